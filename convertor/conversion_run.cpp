@@ -11,13 +11,12 @@
 // logged and finished is set; only a normal end closes a script with a
 // checked write.
 #include <exception>
-#include <filesystem>
-#include <system_error>
 #include <unordered_set>
 
 #include "SQL/sql_exception.h"
 #include "TK/error_handler.h"
 #include "TK/front_end_services.h"
+#include "TK/tk_assert.h"
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
 #include "TK/tk_logger.h"
@@ -74,11 +73,6 @@ class init_conversion {
 // A read that failed and was shown already.
 struct failed_read {};
 
-bool same_file(const std::wstring& a, const std::wstring& b) {
-  std::error_code error;
-  return std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), error);
-}
-
 }  // namespace
 
 // What one run holds: both ends and the table-name validator.
@@ -117,7 +111,7 @@ std::unique_ptr<udb_database> wrenfeld_convertor::get_dest_base() {
     return live.create_db(dest);
   }
   // Creating the script truncates it: never over the dump itself.
-  if (same_file(dest, src)) throw tk_exception("Destination name specifies the source file.", 1);
+  if (dest_is_source()) throw tk_exception("Destination name specifies the source file.", 1);
   options.created_by = tk_ucs2_to_utf8(get_title());
   return active_links().create_script(dest, options);
 }
@@ -138,6 +132,26 @@ udb_database* wrenfeld_convertor::take_source() {
   if (opener.dump) run_source = std::move(opener.dump);
   if (!run_source) throw tk_exception("The source dump is not open.", 1);
   return run_source.get();
+}
+
+udb_database* wrenfeld_convertor::opened_dump() const {
+  return opener.dump ? opener.dump.get() : run_source.get();
+}
+
+void wrenfeld_convertor::get_all_tables(std::vector<std::wstring>& names) {
+  tk_log_message(tk_log_trace, "wrenfeld_convertor::get_all_tables");
+  const udb_database* dump = opened_dump();
+  TK_ASSERT(dump != nullptr, "qzu_conv", 276);
+  names = dump->get_table_names();
+}
+
+schema_copy wrenfeld_convertor::get_schema(const std::wstring& name) {
+  tk_log_wmessage(tk_log_trace, L"wrenfeld_convertor::get_schema(%s)", name.c_str());
+  udb_database* dump = opened_dump();
+  TK_ASSERT(dump != nullptr && dump->is_table_exist(name), "qzu_conv", 291);
+  const std::unique_ptr<udb_recordset> table = dump->get_table(name, 1);
+  TK_ASSERT(table != nullptr, "qzu_conv", 293);
+  return schema_copy(table->get_schema());
 }
 
 // The profile's entries, then the chosen tables, each source name once (the
@@ -240,13 +254,7 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
     std::unique_ptr<udb_recordset> source = state.source->get_table(name, 1);
     if (!source || source->get_schema().empty()) return;
 
-    std::vector<std::unique_ptr<t_ftd>> owned;
-    udb_schema columns(true);
-    for (const t_ftd* column : source->get_schema()) {
-      owned.push_back(column != nullptr ? std::make_unique<t_ftd>(*column)
-                                        : std::make_unique<t_ftd>());
-      columns.push_back(owned.back().get());
-    }
+    schema_copy columns(source->get_schema());
     sql_table_mutator* edits = get_table_mutator(name);
     std::wstring new_name = name;
     if (edits != nullptr) {

@@ -13,11 +13,6 @@
 
 namespace {
 
-bool names_same_file(const std::wstring& a, const std::wstring& b) {
-  std::error_code error;
-  return std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), error);
-}
-
 // The folder a file path would be created in.
 std::wstring folder_of(const std::wstring& path) {
   std::error_code error;
@@ -45,6 +40,12 @@ void common_check_dest(const std::wstring& path) {
         1);
 }
 
+bool wrenfeld_convertor::dest_is_source() const {
+  std::error_code error;
+  return std::filesystem::equivalent(std::filesystem::path(dest), std::filesystem::path(src),
+                                     error);
+}
+
 void wrenfeld_convertor::check_dest() {
   tk_log_wmessage(tk_log_trace, L"wrenfeld_convertor::check_dest(%s)", dest.c_str());
   if (direct) {
@@ -55,7 +56,7 @@ void wrenfeld_convertor::check_dest() {
     }
     return;
   }
-  if (names_same_file(dest, src))
+  if (dest_is_source())
     throw tk_exception("Destination name specifies the source file.", 1);
   common_check_dest(dest);
   if (!tk_is_file_exist2(dest, tk_file_exists)) return;

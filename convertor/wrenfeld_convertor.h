@@ -24,6 +24,7 @@
 #include "convertor/conversion_links.h"
 #include "convertor/mysql_converter_impl.h"
 #include "convertor/ora_dump_opener.h"
+#include "convertor/schema_copy.h"
 #include "convertor/sql_mutators.h"
 
 class udb_database;
@@ -100,6 +101,13 @@ class wrenfeld_convertor : public udb_converter,
   void check_dest();
   // "Tessolan to MySQL 8.5 ".
   static std::wstring get_title();
+  // Replaces the list by the table names of the opened dump, in the dump's
+  // order. Without an opened dump: an internal error.
+  void get_all_tables(std::vector<std::wstring>& names);
+  // Copies of the column definitions (and the list's settings) of one table
+  // of the opened dump. Without an opened dump, or for a table the dump
+  // lacks: an internal error.
+  schema_copy get_schema(const std::wstring& name);
   run_outcome get_outcome() const { return m_outcome.load(); }
 
   bool is_done() override { return false; }
@@ -144,6 +152,10 @@ class wrenfeld_convertor : public udb_converter,
   // One run's pieces (conversion_run.cpp).
   struct run_state;
   conversion_links& active_links();
+  // The dump a reading left, else the one the last run used; may be null.
+  udb_database* opened_dump() const;
+  // Whether dest names the dump file itself (any spelling or link).
+  bool dest_is_source() const;
   udb_database* take_source();
   std::vector<std::wstring> entries_to_visit(udb_database& source);
   void convert_entry(run_state& state, const std::wstring& name);

@@ -1,6 +1,9 @@
 // In-memory ends of a conversion run.
 #include "tests/convertor/conversion_fakes.h"
 
+#include <cerrno>
+
+#include "SQL/dmp_database.h"
 #include "TK/tk_unicode.h"
 #include "UDB/udb_index.h"
 #include "values/ole_date.h"
@@ -220,6 +223,30 @@ std::unique_ptr<udb_database> fake_links::create_script(const std::wstring& path
 void fake_links::close_script(udb_database& database) {
   script.events.push_back(L"close");
   if (fail_close) throw tk_exception(L"Cannot write script file '" + database.get_name() + L"'", 1);
+}
+
+namespace {
+
+class unclosable_sink : public dmp_sink {
+ public:
+  explicit unclosable_sink(std::string& bytes) : m_bytes(bytes) {}
+  int write(const char* bytes, size_t count) override {
+    m_bytes.append(bytes, count);
+    return 0;
+  }
+  int flush() override { return 0; }
+  int close() override { return ENOSPC; }
+
+ private:
+  std::string& m_bytes;
+};
+
+}  // namespace
+
+std::unique_ptr<udb_database> full_disk_links::create_script(const std::wstring& path,
+                                                             const dump_options& options) {
+  return std::make_unique<dmp_database>(path, options, std::make_unique<unclosable_sink>(bytes),
+                                        [] { return dmp_day{2026, 6, 5}; });
 }
 
 /* ---- The front end ---- */

@@ -135,6 +135,18 @@ class fake_links : public conversion_links {
   bool fail_close = false;
 };
 
+// The job's own links, except that the script's bytes go into memory and
+// the final close fails as a full disk would: the script's own output,
+// not the run, sees the failure.
+class full_disk_links : public engine_links {
+ public:
+  using engine_links::engine_links;
+  std::unique_ptr<udb_database> create_script(const std::wstring& path,
+                                              const dump_options& options) override;
+
+  std::string bytes;  // everything the script wrote
+};
+
 /* ---- The front end ---- */
 
 struct report {

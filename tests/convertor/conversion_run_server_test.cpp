@@ -96,6 +96,11 @@ TEST_F(ConversionReplay, AbortAndStopLeaveAScriptThatReplaysWithTheRowsWritten) 
     admin().exec("DROP TABLE IF EXISTS " + m_database + ".EMP");
     run_and_replay({e, dept()});
     EXPECT_EQ(job.get_outcome(), run_outcome::aborted);
+    // The closing text releases the lock around EMP's rows.
+    const std::string written = test_support::read_file(script());
+    const std::string closing = "UNLOCK TABLES;\r\n";
+    ASSERT_GE(written.size(), closing.size());
+    EXPECT_EQ(written.substr(written.size() - closing.size()), closing);
     EXPECT_EQ(count("EMP"), by_stop ? "5" : "6");
     EXPECT_EQ(column_type("DEPT", "DEPTNO"), "none");
   }
@@ -238,6 +243,36 @@ TEST_F(ConversionLive, OverwriteModesAgainstTheServer) {
         c.hiredate_type);
     EXPECT_EQ(job.get_outcome(), run_outcome::completed);
   }
+}
+
+// Mode 0 without the destination check keeps the existing EMP, whose
+// HIREDATE is text and holds a value that no date column takes: the server
+// refuses the retyping after EMP and again after DEPT.
+TEST_F(ConversionLive, ARetypingTheServerRefusesIsLoggedAndTheRunGoesOn) {
+  admin().exec("DROP DATABASE IF EXISTS " + m_database);
+  admin().exec("CREATE DATABASE " + m_database);
+  admin().exec("CREATE TABLE " + m_database +
+               ".EMP (EMPNO INT PRIMARY KEY, ENAME VARCHAR(40), HIREDATE VARCHAR(40))");
+  admin().exec("INSERT INTO " + m_database + ".EMP VALUES (9999, 'GHOST', 'not a date')");
+  source_table two = emp();
+  two.rows.resize(2);
+  job.run_source = std::make_unique<fake_source>(std::vector<source_table>{two, dept()});
+  job.selected_tables = {L"EMP", L"DEPT"};
+  job();
+  EXPECT_TRUE(handler.reports.empty());
+  const std::string text = log.text();
+  const std::string refused = "Got exception: Incorrect datetime value: 'not a date'";
+  const size_t first = text.find(refused);
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_NE(text.find(refused, text.find("Table 'DEPT' (4 records) is converted")),
+            std::string::npos);
+  EXPECT_EQ(admin().value("SELECT COUNT(*) FROM " + m_database + ".EMP"), "3");
+  EXPECT_EQ(admin().value("SELECT COUNT(*) FROM " + m_database + ".DEPT"), "4");
+  EXPECT_EQ(
+      admin().value("SELECT DATA_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='" +
+                    m_database + "' AND TABLE_NAME='EMP' AND COLUMN_NAME='HIREDATE'"),
+      "varchar");
+  EXPECT_EQ(job.get_outcome(), run_outcome::completed);
 }
 
 TEST_F(ConversionLive, ADuplicateKeyIsReportedWithItsRecordAndTheRunGoesOn) {

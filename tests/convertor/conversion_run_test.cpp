@@ -2,17 +2,21 @@
 // overwrite modes, errors of rows and tables by kind, Abort and stop, the
 // entry list, retyping after table edits, the options, and the order of
 // the destructive steps.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
 #include "TK/tk_process_exit.h"
 #include "TK/tk_unicode.h"
+#include "TK/wizard_shell.h"
 #include "UDB/udb_index.h"
 #include "convertor/wrenfeld_convertor.h"
 #include "tests/convertor/conversion_fakes.h"
@@ -225,6 +229,25 @@ TEST_F(ConversionRun, RowAndTableErrorsAreReportedAndTheRunGoesOn) {
   EXPECT_EQ(job.get_outcome(), run_outcome::completed_with_errors);
 }
 
+// A dump whose last EMP row is damaged: EMP ends with the rows read before
+// it, reported with the table's name, and the next table follows.
+TEST_F(ConversionRun, ADamagedDumpTableEndsAfterItsGoodRowsAndTheNextTableFollows) {
+  const std::string dump = scratch("SCOTT.dmp");
+  test_support::write_file(dump, scott_dump_bytes(true));
+  job.src = tk_utf8_to_ucs2(dump);
+  use_services(true).opens_dump = true;
+  job.selected_tables = {L"EMP", L"DEPT"};
+  job();
+  ASSERT_EQ(handler.reports.size(), 1u);
+  EXPECT_EQ(handler.reports[0].context, "EMP");
+  EXPECT_FALSE(handler.reports[0].no_stop);
+  const destination_state& db = links.engine.databases.at(L"SCOTT");
+  EXPECT_EQ(db.tables.at(L"EMP").rows.size(), 13u);
+  EXPECT_FALSE(log.has_line("Table 'EMP' (13 records) is converted"));
+  EXPECT_EQ(db.tables.at(L"DEPT").rows.size(), 4u);
+  EXPECT_EQ(job.get_outcome(), run_outcome::completed_with_errors);
+}
+
 TEST_F(ConversionRun, SynchroniseUpdatesRepeatedKeysWithTheEditedRowAndReportsAFailedUpdate) {
   source_table e = emp();
   e.rows.resize(4);
@@ -271,6 +294,27 @@ TEST_F(ConversionRun, AFailedScriptCloseFailsTheRunWithOneReport) {
   EXPECT_EQ(handler.reports[0].message, "Cannot write script file '" + scratch("out.sql") + "'");
   EXPECT_TRUE(handler.reports[0].no_stop);
   EXPECT_EQ(links.script.events.back(), L"release");
+  EXPECT_EQ(job.get_outcome(), run_outcome::failed);
+  EXPECT_TRUE(job.finished);
+}
+
+TEST_F(ConversionRun, AScriptWhoseOwnLastWriteFailsFailsTheRunWithOneReport) {
+  use_dump({dept()});
+  use_script();
+  full_disk_links full(job.engine);
+  job.links = &full;
+  job.selected_tables = {L"DEPT"};
+  job();
+  ASSERT_EQ(handler.reports.size(), 1u);
+  EXPECT_EQ(handler.reports[0].message,
+            "Cannot write script file '" + scratch("out.sql") + "': No space left on device");
+  EXPECT_EQ(handler.reports[0].kind, 1);
+  EXPECT_TRUE(handler.reports[0].no_stop);
+  // Releasing the script after the failed close adds no second message.
+  EXPECT_EQ(log.text().find("Cannot write script file"), std::string::npos);
+  const std::string closing = "UNLOCK TABLES;\r\n";
+  ASSERT_GE(full.bytes.size(), closing.size());
+  EXPECT_EQ(full.bytes.substr(full.bytes.size() - closing.size()), closing);
   EXPECT_EQ(job.get_outcome(), run_outcome::failed);
   EXPECT_TRUE(job.finished);
 }
@@ -354,6 +398,68 @@ TEST_F(ConversionRun, TheAgentTakesEveryTableWhenNothingIsSelected) {
   job();
   EXPECT_EQ(links.engine.databases.at(L"SCOTT").tables.size(), 2u);
   EXPECT_TRUE(log.has_line("Converting file '/nonexistent/SCOTT.dmp' (2 tables)"));
+}
+
+// One table T (K, D a date column) through a whole run, with D's values
+// and definition as each case gives them.
+TEST_F(ConversionRun, DateColumnsAreRetypedByTheValuesTheyHold) {
+  struct date_case {
+    const char* what;
+    std::vector<ole_variant> values;
+    const wchar_t* type;  // null: no statement
+    bool not_null;
+    ole_variant fallback;
+    std::wstring table;
+  };
+  const ole_variant none;
+  const date_case cases[] = {
+      {"dates only", {day("2001-02-03"), none, day("1999-12-31")}, L"DATE", false, none, L"T"},
+      {"times only", {day("10:00:00"), day("23:59:59")}, L"TIME", false, none, L"T"},
+      {"dates and times of day", {day("2001-02-03"), day("10:00:00")}, L"CHAR(19)", false, none,
+       L"T"},
+      {"dates with and without time",
+       {day("2001-02-03"), day("2001-02-03 04:05:06")},
+       nullptr,
+       false,
+       none,
+       L"T"},
+      {"all NULL", {none, none}, nullptr, false, none, L"T"},
+      {"first value not a date", {ole_variant(L"soon"), day("2001-02-03")}, L"CHAR(19)", false,
+       none, L"T"},
+      {"not null with a default",
+       {day("2001-02-03")},
+       L"DATE NOT NULL DEFAULT '2001-02-03'",
+       true,
+       day("2001-02-03"),
+       L"T"},
+      {"a long table name", {day("10:00:00")}, L"TIME", false, none, std::wstring(70, L'X')},
+  };
+  for (const date_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake_links fresh;
+    job.links = &fresh;
+    job.queries.clear();
+    job.profile_tables.clear();
+    source_table t{c.table, {column(L"K", VT_I4), column(L"D", VT_DATE, c.not_null)}};
+    t.columns[1].default_value = c.fallback;
+    for (size_t i = 0; i < c.values.size(); ++i)
+      t.rows.push_back({ole_variant(static_cast<int>(i)), c.values[i]});
+    use_dump({t});
+    job.selected_tables = {c.table};
+    job();
+    const destination_state& db = fresh.engine.databases.at(L"SCOTT");
+    ASSERT_EQ(db.tables.size(), 1u);
+    // The statement names the table the run created (a long name is cut
+    // to 63 characters either way).
+    const std::wstring created = db.tables.begin()->first;
+    EXPECT_LE(created.size(), 63u);
+    const std::vector<std::wstring> expected =
+        c.type == nullptr ? std::vector<std::wstring>{}
+                          : std::vector<std::wstring>{L"ALTER TABLE `" + created +
+                                                      L"` MODIFY `D` " + c.type};
+    EXPECT_EQ(db.statements, expected) << tk_ucs2_to_utf8(created);
+    EXPECT_EQ(job.get_outcome(), run_outcome::completed);
+  }
 }
 
 // T (A date only, B text, C date only): A deleted, C renamed BORN.
@@ -517,18 +623,45 @@ TEST_F(ConversionRun, DestinationChecksRefuseWithExactTextsAndDeleteNothing) {
   EXPECT_FALSE(std::filesystem::exists(old_script));
 }
 
+// Root may write anywhere, so as root the check runs in a child process
+// that has given up root's rights first.
 TEST_F(ConversionRun, AnUnwritableFolderIsRefused) {
-  if (test_support::running_as_root()) GTEST_SKIP() << "running as root: every folder is writable";
   const std::string folder = scratch("locked");
   std::filesystem::create_directory(folder);
   ::chmod(folder.c_str(), 0555);
-  try {
-    common_check_dest(tk_utf8_to_ucs2(folder + "/out.sql"));
-    ADD_FAILURE() << "no refusal";
-  } catch (const tk_exception& refusal) {
-    EXPECT_STREQ(refusal.what(),
-                 "Cannot create or write into the destination file.\nRun the program as "
-                 "Administrator or change folder.");
+  const std::wstring path = tk_utf8_to_ucs2(folder + "/out.sql");
+  const std::string expected =
+      "Cannot create or write into the destination file.\nRun the program as Administrator or "
+      "change folder.";
+  // 0 the expected refusal, 1 another text, 2 no refusal, 3 the rights
+  // could not be dropped, 4 the folder is out of the user's reach.
+  const auto check = [&]() -> int {
+    try {
+      common_check_dest(path);
+      return 2;
+    } catch (const tk_exception& refusal) {
+      return refusal.what() == expected ? 0 : 1;
+    }
+  };
+  if (!test_support::running_as_root()) {
+    EXPECT_EQ(check(), 0);
+  } else {
+    ::chmod(std::filesystem::path(folder).parent_path().c_str(), 0711);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      const uid_t nobody = 65534;
+      int code = 3;
+      if (::setgroups(0, nullptr) == 0 && ::setresgid(nobody, nobody, nobody) == 0 &&
+          ::setresuid(nobody, nobody, nobody) == 0)
+        code = ::access(folder.c_str(), X_OK) == 0 ? check() : 4;
+      ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) >= 3) GTEST_SKIP() << "no unprivileged user can reach the folder";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
   }
   ::chmod(folder.c_str(), 0755);
 }
@@ -623,6 +756,98 @@ TEST_F(ConversionRun, AScriptFileGetsEveryTableTheRetypingAndItsClosingText) {
   EXPECT_NE(script.find("UNLOCK TABLES;\n" + alter, bonus_table), std::string::npos);
   EXPECT_NE(script.find("# Created by Tessolan to MySQL 8.5 "), std::string::npos);
   EXPECT_EQ(script.substr(script.size() - std::min(script.size(), alter.size())), alter);
+}
+
+// A script whose last table holds no date column ends by releasing that
+// table's lock; when retyping statements follow the last rows, the lock
+// ended before them and nothing is left to close.
+TEST_F(ConversionRun, AScriptWithoutRetypingEndsByReleasingItsLastLock) {
+  use_dump({dept(), bonus()});
+  use_script();
+  job.links = nullptr;
+  job.options.line_br = 1;
+  job.selected_tables = {L"DEPT", L"BONUS"};
+  job();
+  ASSERT_EQ(job.get_outcome(), run_outcome::completed);
+  const std::string script = test_support::read_file(scratch("out.sql"));
+  const std::string closing = "LOCK TABLES `BONUS` WRITE;\nUNLOCK TABLES;\n";
+  ASSERT_GE(script.size(), closing.size());
+  EXPECT_EQ(script.substr(script.size() - closing.size()), closing);
+}
+
+// What the table pages see: the dump a reading left, then the same dump
+// once a run has taken it over.
+TEST_F(ConversionRun, TheTablePagesSeeTheOpenedDumpsTablesAndColumns) {
+  const auto internal_error = [](const std::function<void()>& call) -> std::string {
+    try {
+      call();
+    } catch (const tk_exception& failure) {
+      return failure.get_kind() == 2 ? failure.what() : "kind " + std::to_string(failure.get_kind());
+    }
+    return "no error";
+  };
+  std::vector<std::wstring> names{L"stale"};
+  EXPECT_EQ(internal_error([&] { job.get_all_tables(names); }),
+            make_err_meggase("qzu_conv", 276));
+  EXPECT_EQ(internal_error([&] { job.get_schema(L"EMP"); }), make_err_meggase("qzu_conv", 291));
+
+  const std::string dump = scratch("SCOTT.dmp");
+  test_support::write_file(dump, scott_dump_bytes());
+  job.src = tk_utf8_to_ucs2(dump);
+  job.opener();
+  for (const bool after_run : {false, true}) {
+    SCOPED_TRACE(after_run ? "after a run" : "after reading");
+    if (after_run) {
+      job.selected_tables = {L"DEPT"};
+      job();
+      ASSERT_EQ(job.get_outcome(), run_outcome::completed);
+      ASSERT_EQ(job.opener.dump, nullptr);
+    }
+    names = {L"stale"};
+    job.get_all_tables(names);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"BONUS", L"DEPT", L"EMP"}));  // catalogue order
+    schema_copy columns = job.get_schema(L"EMP");
+    ASSERT_EQ(columns.size(), 3u);
+    EXPECT_EQ(columns[0]->name, L"EMPNO");
+    EXPECT_EQ(columns[2]->name, L"HIREDATE");
+    EXPECT_EQ(columns[2]->vartype, VT_DATE);
+    EXPECT_EQ(columns[2]->dw_reserved, t_ftd_trusted_date);
+    // The copy is the caller's to edit; the dump's definitions stay.
+    columns[2]->name = L"EDITED";
+    EXPECT_EQ(job.get_schema(L"EMP")[2]->name, L"HIREDATE");
+    EXPECT_EQ(internal_error([&] { job.get_schema(L"NOPE"); }),
+              make_err_meggase("qzu_conv", 291));
+  }
+}
+
+struct recording_shell : wizard_shell {
+  void append_log(const std::wstring& text) override { lines.push_back(tk_ucs2_to_utf8(text)); }
+  std::vector<std::string> lines;
+};
+
+// The reader's lines, the opener's and the run's reach the wizard's log
+// window, each a whole line.
+TEST_F(ConversionRun, ReadingAndConvertingWriteTheirLinesToTheWizardsLogWindow) {
+  recording_shell shell;
+  const std::string dump = scratch("SCOTT.dmp");
+  test_support::write_file(dump, scott_dump_bytes());
+  job.src = tk_utf8_to_ucs2(dump);
+  job.opener();
+  job.selected_tables = {L"DEPT"};
+  job();
+  ASSERT_EQ(job.get_outcome(), run_outcome::completed);
+  const std::vector<std::string> expected{
+      "Reading file '" + dump + "'\r\n", "Dump file version: 10 (exp)\r\n",
+      "Converting file '" + dump + "' (1 tables)\r\n", "Table 'DEPT' (4 records) is converted\r\n"};
+  auto at = shell.lines.begin();
+  for (const std::string& line : expected) {
+    at = std::find(at, shell.lines.end(), line);
+    ASSERT_NE(at, shell.lines.end()) << "missing or out of order: " << line;
+  }
+  for (const std::string& line : shell.lines) {
+    ASSERT_GE(line.size(), 2u);
+    EXPECT_EQ(line.substr(line.size() - 2), "\r\n") << line;
+  }
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ std::string number_cell(int value) {
 
 }  // namespace
 
-std::string scott_dump_bytes() {
+std::string scott_dump_bytes(bool damaged) {
   dumpgen::statement_writer w(dumpgen::header_for(export_form::v10));
   w.table_marker("DEPT");
   w.create_table("DEPT", "\"DEPTNO\" NUMBER(2, 0), \"DNAME\" VARCHAR2(14), \"LOC\" VARCHAR2(13)");
@@ -40,10 +40,13 @@ std::string scott_dump_bytes() {
   w.table_marker("EMP");
   w.create_table("EMP", "\"EMPNO\" NUMBER(4, 0), \"ENAME\" VARCHAR2(10), \"HIREDATE\" DATE");
   rows.clear();
-  for (int i = 0; i < 14; ++i)
-    rows.push_back(dumpgen::row(export_form::v10,
-                                {number_cell(7369 + i), dumpgen::cell("E" + std::to_string(i)),
-                                 dumpgen::cell(dumpgen::oracle_date(1981, 2, 1 + i))}));
+  for (int i = 0; i < 14; ++i) {
+    std::vector<std::string> cells{number_cell(7369 + i), dumpgen::cell("E" + std::to_string(i)),
+                                   dumpgen::cell(dumpgen::oracle_date(1981, 2, 1 + i))};
+    // The last HIREDATE claims 1023 bytes, more than the table holds.
+    if (damaged && i == 13) cells.back().replace(0, 2, "\xFF\x03", 2);
+    rows.push_back(dumpgen::row(export_form::v10, cells));
+  }
   dumpgen::insert_block(
       w, "EMP", "\"EMPNO\", \"ENAME\", \"HIREDATE\"",
       dumpgen::descriptor_block(export_form::v10,
