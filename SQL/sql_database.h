@@ -104,11 +104,12 @@ class sql_database : public udb_database {
   // they are, zero bytes included). A refusal throws sql_exception.
   void query_append(const std::string& statement);
   // Runs a statement with one "?" for each value of the row above
-  // 1,048,576 bytes, in field order; each such value goes to its parameter
-  // in pieces of 131,072 bytes (binary values as bytes, text as UTF-8).
-  // parameter_count is at least the number of such values. A failed
-  // prepare, bind or send throws sql_prep_stmt_failed_exception (kind 1); a
-  // refused execution throws sql_exception with the statement's own error.
+  // 1,048,576 bytes (sql_is_bound_value; never a NULL), in field order;
+  // each such value goes to its parameter in pieces of 131,072 bytes
+  // (binary values as bytes, text as UTF-8). parameter_count is at least
+  // the number of such values. A failed prepare, bind or send throws
+  // sql_prep_stmt_failed_exception (kind 1); a refused execution throws
+  // sql_exception with the statement's own error.
   void prepared_statement(const std::string& statement, const udb_record& row,
                           uint32_t parameter_count);
 

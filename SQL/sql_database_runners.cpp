@@ -6,24 +6,19 @@
 #include "SQL/sql_client_seams.h"
 #include "SQL/sql_database.h"
 #include "SQL/sql_exception.h"
+#include "SQL/sql_field_text.h"
 #include "SQL/sql_tmp_recordset.h"
 #include "TK/tk_log.h"
 #include "TK/tk_unicode.h"
 
 namespace {
 
-// Values above this many bytes travel as parameters.
-constexpr uint32_t kLargeValue = 0x100000;
 constexpr size_t kPieceBytes = 0x20000;
 
 struct statement_closer {
   void operator()(MYSQL_STMT* statement) const { mysql_stmt_close(statement); }
 };
 using statement_handle = std::unique_ptr<MYSQL_STMT, statement_closer>;
-
-bool is_large(const udb_field& field) {
-  return field.get_type() != VT_EMPTY && field.get_size() > kLargeValue;
-}
 
 bool is_binary(VARTYPE type) {
   return type == VT_BLOB || type == VT_BLOB_OBJECT || type == (VT_ARRAY | VT_UI1);
@@ -115,7 +110,7 @@ void sql_database::prepared_statement(const std::string& statement, const udb_re
   std::vector<const udb_field*> bound;
   for (size_t i = 0; i < row.size(); ++i) {
     const udb_field& field = *row[i];
-    if (!is_large(field)) {
+    if (!sql_is_bound_value(field)) {
       tk_log_message(tk_log_detail, "Field #%d is not supposed to be bound", static_cast<int>(i));
       continue;
     }

@@ -55,13 +55,16 @@ std::string other_column_literal(const udb_field& field, const t_ftd& column) {
 
 }  // namespace
 
+bool sql_is_bound_value(const udb_field& field) {
+  return !is_null_type(field.get_type()) && field.get_size() > sql_placeholder_threshold;
+}
+
 std::string get_fld_append_str(const udb_field* field, const t_ftd* column,
                                bool placeholder_allowed) {
   TK_ASSERT(field != nullptr, "sql_util", 1138);
   TK_ASSERT(column != nullptr, "sql_util", 1139);
   tk_log_message(tk_log_detail, "get_fld_append_str");
-  if (placeholder_allowed && field->get_type() != VT_EMPTY &&
-      field->get_size() > sql_placeholder_threshold) {
+  if (placeholder_allowed && sql_is_bound_value(*field)) {
     tk_log_message(tk_log_detail, "fld->get_size()=%d", static_cast<int>(field->get_size()));
     tk_log_message(tk_log_detail, "Returns placeholder for prepared statement");
     return "?";

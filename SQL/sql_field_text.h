@@ -12,9 +12,15 @@ class udb_field;
 // prepared-statement parameters instead of literals.
 constexpr uint32_t sql_placeholder_threshold = 0x100000;
 
+// Whether the field is a value (not NULL) above sql_placeholder_threshold,
+// one that travels as a parameter where placeholders are allowed. A NULL
+// is never one, whatever size its column declares: it stays the literal
+// NULL.
+bool sql_is_bound_value(const udb_field& field);
+
 // The UTF-8 text for a field written into the destination column:
-//  - "?" when placeholders are allowed and the field is larger than the
-//    threshold (the caller binds the value);
+//  - "?" when placeholders are allowed and sql_is_bound_value holds (the
+//    caller binds the value);
 //  - a custom conversion's text, when a rule takes the field;
 //  - text columns: the literal of the field's own type (a NULL field gives
 //    NULL); spatial columns ST_GeomFromText with the quoted WKT, or NULL

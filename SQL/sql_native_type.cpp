@@ -33,7 +33,6 @@ constexpr uint32_t kReservedCurrentDate = 10;
 constexpr uint32_t kReservedCurrentTime = 11;
 constexpr uint32_t kReservedSpatial = 2;
 constexpr uint32_t kReservedSpatialToo = 8;
-constexpr uint32_t kReservedFixedChar = 16;
 
 const wchar_t* const kNowDefaults[] = {L"NOW()", L"sysdate", L"getdate()", L"getutcdate()",
                                        L"CURRENT_TIMESTAMP"};
@@ -175,16 +174,18 @@ sql_column_choice text_choice(const t_ftd& column, const target_settings& settin
     return no_default(L"geometry", L"geometry");
   }
   const int32_t size = column.size;
-  if (reserved == kReservedFixedChar && size >= 1 && size <= kMaxChar) {
+  const std::wstring binary = settings.case_sensitive ? L" BINARY" : L"";
+  // The readers' fixed-width flag; 0x10 is the time-zone bit of dates.
+  if (reserved == t_ftd_fixed_char && size >= 1 && size <= kMaxChar) {
     tk_log_message(tk_log_trace, "process VT_BSTR as fixed width CHAR");
-    sql_column_choice choice = plain(sql_type_char);
-    choice.full = with_length(choice.bare, size);
+    sql_column_choice choice;
+    choice.full = with_length(name(sql_type_char), size) + binary;
+    choice.bare = name(sql_type_char) + binary;
     choice.text_limit = size;
     choice.bmp_only = sql_charset_is_bmp_only(settings.charset);
     return choice;
   }
   const int bytes = sql_charset_max_bytes(settings.charset);
-  const std::wstring binary = settings.case_sensitive ? L" BINARY" : L"";
   if (size <= 0 || size > kMediumBytes / bytes)
     return no_default(name(sql_type_longtext), name(sql_type_longtext));
   if (size > kRowBytes / bytes) {

@@ -118,8 +118,9 @@ sql_schema_initializer::sql_schema_initializer(const std::wstring& table, const 
 
 sql_schema_initializer::~sql_schema_initializer() = default;
 
-bool sql_schema_initializer::is_indexed(const std::wstring& source_name) const {
+bool sql_schema_initializer::is_indexed(const std::wstring& source_name, bool unique_only) const {
   for (const udb_index& index : m_indexes) {
+    if (unique_only && !index.unique && !index.primary) continue;
     for (const std::wstring& field : index.fields)
       if (platform::equal_no_case_locale(field, source_name)) return true;
   }
@@ -140,7 +141,8 @@ void sql_schema_initializer::fit_innodb_row() {
         continue;
       const uint32_t bytes = in_row_bytes(column, bytes_per_character);
       // Only a column above the reference's size gives bytes back.
-      if (bytes > kOffPageReference && bytes >= best_bytes && !is_indexed(m_source_names[i])) {
+      if (bytes > kOffPageReference && bytes >= best_bytes &&
+          !is_indexed(m_source_names[i], false)) {
         best = i;
         best_bytes = bytes;
       }
@@ -170,6 +172,7 @@ std::wstring sql_schema_initializer::column_definition(const t_ftd& column,
   std::wstring text = new_server ? L"`" + column.name + L"` " : column.name + L" ";
   const std::wstring type = type_text(column);
   text += type;
+  text += key_text_clause(source_name, type);
   if (new_server) text += charset_clause(column, type, properties);
   text += not_null_clause(column, source_name);
   text += default_clause(column, type);
@@ -203,6 +206,15 @@ std::wstring sql_schema_initializer::charset_clause(const t_ftd& column,
   if (charset.empty()) return {};
   sql_check_setting_name("character set", charset);
   return L" CHARACTER SET " + charset;
+}
+
+std::wstring sql_schema_initializer::key_text_clause(const std::wstring& source_name,
+                                                     const std::wstring& type_text) const {
+  if (!is_character_type(type_text) || !is_indexed(source_name, true)) return {};
+  const std::wstring text = upper(type_text);
+  if (contains(text, L"BINARY") || contains(text, L"COLLATE")) return {};
+  tk_log_wmessage(tk_log_trace, L"Key column '%s' compares its text as bytes", source_name.c_str());
+  return L" BINARY";
 }
 
 std::wstring sql_schema_initializer::not_null_clause(const t_ftd& column,

@@ -5,10 +5,15 @@
 // its final name into its own schema, which keeps the row within the
 // server's limits by turning long text columns into unlimited text, and
 // writes one definition per column: name, type, character set, NOT NULL,
-// DEFAULT, AUTO_INCREMENT and COMMENT. A definition never holds a clause
-// the server refuses for its type: character sets go only on character
-// types, defaults never on TEXT, BLOB or geometry columns, and comments are
-// escaped and cut to the server's 1,024 characters.
+// DEFAULT, AUTO_INCREMENT and COMMENT. Text in a primary or unique key
+// gets the BINARY attribute (its character set's binary collation): the
+// server's default collations ignore case and accents and would refuse as
+// duplicates key values that the source kept apart, such as 'abc' and
+// 'ABC'. Other text columns keep the collation the settings give. A
+// definition never holds a clause the server refuses for its type:
+// character sets go only on character types, defaults never on TEXT, BLOB
+// or geometry columns, and comments are escaped and cut to the server's
+// 1,024 characters.
 //
 // Both destinations use it the same way: construct, get_init_chunks, then
 // (when the table has indexes or an auto-increment column) an
@@ -61,6 +66,10 @@ class sql_schema_initializer {
  private:
   std::wstring column_definition(const t_ftd& column, const std::wstring& source_name,
                                  const sql_column_properties* properties);
+  // " BINARY" for a character type in a primary or unique key, unless the
+  // type text already names BINARY or a collation; else empty.
+  std::wstring key_text_clause(const std::wstring& source_name,
+                               const std::wstring& type_text) const;
   std::wstring charset_clause(const t_ftd& column, const std::wstring& type_text,
                               const sql_column_properties* properties) const;
   std::wstring not_null_clause(const t_ftd& column, const std::wstring& source_name) const;
@@ -69,7 +78,9 @@ class sql_schema_initializer {
   // Turns the largest unindexed text columns into unlimited text while the
   // row is above InnoDB's in-row limit.
   void fit_innodb_row();
-  bool is_indexed(const std::wstring& source_name) const;
+  // Whether an index (only a primary or unique one when unique_only) has
+  // the column, named without regard to case.
+  bool is_indexed(const std::wstring& source_name, bool unique_only) const;
 
   std::wstring m_table;
   const udb_schema& m_source;

@@ -126,8 +126,7 @@ void sql_table::slow_append(udb_record& row) {
     udb_field* field = row[match.pairs[k].field];
     if (k > 0) statement += ", ";
     const std::string value = get_fld_append_str(field, m_schema[match.pairs[k].column], large);
-    if (large && value == "?" && field->get_type() != VT_EMPTY &&
-        field->get_size() > sql_placeholder_threshold) {
+    if (large && value == "?" && sql_is_bound_value(*field)) {
       ++placeholders;
       bound_size += bound_bytes(*field);
     }

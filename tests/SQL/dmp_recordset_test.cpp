@@ -313,6 +313,31 @@ TEST_F(LargeValues, WktTextIsWrappedForASpatialColumn) {
             statement("ST_GeomFromText('POINT(1 2)')"));
 }
 
+// A NULL is written NULL whatever size its column declares.
+TEST_F(LargeValues, NullsOfLargeDeclaredSizeStayNull) {
+  ole_variant sql_null;
+  sql_null.src.vt = VT_NULL;
+  for (const bool fast : {false, true}) {
+    for (const ole_variant& null : {sql_null, ole_variant()}) {
+      SCOPED_TRACE(testing::Message() << (fast ? "multi-row " : "single-row ") << null.get_type());
+      m_sink->bytes.clear();
+      open();
+      m_engine.fast_insert = fast;
+      table t;
+      t.add(L"V", VT_BSTR);
+      t.add(L"B", VT_BLOB);
+      udb_recordset& rows = create(L"T", t);
+      udb_record r;
+      r.add_field(std::make_unique<udb_field>(L"V", 0x100001, null));
+      r.add_field(std::make_unique<udb_field>(L"B", 0xFFFFFFFF, null));
+      rows.append_record(r);
+      m_rows.reset();
+      const std::string text = rows_text();
+      EXPECT_NE(text.find("(NULL, NULL);\r\n"), std::string::npos) << text;
+    }
+  }
+}
+
 TEST_F(LargeValues, SeveralLargeValuesInOneRow) {
   open();
   table t;

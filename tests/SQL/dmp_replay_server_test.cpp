@@ -307,6 +307,39 @@ TEST_F(ScriptReplay, EveryValueTypeReadsBack) {
   }
 }
 
+// Key values that differ only in case or accents all arrive, as the
+// source kept them apart; text outside keys still compares without case.
+TEST_F(ScriptReplay, KeysEqualButForCaseKeepEveryRow) {
+  const std::string db = own_database("wf_script_case");
+  const std::string path = m_dir.file(db + ".sql");
+  const wchar_t* const keys[][2] = {
+      {L"abc", L"ab"}, {L"ABC", L"AB"}, {L"\u00e9", L"\u00e9"}, {L"e", L"e"}};
+  {
+    std::unique_ptr<dmp_database> script = open_script(path, db);
+    table t;
+    t.add(L"K", VT_BSTR, 9, true);
+    t.add(L"U", VT_BSTR, 2).dw_reserved = t_ftd_fixed_char;
+    t.add(L"N", VT_BSTR, 9);
+    t.primary(L"PK_T", {L"K"});
+    t.indexes.push_back(udb_index(L"UQ_T", true, false, true, {L"U"}));
+    std::unique_ptr<udb_recordset> rows = script->create_table(L"T", t.columns, t.indexes);
+    for (const auto& key : keys) {
+      row r;
+      r.add(L"K", ole_variant(key[0])).add(L"U", ole_variant(key[1])).add(L"N", ole_variant(L"n"));
+      rows->append_record(r.record);
+    }
+    rows.reset();
+    script->close();
+  }
+  expect_replays(path);
+  EXPECT_EQ(admin().value("SELECT GROUP_CONCAT(K, '/', U ORDER BY HEX(K)) FROM `" + db + "`.T"),
+            "ABC/AB,abc/ab,e/e,\xC3\xA9/\xC3\xA9");
+  EXPECT_EQ(admin().value("SELECT DATA_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='" +
+                          db + "' AND COLUMN_NAME='U'"),
+            "char");
+  EXPECT_EQ(admin().value("SELECT COUNT(*) FROM `" + db + "`.T WHERE N = 'N'"), "4");
+}
+
 TEST_F(ScriptReplay, MultiRowStatementsLandInTheRightColumns) {
   m_engine->fast_insert = true;
   const std::string db = own_database("wf_script_fast");

@@ -156,6 +156,56 @@ TEST_F(TableBuilders, CharacterSetFollowsTheEngineAndCase) {
   }
 }
 
+// Text in a primary or unique key compares as bytes, so that values equal
+// but for case or accents are not refused as duplicates; other text keeps
+// the settings' collation.
+TEST_F(TableBuilders, KeyTextComparesAsBytes) {
+  struct key_case {
+    const char* what;
+    int32_t size;
+    uint32_t reserved;
+    std::wstring native;
+    bool unique;
+    bool primary;
+    std::wstring expected;  // the definition of column K
+  };
+  const key_case cases[] = {
+      {"primary key", 9, 0, L"", true, true, L"`K` VARCHAR(9) BINARY CHARACTER SET utf8 NOT NULL"},
+      {"unique key", 9, 0, L"", true, false, L"`K` VARCHAR(9) BINARY CHARACTER SET utf8"},
+      {"fixed CHAR in a key", 3, t_ftd_fixed_char, L"", true, false,
+       L"`K` CHAR(3) BINARY CHARACTER SET utf8"},
+      {"plain index", 9, 0, L"", false, false, L"`K` VARCHAR(9) CHARACTER SET utf8"},
+      {"mapped type", 9, 0, L"VARCHAR(20)", true, false,
+       L"`K` VARCHAR(20) BINARY CHARACTER SET utf8"},
+      {"mapped type that is BINARY already", 9, 0, L"VARCHAR(20) BINARY", true, false,
+       L"`K` VARCHAR(20) BINARY CHARACTER SET utf8"},
+      {"mapped non-character type", 9, 0, L"INT", true, false, L"`K` INT"},
+  };
+  for (const key_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    source_table table;
+    t_ftd& key = table.add(L"K", VT_BSTR, c.size);
+    key.dw_reserved = c.reserved;
+    key.native_type = c.native;
+    table.add(L"N", VT_BSTR, 9);
+    table.index(L"I", {L"K"}, c.unique, c.primary);
+    const built result = build(table);
+    ASSERT_EQ(result.chunks.size(), 3u);
+    EXPECT_EQ(result.chunks[0], c.expected);
+    EXPECT_EQ(result.chunks[1], L"`N` VARCHAR(9) CHARACTER SET utf8");
+  }
+  // Case-sensitive settings already make it BINARY; an old server has no
+  // character sets but has the attribute.
+  source_table table;
+  table.add(L"K", VT_BSTR, 9);
+  table.index(L"PK", {L"K"}, true, true);
+  m_engine.case_sensitive = true;
+  EXPECT_EQ(build(table).chunks[0], L"`K` VARCHAR(9) BINARY CHARACTER SET utf8 NOT NULL");
+  m_engine.case_sensitive = false;
+  m_engine.server_version = 0x31702;
+  EXPECT_EQ(build(table).chunks[0], L"K VARCHAR(9) BINARY NOT NULL");
+}
+
 TEST_F(TableBuilders, NotNullAndAutoIncrement) {
   source_table table;
   table.add(L"ID", VT_I4).b_auto_number = true;

@@ -107,6 +107,13 @@ class SqlTableWriter : public sql_live::live_test {
     return found;
   }
 
+  size_t prepared_containing(const std::string& part) {
+    size_t found = 0;
+    for (const auto& entry : prepared())
+      found += entry.command == "Prepare" && entry.argument.find(part) != std::string::npos;
+    return found;
+  }
+
   // The Prepare and Execute entries of the engine's connection.
   std::vector<test_support::mariadb_log_entry> prepared() {
     std::vector<test_support::mariadb_log_entry> entries;
@@ -261,6 +268,73 @@ TEST_F(SqlTableWriter, LargeRowsGoAsPreparedStatementsWithBigValuesBound) {
   EXPECT_EQ(select("SHA2(B, 256)", "L", " WHERE ID=4")[0][0],
             select("SHA2(B, 256)", "L", " WHERE ID=3")[0][0]);
   EXPECT_EQ(table->get_row_count(), 4u);
+}
+
+// A NULL stays the literal NULL whatever size its column declares, alone
+// in its row or beside a value that is bound: it is never a parameter,
+// which would leave its value to the client library.
+TEST_F(SqlTableWriter, NullsOfLargeDeclaredSizeStayNull) {
+  auto database = open();
+  sql_live::source_table source;
+  source.add(L"ID", VT_I4);
+  source.add(L"V", VT_BSTR, 0);
+  source.add(L"B", VT_ARRAY | VT_UI1, 0);
+  auto table = create(*database, L"N", source);
+  ASSERT_TRUE(table);
+  const std::vector<uint8_t> big(1048577, 0x5A);
+  const struct {
+    const char* what;
+    ole_variant null;
+    uint32_t declared;
+    bool with_bound_value;
+  } cases[] = {
+      {"VT_NULL above the limit", sql_null(), 0x100001, false},
+      {"VT_NULL of 4 GiB", sql_null(), 0xFFFFFFFF, false},
+      {"VT_EMPTY above the limit", ole_variant(), 0x100001, false},
+      {"VT_NULL beside a bound value", sql_null(), 0x100001, true},
+  };
+  const std::string values[] = {"VALUES (1, NULL, NULL)", "VALUES (2, NULL, NULL)",
+                                "VALUES (3, NULL, NULL)", "VALUES (4, NULL, ?)"};
+  int id = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++id;
+    udb_record row;
+    row.add_field(std::make_unique<udb_field>(L"ID", 4, ole_variant(id)));
+    row.add_field(std::make_unique<udb_field>(L"V", c.declared, c.null));
+    row.add_field(std::make_unique<udb_field>(L"B", c.declared,
+                                              c.with_bound_value ? ole_variant(big) : c.null));
+    ASSERT_NO_THROW(table->append_record(row));
+    EXPECT_EQ(sent_containing(values[id - 1]) + prepared_containing(values[id - 1]), 1u);
+    EXPECT_EQ(select("V IS NULL, B IS NULL", "N", " WHERE ID=" + std::to_string(id))[0],
+              (std::vector<std::optional<std::string>>{"1", c.with_bound_value ? "0" : "1"}));
+  }
+}
+
+// Key values that differ only in case or accents all arrive, as the
+// source kept them apart; text outside keys still compares without case.
+TEST_F(SqlTableWriter, KeysEqualButForCaseKeepEveryRow) {
+  auto database = open();
+  sql_live::source_table source;
+  source.add(L"K", VT_BSTR, 9).b_not_null = true;
+  source.add(L"U", VT_BSTR, 2).dw_reserved = t_ftd_fixed_char;
+  source.add(L"N", VT_BSTR, 9);
+  source.index(L"PK_T", {L"K"}, true, true);
+  source.index(L"UQ_T", {L"U"}, true);
+  auto table = create(*database, L"T", source);
+  ASSERT_TRUE(table);
+  const wchar_t* const keys[][2] = {
+      {L"abc", L"ab"}, {L"ABC", L"AB"}, {L"\u00e9", L"\u00e9"}, {L"e", L"e"}};
+  for (const auto& key : keys) {
+    const outcome added = append(
+        *table,
+        {{L"K", ole_variant(key[0])}, {L"U", ole_variant(key[1])}, {L"N", ole_variant(L"n")}});
+    EXPECT_FALSE(added.thrown) << added.text;
+  }
+  EXPECT_EQ(select("GROUP_CONCAT(K, '/', U ORDER BY HEX(K))", "T")[0][0],
+            "ABC/AB,abc/ab,e/e,\xC3\xA9/\xC3\xA9");
+  EXPECT_NE(show_create("T").find("`U` char(2)"), std::string::npos) << show_create("T");
+  EXPECT_EQ(select("COUNT(*)", "T", " WHERE N = 'N'")[0][0], "4");
 }
 
 TEST_F(SqlTableWriter, RowsBeyondMaxAllowedPacketFailBeforeAnythingIsSent) {
