@@ -243,7 +243,12 @@ void sql_table::delete_key(const udb_record& row) {
       if (!conditions.empty()) conditions += " AND ";
       conditions += tk_ucs2_to_utf8(sql_engine::quote_name(names[i]));
       // A NULL equals nothing: the row holds NULL there.
-      conditions += sql_is_null_cell(*row[i]) ? " IS NULL" : "=" + field_literal(*row[i]);
+      if (sql_is_null_cell(*row[i])) {
+        conditions += " IS NULL";
+      } else {
+        conditions += '=';
+        conditions += field_literal(*row[i]);
+      }
     }
     if (conditions.empty()) {
       tk_log_message(tk_log_detail, "Missing condition for delete");
