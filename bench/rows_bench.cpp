@@ -8,22 +8,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "TK/error_handler.h"
-#include "TK/tk_exception.h"
 #include "bench/ratio_reporter.h"
 #include "bench/raw_read.h"
-#include "oracle_dump/ora_dump_file.h"
-#include "oracle_dump/ora_dump_reader.h"
+#include "bench/rows_support.h"
 #include "tests/support/dumpgen_rows.h"
 
 namespace {
@@ -34,14 +27,6 @@ using dumpgen::export_form;
 constexpr uint32_t kSmallRows = 2000000;
 constexpr uint32_t kBlobRows = 2000;
 constexpr size_t kBlobSize = size_t{256} << 10;
-
-// Failures must not go unseen: a benchmark would measure nothing.
-struct failing_error_handler : error_handler {
-  void handle(const tk_exception& failure, bool) override {
-    std::fprintf(stderr, "unexpected report: %s\n", failure.what());
-    std::abort();
-  }
-};
 
 std::string small_row(uint32_t n) {
   const std::string name(1 + n % 30, static_cast<char>('A' + n % 26));
@@ -67,19 +52,11 @@ std::string blob_row(uint32_t n, const std::string& blob) {
 class bench_dumps {
  public:
   bench_dumps() {
-    m_folder = std::filesystem::temp_directory_path() /
-               ("rows_bench." + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(m_folder);
     write_small();
     write_blobs();
   }
-  ~bench_dumps() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_folder, ignored);
-  }
-
-  std::filesystem::path small_path() const { return m_folder / "small.dmp"; }
-  std::filesystem::path blob_path() const { return m_folder / "blob.dmp"; }
+  std::filesystem::path small_path() const { return m_folder.path() / "small.dmp"; }
+  std::filesystem::path blob_path() const { return m_folder.path() / "blob.dmp"; }
 
  private:
   // The header, CREATE TABLE and INSERT line, then the rows streamed to
@@ -95,14 +72,7 @@ class bench_dumps {
     w.raw(dumpgen::descriptor_block(export_form::v10, descriptors));
     std::ofstream out(path, std::ios::binary);
     out.write(w.bytes().data(), static_cast<std::streamsize>(w.size()));
-    std::string block;
-    for (uint32_t n = 0; n < rows; ++n) {
-      block += make_row(n);
-      if (block.size() >= (size_t{4} << 20) || n + 1 == rows) {
-        out.write(block.data(), static_cast<std::streamsize>(block.size()));
-        block.clear();
-      }
-    }
+    bench_support::write_rows(out, rows, make_row);
     const std::string tail = std::string("\xFF\xFF\n", 3) + "ENDTABLE\nEXIT\nEXIT\n";
     out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
   }
@@ -121,18 +91,13 @@ class bench_dumps {
   }
 
   void write_blobs() {
-    std::string blob(kBlobSize, '\0');
-    uint32_t state = 12345;
-    for (char& c : blob) {
-      state = state * 1103515245u + 12345u;
-      c = static_cast<char>(state >> 24);
-    }
+    const std::string blob = bench_support::pseudo_random_bytes(kBlobSize);
     write(blob_path(), "B", "\"ID\" NUMBER, \"DATA\" BLOB", "\"ID\", \"DATA\"",
           {{desc::number, 22}, {desc::blob, 4000}}, kBlobRows,
           [&blob](uint32_t n) { return blob_row(n, blob); });
   }
 
-  std::filesystem::path m_folder;
+  bench_support::scratch_folder m_folder{"rows_bench"};
 };
 
 bench_dumps& dumps() {
@@ -140,35 +105,11 @@ bench_dumps& dumps() {
   return instance;
 }
 
-// Reads every row of the dump's one table; the dump is opened (scanned)
-// before the measurement.
-void read_rows(benchmark::State& state, const std::filesystem::path& path,
-               const std::wstring& table_name, uint32_t expected) {
-  failing_error_handler errors;
-  ora_dump_reader reader;
-  auto file = reader.open(path);
-  const auto size = std::filesystem::file_size(path);
-  for (auto _ : state) {
-    auto table = file->get_table(table_name, 0);
-    uint32_t rows = 0;
-    for (table->reset(); !table->is_eof(); table->next()) {
-      const udb_record* record = table->get_item1();
-      if (record == nullptr) break;
-      benchmark::DoNotOptimize(record);
-      ++rows;
-    }
-    if (rows != expected) state.SkipWithError("the rows were not read as written");
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
-  state.counters["rows/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * expected,
-                                                benchmark::Counter::kIsRate);
-}
-
 void BM_raw_small(benchmark::State& state) { bench_support::raw_read(state, dumps().small_path()); }
 BENCHMARK(BM_raw_small)->Unit(benchmark::kMillisecond);
 
 void BM_rows_small(benchmark::State& state) {
-  read_rows(state, dumps().small_path(), L"S", kSmallRows);
+  bench_support::read_recordset(state, dumps().small_path(), L"S", kSmallRows);
 }
 BENCHMARK(BM_rows_small)->Unit(benchmark::kMillisecond);
 
@@ -176,7 +117,7 @@ void BM_raw_blob(benchmark::State& state) { bench_support::raw_read(state, dumps
 BENCHMARK(BM_raw_blob)->Unit(benchmark::kMillisecond);
 
 void BM_rows_blob(benchmark::State& state) {
-  read_rows(state, dumps().blob_path(), L"B", kBlobRows);
+  bench_support::read_recordset(state, dumps().blob_path(), L"B", kBlobRows);
 }
 BENCHMARK(BM_rows_blob)->Unit(benchmark::kMillisecond);
 

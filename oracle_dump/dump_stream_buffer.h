@@ -38,6 +38,17 @@ class dump_stream_buffer : public std::streambuf {
   // window directly; false, at the end, when the data ends first.
   bool skip_to_byte(char value);
 
+  // Direct access for decoders that take a few bytes at a time, without
+  // the virtual calls of the streambuf interface. The read position:
+  uint64_t tell() const { return position(); }
+  // The count bytes at the read position when the window holds them all,
+  // otherwise null (count 0 included); nothing moves.
+  const char* peek(size_t count) const {
+    return count > 0 && static_cast<size_t>(egptr() - gptr()) >= count ? gptr() : nullptr;
+  }
+  // Steps over count bytes that peek has just handed out.
+  void consume(size_t count) { setg(eback(), gptr() + count, egptr()); }
+
   // Bytes fetched from the source so far.
   uint64_t fetched_bytes() const { return m_fetched; }
   // Whether the last fetch came back short before the source's end (a

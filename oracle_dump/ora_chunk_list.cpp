@@ -7,6 +7,7 @@
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
 #include "oracle_dump/ora_dump_reader.h"
+#include "oracle_dump/ora_row_stream.h"
 
 namespace {
 
@@ -94,6 +95,12 @@ std::string ora_chunk_list::read_value(std::istream& stream, uint64_t length) {
 }
 
 void ora_chunk_list::read_value(std::istream& stream, uint64_t length, std::string& out) {
+  if (length <= kPiece) {
+    if (const char* bytes = ora_take_bytes(stream, static_cast<size_t>(length))) {
+      out.assign(bytes, static_cast<size_t>(length));
+      return;
+    }
+  }
   out.clear();
   if (append_available(stream, out, length) < length) {
     if (length > kLongestPaddedValue) {

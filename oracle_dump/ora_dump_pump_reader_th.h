@@ -1,9 +1,23 @@
 // The token handler of Data Pump dumps.
+//
+// A Data Pump table's rows lie between the first row that follows its
+// metadata block and the start of the next metadata block (the partition's
+// data end). get_record decodes one row; check_for_eof tells whether
+// another row follows. Neither reads at or beyond the data end: the bytes
+// after it belong to the next block, whatever a damaged length says.
 #pragma once
 
 #include <cstdint>
+#include <istream>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "oracle_dump/bounded_stream_buffer.h"
 #include "oracle_dump/ora_dump_reader_th_9.h"
+
+class pump_geom_reader;
+class t_orcale_ftd;
 
 class ora_dump_pump_reader_th : public ora_dump_reader_th_9 {
  public:
@@ -13,5 +27,120 @@ class ora_dump_pump_reader_th : public ora_dump_reader_th_9 {
 
   bool needs_byte_swap() const override;
 
+  /* Rows (ora_dump_pump_reader_th_rows.cpp).
+   *
+   * A row is a marker (3C ordinary; 08, 09, 0C a row whose large values
+   * follow its inline fields), for ordinary rows a 16-bit length, a field
+   * count and the fields: FF NULL, 00 the end of the row, otherwise a
+   * length and the value (text columns: FE starts a chunked CLOB).
+   * Continuation headers extend a row past its field count; BLOB, CLOB,
+   * LONG, XMLTYPE values and the SDO_ORDINATES / SDO_ELEM_INFO images of
+   * geometries come after the inline fields. */
+
+  // The record of the row at the stream's position, one field per schema
+  // column in schema order; never null. end_pos is the partition's data
+  // end (0: the end of the dump). A field within 2 bytes of the dump's end
+  // throws "Can't read record. EOF reached" (kind 0); one that would reach
+  // end_pos throws the kind-1 "cannot read" message; an XMLTYPE row of
+  // another marker than 0C or 09 throws "Can't read record. Date error."
+  // (kind 0). next_pos and the stream receive the position after the row.
+  std::unique_ptr<udb_record> get_record(std::istream& stream, const udb_schema& schema,
+                                         int64_t end_pos, int64_t& next_pos) override;
+  // Whether no further row follows at the stream's position: true at the
+  // data end whatever the byte there, false at a row marker (stream
+  // unchanged), false after a short run of 1 to 20 skipped bytes that ends
+  // at 1C or 3C (the stream then stands on it), true otherwise with the
+  // stream unchanged.
+  bool check_for_eof(std::istream& stream) override;
+  // The data end check_for_eof respects; get_record sets it to its end_pos.
+  void set_data_end(int64_t end_pos);
+  // Where metadata blocks start among the rows (sorted): no row starts at
+  // one, nor beyond one after a skipped run. A block that rows follow ends
+  // the data; the others may stand inside a row's LOB values.
+  void set_block_starts(const std::vector<int64_t>& starts) { m_block_starts = starts; }
+
+  /* Large values (ora_dump_pump_lob.cpp). Sizes are checked against the
+   * data end before anything is read or allocated. */
+
+  // A LOB after its row: a size byte (FE: a 16-bit size follows; 0: the
+  // empty value), the data and chunk headers. VT_BSTR gives text in
+  // charset_id, anything else bytes; byte_count receives the data's size;
+  // is_last is set when the value says it is the row's last LOB.
+  ole_variant get_blob_value(std::istream& stream, uint32_t& byte_count, VARTYPE vartype,
+                             uint16_t charset_id, uint8_t marker, bool& is_last);
+  // An XMLTYPE value after its row: text in charset_id, or the bytes for
+  // charset 0. stop is set when the next bytes begin another row.
+  ole_variant is_blob_record(std::istream& stream, uint16_t charset_id, bool& stop);
+
+  // The bytes of one geometry image of a row (pump_geom_value.cpp);
+  // byte_count receives their number and is_last whether the image ends
+  // the row's large values.
+  ole_variant get_sdo_geometry_value(std::istream& stream, uint32_t& byte_count, bool& is_last);
+
+  // How many 4000-byte text values with a length byte below FE were
+  // followed by bytes that read as a chunk header (02, 03 or 06, then 01,
+  // 02, 14 or 1C): the values that reading them as chunks would have
+  // continued into the next field. Counted over the handler's life.
+  uint64_t short_length_continuations() const { return m_short_continuations; }
+
   int32_t m_version;
+
+ private:
+  // What get_record needs of one schema column.
+  struct column_info {
+    const t_ftd* definition = nullptr;
+    int32_t ora_type = 0;
+    uint16_t charset_id = 0;
+    bool is_lob = false;
+    bool is_text = false;
+    bool long_text = false;  // a text column of 4000 bytes
+  };
+  struct row_state;
+  enum class walk_end { columns_done, row_ended, count_lobs, new_record };
+  enum class header_result { field_follows, row_ends, column_empty };
+
+  const std::vector<column_info>& columns_of(const udb_schema& schema);
+  // The length of the dump under stream, taken once: a handler reads the
+  // one dump that owns it. (The reader's length belongs to the dump opened
+  // last.)
+  int64_t dump_length(std::istream& stream);
+  std::unique_ptr<udb_record> read_row(row_state& row);
+  void read_row_header(row_state& row);
+  walk_end walk_columns(row_state& row);
+  bool geometry_piece(row_state& row, bool& abort);
+  void out_of_line_column(row_state& row);
+  header_result continuation(row_state& row);
+  walk_end read_field(row_state& row);
+  // Every column from the current one on gets an empty field; the large
+  // ones are queued for the second pass, which clear_flags cancels.
+  void add_last_fields(row_state& row, bool clear_flags);
+  size_t lobs_to_read(const row_state& row) const;
+  void xmltype_pass(row_state& row, size_t count);
+  void lob_pass(row_state& row, size_t count);
+  // One queued LOB by its header bytes; returns how many queue entries it
+  // settled (a run of NULL LOBs settles several).
+  size_t read_lob(row_state& row, size_t entry_index);
+  void geometry_part(row_state& row, const std::string& bytes, bool is_null);
+  void put_geometries(row_state& row);
+  ole_variant read_clob(row_state& row, uint16_t charset_id);
+  void count_chunk_header(row_state& row);
+  void append_text(row_state& row, const ole_variant& value);
+  void set_field(row_state& row, size_t column, uint32_t size, ole_variant&& value);
+  void add_field(row_state& row, uint32_t size, ole_variant&& value);
+  void add_empty(row_state& row);
+
+  // The data of a LOB into m_lob_bytes; is_last as get_blob_value.
+  void lob_bytes(std::istream& stream, uint8_t marker, bool& is_last);
+  void xml_bytes(std::istream& stream, bool& stop, bool& is_null);
+
+  bounded_stream_buffer m_row_buffer;
+  std::istream m_row_stream{nullptr};
+  int64_t m_data_end = -1;  // -1: the end of the dump
+  std::vector<int64_t> m_block_starts;
+  int64_t m_file_length = 0;
+  std::streambuf* m_length_of = nullptr;  // the stream m_file_length was taken from
+  std::vector<t_ftd*> m_info_columns;     // the schema m_info was built for
+  std::vector<column_info> m_info;
+  std::string m_lob_bytes;  // one buffer for every LOB, kept between values
+  uint64_t m_short_continuations = 0;
 };

@@ -119,6 +119,8 @@ class ora_dump_reader : public tk_singleton<ora_dump_reader> {
   // value starting with a zero byte and of even length is UTF-16 whatever
   // the kinds say.
   std::wstring get_wstring(const char* bytes, size_t length, bool national);
+  // The same into out, whose memory is reused.
+  void get_wstring(const char* bytes, size_t length, bool national, std::wstring& out);
 
   /* Moving through the dump. */
   // Searches forward for length bytes (at most 512) equal to pattern. On a

@@ -1,9 +1,11 @@
 // The reader's character sets and the decoding of dump text.
 #include <utf8.h>
 
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "TK/tk_format.h"
 #include "TK/tk_log.h"
@@ -18,9 +20,8 @@ constexpr size_t kTracedBytes = 10;
 
 // How many bytes precede the first zero byte, as a null-terminated text ends.
 size_t length_to_zero(const char* bytes, size_t length) {
-  size_t end = 0;
-  while (end < length && bytes[end] != '\0') ++end;
-  return end;
+  const void* zero = std::memchr(bytes, '\0', length);
+  return zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - bytes) : length;
 }
 
 std::string up_to_zero(const char* bytes, size_t length) {
@@ -74,11 +75,22 @@ void ora_dump_reader::set_ansi_cp(uint8_t high, uint8_t low) {
 }
 
 std::wstring ora_dump_reader::get_wstring(const char* bytes, size_t length, bool national) {
+  std::wstring out;
+  get_wstring(bytes, length, national, out);
+  return out;
+}
+
+void ora_dump_reader::get_wstring(const char* bytes, size_t length, bool national,
+                                  std::wstring& out) {
   if (tk_log_wants(tk_log_detail)) trace_value(bytes, length, national, m_nchar_set, m_char_set);
-  if (length == 0) return std::wstring();
+  if (length == 0) {
+    out.clear();
+    return;
+  }
   if (bytes[0] == '\0' && length % 2 == 0) {
-    std::wstring text = utf16be_to_wstring(bytes, length);
-    return text.substr(0, text.find(L'\0'));
+    const std::wstring text = utf16be_to_wstring(bytes, length);
+    out.assign(text, 0, text.find(L'\0'));
+    return;
   }
   switch (national ? m_nchar_set : m_char_set) {
     case cp_ansi: {
@@ -89,41 +101,42 @@ std::wstring ora_dump_reader::get_wstring(const char* bytes, size_t length, bool
                      code_page);
       // Decoded in place; an unknown code page goes the long way, which
       // raises the conversion error.
-      std::wstring out;
-      if (platform::decode_code_page(code_page, text, out)) return out;
-      return tk_ansi_to_ucs2(std::string(text), code_page);
+      if (!platform::decode_code_page(code_page, text, out))
+        out = tk_ansi_to_ucs2(std::string(text), code_page);
+      return;
     }
     case cp_utf8: {
       tk_log_message(tk_log_detail, "cp_utf8");
       const std::string text = up_to_zero(bytes, length);
       tk_log_message(tk_log_detail, "Just before utf8::utf8to16");
-      std::wstring out;
       if (strict_utf8(text, out)) {
         tk_log_wmessage(tk_log_detail, L"outbuf=%s", out.c_str());
-        return out;
+        return;
       }
       tk_log_message(tk_log_detail, "Cannot convert utf8to16, switch to standard procedure");
-      return tk_utf8_to_ucs2(text);
+      out = tk_utf8_to_ucs2(text);
+      return;
     }
     case cp_utf16: {
       tk_log_message(tk_log_detail, "cp_utf16");
-      const std::wstring plain = utf16be_to_wstring(bytes, length);
+      std::wstring plain = utf16be_to_wstring(bytes, length);
       // Only a value that can be UTF-8 taken for single bytes is repaired;
       // genuine UTF-16 text stays as it is.
       std::string repaired;
-      std::wstring out;
       if (utf16_repair_bytes(plain, repaired)) {
         tk_log_message(tk_log_detail, "Just before utf8::utf8to16");
         if (strict_utf8(repaired, out)) {
           tk_log_wmessage(tk_log_detail, L"outbuf=%s", out.c_str());
-          return out;
+          return;
         }
       }
       tk_log_wmessage(tk_log_detail, L"Cannot convert utf8to16, switch to standard procedure: %s",
                       plain.c_str());
-      return plain;
+      out = std::move(plain);
+      return;
     }
     default:
-      return std::wstring();
+      out.clear();
+      return;
   }
 }

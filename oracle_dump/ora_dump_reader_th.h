@@ -17,6 +17,7 @@
 class udb_record;
 class udb_schema;
 class t_ftd;
+class dump_stream_buffer;
 
 class ora_dump_reader_th {
  public:
@@ -165,6 +166,18 @@ class ora_dump_reader_th {
   std::unique_ptr<udb_record> m_spare_record;  // see recycle_record
   std::vector<bool> m_filled;  // get_record's columns given a value, kept to save allocations
   std::string m_value_bytes;   // get_string_value's bytes, kept for the same reason
+  // The memory of a text that get_record replaced in a recycled record,
+  // which get_string_value decodes the next text into.
+  std::wstring m_spare_text;
+  // While get_record reads a dump stream: that stream and its window
+  // buffer, so that each value is read from the window without finding the
+  // buffer again; null otherwise.
+  std::istream* m_row_stream = nullptr;
+  dump_stream_buffer* m_row_buffer = nullptr;
+  // The next count bytes of stream, stepped over, when they can be read
+  // from its window at once (see ora_take_bytes); null otherwise, nothing
+  // read.
+  const char* take_bytes(std::istream& stream, size_t count);
   // A record of column_count fields for the next row: the recycled one
   // when it has that many, otherwise a new one of empty fields.
   std::unique_ptr<udb_record> take_record(size_t column_count);

@@ -32,6 +32,8 @@ constexpr uint16_t kNullValue = 0xFFFE;
 constexpr uint16_t kLongRawData = 0xFFFD;  // oracle_tokens::__LONG_RAW_DATA
 constexpr uint16_t kChunkedMark = 0x8000;
 constexpr uint16_t kXmlHeader = 8;
+// Text memory of up to this many characters is passed on to the next text.
+constexpr size_t kSpareTextLength = 4000;
 
 long long ll(int64_t value) { return static_cast<long long>(value); }
 
@@ -42,6 +44,58 @@ uint16_t read_word(std::istream& stream) {
   if (!ora_read_u16(stream, word)) ora_eof_reached();
   return word;
 }
+
+// The stream of one row, read through its window buffer when it has one:
+// telling the position and reading a length word are then a few
+// instructions, not calls through the streambuf interface.
+class row_input {
+ public:
+  explicit row_input(std::istream& stream) : m_stream(stream), m_buffer(ora_dump_buffer(stream)) {}
+
+  dump_stream_buffer* buffer() const { return m_buffer; }
+
+  int64_t position() const {
+    if (m_buffer == nullptr || m_stream.fail()) return position_of(m_stream);
+    return static_cast<int64_t>(m_buffer->tell());
+  }
+  uint16_t word() {
+    if (m_buffer != nullptr && m_stream.good()) {
+      if (const char* bytes = m_buffer->peek(2)) {
+        m_buffer->consume(2);
+        return static_cast<uint16_t>(static_cast<uint8_t>(bytes[0]) |
+                                     static_cast<uint8_t>(bytes[1]) << 8);
+      }
+    }
+    return read_word(m_stream);
+  }
+
+ private:
+  std::istream& m_stream;
+  dump_stream_buffer* m_buffer;
+};
+
+// Makes a stream and its buffer known to the value decoders while a row is
+// read (see ora_dump_reader_th::take_bytes).
+class row_binding {
+ public:
+  row_binding(std::istream*& stream_slot, dump_stream_buffer*& buffer_slot, std::istream& stream,
+              dump_stream_buffer* buffer)
+      : m_stream_slot(stream_slot), m_buffer_slot(buffer_slot) {
+    if (buffer == nullptr) return;
+    m_stream_slot = &stream;
+    m_buffer_slot = buffer;
+  }
+  ~row_binding() {
+    m_stream_slot = nullptr;
+    m_buffer_slot = nullptr;
+  }
+  row_binding(const row_binding&) = delete;
+  row_binding& operator=(const row_binding&) = delete;
+
+ private:
+  std::istream*& m_stream_slot;
+  dump_stream_buffer*& m_buffer_slot;
+};
 
 // Where reading must stop: the end of the table's section, never beyond
 // the dump.
@@ -66,8 +120,12 @@ const t_orcale_ftd* oracle_column(const t_ftd* column) {
 }
 
 // Gives a field of a recycled record what a new udb_field(name, size,
-// std::move(value)) would hold.
-void refill(udb_field& field, const std::wstring& name, uint32_t size, ole_variant&& value) {
+// std::move(value)) would hold. The memory of a small text it held goes to
+// spare, for the next text value.
+void refill(udb_field& field, const std::wstring& name, uint32_t size, ole_variant&& value,
+            std::wstring& spare) {
+  if (!field.src.bstrVal.empty() && field.src.bstrVal.str().capacity() <= kSpareTextLength)
+    field.src.bstrVal.release_into(spare);
   field.src = std::move(value.src);
   field.i8 = value.i8;
   field.ui8 = value.ui8;
@@ -136,6 +194,12 @@ std::unique_ptr<udb_record> ora_dump_reader_th::take_record(size_t column_count)
 
 bool ora_dump_reader_th::check_for_eof(std::istream& stream) {
   stream.clear();
+  if (const char* next = ora_peek_bytes(stream, 2)) {
+    tk_log_message(tk_log_detail, "streampos_start=%lld", ll(position_of(stream)));
+    const bool eof = next[0] == '\xFF' && next[1] == '\xFF';
+    tk_log_message(tk_log_detail, "b_eof=%d", eof ? 1 : 0);
+    return eof;
+  }
   std::streambuf* buffer = stream.rdbuf();
   const auto start = buffer->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
   tk_log_message(tk_log_detail, "streampos_start=%lld", ll(static_cast<int64_t>(start)));
@@ -169,6 +233,8 @@ std::unique_ptr<udb_record> ora_dump_reader_th::get_record(std::istream& stream,
   const int64_t file_length = tk_singleton<ora_dump_reader>::ptr()->get_file_length();
   const row_limits limits{file_length, end_pos > 0 ? std::min(end_pos, file_length) : file_length};
   const std::vector<field_slot>& slots = field_slots(schema);
+  row_input input(stream);
+  const row_binding binding(m_row_stream, m_row_buffer, stream, input.buffer());
   std::unique_ptr<udb_record> record = take_record(schema.size());
   std::vector<bool>& filled = m_filled;
   filled.assign(schema.size(), false);
@@ -273,10 +339,10 @@ std::unique_ptr<udb_record> ora_dump_reader_th::get_record(std::istream& stream,
       }
     }
     const t_ftd* column = slot.definition;
-    const int64_t position = position_of(stream);
+    const int64_t position = input.position();
     if (position <= 0 || position + 2 > file_length) ora_eof_reached();
     limits.check(position, 2);
-    const uint16_t word = read_word(stream);
+    const uint16_t word = input.word();
     tk_log_message(tk_log_detail, "GOT FIELD SIZE: %d", word);
 
     if (word == kEndOfBlock) {
@@ -294,7 +360,7 @@ std::unique_ptr<udb_record> ora_dump_reader_th::get_record(std::istream& stream,
     if (column == nullptr) continue;
     const auto c = static_cast<size_t>(slot.column);
     refill(*(*record)[c], column->name, static_cast<uint32_t>(std::max(column->size, 0)),
-           std::move(value));
+           std::move(value), m_spare_text);
     filled[c] = true;
   }
 
@@ -303,8 +369,8 @@ std::unique_ptr<udb_record> ora_dump_reader_th::get_record(std::istream& stream,
                    static_cast<int>(lob_queue.size()), m_skip_blob_flag);
     if (m_skip_blob_flag == 0) {
       if (has_lob_prefix()) {
-        limits.check(position_of(stream), 2);
-        read_word(stream);
+        limits.check(input.position(), 2);
+        input.word();
       }
       for (const size_t k : lob_queue) {
         const field_slot& slot = slots[k];
@@ -313,7 +379,7 @@ std::unique_ptr<udb_record> ora_dump_reader_th::get_record(std::istream& stream,
             get_blob_value(stream, byte_count, slot.definition->vartype, slot.charset_id);
         limits.check_after(stream);
         const auto c = static_cast<size_t>(slot.column);
-        refill(*(*record)[c], slot.definition->name, byte_count, std::move(value));
+        refill(*(*record)[c], slot.definition->name, byte_count, std::move(value), m_spare_text);
         filled[c] = true;
       }
     }
@@ -324,14 +390,14 @@ std::unique_ptr<udb_record> ora_dump_reader_th::get_record(std::istream& stream,
     const t_ftd* column = schema[i];
     refill(*(*record)[i], column != nullptr ? column->name : std::wstring(),
            column != nullptr ? static_cast<uint32_t>(std::max(column->size, 0)) : 0,
-           ole_variant());
+           ole_variant(), m_spare_text);
   }
 
   if (!row_ended) {
-    const int64_t after = position_of(stream);
+    const int64_t after = input.position();
     next_pos = after;
     if (after + 2 <= limits.end) {
-      const uint16_t marker = read_word(stream);
+      const uint16_t marker = input.word();
       tk_log_message(tk_log_detail, "End of record: %04X", marker);
       if (marker == kRowEnd) {
         next_pos = after + 2;

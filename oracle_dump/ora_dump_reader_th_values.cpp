@@ -19,6 +19,7 @@
 #include "oracle_dump/ora_dump_reader_th.h"
 #include "oracle_dump/ora_dump_text.h"
 #include "oracle_dump/ora_number.h"
+#include "oracle_dump/ora_row_stream.h"
 #include "oracle_dump/t_orcale_ftd.h"
 
 namespace {
@@ -77,6 +78,14 @@ uint32_t clamped_count(uint64_t count) {
 }
 
 }  // namespace
+
+const char* ora_dump_reader_th::take_bytes(std::istream& stream, size_t count) {
+  if (&stream != m_row_stream) return ora_take_bytes(stream, count);
+  if (!stream.good()) return nullptr;
+  const char* bytes = m_row_buffer->peek(count);
+  if (bytes != nullptr) m_row_buffer->consume(count);
+  return bytes;
+}
 
 ole_variant ora_dump_reader_th::get_ole_value(VARTYPE vartype, int32_t ora_type,
                                               std::istream& stream, uint32_t length,
@@ -141,6 +150,8 @@ ole_variant ora_dump_reader_th::get_floating_value1(std::istream& stream, uint32
                  static_cast<int>(length));
   tk_log_message(tk_log_detail, "cur_pos=%lld", position_of(stream));
   if (length > ora_number::max_length) return get_floating_value2(nullptr, length);
+  if (const char* direct = take_bytes(stream, length))
+    return get_floating_value2(reinterpret_cast<const uint8_t*>(direct), length);
   const std::string bytes = ora_chunk_list::read_value(stream, length);
   return get_floating_value2(bytes_of(bytes), bytes.size());
 }
@@ -162,8 +173,11 @@ ole_variant ora_dump_reader_th::get_datetime_value(std::istream& stream, uint32_
   tk_log_message(tk_log_detail, "ora_dump_reader_th::get_datetime_value(%d)",
                  static_cast<int>(length));
   if (length != kDateLength && length != kPureDateLength) date_length_error(stream);
-  const std::string bytes = ora_chunk_list::read_value(stream, length);
-  ole_variant value = ora_datetime::date(bytes_of(bytes), bytes.size());
+  const char* direct = take_bytes(stream, length);
+  ole_variant value =
+      direct != nullptr
+          ? ora_datetime::date(reinterpret_cast<const uint8_t*>(direct), length)
+          : ora_datetime::date(bytes_of(ora_chunk_list::read_value(stream, length)), length);
   if (tk_log_wants(tk_log_detail)) {
     tk_log_message(tk_log_detail, "ora_dump_reader_th::get_datetime_value returns %s",
                    value.to_string().c_str());
@@ -191,11 +205,18 @@ ole_variant ora_dump_reader_th::get_string_value(std::istream& stream, uint32_t 
                                                  int32_t ora_type) {
   tk_log_message(tk_log_detail, "ora_dump_reader_th::get_string_value(a_fld_size=%d)",
                  static_cast<int>(length));
-  std::string& bytes = m_value_bytes;
-  ora_chunk_list::read_value(stream, length, bytes);
-  std::wstring text = reader().get_wstring(bytes.data(), bytes.size(), is_national(ora_type));
-  // Only small buffers are kept for the next value.
-  if (bytes.capacity() > kKeptValueBytes) std::string().swap(bytes);
+  // Decoded into the memory of an earlier value when there is one.
+  std::wstring text = std::move(m_spare_text);
+  m_spare_text.clear();
+  if (const char* direct = take_bytes(stream, length)) {
+    reader().get_wstring(direct, length, is_national(ora_type), text);
+  } else {
+    std::string& bytes = m_value_bytes;
+    ora_chunk_list::read_value(stream, length, bytes);
+    reader().get_wstring(bytes.data(), bytes.size(), is_national(ora_type), text);
+    // Only small buffers are kept for the next value.
+    if (bytes.capacity() > kKeptValueBytes) std::string().swap(bytes);
+  }
   tk_log_wmessage(tk_log_detail, L"ora_dump_reader_th::get_string_value returns %s", text.c_str());
   return ole_variant(std::move(text));
 }

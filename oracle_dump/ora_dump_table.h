@@ -4,8 +4,8 @@
 // stream, the table's catalogue record and the token handler. Reading:
 // reset, then while !is_eof(): get_item1, next. The rows of one table may
 // lie in several INSERT blocks (partitions), which next passes between by
-// itself. Data Pump tables open with their columns, keys and row blocks;
-// their rows are not decoded yet.
+// itself. A Data Pump table's partitions are its row blocks, each read up
+// to its data end, where the next metadata block begins.
 //
 // Contract: the dump file, its stream and its token handler outlive the
 // table.
@@ -74,9 +74,12 @@ class ora_dump_table : public udb_recordset {
   ora_dump_reader_th* get_token_handler() const { return m_handler; }
 
  private:
-  // One INSERT block with rows.
+  // One INSERT block (Data Pump: one row block) with rows.
   struct partition {
     int64_t start_pos = 0;  // its first row
+    int64_t data_end = 0;   // Data Pump: where its rows end; 0: the table's end
+    // Data Pump: starts of metadata blocks among its rows; no row starts there.
+    std::vector<int64_t> block_starts;
     bool skip_blob = false;
     std::vector<std::wstring> names;  // the INSERT's columns, in value order
   };
@@ -96,6 +99,14 @@ class ora_dump_table : public udb_recordset {
   void add_body_keys();
   // Hands a block's column names and LOB flag to the token handler.
   void apply_partition(size_t index);
+  // Where the rows of a partition end.
+  int64_t rows_end(size_t index) const;
+  // Data Pump: the starts of every block of the dump that rows follow, in
+  // order; each partition's data end and the block starts among its rows;
+  // handing them to the token handler.
+  std::vector<int64_t> row_block_starts(const table_pos& position) const;
+  void set_data_ends(const table_pos& position);
+  void apply_pump_partition(const partition& block);
   void modify_default(std::istream& stream);
   std::wstring gen_unique_constr_name();
 
@@ -106,14 +117,6 @@ class ora_dump_table : public udb_recordset {
   std::unique_ptr<ora_table_desc> m_desc;  // owns the schema's columns
   std::vector<std::unique_ptr<t_orcale_ftd>> m_pump_columns;  // the same, Data Pump
   bool m_datapump = false;
-  // Data Pump row blocks, for the Data Pump row reader: the XML block
-  // before each block's rows and where its first row starts.
-  struct pump_block {
-    int64_t block_start = 0;
-    int64_t rows_start = 0;
-    bool skip_blob = false;
-  };
-  std::vector<pump_block> m_pump_blocks;
   std::deque<row_start> m_lst_records;     // row starts located, oldest first
   size_t m_current = 0;                    // in m_lst_records; its size: no current row
   std::vector<partition> m_partitions;

@@ -191,5 +191,6 @@ void ora_dump_table::apply_partition(size_t index) {
   m_handler->m_skip_blob_flag = block.skip_blob ? 1 : 0;
   m_handler->m_arr_fields = block.names;
   m_handler->forget_field_slots();
+  if (m_datapump) apply_pump_partition(block);
   m_applied_partition = index;
 }

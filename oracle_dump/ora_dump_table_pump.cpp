@@ -1,10 +1,14 @@
 // Opening a Data Pump dump table: its columns, keys and indexes from its
 // XML metadata block, and its row blocks from the catalogue.
+#include <algorithm>
+#include <cstddef>
+
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
 #include "TK/tk_unicode.h"
 #include "oracle_dump/ora_dump_file.h"
 #include "oracle_dump/ora_dump_parser.h"
+#include "oracle_dump/ora_dump_pump_reader_th.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_dump_table.h"
 #include "oracle_dump/ora_pump_block.h"
@@ -19,7 +23,7 @@ bool ora_dump_table::_init1(const table_pos& position) {
   tk_log_message(tk_log_detail, "ora_dump_table::_init1( %d )",
                  static_cast<int>(position.v_data_start_pos.size()));
   m_datapump = true;
-  m_pump_blocks.clear();
+  m_partitions.clear();
   if (!position.v_data_start_pos.empty()) {
     m_start_pos = position.v_data_start_pos.front();
     if (position.v_data_end_pos_for_progress.empty())
@@ -29,16 +33,22 @@ bool ora_dump_table::_init1(const table_pos& position) {
                     : position.v_data_end_pos_for_progress.front();
     tk_log_message(tk_log_detail, ">>> m_start_pos=%lld, m_end_pos=%lld", ll(m_start_pos),
                    ll(m_end_pos));
+    // A row block is read from its first row, straight; a block without
+    // a recorded first row has none to read.
     for (size_t i = 0; i < position.v_data_start_pos.size(); ++i) {
-      pump_block block;
-      block.block_start = position.v_data_start_pos[i];
-      block.rows_start =
-          i < position.v_data_end_pos.size() ? position.v_data_end_pos[i] : position.end_pos;
+      if (i >= position.v_data_end_pos.size()) {
+        tk_log_message(tk_log_trace, "No first row for the block at %lld",
+                       ll(position.v_data_start_pos[i]));
+        continue;
+      }
+      partition block;
+      block.start_pos = position.v_data_end_pos[i];
       block.skip_blob = m_handler->m_skip_blob_flag != 0;
-      m_pump_blocks.push_back(block);
-      tk_log_message(tk_log_detail, "m_partitions.push_back(%lld,%lld)", ll(block.block_start),
-                     ll(block.rows_start));
+      m_partitions.push_back(block);
+      tk_log_message(tk_log_detail, "m_partitions.push_back(%lld,%lld)",
+                     ll(position.v_data_start_pos[i]), ll(block.start_pos));
     }
+    set_data_ends(position);
     tk_log_wmessage(tk_log_user, L"XML start pos (stage 2, %s): %lld, end pos : %lld",
                     get_name().c_str(), ll(m_start_pos), ll(m_end_pos));
   } else {
@@ -81,9 +91,69 @@ bool ora_dump_table::_init1(const table_pos& position) {
     tk_log_message(tk_log_user, "The exception occured during a tableinitialization.\n");
     return false;
   }
-  // The rows of a Data Pump table are not decoded yet: the row blocks wait
-  // for the Data Pump row reader, and the table reads no rows.
-  m_partitions.clear();
   reset();
   return true;
+}
+
+std::vector<int64_t> ora_dump_table::row_block_starts(const table_pos& position) const {
+  // A block that rows follow starts a table's rows, and so ends the rows
+  // before it. Only the blocks that have a first row count: a metadata
+  // document can also stand inside a table's data, as a LOB value of the
+  // export's own job table.
+  std::vector<int64_t> starts;
+  const auto add = [&starts](const table_pos& table) {
+    const size_t with_rows = std::min(table.v_data_start_pos.size(), table.v_data_end_pos.size());
+    starts.insert(starts.end(), table.v_data_start_pos.end() - static_cast<ptrdiff_t>(with_rows),
+                  table.v_data_start_pos.end());
+  };
+  add(position);
+  if (m_file != nullptr && m_file->get_catalogue() != nullptr)
+    for (const auto& [name, table] : *m_file->get_catalogue()) add(table);
+  std::sort(starts.begin(), starts.end());
+  return starts;
+}
+
+void ora_dump_table::set_data_ends(const table_pos& position) {
+  // This dump's length: the reader's belongs to the dump opened last.
+  m_stream->clear();
+  const std::streampos here = m_stream->tellg();
+  m_stream->seekg(0, std::ios_base::end);
+  const int64_t length = static_cast<int64_t>(m_stream->tellg());
+  m_stream->clear();
+  safe_seekg(*m_stream, here);
+  const std::vector<int64_t> row_blocks = row_block_starts(position);
+  // The catalogue notes a position inside the chunk header of each
+  // metadata block after a table's rows; the header starts 3 bytes before
+  // it (4 for a UTF-16 block).
+  std::vector<int64_t> noted;
+  for (const int64_t entry : position.v_data_end_pos_for_progress) {
+    if (entry <= 0 || entry >= length) continue;
+    char text[2] = {0, 0};
+    m_stream->clear();
+    safe_seekg(*m_stream, entry + 1);
+    m_stream->read(text, 2);
+    m_stream->clear();
+    int64_t header = 0;
+    if (text[0] == '<' && text[1] == '?')
+      header = 3;
+    else if (text[0] == '<' && text[1] == '\0')
+      header = 4;
+    noted.push_back(entry - header);
+  }
+  std::sort(noted.begin(), noted.end());
+  for (partition& block : m_partitions) {
+    const auto next = std::upper_bound(row_blocks.begin(), row_blocks.end(), block.start_pos);
+    block.data_end = next != row_blocks.end() ? *next : length;
+    for (const int64_t start : noted)
+      if (start > block.start_pos && start < block.data_end) block.block_starts.push_back(start);
+    tk_log_message(tk_log_detail, "Rows from %lld end at %lld", ll(block.start_pos),
+                   ll(block.data_end));
+  }
+}
+
+void ora_dump_table::apply_pump_partition(const partition& block) {
+  if (auto* pump = dynamic_cast<ora_dump_pump_reader_th*>(m_handler)) {
+    pump->set_data_end(block.data_end);
+    pump->set_block_starts(block.block_starts);
+  }
 }

@@ -10,6 +10,7 @@
 #include "TK/tk_log.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_dump_table.h"
+#include "oracle_dump/ora_row_stream.h"
 
 namespace {
 
@@ -25,10 +26,7 @@ long long ll(int64_t value) { return static_cast<long long>(value); }
 class stream_restorer {
  public:
   explicit stream_restorer(std::istream& stream)
-      : m_stream(stream),
-        m_start(stream.fail()
-                    ? std::streampos(-1)
-                    : stream.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in)) {}
+      : m_stream(stream), m_start(ora_stream_position(stream)) {}
   ~stream_restorer() {
     m_stream.clear();
     if (m_start != std::streampos(-1)) m_stream.rdbuf()->pubseekpos(m_start, std::ios_base::in);
@@ -58,15 +56,14 @@ udb_record* ora_dump_table::get_item1() {
   m_stream->clear();
   m_stream->rdbuf()->pubseekpos(row.pos, std::ios_base::in);
   int64_t last_pos = 0;
-  m_record = m_handler->get_record(*m_stream, m_schema, m_end_pos, last_pos);
+  m_record = m_handler->get_record(*m_stream, m_schema, rows_end(row.partition), last_pos);
   tk_log_message(tk_log_detail, ">>> last_pos=%lld", ll(last_pos));
   // A row that read nothing, or an end-of-block marker, ends the block.
-  const int64_t following = m_stream->fail() ? -1
-                                             : static_cast<int64_t>(m_stream->rdbuf()->pubseekoff(
-                                                   0, std::ios_base::cur, std::ios_base::in));
-  if (m_record != nullptr && following > row.pos && m_current + 1 == m_lst_records.size() &&
+  // The end test may step over a few bytes to the next row's start.
+  if (m_record != nullptr && !m_stream->fail() && m_current + 1 == m_lst_records.size() &&
       !m_handler->check_for_eof(*m_stream)) {
-    m_lst_records.push_back(row_start{following, row.partition});
+    const int64_t following = ora_stream_position(*m_stream);
+    if (following > row.pos) m_lst_records.push_back(row_start{following, row.partition});
   }
   set_progress();
   return m_record.get();
@@ -138,11 +135,23 @@ void ora_dump_table::reset() {
   set_progress();
 }
 
+int64_t ora_dump_table::rows_end(size_t index) const {
+  return index < m_partitions.size() && m_partitions[index].data_end > 0
+             ? m_partitions[index].data_end
+             : m_end_pos;
+}
+
 void ora_dump_table::set_progress() {
-  const std::streampos position =
-      m_stream->fail() ? std::streampos(-1)
-                       : m_stream->rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
-  tk_singleton<ora_dump_reader>::ptr()->set_local_progress(
-      m_start_pos, m_end_pos,
-      position == std::streampos(-1) ? m_start_pos : static_cast<int64_t>(position));
+  const int64_t position = ora_stream_position(*m_stream);
+  // A Data Pump table shows the progress of the row block being read.
+  int64_t start = m_start_pos;
+  int64_t end = m_end_pos;
+  const size_t current =
+      m_current < m_lst_records.size() ? m_lst_records[m_current].partition : m_current_partition;
+  if (current < m_partitions.size() && m_partitions[current].data_end > 0) {
+    start = m_partitions[current].start_pos;
+    end = m_partitions[current].data_end;
+  }
+  tk_singleton<ora_dump_reader>::ptr()->set_local_progress(start, end,
+                                                           position == -1 ? start : position);
 }

@@ -3,14 +3,46 @@
 // without building a sentry per value.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <typeinfo>
+
+#include "oracle_dump/dump_stream_buffer.h"
 
 // Kind 1: "The program cannot read Oracle dump file. It may be corrupted or
 // does not comply with Oracle dump file format."
 [[noreturn]] void ora_cannot_read();
 // Kind 0: "Can't read record. EOF reached".
 [[noreturn]] void ora_eof_reached();
+
+// The window buffer under a dump stream; null for any other buffer (the
+// callers then take the ordinary istream way).
+inline dump_stream_buffer* ora_dump_buffer(const std::istream& stream) {
+  std::streambuf* buffer = stream.rdbuf();
+  if (buffer == nullptr || typeid(*buffer) != typeid(dump_stream_buffer)) return nullptr;
+  return static_cast<dump_stream_buffer*>(buffer);
+}
+
+// The next count bytes of a good stream when its window holds them all,
+// without moving; null otherwise. The bytes stay valid until the stream is
+// read or moved.
+inline const char* ora_peek_bytes(std::istream& stream, size_t count) {
+  if (!stream.good()) return nullptr;
+  const dump_stream_buffer* buffer = ora_dump_buffer(stream);
+  return buffer != nullptr ? buffer->peek(count) : nullptr;
+}
+
+// As ora_peek_bytes, and the stream steps over the bytes handed out: what a
+// successful read of count bytes does. Null (nothing read) when the window
+// does not hold them; the caller then reads the ordinary way.
+inline const char* ora_take_bytes(std::istream& stream, size_t count) {
+  if (!stream.good()) return nullptr;
+  dump_stream_buffer* buffer = ora_dump_buffer(stream);
+  const char* bytes = buffer != nullptr ? buffer->peek(count) : nullptr;
+  if (bytes != nullptr) buffer->consume(count);
+  return bytes;
+}
 
 // The stream's position; -1 for a failed stream, as tellg.
 int64_t ora_stream_position(std::istream& stream);

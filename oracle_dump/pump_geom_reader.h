@@ -45,6 +45,9 @@ class pump_geom_reader {
   // Appends the numbers of one image to target; stops at the image's end.
   static void read_num_array(const std::string& image, std::vector<double>& target);
 
+  // Which piece of the current geometry the next column value is (see
+  // field_no); outside 1-7 no piece is expected.
+  uint32_t get_field_no() const { return field_no; }
   const std::vector<sdo_geometry>& get_geometries() const { return geometries; }
   const std::vector<uint32_t>& get_columns() const { return columns; }
 

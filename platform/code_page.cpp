@@ -103,11 +103,18 @@ bool is_alias(int code_page) {
 }
 
 const page_entry* find_page(int code_page) {
+  // Text is decoded value by value, nearly always in one code page: the
+  // last page found is tried before the search.
+  static std::atomic<const page_entry*> last{nullptr};
+  const page_entry* recent = last.load(std::memory_order_relaxed);
+  if (recent != nullptr && recent->code_page == code_page) return recent;
   const auto* end = std::end(kPages);
   const auto* it =
       std::lower_bound(std::begin(kPages), end, code_page,
                        [](const page_entry& entry, int value) { return entry.code_page < value; });
-  return it != end && it->code_page == code_page ? it : nullptr;
+  if (it == end || it->code_page != code_page) return nullptr;
+  last.store(it, std::memory_order_relaxed);
+  return it;
 }
 
 // Windows decodes these five bytes that code page 1252 leaves unassigned to
@@ -337,9 +344,17 @@ bool decode_code_page(int code_page, std::string_view bytes, std::wstring& out) 
     out = utf8_to_wide(bytes);
     return true;
   }
-  if (page->ascii_compatible && is_ascii(bytes)) {
-    out.assign(bytes.begin(), bytes.end());
-    return true;
+  if (page->ascii_compatible) {
+    // Widened in out's own memory, checking as it goes; any other byte
+    // takes the converter below, which rewrites out.
+    out.resize(bytes.size());
+    unsigned char seen = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(bytes[i]);
+      seen |= byte;
+      out[i] = static_cast<wchar_t>(byte);
+    }
+    if (seen < 0x80) return true;
   }
   if (page->code_page == kCodePage720) return decode_720(bytes, out);
 

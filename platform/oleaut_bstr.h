@@ -30,6 +30,15 @@ class BSTR {
   size_t length() const { return m_text.size(); }
   bool empty() const { return m_text.empty(); }
 
+  // Hands the text over to out, leaving the string empty (what out held
+  // is dropped): lets a reader reuse the memory of a value it is about to
+  // replace.
+  void release_into(std::wstring& out) {
+    out.swap(m_text);
+    m_text.clear();
+    m_zero = std::wstring::npos;
+  }
+
   friend bool operator==(const BSTR&, const BSTR&) = default;
 
  private:

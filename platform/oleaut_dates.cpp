@@ -20,13 +20,21 @@ constexpr int days_in_month(int year, int month) {
   return month == 2 && is_leap_year(year) ? 29 : month_lengths[month - 1];
 }
 
-// Days from 0001-01-01 to the given date (year >= 1).
+// Days of a common year before the first of each month.
+constexpr int days_before_month[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+
+// Days from 0001-01-01 to the given date (year >= 1, month 1 to 12).
 constexpr int64_t day_number(int year, int month, int day) {
   const int64_t before = year - 1;
   int64_t days = before * 365 + before / 4 - before / 100 + before / 400;
-  for (int m = 1; m < month; ++m) days += days_in_month(year, m);
+  days += days_before_month[month - 1];
+  if (month > 2 && is_leap_year(year)) ++days;
   return days + day - 1;
 }
+
+static_assert(day_number(2000, 3, 1) - day_number(2000, 2, 28) == 2);
+static_assert(day_number(1900, 3, 1) - day_number(1900, 2, 28) == 1);
+static_assert(day_number(2001, 1, 1) - day_number(2000, 1, 1) == 366);
 
 constexpr int64_t day_zero = day_number(1899, 12, 30);
 

@@ -12,6 +12,8 @@
 // the content and sets VT_EMPTY.
 #pragma once
 
+#include <utility>
+
 #include "platform/oleaut_bstr.h"
 #include "platform/oleaut_safearray.h"
 #include "platform/oleaut_types.h"
@@ -56,9 +58,34 @@ struct VARIANT {
   ~VARIANT() = default;
 };
 
+// Releases the content and sets the tag to VT_EMPTY. Inline, as the
+// moves below: every cell value of a row passes through them.
+inline HRESULT VariantClear(VARIANT* value) {
+  if (value == nullptr) return E_INVALIDARG;
+  value->decVal = DECIMAL{};
+  value->bstrVal = BSTR();
+  value->parray.reset();
+  return S_OK;
+}
 // Makes the value VT_EMPTY (releasing any content).
-void VariantInit(VARIANT* value);
-// Releases the content and sets the tag to VT_EMPTY.
-HRESULT VariantClear(VARIANT* value);
+inline void VariantInit(VARIANT* value) {
+  if (value != nullptr) VariantClear(value);
+}
+
+inline VARIANT::VARIANT(VARIANT&& other) noexcept
+    : decVal(other.decVal), bstrVal(std::move(other.bstrVal)), parray(std::move(other.parray)) {
+  VariantClear(&other);
+}
+
+inline VARIANT& VARIANT::operator=(VARIANT&& other) noexcept {
+  if (this != &other) {
+    decVal = other.decVal;
+    bstrVal = std::move(other.bstrVal);
+    parray = std::move(other.parray);
+    VariantClear(&other);
+  }
+  return *this;
+}
+
 // Replaces the destination with a deep copy of the source.
 HRESULT VariantCopy(VARIANT* destination, const VARIANT* source);

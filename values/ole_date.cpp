@@ -64,10 +64,6 @@ int scan_date_time(int format, const char* text, short (&fields)[5], char (&seco
 
 }  // namespace
 
-ole_date::ole_date() : type(invalid), midnight_as_date(true), microseconds(0), src{} {
-  tk_log_message(tk_log_detail, "ole_date::ole_date()");
-}
-
 ole_date::ole_date(const SYSTEMTIME& time)
     : type(date_and_time), midnight_as_date(true), microseconds(0), src(time) {
   tk_log_message(tk_log_detail, "ole_date::ole_date(SYSTEMTIME)");

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "TK/tk_log.h"
 #include "platform/oleaut_types.h"
 
 class ole_date {
@@ -31,8 +32,11 @@ class ole_date {
   // A pure time has year, month and day 0.
   SYSTEMTIME src;
 
-  // An invalid value with every field 0.
-  ole_date();
+  // An invalid value with every field 0. Inline: every cell value holds
+  // one.
+  ole_date() : type(invalid), midnight_as_date(true), microseconds(0), src{} {
+    tk_log_message(tk_log_detail, "ole_date::ole_date()");
+  }
   // A date and time from calendar fields, settled to a pure date or time
   // by refine_type.
   explicit ole_date(const SYSTEMTIME& time);

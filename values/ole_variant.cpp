@@ -13,15 +13,6 @@ using namespace ole_variant_detail;
 /* Construction. Every constructor traces its own line, then resets the
 ** slots, then stores its value. */
 
-// Only constructors call this, so date is already the invalid default.
-void ole_variant::initialize() {
-  tk_log_message(tk_log_detail, "ole_variant::initialize");
-  VariantInit(&src);
-  i8 = 0;
-  ui8 = 0;
-  tk_log_message(tk_log_detail, "src.vt=%d", src.vt);
-}
-
 void ole_variant::set_date(const ole_date& value) {
   VariantClear(&src);
   src.vt = VT_DATE;
@@ -38,11 +29,6 @@ void ole_variant::set_text(BSTR text) {
   src.bstrVal = std::move(text);
 }
 
-ole_variant::ole_variant() : i8(0), ui8(0) {
-  tk_log_message(tk_log_detail, "ole_variant::empty ctor");
-  initialize();
-}
-
 ole_variant::ole_variant(const ole_variant& that) : i8(0), ui8(0) {
   tk_log_message(tk_log_detail, "ole_variant::copy ctor (that.vt=%d)", that.get_type());
   initialize();
@@ -51,9 +37,6 @@ ole_variant::ole_variant(const ole_variant& that) : i8(0), ui8(0) {
   tk_log_message(tk_log_detail, "ole_variant::copy ctor at the end");
   tk_log_message(tk_log_detail, "src.vt=%d", src.vt);
 }
-
-ole_variant::ole_variant(ole_variant&& that) noexcept
-    : i8(that.i8), ui8(that.ui8), date(that.date), src(std::move(that.src)) {}
 
 ole_variant::ole_variant(const SYSTEMTIME& time) : i8(0), ui8(0) {
   tk_log_message(tk_log_detail, "Construct ole_variant from SYSTEMTIME");
@@ -235,14 +218,6 @@ void ole_variant::copy_special_slots(const ole_variant& that, bool constructing)
     tk_log_message(tk_log_detail, "%04d-%02d-%02d %02d:%02d:%02d", date.src.wYear, date.src.wMonth,
                    date.src.wDay, date.src.wHour, date.src.wMinute, date.src.wSecond);
   }
-}
-
-ole_variant::~ole_variant() {
-  tk_log_message(tk_log_detail, "ole_variant::~ole_variant");
-  if (src.vt == VT_SAFEARRAY || is_byte_array_tag(src.vt)) {
-    tk_log_message(tk_log_trace, "Just before SafeArrayDestroy0");
-  }
-  VariantClear(&src);
 }
 
 ole_variant& ole_variant::operator=(const ole_variant& that) {

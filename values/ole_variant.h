@@ -17,8 +17,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "TK/tk_log.h"
 #include "platform/oleaut.h"
 #include "values/ole_date.h"
 
@@ -190,6 +192,34 @@ class ole_variant {
   // Makes the value VT_BSTR holding text.
   void set_text(BSTR text);
 };
+
+/* The constructors every cell value passes through are inline. */
+
+// Only constructors call this, so date is already the invalid default and
+// src a fresh VT_EMPTY.
+inline void ole_variant::initialize() {
+  tk_log_message(tk_log_detail, "ole_variant::initialize");
+  i8 = 0;
+  ui8 = 0;
+  tk_log_message(tk_log_detail, "src.vt=%d", src.vt);
+}
+
+inline ole_variant::ole_variant() : i8(0), ui8(0) {
+  tk_log_message(tk_log_detail, "ole_variant::empty ctor");
+  initialize();
+}
+
+inline ole_variant::ole_variant(ole_variant&& that) noexcept
+    : i8(that.i8), ui8(that.ui8), date(that.date), src(std::move(that.src)) {}
+
+inline ole_variant::~ole_variant() {
+  tk_log_message(tk_log_detail, "ole_variant::~ole_variant");
+  if (tk_log_may_pass(tk_log_trace) &&
+      (src.vt == VT_SAFEARRAY || src.vt == (VT_ARRAY | VT_UI1) || src.vt == VT_BLOB)) {
+    tk_log_message(tk_log_trace, "Just before SafeArrayDestroy0");
+  }
+  // src releases its content itself.
+}
 
 // out becomes exactly the count bytes at data (empty for null data).
 std::vector<uint8_t>& convert_to_byte_array(const void* data, size_t count,

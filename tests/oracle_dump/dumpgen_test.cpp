@@ -5,8 +5,10 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tests/oracle_dump/reader_fixture.h"
+#include "tests/support/dumpgen_pump_rows.h"
 
 namespace {
 
@@ -101,6 +103,46 @@ TEST(Dumpgen, DataPumpHeaderFields) {
   for (const field& f :
        {field{0, 2}, field{33, 2}, field{39, 2}, field{51, 1}, field{67, job.size() + 1}})
     EXPECT_EQ(generated.substr(f.offset, f.length), real.substr(f.offset, f.length)) << f.offset;
+}
+
+// Rows of datapump__scott.dmp as dumpgen writes them: ordinary rows of
+// DEPT and EMP, a LOB row of IMPDP_STATS, a long text of the master table;
+// and every table's first row at the 8-byte boundary after its block.
+TEST(Dumpgen, DataPumpRowsAsExpdpWritesThem) {
+  SKIP_WITHOUT_REAL_DUMPS();
+  const std::string real = reader_test::real_dump_bytes("datapump__scott.dmp");
+  auto num = [](const char* decimal) {
+    return dumpgen::pump_field(dumpgen::oracle_number(decimal));
+  };
+  auto text = [](const char* value) { return dumpgen::pump_field(value); };
+  const std::string null = dumpgen::pump_null();
+  const std::string zero = num("0");
+  // IMPDP_STATS stores 24 of its 30 columns: STATID, TYPE, VERSION, FLAGS,
+  // C1 to C6, N1 to N13, D1.
+  std::vector<std::string> stats = {null, text("T"), num("7"), num("2"),      text("BONUS"),
+                                    null, null,      null,     text("SCOTT"), null};
+  for (int n = 1; n <= 13; ++n) stats.push_back(n <= 4 || n == 9 ? zero : null);
+  stats.push_back(dumpgen::pump_field(dumpgen::oracle_date(2018, 2, 28, 22, 0, 12)));
+  const std::string rows[] = {
+      dumpgen::pump_row({num("10"), text("ACCOUNTING"), text("NEW YORK")}) +
+          dumpgen::pump_row({num("20"), text("RESEARCH"), text("DALLAS")}),
+      dumpgen::pump_row({num("7369"), text("SMITH"), text("CLERK"), num("7902"),
+                         dumpgen::pump_field(dumpgen::oracle_date(1980, 12, 17)), num("800"), null,
+                         num("20")}),
+      dumpgen::pump_lob_row(dumpgen::pump_marker::lob0c, 24, stats),
+  };
+  for (const std::string& row : rows) EXPECT_NE(real.find(row), std::string::npos) << row.size();
+  const std::string settings = "alter session set NLS_LANGUAGE='AMERICAN'";
+  const size_t at = real.find(settings);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(real.substr(at - 3, 3), dumpgen::pump_text(std::string(0x1FD, 'x')).substr(0, 3));
+
+  for (size_t block = real.find("<STRMTABLE_T>"); block != std::string::npos;
+       block = real.find("<STRMTABLE_T>", block + 1)) {
+    const size_t end = real.find("</ROW></ROWSET>", block) + 15;
+    const size_t first_row = real.find_first_not_of('\0', end);
+    EXPECT_EQ(first_row, (end + 7) / 8 * 8) << end;
+  }
 }
 
 }  // namespace

@@ -296,8 +296,9 @@ TEST_F(PumpOpen, generated_catalogue_and_positions) {
   ASSERT_EQ(table->get_schema().size(), 3u);
   ASSERT_EQ(table->get_indexes().size(), 1u);
   EXPECT_EQ(table->get_indexes()[0].fields, (std::vector<std::wstring>{L"LOC", L"DEPTNO"}));
+  // Its rows start where the catalogue says.
   table->reset();
-  EXPECT_TRUE(table->is_eof());
+  EXPECT_FALSE(table->is_eof());
 }
 
 TEST_F(PumpOpen, owners_kept_on_request) {

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "TK/tk_exception.h"
+#include "oracle_dump/dump_memory_source.h"
+#include "oracle_dump/dump_stream.h"
 #include "oracle_dump/ora_dump_reader_th_factory.h"
 #include "oracle_dump/t_orcale_ftd.h"
 #include "platform/c_locale_numbers.h"
@@ -667,6 +669,66 @@ TEST_F(Decoders, ValuesCutShortReadZeros) {
   std::istringstream huge("ab");
   expect_error([&] { handler()->get_ole_value(VT_BSTR, ora_code::varchar2, huge, 0xFFFFFFF0u); },
                "Can't read record. EOF reached", tk_continuable);
+}
+
+TEST_F(Decoders, DumpStreamsGiveWhatOrdinaryStreamsGive) {
+  // A dump stream hands a value over from its window when the window holds
+  // it whole; across the window's edge or cut short by the end of the
+  // data it is read the ordinary way. Every start in a 16-byte window,
+  // whole and cut short, against an ordinary stream of the same bytes.
+  use_charsets(178, 2000);  // WE8MSWIN1252, AL16UTF16
+  auto th = handler();
+  struct value_case {
+    VARTYPE vartype;
+    int32_t code;
+    std::string bytes;
+  };
+  const value_case cases[] = {
+      {VT_DECIMAL, ora_code::number, hex("C2 02 18 2E")},
+      {VT_I4, ora_code::number, hex("3D 64 4E 38 66")},
+      {VT_DATE, ora_code::date, hex("78 6E 0C 1F 18 3C 3C")},
+      {VT_DATE, ora_code::date, hex("78 6E 0C 1F")},
+      {VT_DATE, ora_code::timestamp, dumpgen::oracle_timestamp(2010, 12, 31, 23, 59, 59, 123456)},
+      {VT_BSTR, ora_code::varchar2, "caf\xE9 au lait"},
+      {VT_BSTR, ora_code::nvarchar2, hex("00 E9 04 14")},
+      {VT_BLOB, ora_code::raw, hex("01 02 03")},
+  };
+  // The value's type and text, or the error it raises; and where the
+  // stream is left, from start.
+  struct outcome {
+    std::string value;
+    std::streamoff end;
+  };
+  const auto read = [&](const value_case& c, std::istream& in, std::streamoff start) {
+    outcome result;
+    try {
+      const ole_variant value =
+          th->get_ole_value(c.vartype, c.code, in, static_cast<uint32_t>(c.bytes.size()));
+      result.value = std::to_string(value.get_type()) + " " + value.to_string();
+    } catch (const tk_exception& e) {
+      result.value = std::string("error ") + e.what();
+    }
+    in.clear();
+    result.end = in.tellg() - start;
+    return result;
+  };
+  constexpr size_t kWindow = dump_stream_buffer::min_window;
+  for (const value_case& c : cases) {
+    for (size_t kept : {c.bytes.size(), c.bytes.size() - 1}) {
+      const std::string bytes = c.bytes.substr(0, kept) + (kept == c.bytes.size() ? "\x7E" : "");
+      std::istringstream plain(bytes);
+      const outcome expected = read(c, plain, 0);
+      for (size_t lead = 0; lead <= kWindow; ++lead) {
+        SCOPED_TRACE(testing::Message() << c.code << ", " << kept << " bytes after " << lead);
+        dump_stream in(std::make_unique<dump_memory_source>(std::string(lead, 'x') + bytes),
+                       kWindow);
+        in.ignore(static_cast<std::streamsize>(lead));  // loads the window from the start
+        const outcome got = read(c, in, static_cast<std::streamoff>(lead));
+        EXPECT_EQ(got.value, expected.value);
+        EXPECT_EQ(got.end, expected.end);
+      }
+    }
+  }
 }
 
 }  // namespace

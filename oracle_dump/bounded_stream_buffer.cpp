@@ -1,0 +1,111 @@
+// A stream buffer over one span of another.
+#include "oracle_dump/bounded_stream_buffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+bounded_stream_buffer::~bounded_stream_buffer() = default;
+
+void bounded_stream_buffer::attach(std::streambuf* source, int64_t start, int64_t end) {
+  m_source = source;
+  m_end = std::max(start, end);
+  m_window_start = start;
+  m_source_pos = -1;
+  m_next_piece = first_piece;
+  setg(nullptr, nullptr, nullptr);
+}
+
+int64_t bounded_stream_buffer::position() const {
+  return m_window_start + static_cast<int64_t>(gptr() - eback());
+}
+
+size_t bounded_stream_buffer::fetch(char* out, size_t count, int64_t at) {
+  if (m_source == nullptr || count == 0) return 0;
+  if (m_source_pos != at) {
+    const pos_type moved = m_source->pubseekpos(pos_type(at), std::ios_base::in);
+    if (moved == pos_type(off_type(-1))) {
+      m_source_pos = -1;
+      return 0;
+    }
+  }
+  const std::streamsize got = m_source->sgetn(out, static_cast<std::streamsize>(count));
+  const size_t arrived = got > 0 ? static_cast<size_t>(got) : 0;
+  m_source_pos = at + static_cast<int64_t>(arrived);
+  return arrived;
+}
+
+bounded_stream_buffer::int_type bounded_stream_buffer::underflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  const int64_t at = position();
+  if (at >= m_end) return traits_type::eof();
+  if (!m_piece) m_piece = std::make_unique<char[]>(largest_piece);
+  const size_t wanted =
+      static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(m_next_piece), m_end - at));
+  m_next_piece = std::min(m_next_piece * 2, largest_piece);
+  const size_t arrived = fetch(m_piece.get(), wanted, at);
+  m_window_start = at;
+  setg(m_piece.get(), m_piece.get(), m_piece.get() + arrived);
+  if (arrived == 0) return traits_type::eof();
+  return traits_type::to_int_type(*gptr());
+}
+
+std::streamsize bounded_stream_buffer::xsgetn(char_type* out, std::streamsize count) {
+  std::streamsize done = 0;
+  while (done < count) {
+    if (gptr() < egptr()) {
+      const std::streamsize take = std::min<std::streamsize>(count - done, egptr() - gptr());
+      std::memcpy(out + done, gptr(), static_cast<size_t>(take));
+      gbump(static_cast<int>(take));
+      done += take;
+      continue;
+    }
+    const int64_t at = position();
+    const int64_t left = std::min<int64_t>(count - done, m_end - at);
+    if (left <= 0) break;
+    if (left < static_cast<int64_t>(largest_piece)) {
+      if (traits_type::eq_int_type(underflow(), traits_type::eof())) break;
+      continue;
+    }
+    // A large read goes straight to the caller's memory.
+    const size_t arrived = fetch(out + done, static_cast<size_t>(left), at);
+    done += static_cast<std::streamsize>(arrived);
+    m_window_start = at + static_cast<int64_t>(arrived);
+    setg(nullptr, nullptr, nullptr);
+    if (arrived < static_cast<size_t>(left)) break;
+  }
+  return done;
+}
+
+std::streamsize bounded_stream_buffer::showmanyc() {
+  const int64_t left = m_end - position();
+  return left > 0 ? static_cast<std::streamsize>(left) : -1;
+}
+
+void bounded_stream_buffer::move_to(int64_t position) {
+  const int64_t fetched = egptr() - eback();
+  if (eback() != nullptr && position >= m_window_start && position <= m_window_start + fetched) {
+    setg(eback(), eback() + (position - m_window_start), egptr());
+    return;
+  }
+  m_window_start = position;
+  setg(nullptr, nullptr, nullptr);
+}
+
+bounded_stream_buffer::pos_type bounded_stream_buffer::seekoff(off_type offset,
+                                                               std::ios_base::seekdir direction,
+                                                               std::ios_base::openmode which) {
+  int64_t base = 0;
+  if (direction == std::ios_base::cur)
+    base = position();
+  else if (direction == std::ios_base::end)
+    base = m_end;
+  return seekpos(pos_type(base + static_cast<int64_t>(offset)), which);
+}
+
+bounded_stream_buffer::pos_type bounded_stream_buffer::seekpos(pos_type position,
+                                                               std::ios_base::openmode which) {
+  const auto target = static_cast<int64_t>(off_type(position));
+  if ((which & std::ios_base::in) == 0 || target < 0) return pos_type(off_type(-1));
+  move_to(target);
+  return pos_type(target);
+}

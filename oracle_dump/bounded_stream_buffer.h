@@ -1,0 +1,59 @@
+// Reading one span of a dump and nothing beyond it.
+//
+// A Data Pump table's rows end where the next metadata block begins, and
+// the bytes after that end must never be taken for row data, whatever a
+// damaged length or chunk size says. The row reader reads a row through
+// this buffer: it passes the bytes of the span on from the dump stream's
+// own buffer and reports the end of the data at the span's end, so every
+// decoder it calls stops there as it would at the end of the file.
+//
+// Bytes are fetched in pieces that start small and grow, so that a short
+// row copies little and a large value few times.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <streambuf>
+
+class bounded_stream_buffer : public std::streambuf {
+ public:
+  static constexpr size_t first_piece = 256;
+  static constexpr size_t largest_piece = size_t{64} << 10;
+
+  bounded_stream_buffer() = default;
+  ~bounded_stream_buffer() override;
+  bounded_stream_buffer(const bounded_stream_buffer&) = delete;
+  bounded_stream_buffer& operator=(const bounded_stream_buffer&) = delete;
+
+  // Reads source from start up to, not including, end. The source's own
+  // position is left undefined while this buffer reads; the caller puts it
+  // at position() afterwards. The source must outlive the reading.
+  void attach(std::streambuf* source, int64_t start, int64_t end);
+  // The position of the next byte to read.
+  int64_t position() const;
+  int64_t end() const { return m_end; }
+
+ protected:
+  int_type underflow() override;
+  std::streamsize xsgetn(char_type* out, std::streamsize count) override;
+  std::streamsize showmanyc() override;
+  pos_type seekoff(off_type offset, std::ios_base::seekdir direction,
+                   std::ios_base::openmode which) override;
+  pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
+
+ private:
+  // Makes position the next byte, keeping the fetched bytes when it lies
+  // among them.
+  void move_to(int64_t position);
+  // Fetches up to count bytes at the source's position m_window_start +
+  // fetched; the number that came.
+  size_t fetch(char* out, size_t count, int64_t at);
+
+  std::streambuf* m_source = nullptr;
+  std::unique_ptr<char[]> m_piece;  // largest_piece bytes, allocated on the first fetch
+  int64_t m_window_start = 0;       // file offset of eback()
+  int64_t m_end = 0;
+  int64_t m_source_pos = -1;  // where the source stands; -1 unknown
+  size_t m_next_piece = first_piece;
+};
