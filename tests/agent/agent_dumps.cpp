@@ -1,6 +1,7 @@
 // The agent's test dumps.
 #include "tests/agent/agent_dumps.h"
 
+#include <stdexcept>
 #include <vector>
 
 #include "tests/support/dumpgen.h"
@@ -22,6 +23,30 @@ dumpgen::column_descriptor text(uint16_t size) { return {desc::varchar2, size, 8
 dumpgen::column_descriptor date() { return {desc::date, 7, 873}; }
 
 std::string num(int value) { return dumpgen::cell(dumpgen::oracle_number(std::to_string(value))); }
+
+dumpgen::classic_header sample_header() {
+  dumpgen::classic_header header = dumpgen::header_for(kForm);
+  header.session_charset = 873;  // AL32UTF8
+  header.char_charset = 873;
+  return header;
+}
+
+// The dump's body (all behind its header), cut just after the first byte
+// of each text in `cut_after`.
+dumpgen::split_dump split(const std::string& dump, const dumpgen::classic_header& header,
+                          const std::vector<std::string>& cut_after) {
+  const std::string head = dumpgen::classic_header_bytes(header);
+  if (dump.compare(0, head.size(), head) != 0)
+    throw std::logic_error("the dump was not written with this header");
+  const std::string body = dump.substr(head.size());
+  std::vector<size_t> cuts;
+  for (const std::string& text : cut_after) {
+    const size_t at = body.find(text);
+    if (at == std::string::npos) throw std::logic_error("no " + text + " in the dump");
+    cuts.push_back(at + 1);
+  }
+  return dumpgen::split_classic(header, body, cuts, 1000);
+}
 
 }  // namespace
 
@@ -60,10 +85,7 @@ std::string three_table_dump(bool duplicate_key) {
 }
 
 std::string sample_dump() {
-  dumpgen::classic_header header = dumpgen::header_for(kForm);
-  header.session_charset = 873;  // AL32UTF8
-  header.char_charset = 873;
-  dumpgen::statement_writer w(header);
+  dumpgen::statement_writer w(sample_header());
   w.connect("SALES");
 
   w.table_marker("PRODUCT");
@@ -132,6 +154,27 @@ std::string failing_dump() {
   }
   w.exit_trailer();
   return w.bytes();
+}
+
+std::vector<unreadable_source> unreadable_sources() {
+  return {
+      {"notes.txt", "not a dump at all\n",
+       "The program cannot read Oracle dump file. It may be corrupted or does not comply with "
+       "Oracle dump file format."},
+      {"exp2.dmp", three_table_parts().parts[1],
+       "This is a non-leading part of multifile dump. The program can extract data from the "
+       "first part of multifile dump only. See 'Troubleshooting' article of the product "
+       "documentation for solution."},
+  };
+}
+
+dumpgen::split_dump three_table_parts() {
+  return split(three_table_dump(), dumpgen::header_for(kForm), {"RESEARCH", "E9"});
+}
+
+dumpgen::split_dump sample_parts() {
+  return split(sample_dump(), sample_header(),
+               {"Cr\xC3\xA8me", "PNG" + std::string(1, '\0') + std::string(16, 'p')});
 }
 
 }  // namespace agent_test

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "tests/support/dumpgen_parts.h"
 
 namespace agent_test {
 
@@ -9,6 +12,16 @@ namespace agent_test {
 // rows), in that order. With duplicate_key, EMP has a primary key and its
 // seventh row repeats the key of the sixth.
 std::string three_table_dump(bool duplicate_key = false);
+
+// What a run over three_table_dump(), named exp.dmp, prints: every table,
+// in the order of the dump's catalogue (sorted by name), not the order the
+// dump writes them in.
+inline constexpr char kThreeTableProgress[] =
+    "Reading file exp.dmp\n"
+    "Converting Oracle dump file (3 tables)\n"
+    "Converting table BONUS (0 records)\n"
+    "Converting table DEPT (4 records)\n"
+    "Converting table EMP (14 records)\n";
 
 // ALPHA (2 rows), BETA and GAMMA (1 row). BETA's first INSERT holds 3
 // rows; its second names a column the table lacks, which fails the read
@@ -19,5 +32,22 @@ std::string failing_dump();
 // non-ASCII text, a DATE of dates only, TIMESTAMP, CLOB and BLOB columns, a
 // primary key and an index; table ORDERS (DATE and NUMBER) beside it.
 std::string sample_dump();
+
+// A dump of the kind above as Oracle writes it over several files:
+// parts 1 to 3 (dumpgen::split_classic, 1000 zero bytes of filler behind
+// each later header), cut inside DEPT's and EMP's rows, or for the sample
+// inside a text and a BLOB value of PRODUCT's second row.
+dumpgen::split_dump three_table_parts();
+dumpgen::split_dump sample_parts();
+
+// Files that the reader refuses before anything is converted, with the
+// report that follows "Error:": a text file, and the second part of a
+// multi-file dump.
+struct unreadable_source {
+  std::string name;
+  std::string bytes;
+  std::string report;
+};
+std::vector<unreadable_source> unreadable_sources();
 
 }  // namespace agent_test

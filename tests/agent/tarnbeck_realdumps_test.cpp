@@ -118,21 +118,10 @@ void expect_counts(const std::string& what, const std::map<std::string, uint64_t
   }
 }
 
-// Dumps that cannot pass yet, with the fault that stops them; each is
-// skipped with its reason, so the fault stays visible.
-const std::map<std::string, std::string> kKnownFaults = {
-    {"danildb__dump.dmp",
-     "primary-key values of SYS_PROTOKOL differ only in letter case ('9!0002X', "
-     "'9!0002x'); the key column gets a case-insensitive collation, so rows are refused "
-     "as duplicates"},
-};
-
 TEST_P(RealDumps, ScriptAndLiveRunsKeepEveryRow) {
   const std::string client = test_support::find_mariadb_client();
   if (client.empty()) GTEST_SKIP() << "no mariadb or mysql client installed";
   const std::string dump = GetParam();
-  if (const auto fault = kKnownFaults.find(dump); fault != kKnownFaults.end())
-    GTEST_SKIP() << "known fault: " << fault->second;
   const std::string path = m_dir.file(dump);
   std::filesystem::copy_file(kDumps + "/" + dump, path);
   std::map<std::string, uint64_t> reader;

@@ -39,12 +39,7 @@ using ScriptRun = agent_folder;
 // its catalogue (by name).
 TEST_F(ScriptRun, ProgressLinesOnStandardOutput) {
   const run_result result = run(kScriptRun);
-  EXPECT_EQ(result.out,
-            "Reading file exp.dmp\n"
-            "Converting Oracle dump file (3 tables)\n"
-            "Converting table BONUS (0 records)\n"
-            "Converting table DEPT (4 records)\n"
-            "Converting table EMP (14 records)\n");
+  EXPECT_EQ(result.out, kThreeTableProgress);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_NE(test_support::read_file(file("exp.sql")).find("CREATE TABLE `BONUS`"),

@@ -29,13 +29,15 @@ TEST_F(RunSafety, AScriptNamingTheSourceIsRefused) {
 }
 
 TEST_F(RunSafety, AnUnreadableSourceLeavesAnExistingScript) {
-  test_support::write_file(file("old.sql"), "kept");
-  test_support::write_file(file("notes.txt"), "not a dump at all\n");
-  const run_result result = run({"--dump", "--src=notes.txt", "--dest=old.sql"});
-  EXPECT_EQ(result.out.rfind("Reading file notes.txt\nError:\n", 0), 0u) << result.out;
-  EXPECT_EQ(result.exit_code, 255);
-  EXPECT_EQ(test_support::read_file(file("old.sql")), "kept");
-  EXPECT_EQ(test_support::read_file(file("notes.txt")), "not a dump at all\n");
+  for (const unreadable_source& source : unreadable_sources()) {
+    test_support::write_file(file("old.sql"), "kept");
+    test_support::write_file(file(source.name), source.bytes);
+    const run_result result = run({"--dump", "--src=" + source.name, "--dest=old.sql"});
+    EXPECT_EQ(result.out, "Reading file " + source.name + "\nError:\n" + source.report + "\n");
+    EXPECT_EQ(result.exit_code, 255) << source.name;
+    EXPECT_EQ(test_support::read_file(file("old.sql")), "kept") << source.name;
+    EXPECT_TRUE(test_support::read_file(file(source.name)) == source.bytes) << source.name;
+  }
 }
 
 TEST_F(RunSafety, AFatalReadErrorEndsTheRunCleanly) {

@@ -57,12 +57,7 @@ class LiveRun : public test_support::mariadb_test {
 TEST_F(LiveRun, TablesGetTheirRows) {
   const std::string database = own_database(process_name("agent_live"));
   const run_result result = run(live_args(database));
-  EXPECT_EQ(result.out,
-            "Reading file exp.dmp\n"
-            "Converting Oracle dump file (3 tables)\n"
-            "Converting table BONUS (0 records)\n"
-            "Converting table DEPT (4 records)\n"
-            "Converting table EMP (14 records)\n");
+  EXPECT_EQ(result.out, kThreeTableProgress);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(count(database, "DEPT"), "4");
@@ -115,14 +110,30 @@ TEST_F(LiveRun, AFailedReadLeavesTheDatabase) {
   admin().exec("CREATE DATABASE `" + database + "`");
   admin().exec("CREATE TABLE `" + database + "`.`T` (A INT)");
   admin().exec("INSERT INTO `" + database + "`.`T` VALUES (1), (2)");
-  test_support::write_file(file("notes.txt"), "not a dump\n");
-  std::vector<std::string> args = live_args(database);
-  args[0] = "--src=notes.txt";
-  const run_result result = run(args);
-  EXPECT_EQ(result.out.rfind("Reading file notes.txt\nError:\n", 0), 0u) << result.out;
-  EXPECT_EQ(result.exit_code, 255);
-  EXPECT_EQ(count(database, "T"), "2");
-  EXPECT_EQ(test_support::read_file(file("notes.txt")), "not a dump\n");
+  for (const unreadable_source& source : unreadable_sources()) {
+    test_support::write_file(file(source.name), source.bytes);
+    std::vector<std::string> args = live_args(database);
+    args[0] = "--src=" + source.name;
+    const run_result result = run(args);
+    EXPECT_EQ(result.out, "Reading file " + source.name + "\nError:\n" + source.report + "\n");
+    EXPECT_EQ(result.exit_code, 255) << source.name;
+    EXPECT_EQ(count(database, "T"), "2") << source.name;
+    EXPECT_TRUE(test_support::read_file(file(source.name)) == source.bytes) << source.name;
+  }
+}
+
+// A profile's connection stands: a --port= after it changes nothing.
+TEST_F(LiveRun, ALiveProfileKeepsItsConnectionSettings) {
+  const std::string database = own_database(process_name("agent_profile"));
+  test_support::write_file(
+      file("live.zvt"), "[Generic settings]\r\ndest=" + database +
+                            "\r\n[MySQL settings]\r\ndirect mode=1\r\nhost=" + settings().host +
+                            "\r\nuser=" + settings().user + "\r\npassword=" + settings().password +
+                            "\r\nport=" + std::to_string(settings().port) + "\r\n");
+  const run_result result = run({"--src=exp.dmp", "--profile=live.zvt", "--port=1"});
+  EXPECT_EQ(result.out, kThreeTableProgress);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(count(database, "EMP"), "14");
 }
 
 TEST_F(LiveRun, TheScriptOfARunReplaysWithoutError) {

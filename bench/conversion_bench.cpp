@@ -1,0 +1,334 @@
+// A whole conversion into a MySQL script, run as tarnbeck runs it (its
+// entry function with "--dump --src=... --dest=..."), against reading every
+// row of every table of the same dump with the reader alone (open, then
+// reset, get_item1 and next to the end of each table). Both open the dump
+// on every iteration and both find its position cache, written once before
+// anything is measured.
+//
+// Inputs: a dumpgen dump of more than 100 MB with two tables, ORDERS
+// (1,200,000 rows of NUMBER, VARCHAR2 with non-ASCII text, DATE,
+// NUMBER(10,2), TIMESTAMP and CHAR columns) and DOCS (300 rows, each with a
+// 40 KB CLOB and a 64 KB BLOB); and, when ../shared/realdumps exists,
+// copies of its two largest classic dumps and its largest Data Pump dump.
+// The raw read of each file is printed beside them as the floor.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TK/error_handler.h"
+#include "TK/tk_exception.h"
+#include "UDB/udb_recordset.h"
+#include "agent/tarnbeck_main.h"
+#include "bench/ratio_reporter.h"
+#include "bench/raw_read.h"
+#include "oracle_dump/ora_dump_file.h"
+#include "oracle_dump/ora_dump_reader.h"
+#include "tests/support/dumpgen_rows.h"
+
+namespace {
+
+namespace desc = dumpgen::desc_type;
+using dumpgen::export_form;
+
+constexpr export_form kForm = export_form::v10;
+constexpr uint32_t kOrderRows = 1200000;
+constexpr uint32_t kDocRows = 300;
+constexpr size_t kClobChars = 20000;
+constexpr size_t kBlobBytes = size_t{64} << 10;
+constexpr uint64_t kMinimumSize = uint64_t{100} << 20;
+constexpr size_t kFlushAt = size_t{4} << 20;
+
+namespace fs = std::filesystem;
+
+// Failures must not go unseen: a benchmark would measure nothing.
+struct failing_error_handler : error_handler {
+  void handle(const tk_exception& failure, bool) override {
+    std::fprintf(stderr, "unexpected report: %s\n", failure.what());
+    std::abort();
+  }
+};
+
+std::string number_cell(const std::string& decimal) {
+  return dumpgen::cell(dumpgen::oracle_number(decimal));
+}
+
+// A LOB column's cell: the locator, whose bytes the reader passes over.
+std::string locator() { return dumpgen::cell(std::string(86, '\x01')); }
+
+std::string order_row(uint32_t n) {
+  // WE8MSWIN1252 text: a few accented letters among ASCII ones.
+  std::string name(1 + n % 30, static_cast<char>('A' + n % 26));
+  if (n % 3 == 0) name[name.size() / 2] = '\xE9';
+  const int year = 2000 + static_cast<int>(n % 25);
+  const int month = 1 + static_cast<int>(n % 12);
+  const int day = 1 + static_cast<int>(n % 28);
+  return dumpgen::row(
+      kForm, {number_cell(std::to_string(n)), dumpgen::cell(name),
+              dumpgen::cell(dumpgen::oracle_date(year, month, day)),
+              number_cell(std::to_string(n % 100000) + "." + std::to_string(10 + n % 90)),
+              dumpgen::cell(dumpgen::oracle_timestamp(year, month, day, static_cast<int>(n % 24),
+                                                      static_cast<int>(n % 60), 7, 125000000)),
+              dumpgen::cell("C" + std::to_string(100000000 + n % 900000000))});
+}
+
+std::string doc_row(uint32_t n, const std::string& clob, const std::string& blob) {
+  return dumpgen::row(kForm,
+                      {number_cell(std::to_string(n + 1)),
+                       dumpgen::cell("Document " + std::to_string(n + 1)), locator(), locator()},
+                      {dumpgen::lob_sized(clob, 8132), dumpgen::lob_sized(blob, 8132)});
+}
+
+// Writes a dump table by table: statements through dumpgen's writer, rows
+// streamed straight to the file so that the dump is never held whole.
+class dump_file_writer {
+ public:
+  explicit dump_file_writer(const fs::path& path)
+      : m_out(path, std::ios::binary), m_writer(dumpgen::header_for(kForm)) {
+    m_writer.connect("BENCH");
+  }
+
+  void table(const std::string& name, const std::string& columns, const std::string& names,
+             const std::vector<dumpgen::column_descriptor>& descriptors, uint32_t rows,
+             const std::function<std::string(uint32_t)>& make_row) {
+    m_writer.table_marker(name);
+    m_writer.create_table(name, columns, "USERS");
+    m_writer.insert(name, names);
+    m_writer.raw(dumpgen::descriptor_block(kForm, descriptors));
+    flush();
+    std::string block;
+    for (uint32_t n = 0; n < rows; ++n) {
+      block += make_row(n);
+      if (block.size() >= kFlushAt || n + 1 == rows) {
+        m_out.write(block.data(), static_cast<std::streamsize>(block.size()));
+        block.clear();
+      }
+    }
+    m_writer.raw(std::string("\xFF\xFF\n", 3));
+    m_writer.end_table();
+  }
+
+  void finish() {
+    m_writer.exit_trailer();
+    flush();
+    m_out.close();
+    if (!m_out) throw std::runtime_error("cannot write the benchmark dump");
+  }
+
+ private:
+  // The writer's bytes not written yet.
+  void flush() {
+    const std::string& bytes = m_writer.bytes();
+    m_out.write(bytes.data() + m_flushed, static_cast<std::streamsize>(bytes.size() - m_flushed));
+    m_flushed = bytes.size();
+  }
+
+  std::ofstream m_out;
+  dumpgen::statement_writer m_writer;
+  size_t m_flushed = 0;
+};
+
+void write_mixed_dump(const fs::path& path) {
+  dump_file_writer out(path);
+  out.table("ORDERS",
+            "\"ID\" NUMBER, \"NAME\" VARCHAR2(30), \"CREATED\" DATE, \"AMOUNT\" NUMBER(10, 2), "
+            "\"UPDATED\" TIMESTAMP (6), \"CODE\" CHAR(10)",
+            "\"ID\", \"NAME\", \"CREATED\", \"AMOUNT\", \"UPDATED\", \"CODE\"",
+            {{desc::number, 22},
+             {desc::varchar2, 30},
+             {desc::date, 7},
+             {desc::number, 22},
+             {desc::timestamp, 11},
+             {desc::char_, 10}},
+            kOrderRows, order_row);
+
+  std::u16string text;
+  for (size_t i = 0; i < kClobChars; ++i)
+    text += static_cast<char16_t>(i % 50 == 49 ? u'\n' : (i % 7 == 0 ? u'\u00E4' : u'a' + i % 26));
+  const std::string clob = dumpgen::utf16(text);
+  std::string blob(kBlobBytes, '\0');
+  uint32_t state = 12345;
+  for (char& c : blob) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 24);
+  }
+  out.table("DOCS", "\"ID\" NUMBER, \"TITLE\" VARCHAR2(100), \"BODY\" CLOB, \"DATA\" BLOB",
+            "\"ID\", \"TITLE\", \"BODY\", \"DATA\"",
+            {{desc::number, 22}, {desc::varchar2, 100}, {desc::clob, 4000}, {desc::blob, 4000}},
+            kDocRows, [&](uint32_t n) { return doc_row(n, clob, blob); });
+  out.finish();
+}
+
+// Rows of every table, read by the reader alone.
+uint64_t read_every_row(const fs::path& path) {
+  failing_error_handler errors;
+  ora_dump_reader reader;
+  std::unique_ptr<ora_dump_file> dump = reader.open(path);
+  uint64_t rows = 0;
+  for (const std::wstring& name : dump->get_table_names()) {
+    std::unique_ptr<udb_recordset> table = dump->get_table(name, 1);
+    if (!table || table->get_schema().empty()) continue;
+    for (table->reset(); !table->is_eof(); table->next()) {
+      const udb_record* record = table->get_item1();
+      if (record == nullptr) break;
+      benchmark::DoNotOptimize(record);
+      ++rows;
+    }
+  }
+  return rows;
+}
+
+// The sum of the "(N records)" of tarnbeck's progress lines.
+uint64_t converted_rows(const std::string& progress) {
+  static const std::regex line(R"(\(([0-9]+) records\)\n)");
+  uint64_t rows = 0;
+  for (std::sregex_iterator it(progress.begin(), progress.end(), line), end; it != end; ++it)
+    rows += std::stoull((*it)[1]);
+  return rows;
+}
+
+class bench_inputs {
+ public:
+  struct input {
+    std::string label;
+    fs::path path;
+    uint64_t rows = 0;  // what the reader reads
+  };
+
+  bench_inputs() {
+    m_folder =
+        fs::temp_directory_path() / ("conversion_bench." + std::to_string(std::random_device{}()));
+    fs::create_directories(m_folder / "config");
+    // No stored script options of the user's: the defaults apply.
+    setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
+    const fs::path mixed = m_folder / "mixed.dmp";
+    write_mixed_dump(mixed);
+    if (fs::file_size(mixed) < kMinimumSize) throw std::runtime_error("the dump is too small");
+    m_inputs.push_back({"mixed", mixed});
+    add_real_dumps();
+    // Reads each once: checks it and writes its position cache.
+    for (input& in : m_inputs) {
+      try {
+        in.rows = read_every_row(in.path);
+      } catch (const tk_exception& failure) {
+        throw std::runtime_error(in.path.string() + ": " + failure.what());
+      }
+    }
+  }
+  ~bench_inputs() {
+    std::error_code ignored;
+    fs::remove_all(m_folder, ignored);
+  }
+
+  const std::vector<input>& inputs() const { return m_inputs; }
+  fs::path script() const { return m_folder / "out.sql"; }
+
+ private:
+  static bool is_classic(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    char head[32] = {};
+    in.read(head, sizeof head);
+    return std::string(head, sizeof head).find("EXPORT:V") != std::string::npos;
+  }
+
+  // Copies, so that position caches never land beside the shared dumps.
+  void add_real_dumps() {
+    const fs::path shared = REALDUMPS_DIR;
+    if (!fs::is_directory(shared)) {
+      std::fprintf(stderr, "no real dumps at %s: only the generated dump is measured\n",
+                   shared.c_str());
+      return;
+    }
+    std::vector<fs::path> classic;
+    std::vector<fs::path> pump;
+    for (const fs::directory_entry& entry : fs::directory_iterator(shared)) {
+      std::string ext = entry.path().extension().string();
+      std::transform(ext.begin(), ext.end(), ext.begin(), [](char c) { return c | 0x20; });
+      if (!entry.is_regular_file() || ext != ".dmp") continue;
+      (is_classic(entry.path()) ? classic : pump).push_back(entry.path());
+    }
+    const auto larger = [](const fs::path& a, const fs::path& b) {
+      return fs::file_size(a) > fs::file_size(b);
+    };
+    std::sort(classic.begin(), classic.end(), larger);
+    std::sort(pump.begin(), pump.end(), larger);
+    classic.resize(std::min<size_t>(classic.size(), 2));
+    pump.resize(std::min<size_t>(pump.size(), 1));
+    for (const auto* list : {&classic, &pump}) {
+      for (const fs::path& dump : *list) {
+        const fs::path copy = m_folder / dump.filename();
+        fs::copy_file(dump, copy);
+        m_inputs.push_back({dump.stem().string(), copy});
+      }
+    }
+  }
+
+  fs::path m_folder;
+  std::vector<input> m_inputs;
+};
+
+bench_inputs& inputs() {
+  static bench_inputs instance;
+  return instance;
+}
+
+void raw(benchmark::State& state, const bench_inputs::input& in) {
+  bench_support::raw_read(state, in.path);
+}
+
+void rows(benchmark::State& state, const bench_inputs::input& in) {
+  for (auto _ : state) {
+    if (read_every_row(in.path) != in.rows) state.SkipWithError("the rows changed");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(in.path)));
+}
+
+void convert(benchmark::State& state, const bench_inputs::input& in) {
+  std::vector<std::string> words = {"tarnbeck", "--dump", "--src=" + in.path.string(),
+                                    "--dest=" + inputs().script().string()};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  for (auto _ : state) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = tarnbeck_main(static_cast<int>(words.size()), argv.data(), out, err);
+    if (code != 0 || !err.str().empty()) {
+      state.SkipWithError(("tarnbeck failed: " + out.str() + err.str()).c_str());
+      break;
+    }
+    if (converted_rows(out.str()) != in.rows) {
+      state.SkipWithError("the conversion did not write every row");
+      break;
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(in.path)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench_support::ratio_list ratios;
+  for (const bench_inputs::input& in : inputs().inputs()) {
+    const std::string raw_name = "BM_raw/" + in.label;
+    const std::string rows_name = "BM_rows/" + in.label;
+    const std::string convert_name = "BM_convert/" + in.label;
+    benchmark::RegisterBenchmark(raw_name.c_str(), raw, in)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(rows_name.c_str(), rows, in)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(convert_name.c_str(), convert, in)->Unit(benchmark::kMillisecond);
+    ratios.push_back({convert_name, rows_name});
+    ratios.push_back({rows_name, raw_name});
+  }
+  return bench_support::run_with_ratios(argc, argv, ratios);
+}
