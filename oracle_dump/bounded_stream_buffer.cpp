@@ -3,20 +3,26 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
+
+#include "oracle_dump/dump_stream_buffer.h"
 
 bounded_stream_buffer::~bounded_stream_buffer() = default;
 
 void bounded_stream_buffer::attach(std::streambuf* source, int64_t start, int64_t end) {
   m_source = source;
+  // The type's identity object compared by address, as ora_stream_window
+  // does; a miss only means the copying way.
+  m_window_source = source != nullptr && &typeid(*source) == &typeid(dump_stream_buffer)
+                        ? static_cast<dump_stream_buffer*>(source)
+                        : nullptr;
   m_end = std::max(start, end);
   m_window_start = start;
   m_source_pos = -1;
   m_next_piece = first_piece;
   setg(nullptr, nullptr, nullptr);
-}
-
-int64_t bounded_stream_buffer::position() const {
-  return m_window_start + static_cast<int64_t>(gptr() - eback());
+  // The row's first bytes are most often in the window already.
+  if (m_window_source != nullptr && start < m_end) share_window(start);
 }
 
 size_t bounded_stream_buffer::fetch(char* out, size_t count, int64_t at) {
@@ -34,10 +40,27 @@ size_t bounded_stream_buffer::fetch(char* out, size_t count, int64_t at) {
   return arrived;
 }
 
+bool bounded_stream_buffer::share_window(int64_t at) {
+  const auto left = static_cast<uint64_t>(m_end - at);
+  size_t count = 0;
+  char* bytes = const_cast<char*>(m_window_source->window_at(
+      static_cast<uint64_t>(at), static_cast<size_t>(std::min<uint64_t>(left, first_piece)),
+      count));
+  count = static_cast<size_t>(std::min<uint64_t>(count, left));
+  m_source_pos = -1;
+  m_window_start = at;
+  setg(bytes, bytes, bytes == nullptr ? nullptr : bytes + count);
+  return count > 0;
+}
+
 bounded_stream_buffer::int_type bounded_stream_buffer::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
   const int64_t at = position();
   if (at >= m_end) return traits_type::eof();
+  if (m_window_source != nullptr) {
+    if (!share_window(at)) return traits_type::eof();
+    return traits_type::to_int_type(*gptr());
+  }
   if (!m_piece) m_piece = std::make_unique<char[]>(largest_piece);
   const size_t wanted =
       static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(m_next_piece), m_end - at));
@@ -62,7 +85,10 @@ std::streamsize bounded_stream_buffer::xsgetn(char_type* out, std::streamsize co
     const int64_t at = position();
     const int64_t left = std::min<int64_t>(count - done, m_end - at);
     if (left <= 0) break;
-    if (left < static_cast<int64_t>(largest_piece)) {
+    // Over a shared window only reads larger than any window go around it.
+    const size_t direct =
+        m_window_source != nullptr ? dump_stream_buffer::max_window : largest_piece;
+    if (left < static_cast<int64_t>(direct)) {
       if (traits_type::eq_int_type(underflow(), traits_type::eof())) break;
       continue;
     }

@@ -57,6 +57,13 @@ void dump_stream_buffer::move_to(uint64_t offset) {
   setg(eback(), eback(), eback());
 }
 
+const char* dump_stream_buffer::window_at(uint64_t offset, size_t wanted, size_t& count) {
+  move_to(offset);
+  if (static_cast<size_t>(egptr() - gptr()) < wanted) load_window(offset);
+  count = static_cast<size_t>(egptr() - gptr());
+  return count > 0 ? gptr() : nullptr;
+}
+
 dump_stream_buffer::int_type dump_stream_buffer::underflow() {
   if (gptr() < egptr()) return traits::to_int_type(*gptr());
   if (!load_window(position())) return traits::eof();

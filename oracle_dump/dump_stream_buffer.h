@@ -19,8 +19,9 @@
 #include <streambuf>
 
 #include "oracle_dump/dump_source.h"
+#include "oracle_dump/stream_window.h"
 
-class dump_stream_buffer : public std::streambuf {
+class dump_stream_buffer : public stream_window {
  public:
   static constexpr size_t default_window = size_t{1} << 20;
   static constexpr size_t max_window = size_t{4} << 20;
@@ -39,15 +40,15 @@ class dump_stream_buffer : public std::streambuf {
   bool skip_to_byte(char value);
 
   // Direct access for decoders that take a few bytes at a time, without
-  // the virtual calls of the streambuf interface. The read position:
+  // the virtual calls of the streambuf interface (with peek and consume of
+  // stream_window). The read position:
   uint64_t tell() const { return position(); }
-  // The count bytes at the read position when the window holds them all,
-  // otherwise null (count 0 included); nothing moves.
-  const char* peek(size_t count) const {
-    return count > 0 && static_cast<size_t>(egptr() - gptr()) >= count ? gptr() : nullptr;
-  }
-  // Steps over count bytes that peek has just handed out.
-  void consume(size_t count) { setg(eback(), gptr() + count, egptr()); }
+  // The bytes of the window from offset on, the window first reloaded to
+  // start at offset when it holds fewer than wanted of them (and more may
+  // follow); count receives their number, 0 (null returned) at the end.
+  // The read position moves to offset. The bytes stay valid until the
+  // window is reloaded.
+  const char* window_at(uint64_t offset, size_t wanted, size_t& count);
 
   // Bytes fetched from the source so far.
   uint64_t fetched_bytes() const { return m_fetched; }

@@ -33,6 +33,12 @@ constexpr int kLastSkippedRun = 20;
 
 long long ll(int64_t value) { return static_cast<long long>(value); }
 
+// A column's name, without copying it.
+const std::wstring& name_of(const t_ftd* definition) {
+  static const std::wstring none;
+  return definition != nullptr ? definition->name : none;
+}
+
 bool is_lob_row(uint8_t marker) {
   return marker == kLobRow || marker == kSplitRow || marker == kNewRow;
 }
@@ -137,13 +143,19 @@ std::unique_ptr<udb_record> ora_dump_pump_reader_th::get_record(std::istream& st
   if (start < 0) ora_eof_reached();
   m_row_buffer.attach(stream.rdbuf(), start, end);
   m_row_stream.rdbuf(&m_row_buffer);
+  m_row_stream.clear();
+  bind_row_stream(&m_row_stream, &m_row_buffer);
   // The dump stream follows the row, also when reading it failed.
   struct follow {
+    ora_dump_pump_reader_th& handler;
     std::istream& stream;
-    bounded_stream_buffer& row;
-    ~follow() { stream.rdbuf()->pubseekpos(row.position(), std::ios_base::in); }
-  } follow_row{stream, m_row_buffer};
+    ~follow() {
+      handler.bind_row_stream(nullptr, nullptr);
+      stream.rdbuf()->pubseekpos(handler.m_row_buffer.position(), std::ios_base::in);
+    }
+  } follow_row{*this, stream};
   row_state row(m_row_stream, m_row_buffer, schema, columns_of(schema), m_file_length);
+  row.record = take_record(row.size());
   std::unique_ptr<udb_record> record = read_row(row);
   next_pos = row.pos();
   tk_log_message(tk_log_detail, "last_pos=%lld", ll(next_pos));
@@ -152,10 +164,16 @@ std::unique_ptr<udb_record> ora_dump_pump_reader_th::get_record(std::istream& st
 }
 
 std::unique_ptr<udb_record> ora_dump_pump_reader_th::read_row(row_state& row) {
-  row.record->reserve(row.size());
   read_row_header(row);
   walk_end end = walk_columns(row);
   if (end == walk_end::new_record) return std::move(row.record);
+  // A geometry that used up the row's fields ends the record before its
+  // last columns.
+  udb_record& record = *row.record;
+  while (record.size() > row.column) {
+    std::unique_ptr<udb_field> dropped(record.back());
+    record.pop_back();
+  }
   if (end != walk_end::count_lobs) {
     // Geometry pieces after the last column.
     bool abort = false;
@@ -514,7 +532,7 @@ void ora_dump_pump_reader_th::put_geometries(row_state& row) {
   const std::vector<sdo_geometry>& shapes = row.geometries.get_geometries();
   const std::vector<uint32_t>& columns = row.geometries.get_columns();
   for (size_t i = 0; i < shapes.size() && i < columns.size(); ++i) {
-    if (columns[i] >= row.record->size()) continue;
+    if (columns[i] >= row.column) continue;
     const std::optional<std::string> text = shapes[i].to_wkt_str();
     tk_log_message(tk_log_detail, "SDO_GEOMETRY: %s", text ? text->c_str() : "");
     set_field(row, columns[i], 0,
@@ -531,15 +549,11 @@ void ora_dump_pump_reader_th::append_text(row_state& row, const ole_variant& val
 
 void ora_dump_pump_reader_th::set_field(row_state& row, size_t column, uint32_t size,
                                         ole_variant&& value) {
-  const t_ftd* definition = row.definition(column);
-  *(*row.record)[column] =
-      udb_field(definition != nullptr ? definition->name : std::wstring(), size, std::move(value));
+  refill_field(*(*row.record)[column], name_of(row.definition(column)), size, std::move(value));
 }
 
 void ora_dump_pump_reader_th::add_field(row_state& row, uint32_t size, ole_variant&& value) {
-  const t_ftd* definition = row.definition(row.column);
-  row.record->add_field(std::make_unique<udb_field>(
-      definition != nullptr ? definition->name : std::wstring(), size, std::move(value)));
+  set_field(row, row.column, size, std::move(value));
   ++row.column;
 }
 

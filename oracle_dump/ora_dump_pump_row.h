@@ -44,7 +44,8 @@ struct ora_dump_pump_reader_th::row_state {
   const udb_schema& schema;
   const std::vector<column_info>& columns;
   int64_t dump_length;
-  std::unique_ptr<udb_record> record = std::make_unique<udb_record>();
+  // One field per column; those from column on are not yet this row's.
+  std::unique_ptr<udb_record> record;
   pump_geom_reader geometries;
 
   uint8_t marker = 0;

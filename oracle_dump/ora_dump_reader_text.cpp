@@ -24,10 +24,6 @@ size_t length_to_zero(const char* bytes, size_t length) {
   return zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - bytes) : length;
 }
 
-std::string up_to_zero(const char* bytes, size_t length) {
-  return std::string(bytes, length_to_zero(bytes, length));
-}
-
 void trace_value(const char* bytes, size_t length, bool national, int nchar_set, int char_set) {
   tk_log_message(tk_log_detail, "ora_dump_reader::get_wstring(%d)", static_cast<int>(length));
   std::string line;
@@ -38,6 +34,12 @@ void trace_value(const char* bytes, size_t length, bool national, int nchar_set,
   tk_log_message(tk_log_detail, "%s", line.c_str());
   tk_log_message(tk_log_detail, "b_nchar_set=%d, m_nchar_set=%d, m_char_set=%d", national ? 1 : 0,
                  nchar_set, char_set);
+}
+
+bool is_ascii(const char* bytes, size_t length) {
+  unsigned char any = 0;
+  for (size_t i = 0; i < length; ++i) any |= static_cast<unsigned char>(bytes[i]);
+  return any < 0x80;
 }
 
 // Valid UTF-8 to wide; false for anything utfcpp rejects.
@@ -107,7 +109,16 @@ void ora_dump_reader::get_wstring(const char* bytes, size_t length, bool nationa
     }
     case cp_utf8: {
       tk_log_message(tk_log_detail, "cp_utf8");
-      const std::string text = up_to_zero(bytes, length);
+      const size_t count = length_to_zero(bytes, length);
+      if (is_ascii(bytes, count)) {
+        // Each byte is its own character; no copy, no decoder.
+        tk_log_message(tk_log_detail, "Just before utf8::utf8to16");
+        out.resize(count);
+        for (size_t i = 0; i < count; ++i) out[i] = static_cast<unsigned char>(bytes[i]);
+        tk_log_wmessage(tk_log_detail, L"outbuf=%s", out.c_str());
+        return;
+      }
+      const std::string text(bytes, count);
       tk_log_message(tk_log_detail, "Just before utf8::utf8to16");
       if (strict_utf8(text, out)) {
         tk_log_wmessage(tk_log_detail, L"outbuf=%s", out.c_str());

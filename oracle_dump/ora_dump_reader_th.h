@@ -17,7 +17,8 @@
 class udb_record;
 class udb_schema;
 class t_ftd;
-class dump_stream_buffer;
+class stream_window;
+class udb_field;
 
 class ora_dump_reader_th {
  public:
@@ -159,6 +160,22 @@ class ora_dump_reader_th {
   // CHAR set, others their code page. Ends at the first zero character.
   std::wstring lob_text(const std::string& bytes, uint16_t charset_id, bool swap);
 
+  // While a handler reads a row: its stream and that stream's window
+  // buffer, so that the value decoders take bytes straight from the window
+  // (see take_bytes); nulls when the row is read.
+  void bind_row_stream(std::istream* stream, stream_window* buffer) {
+    m_row_stream = buffer != nullptr ? stream : nullptr;
+    m_row_buffer = stream != nullptr ? buffer : nullptr;
+  }
+  // A record of column_count fields for the next row: the recycled one
+  // when it has that many, otherwise a new one of empty fields.
+  std::unique_ptr<udb_record> take_record(size_t column_count);
+  // Gives a field of a recycled record what a new udb_field(name, size,
+  // std::move(value)) would hold; the memory of a small text it held is
+  // kept for the next text value.
+  void refill_field(udb_field& field, const std::wstring& name, uint32_t size,
+                    ole_variant&& value);
+
  private:
   std::vector<field_slot> m_slots;
   std::vector<std::wstring> m_slot_names;
@@ -173,12 +190,9 @@ class ora_dump_reader_th {
   // buffer, so that each value is read from the window without finding the
   // buffer again; null otherwise.
   std::istream* m_row_stream = nullptr;
-  dump_stream_buffer* m_row_buffer = nullptr;
+  stream_window* m_row_buffer = nullptr;
   // The next count bytes of stream, stepped over, when they can be read
   // from its window at once (see ora_take_bytes); null otherwise, nothing
   // read.
   const char* take_bytes(std::istream& stream, size_t count);
-  // A record of column_count fields for the next row: the recycled one
-  // when it has that many, otherwise a new one of empty fields.
-  std::unique_ptr<udb_record> take_record(size_t column_count);
 };

@@ -78,7 +78,7 @@ class row_input {
 // read (see ora_dump_reader_th::take_bytes).
 class row_binding {
  public:
-  row_binding(std::istream*& stream_slot, dump_stream_buffer*& buffer_slot, std::istream& stream,
+  row_binding(std::istream*& stream_slot, stream_window*& buffer_slot, std::istream& stream,
               dump_stream_buffer* buffer)
       : m_stream_slot(stream_slot), m_buffer_slot(buffer_slot) {
     if (buffer == nullptr) return;
@@ -94,7 +94,7 @@ class row_binding {
 
  private:
   std::istream*& m_stream_slot;
-  dump_stream_buffer*& m_buffer_slot;
+  stream_window*& m_buffer_slot;
 };
 
 // Where reading must stop: the end of the table's section, never beyond
@@ -177,6 +177,11 @@ const std::vector<ora_dump_reader_th::field_slot>& ora_dump_reader_th::field_slo
     }
   }
   return m_slots;
+}
+
+void ora_dump_reader_th::refill_field(udb_field& field, const std::wstring& name, uint32_t size,
+                                      ole_variant&& value) {
+  refill(field, name, size, std::move(value), m_spare_text);
 }
 
 void ora_dump_reader_th::recycle_record(std::unique_ptr<udb_record> record) {

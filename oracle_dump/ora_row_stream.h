@@ -8,6 +8,7 @@
 #include <istream>
 #include <typeinfo>
 
+#include "oracle_dump/bounded_stream_buffer.h"
 #include "oracle_dump/dump_stream_buffer.h"
 
 // Kind 1: "The program cannot read Oracle dump file. It may be corrupted or
@@ -20,8 +21,21 @@
 // callers then take the ordinary istream way).
 inline dump_stream_buffer* ora_dump_buffer(const std::istream& stream) {
   std::streambuf* buffer = stream.rdbuf();
-  if (buffer == nullptr || typeid(*buffer) != typeid(dump_stream_buffer)) return nullptr;
+  if (buffer == nullptr || &typeid(*buffer) != &typeid(dump_stream_buffer)) return nullptr;
   return static_cast<dump_stream_buffer*>(buffer);
+}
+
+// The window buffer under a dump stream or a bounded row stream; null for
+// any other buffer. The types' identity objects are compared by address
+// (each has one, emitted with its destructor): comparing by name would cost
+// a string compare per value on a miss. A miss only means the ordinary way.
+inline stream_window* ora_stream_window(const std::istream& stream) {
+  std::streambuf* buffer = stream.rdbuf();
+  if (buffer == nullptr) return nullptr;
+  const std::type_info& type = typeid(*buffer);
+  if (&type == &typeid(dump_stream_buffer)) return static_cast<dump_stream_buffer*>(buffer);
+  if (&type == &typeid(bounded_stream_buffer)) return static_cast<bounded_stream_buffer*>(buffer);
+  return nullptr;
 }
 
 // The next count bytes of a good stream when its window holds them all,
@@ -29,7 +43,7 @@ inline dump_stream_buffer* ora_dump_buffer(const std::istream& stream) {
 // read or moved.
 inline const char* ora_peek_bytes(std::istream& stream, size_t count) {
   if (!stream.good()) return nullptr;
-  const dump_stream_buffer* buffer = ora_dump_buffer(stream);
+  const stream_window* buffer = ora_stream_window(stream);
   return buffer != nullptr ? buffer->peek(count) : nullptr;
 }
 
@@ -38,7 +52,7 @@ inline const char* ora_peek_bytes(std::istream& stream, size_t count) {
 // does not hold them; the caller then reads the ordinary way.
 inline const char* ora_take_bytes(std::istream& stream, size_t count) {
   if (!stream.good()) return nullptr;
-  dump_stream_buffer* buffer = ora_dump_buffer(stream);
+  stream_window* buffer = ora_stream_window(stream);
   const char* bytes = buffer != nullptr ? buffer->peek(count) : nullptr;
   if (bytes != nullptr) buffer->consume(count);
   return bytes;

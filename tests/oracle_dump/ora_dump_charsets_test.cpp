@@ -132,6 +132,8 @@ TEST_F(DumpText, Decodes) {
       {"empty", "", 873, false, L""},
       {"UTF-8 up to a zero byte", std::string("A\0B", 3), 873, false, L"A"},
       {"UTF-8", "\xD0\x94\xD0\xB0", 873, false, L"\u0414\u0430"},
+      {"UTF-8, ASCII only", "\x01 a~\x7F", 873, false, L"\x01 a~\x7F"},
+      {"UTF-8, ASCII then one byte above", "abc\xC3\xA9", 873, false, L"abc\u00E9"},
       {"invalid UTF-8 keeps its valid part",
        "ab\xFF"
        "c",
