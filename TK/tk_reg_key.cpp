@@ -79,6 +79,18 @@ void trace_found(int type, uint32_t size) {
   tk_log_message(tk_log_detail, "type=%d, size=%d", type, static_cast<int>(size));
 }
 
+// A value as the narrow calls read it: its bytes and its traced type. EBADF
+// without a store or for a name the code page cannot take.
+int read_narrow(platform::settings_store* store, const char* name, std::string& bytes, int& type) {
+  std::string key_name;
+  if (store == nullptr || !name_to_utf8(name, key_name)) return EBADF;
+  settings_value stored;
+  const int error = store->get(key_name, stored);
+  if (error != 0) return error;
+  type = trace_type(stored);
+  return narrow_data(stored, bytes) ? 0 : EINVAL;
+}
+
 }  // namespace
 
 tk_reg_key::tk_reg_key() = default;
@@ -139,18 +151,9 @@ int tk_reg_key::get_value(uint32_t& value, const char* name) {
   TK_ASSERT(name != nullptr, "tk_regk", 98);
   tk_log_message(tk_log_trace, "tk_reg_key::get_value(ulong, %s)", name);
   uint32_t size = 4;
-  settings_value stored;
-  std::string key_name;
   std::string bytes;
-  int error = EBADF;
   int type = 0;
-  if (m_key && name_to_utf8(name, key_name)) {
-    error = m_key->get(key_name, stored);
-    if (error == 0) {
-      type = trace_type(stored);
-      error = narrow_data(stored, bytes) ? 0 : EINVAL;
-    }
-  }
+  int error = read_narrow(m_key.get(), name, bytes, type);
   if (error == 0) {
     size = static_cast<uint32_t>(bytes.size() > UINT32_MAX ? UINT32_MAX : bytes.size());
     if (bytes.size() > 4) {
@@ -172,18 +175,9 @@ int tk_reg_key::get_value(char* buffer, const char* name, uint32_t* size) {
   TK_ASSERT(size != nullptr, "tk_regk", 115);
   TK_ASSERT(name != nullptr, "tk_regk", 116);
   tk_log_message(tk_log_trace, "tk_reg_key::get_value(LPSTR, %s)", name);
-  settings_value stored;
-  std::string key_name;
   std::string bytes;
-  int error = EBADF;
   int type = 0;
-  if (m_key && name_to_utf8(name, key_name)) {
-    error = m_key->get(key_name, stored);
-    if (error == 0) {
-      type = trace_type(stored);
-      error = narrow_data(stored, bytes) ? 0 : EINVAL;
-    }
-  }
+  int error = read_narrow(m_key.get(), name, bytes, type);
   if (error == 0) {
     const uint32_t needed =
         static_cast<uint32_t>(bytes.size() > UINT32_MAX ? UINT32_MAX : bytes.size());

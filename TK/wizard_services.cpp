@@ -17,3 +17,8 @@ void tk_write_wizard_log(const std::string& text) {
 void tk_write_wizard_log(const std::wstring& text) {
   if (wizard_shell* shell = tk_singleton<wizard_shell>::get_if()) shell->write_log(text);
 }
+
+void tk_write_user_line(const std::string& text) {
+  tk_log_message(tk_log_user, "%.*s", static_cast<int>(text.size() - 2), text.c_str());
+  tk_write_wizard_log(text);
+}

@@ -25,3 +25,7 @@ class wizard_shell : public tk_singleton<wizard_shell> {
 // Writes to the wizard's log window when a shell is registered.
 void tk_write_wizard_log(const std::string& text);
 void tk_write_wizard_log(const std::wstring& text);
+
+// A line for the user (text ends with "\r\n"): the trace log, without the
+// line end, and the wizard's log window.
+void tk_write_user_line(const std::string& text);

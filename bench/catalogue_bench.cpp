@@ -9,18 +9,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "TK/error_handler.h"
-#include "TK/tk_exception.h"
 #include "bench/ratio_reporter.h"
 #include "bench/raw_read.h"
+#include "bench/rows_support.h"
 #include "oracle_dump/ora_dump_file.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "tests/support/dumpgen.h"
@@ -29,14 +26,6 @@
 namespace {
 
 constexpr uint64_t kDumpSize = uint64_t{512} << 20;
-
-// Failures must not go unseen: the scan would be measured doing nothing.
-struct failing_error_handler : error_handler {
-  void handle(const tk_exception& failure, bool) override {
-    std::fprintf(stderr, "unexpected report: %s\n", failure.what());
-    std::abort();
-  }
-};
 
 // One row of three columns: a NUMBER, a VARCHAR2 of 1 to 24 letters and a
 // DATE, each a u16 little-endian length and the bytes; 00 00 ends the row.
@@ -54,20 +43,10 @@ std::string small_row(uint32_t n) {
 
 class bench_dump {
  public:
-  bench_dump() {
-    m_folder = std::filesystem::temp_directory_path() /
-               ("catalogue_bench." + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(m_folder);
-    m_path = m_folder / "big.dmp";
-    write();
-  }
-  ~bench_dump() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_folder, ignored);
-  }
+  bench_dump() { write(); }
 
   const std::filesystem::path& path() const { return m_path; }
-  std::filesystem::path cache_path() const { return m_folder / "big.wpc"; }
+  std::filesystem::path cache_path() const { return m_folder.path() / "big.wpc"; }
 
  private:
   void write() {
@@ -95,8 +74,8 @@ class bench_dump {
         static_cast<double>(block.size()) / static_cast<double>(std::max<long>(line_feeds, 1)));
   }
 
-  std::filesystem::path m_folder;
-  std::filesystem::path m_path;
+  bench_support::scratch_folder m_folder{"catalogue_bench"};
+  std::filesystem::path m_path = m_folder.path() / "big.dmp";
 };
 
 bench_dump& dump() {
@@ -122,7 +101,7 @@ void open_dump(benchmark::State& state, ora_dump_reader& reader, bool scan) {
 }
 
 void BM_scan(benchmark::State& state) {
-  failing_error_handler errors;
+  bench_support::failing_error_handler errors;
   ora_dump_reader reader;
   for (auto _ : state) open_dump(state, reader, true);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kDumpSize));
@@ -130,7 +109,7 @@ void BM_scan(benchmark::State& state) {
 BENCHMARK(BM_scan)->Unit(benchmark::kMillisecond);
 
 void BM_cache_load(benchmark::State& state) {
-  failing_error_handler errors;
+  bench_support::failing_error_handler errors;
   ora_dump_reader reader;
   // The first opening scans and leaves the cache.
   reader.open(dump().path()).reset();

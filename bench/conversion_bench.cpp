@@ -27,12 +27,12 @@
 #include <string>
 #include <vector>
 
-#include "TK/error_handler.h"
 #include "TK/tk_exception.h"
 #include "UDB/udb_recordset.h"
 #include "agent/tarnbeck_main.h"
 #include "bench/ratio_reporter.h"
 #include "bench/raw_read.h"
+#include "bench/rows_support.h"
 #include "oracle_dump/ora_dump_file.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "tests/support/dumpgen_rows.h"
@@ -51,14 +51,6 @@ constexpr uint64_t kMinimumSize = uint64_t{100} << 20;
 constexpr size_t kFlushAt = size_t{4} << 20;
 
 namespace fs = std::filesystem;
-
-// Failures must not go unseen: a benchmark would measure nothing.
-struct failing_error_handler : error_handler {
-  void handle(const tk_exception& failure, bool) override {
-    std::fprintf(stderr, "unexpected report: %s\n", failure.what());
-    std::abort();
-  }
-};
 
 std::string number_cell(const std::string& decimal) {
   return dumpgen::cell(dumpgen::oracle_number(decimal));
@@ -172,7 +164,7 @@ void write_mixed_dump(const fs::path& path) {
 
 // Rows of every table, read by the reader alone.
 uint64_t read_every_row(const fs::path& path) {
-  failing_error_handler errors;
+  bench_support::failing_error_handler errors;
   ora_dump_reader reader;
   std::unique_ptr<ora_dump_file> dump = reader.open(path);
   uint64_t rows = 0;

@@ -7,18 +7,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "TK/error_handler.h"
-#include "TK/tk_exception.h"
 #include "bench/ratio_reporter.h"
 #include "bench/raw_read.h"
+#include "bench/rows_support.h"
 #include "oracle_dump/ora_dump_file.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "tests/support/dumpgen.h"
@@ -28,13 +24,6 @@ namespace {
 
 constexpr uint64_t kDumpSize = uint64_t{512} << 20;
 constexpr int kTables = 4;
-
-struct failing_error_handler : error_handler {
-  void handle(const tk_exception& failure, bool) override {
-    std::fprintf(stderr, "unexpected report: %s\n", failure.what());
-    std::abort();
-  }
-};
 
 // A row as Data Pump writes one: "<", a zero byte, the row length, then
 // each column as a length byte and its bytes.
@@ -54,19 +43,10 @@ const std::vector<dumpgen::pump_column> kColumns = {
 
 class bench_dump {
  public:
-  bench_dump() {
-    m_folder = std::filesystem::temp_directory_path() /
-               ("pump_catalogue_bench." + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(m_folder);
-    m_path = m_folder / "big.dmp";
-    write();
-  }
-  ~bench_dump() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_folder, ignored);
-  }
+  bench_dump() { write(); }
+
   const std::filesystem::path& path() const { return m_path; }
-  std::filesystem::path cache_path() const { return m_folder / "big.wpc"; }
+  std::filesystem::path cache_path() const { return m_folder.path() / "big.wpc"; }
 
  private:
   void write() {
@@ -99,8 +79,8 @@ class bench_dump {
     put(std::string(static_cast<size_t>(kDumpSize - written), '\0'));
   }
 
-  std::filesystem::path m_folder;
-  std::filesystem::path m_path;
+  bench_support::scratch_folder m_folder{"pump_catalogue_bench"};
+  std::filesystem::path m_path = m_folder.path() / "big.dmp";
 };
 
 bench_dump& dump() {
@@ -114,7 +94,7 @@ BENCHMARK(BM_raw_read)->Unit(benchmark::kMillisecond);
 // Opens the dump without a cache: the whole block search. The cache written
 // when the file goes is not part of the time.
 void BM_pump_open(benchmark::State& state) {
-  failing_error_handler errors;
+  bench_support::failing_error_handler errors;
   ora_dump_reader reader;
   for (auto _ : state) {
     std::filesystem::remove(dump().cache_path());

@@ -1,4 +1,4 @@
-// Shared pieces of the row benchmarks.
+// Shared pieces of the reading benchmarks.
 #include "bench/rows_support.h"
 
 #include <cstdio>
@@ -6,24 +6,16 @@
 #include <random>
 #include <system_error>
 
-#include "TK/error_handler.h"
 #include "TK/tk_exception.h"
 #include "oracle_dump/ora_dump_file.h"
 #include "oracle_dump/ora_dump_reader.h"
 
 namespace bench_support {
 
-namespace {
-
-// Failures must not go unseen: a benchmark would measure nothing.
-struct failing_error_handler : error_handler {
-  void handle(const tk_exception& failure, bool) override {
-    std::fprintf(stderr, "unexpected report: %s\n", failure.what());
-    std::abort();
-  }
-};
-
-}  // namespace
+void failing_error_handler::handle(const tk_exception& failure, bool) {
+  std::fprintf(stderr, "unexpected report: %s\n", failure.what());
+  std::abort();
+}
 
 scratch_folder::scratch_folder(const std::string& prefix)
     : m_path(std::filesystem::temp_directory_path() /

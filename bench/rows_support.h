@@ -1,7 +1,7 @@
-// Shared pieces of the row benchmarks: a folder for the generated dumps,
-// rows streamed into a dump file, and the measured side: every row of one
-// table read through the recordset protocol (reset, is_eof, get_item1,
-// next).
+// Shared pieces of the reading benchmarks: a handler that aborts on any
+// reported failure, a folder for the generated dumps, rows streamed into a
+// dump file, and the measured side: every row of one table read through the
+// recordset protocol (reset, is_eof, get_item1, next).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -13,7 +13,15 @@
 #include <ostream>
 #include <string>
 
+#include "TK/error_handler.h"
+
 namespace bench_support {
+
+// Failures must not go unseen: a benchmark would measure nothing. Any
+// report aborts the run.
+struct failing_error_handler : error_handler {
+  void handle(const tk_exception& failure, bool) override;
+};
 
 // A new folder in the temporary folder, removed with everything in it.
 class scratch_folder {

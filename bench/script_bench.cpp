@@ -24,6 +24,7 @@
 #include "UDB/udb_indexes.h"
 #include "UDB/udb_record.h"
 #include "UDB/udb_schema.h"
+#include "bench/sql_workload.h"
 #include "values/ole_date.h"
 
 namespace {
@@ -33,27 +34,12 @@ constexpr uint32_t kBlobRows = 20;
 constexpr size_t kBlobSize = 2000000;
 constexpr size_t kRawBlock = size_t{1} << 20;
 
+using bench_support::add_field;
+
 // One table's columns and prepared rows.
-struct workload {
-  std::vector<std::unique_ptr<t_ftd>> owned;
-  udb_schema columns;
-  udb_indexes indexes;
-  std::vector<udb_record> rows;
+struct workload : bench_support::sql_workload {
   std::string script_bytes;  // what one script holds, for the raw writer
-
-  void add(const std::wstring& name, VARTYPE type, int32_t size, int32_t precision = 0,
-           int32_t scale = 0) {
-    owned.push_back(
-        std::make_unique<t_ftd>(size, name, type, false, false, ole_variant(), 0, std::wstring()));
-    owned.back()->precision = precision;
-    owned.back()->scale = scale;
-    columns.push_back(owned.back().get());
-  }
 };
-
-void add_field(udb_record& row, const std::wstring& name, const ole_variant& value) {
-  row.add_field(std::make_unique<udb_field>(name, 0, value));
-}
 
 workload narrow() {
   workload w;

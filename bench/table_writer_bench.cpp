@@ -29,6 +29,7 @@
 #include "UDB/udb_indexes.h"
 #include "UDB/udb_record.h"
 #include "UDB/udb_schema.h"
+#include "bench/sql_workload.h"
 
 namespace {
 
@@ -58,26 +59,8 @@ server g_server;
 std::unique_ptr<sql_engine> g_engine;
 std::unique_ptr<sql_database> g_database;
 
-// One table's columns and its prepared rows.
-struct workload {
-  std::vector<std::unique_ptr<t_ftd>> owned;
-  udb_schema columns;
-  udb_indexes indexes;
-  std::vector<udb_record> rows;
-
-  void add(const std::wstring& name, VARTYPE type, int32_t size, int32_t precision = 0,
-           int32_t scale = 0) {
-    owned.push_back(
-        std::make_unique<t_ftd>(size, name, type, false, false, ole_variant(), 0, std::wstring()));
-    owned.back()->precision = precision;
-    owned.back()->scale = scale;
-    columns.push_back(owned.back().get());
-  }
-};
-
-void add_field(udb_record& row, const std::wstring& name, const ole_variant& value) {
-  row.add_field(std::make_unique<udb_field>(name, 0, value));
-}
+using bench_support::add_field;
+using workload = bench_support::sql_workload;
 
 workload narrow() {
   workload w;

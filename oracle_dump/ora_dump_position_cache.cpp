@@ -32,12 +32,6 @@ constexpr uint64_t kMinFileSize = 10;
 
 long long ll(int64_t value) { return static_cast<long long>(value); }
 
-// A line for the user: the trace log and the wizard's log window.
-void user_line(const std::string& text) {
-  tk_log_message(tk_log_user, "%.*s", static_cast<int>(text.size() - 2), text.c_str());
-  tk_write_wizard_log(text);
-}
-
 bool is_cache_file(const std::filesystem::path& path) {
   return !path.empty() && tk_is_file_exist1(path.string(), tk_file_exists);
 }
@@ -161,7 +155,7 @@ bool ora_dump_position_cache::load(ora_dump_file_context& context, tk_file& file
       tk_log_message(tk_log_user, "Invalid magic number");
       return false;
     }
-    user_line(tk_format("Loading dump context from '%s'\r\n", name.c_str()));
+    tk_write_user_line(tk_format("Loading dump context from '%s'\r\n", name.c_str()));
     const int64_t file_size = in.i64();
     if (file_size == 0) {
       tk_log_message(tk_log_user, "Invalid dump file size");

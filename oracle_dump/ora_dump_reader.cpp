@@ -62,12 +62,6 @@ std::string without_marker(const std::string& token) {
   return token.empty() ? token : token.substr(1);
 }
 
-// A line for the user: the trace log and the wizard's log window.
-void user_line(const std::string& text) {
-  tk_log_message(tk_log_user, "%.*s", static_cast<int>(text.size() - 2), text.c_str());
-  tk_write_wizard_log(text);
-}
-
 int64_t stream_position(std::istream& in) { return static_cast<int64_t>(in.tellg()); }
 
 // Reads count bytes; false when the data ends (or failed) before them.
@@ -176,14 +170,14 @@ ora_dump_header ora_dump_reader::read_opened_header(bool opened) {
     return header;
   }
 
-  user_line(tk_format("Dump file version: %d (exp)\r\n", header.version));
+  tk_write_user_line(tk_format("Dump file version: %d (exp)\r\n", header.version));
   header.handler = ora_dump_reader_th_factory::create_token_handler(
       0, static_cast<uint32_t>(header.version), header.version_text);
 
   header.user_name = without_marker(read_header_token(in));
   tk_log_message(tk_log_trace, "User name %s", header.user_name.c_str());
   header.tablespace_name = without_marker(read_header_token(in));
-  user_line(tk_format("Tablespace name: %s\r\n", header.tablespace_name.c_str()));
+  tk_write_user_line(tk_format("Tablespace name: %s\r\n", header.tablespace_name.c_str()));
 
   if (header.version <= 7) {
     m_char_set = get_cp(pre_number[1], pre_number[2]);
@@ -207,11 +201,11 @@ void ora_dump_reader::read_charsets_and_parts(ora_dump_header& header) {
   unsigned char ids[6] = {};
   const bool whole_ids = read_exactly(in, ids, sizeof ids);
   m_char_set = get_cp(ids[2], ids[3]);
-  user_line(tk_format("Dump charset: %d\r\n", m_char_set));
+  tk_write_user_line(tk_format("Dump charset: %d\r\n", m_char_set));
   if (m_char_set == cp_ansi) set_ansi_cp(ids[2], ids[3]);
   // The NCHAR set only chooses a kind: CHAR text keeps its code page.
   m_nchar_set = charset_kind(ids[4], ids[5]);
-  user_line(tk_format("Dump ncharset: %d\r\n", m_nchar_set));
+  tk_write_user_line(tk_format("Dump ncharset: %d\r\n", m_nchar_set));
 
   // A header that ends before its part flag is damaged, not a later part.
   tk_log_message(tk_log_detail, "Reading at pos=%lld", static_cast<long long>(stream_position(in)));

@@ -46,11 +46,6 @@ void read_field(std::istream& in, int64_t offset, unsigned char* out, size_t cou
   in.clear();
 }
 
-void user_line(const std::string& text) {
-  tk_log_message(tk_log_user, "%.*s", static_cast<int>(text.size() - 2), text.c_str());
-  tk_write_wizard_log(text);
-}
-
 // Whether each table of a loaded catalogue starts with a metadata block
 // where the cache says: a cache of another dump of the same size fails.
 bool pump_catalogue_fits(dump_stream& stream, const ora_dump_file_context& context) {
@@ -78,8 +73,8 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_datapump(const std::filesys
     m_ui_progress = -1;
     report_unreadable();
   }
-  user_line(tk_format("Dump file version: %d.%d (expdp)\r\n", static_cast<int8_t>(version[0]),
-                      static_cast<int8_t>(version[1])));
+  tk_write_user_line(tk_format("Dump file version: %d.%d (expdp)\r\n",
+                               static_cast<int8_t>(version[0]), static_cast<int8_t>(version[1])));
 
   unsigned char part[2];
   read_field(in, kPartNumber, part, sizeof part);
@@ -94,7 +89,7 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_datapump(const std::filesys
   unsigned char charset[2];
   read_field(in, kCharset, charset, sizeof charset);
   m_char_set = get_cp(charset[0], charset[1]);
-  user_line(tk_format("Dump charset: %d\r\n", m_char_set));
+  tk_write_user_line(tk_format("Dump charset: %d\r\n", m_char_set));
 
   unsigned char flags = 0;
   read_field(in, kFlags, &flags, 1);

@@ -20,12 +20,6 @@ constexpr int64_t kMaxComparedAlter = 64 * 1024;
 
 long long ll(int64_t value) { return static_cast<long long>(value); }
 
-// A line for the user: the trace log and the wizard's log window.
-void user_line(const std::string& text) {
-  tk_log_message(tk_log_user, "%.*s", static_cast<int>(text.size() - 2), text.c_str());
-  tk_write_wizard_log(text);
-}
-
 // The leading decimal integer of a word, saturated to 32 bits; 0 without
 // digits.
 int32_t leading_int32(const std::string& word) {
@@ -150,7 +144,7 @@ void ora_dump_statements::note_repeat(const std::wstring& catalogue, const std::
   if (m_repeated.insert(catalogue).second) {
     const std::string line = tk_format(
         "Database contians 2 or more tables with the same name %ls\r\n", catalogue.c_str());
-    user_line(line);
+    tk_write_user_line(line);
   }
   m_section = section{true, true, catalogue, m_owner, name};
 }
@@ -204,7 +198,8 @@ void ora_dump_statements::parse_table_description(int64_t position) {
       catalogue = qualified_catalogue;
     }
   }
-  user_line(tk_format("Read table '%ls' at position %lld\r\n", wide_plain.c_str(), ll(position)));
+  tk_write_user_line(
+      tk_format("Read table '%ls' at position %lld\r\n", wide_plain.c_str(), ll(position)));
   if (m_tables.count(catalogue) != 0) {
     end_open_section(position);
     note_repeat(catalogue, name);

@@ -49,11 +49,6 @@ bool contains(std::string_view haystack, std::string_view needle) {
   return haystack.find(needle) != std::string_view::npos;
 }
 
-void user_line(const std::string& text) {
-  tk_log_message(tk_log_user, "%.*s", static_cast<int>(text.size() - 2), text.c_str());
-  tk_write_wizard_log(text);
-}
-
 long long ll(int64_t value) { return static_cast<long long>(value); }
 
 }  // namespace
@@ -254,7 +249,7 @@ int64_t ora_pump_scanner::take_block(const block& found) {
     return found.text + (found.utf16 ? 2 : 1);  // past its "?"
   }
   m_reader.set_progress(found.end, m_file_length);
-  user_line(tk_format("XML start pos (stage 1): %lld\r\n", ll(found.text)));
+  tk_write_user_line(tk_format("XML start pos (stage 1): %lld\r\n", ll(found.text)));
   std::string bytes;
   std::string problem;
   if (!ora_pump_block::extract_xml(m_stream, found.start, found.end, bytes, problem)) {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "TK/tk_assert.h"
 #include "TK/tk_log.h"
@@ -47,6 +48,34 @@ std::basic_string<Char> binary_text(const SAFEARRAY* array) {
 std::string with_points(std::string text) {
   std::replace(text.begin(), text.end(), ',', '.');
   return text;
+}
+
+// The trace of a currency or decimal conversion: the result as its width
+// prints and the status.
+void trace_conversion(const char* from, int32_t result, HRESULT status) {
+  tk_log_message(tk_log_detail, "from %s: res=%d, hr=%08X", from, result, status);
+}
+void trace_conversion(const char* from, int64_t result, HRESULT status) {
+  tk_log_message(tk_log_detail, "from %s: res=%lld, hr=%08X", from, static_cast<long long>(result),
+                 status);
+}
+void trace_conversion(const char* from, float result, HRESULT status) {
+  tk_log_message(tk_log_detail, "from %s: res=%f, hr=%08X", from, static_cast<double>(result),
+                 status);
+}
+void trace_conversion(const char* from, double result, HRESULT status) {
+  tk_log_message(tk_log_detail, "from %s: res=%lg, hr=%08X", from, result, status);
+}
+
+// A currency or decimal source through its OLE conversion, traced; a failed
+// conversion gives what it left in the result (0 when it left nothing).
+template <typename Number, typename Source>
+Number traced_conversion(const char* from, HRESULT (*convert)(Source, Number*),
+                         std::type_identity_t<Source> source) {
+  Number result = 0;
+  const HRESULT status = convert(source, &result);
+  trace_conversion(from, result, status);
+  return result;
 }
 
 // A double truncated toward zero, 0 when it does not fit.
@@ -127,18 +156,10 @@ int32_t ole_variant::to_long() const {
       return truncated_i4(src.fltVal);
     case VT_R8:
       return truncated_i4(src.dblVal);
-    case VT_CY: {
-      int32_t result = 0;
-      const HRESULT status = VarI4FromCy(src.cyVal, &result);
-      tk_log_message(tk_log_detail, "from CURRECY: res=%d, hr=%08X", result, status);
-      return result;
-    }
-    case VT_DECIMAL: {
-      int32_t result = 0;
-      const HRESULT status = VarI4FromDec(&src.decVal, &result);
-      tk_log_message(tk_log_detail, "from DECIMAL: res=%d, hr=%08X", result, status);
-      return result;
-    }
+    case VT_CY:
+      return traced_conversion("CURRECY", VarI4FromCy, src.cyVal);
+    case VT_DECIMAL:
+      return traced_conversion("DECIMAL", VarI4FromDec, &src.decVal);
     case VT_I8:
       return static_cast<int32_t>(static_cast<uint32_t>(i8));
     case VT_UI8:
@@ -159,20 +180,10 @@ int64_t ole_variant::to_i8() const {
     case VT_R8:
       tk_log_message(tk_log_detail, "from DOUBLE: src.dblVal=%f", src.dblVal);
       return rounded_i8(src.dblVal);
-    case VT_CY: {
-      int64_t result = 0;
-      const HRESULT status = VarI8FromCy(src.cyVal, &result);
-      tk_log_message(tk_log_detail, "from CURRECY: res=%lld, hr=%08X",
-                     static_cast<long long>(result), status);
-      return result;
-    }
-    case VT_DECIMAL: {
-      int64_t result = 0;
-      const HRESULT status = VarI8FromDec(&src.decVal, &result);
-      tk_log_message(tk_log_detail, "from DECIMAL: res=%lld, hr=%08X",
-                     static_cast<long long>(result), status);
-      return result;
-    }
+    case VT_CY:
+      return traced_conversion("CURRECY", VarI8FromCy, src.cyVal);
+    case VT_DECIMAL:
+      return traced_conversion("DECIMAL", VarI8FromDec, &src.decVal);
     case VT_I8:
       return i8;
     case VT_UI8:
@@ -193,20 +204,10 @@ float ole_variant::to_float() const {
       return src.fltVal;
     case VT_R8:
       return narrowed_float(src.dblVal);
-    case VT_CY: {
-      float result = 0;
-      const HRESULT status = VarR4FromCy(src.cyVal, &result);
-      tk_log_message(tk_log_detail, "from CURRECY: res=%f, hr=%08X", static_cast<double>(result),
-                     status);
-      return result;
-    }
-    case VT_DECIMAL: {
-      float result = 0;
-      const HRESULT status = VarR4FromDec(&src.decVal, &result);
-      tk_log_message(tk_log_detail, "from DECIMAL: res=%f, hr=%08X", static_cast<double>(result),
-                     status);
-      return result;
-    }
+    case VT_CY:
+      return traced_conversion("CURRECY", VarR4FromCy, src.cyVal);
+    case VT_DECIMAL:
+      return traced_conversion("DECIMAL", VarR4FromDec, &src.decVal);
     case VT_I8:
       return static_cast<float>(i8);
     case VT_UI8:
@@ -228,18 +229,10 @@ double ole_variant::to_double() const {
       return src.fltVal;
     case VT_R8:
       return src.dblVal;
-    case VT_CY: {
-      double result = 0;
-      const HRESULT status = VarR8FromCy(src.cyVal, &result);
-      tk_log_message(tk_log_detail, "from CURRECY: res=%lg, hr=%08X", result, status);
-      return result;
-    }
-    case VT_DECIMAL: {
-      double result = 0;
-      const HRESULT status = VarR8FromDec(&src.decVal, &result);
-      tk_log_message(tk_log_detail, "from DECIMAL: res=%lg, hr=%08X", result, status);
-      return result;
-    }
+    case VT_CY:
+      return traced_conversion("CURRECY", VarR8FromCy, src.cyVal);
+    case VT_DECIMAL:
+      return traced_conversion("DECIMAL", VarR8FromDec, &src.decVal);
     case VT_I8:
       return static_cast<double>(i8);
     case VT_UI8:
