@@ -58,6 +58,13 @@ class ora_dump_pump_reader_th : public ora_dump_reader_th_9 {
   // one, nor beyond one after a skipped run. A block that rows follow ends
   // the data; the others may stand inside a row's LOB values.
   void set_block_starts(const std::vector<int64_t>& starts) { m_block_starts = starts; }
+  // Drops what was learned about the columns of the last table: a table
+  // calls it when it hands the handler its rows, since a new table's
+  // columns may stand at the addresses of a deleted one's.
+  void forget_columns() {
+    m_info_columns.clear();
+    m_info.clear();
+  }
 
   /* Large values (ora_dump_pump_lob.cpp). Sizes are checked against the
    * data end before anything is read or allocated. */

@@ -155,5 +155,6 @@ void ora_dump_table::apply_pump_partition(const partition& block) {
   if (auto* pump = dynamic_cast<ora_dump_pump_reader_th*>(m_handler)) {
     pump->set_data_end(block.data_end);
     pump->set_block_starts(block.block_starts);
+    pump->forget_columns();
   }
 }

@@ -296,6 +296,23 @@ TEST_F(PumpRowBytes, xmltype_pass_hands_geometry_images_to_the_geometry) {
 
 /* Errors. */
 
+TEST_F(PumpRowBytes, a_new_table_at_the_old_columns_addresses_is_learned_anew) {
+  // A table deleted and the next one opened: the new column may stand at
+  // the address of the old one. Its rows must not be read as the old type
+  // (here a BLOB, whose value would wait for the LOB section).
+  columns({kBlob});
+  ora_dump_pump_reader_th handler(4);
+  int64_t next_pos = 0;
+  dump_stream first(std::make_unique<dump_memory_source>(bytes({0x3C, 0, 0, 1})));
+  handler.get_record(first, m_schema, 0, next_pos);
+  *m_columns[0] =
+      t_orcale_ftd(10, ora_code::varchar2, L"B", VT_BSTR, false, false, ole_variant(), 0);
+  handler.forget_columns();
+  dump_stream second(std::make_unique<dump_memory_source>(bytes({0x3C, 0, 0, 1, 3}) + "abc"));
+  EXPECT_EQ(describe(*handler.get_record(second, m_schema, 0, next_pos)),
+            (std::vector<std::string>{"abc"}));
+}
+
 TEST_F(PumpRowBytes, error_cases) {
   const column_def xml{"X", ora_code::xmltype, VT_BSTR, 4000, 178};
   struct error_case {
