@@ -36,7 +36,6 @@ dmp_recordset::dmp_recordset(dmp_output& output, dmp_database* database, const s
                              const udb_schema& columns, const dump_options& options)
     : udb_recordset(database, name, false),
       m_output(output),
-      m_script(database),
       m_options(options) {
   tk_log_wmessage(tk_log_detail, L"dmp_recordset::dmp_recordset(%s)", name.c_str());
   const bool quoted = !sql_engine::ptr()->is_old_version();

@@ -61,7 +61,6 @@ class dmp_recordset : public udb_recordset {
   void write_append_buffer();
 
   dmp_output& m_output;
-  dmp_database* m_script;
   const dump_options& m_options;
   std::vector<std::unique_ptr<t_ftd>> m_columns;
   std::vector<std::wstring> m_source_names;  // of each column

@@ -30,7 +30,6 @@ constexpr int32_t kMaxSourceFraction = 9;
 
 constexpr uint32_t kReservedNow = 9;
 constexpr uint32_t kReservedCurrentDate = 10;
-constexpr uint32_t kReservedCurrentTime = 11;
 constexpr uint32_t kReservedSpatial = 2;
 constexpr uint32_t kReservedSpatialToo = 8;
 

@@ -89,7 +89,6 @@ sql_schema_initializer::sql_schema_initializer(const std::wstring& table, const 
                                                const udb_indexes& indexes, std::wstring& auto_name,
                                                const std::wstring& storage_engine)
     : m_table(table),
-      m_source(columns),
       m_indexes(indexes),
       m_auto_name(auto_name),
       m_validator(sql_engine::ptr()->create_fn_validator(columns)) {

@@ -83,7 +83,6 @@ class sql_schema_initializer {
   bool is_indexed(const std::wstring& source_name, bool unique_only) const;
 
   std::wstring m_table;
-  const udb_schema& m_source;
   const udb_indexes& m_indexes;
   std::wstring& m_auto_name;
   std::unique_ptr<udb_validator> m_validator;

@@ -53,6 +53,7 @@ class ora_dump_opener_t : public tk_singleton<ora_dump_opener_t<Job>> {
       throw tk_process_exit{};
     } catch (const std::exception& failure) {
       dump.reset();
+      reader.mark_failed();
       tk_log_message(tk_log_user, "%s", failure.what());
       if (services != nullptr) services->error(failure.what());
     }

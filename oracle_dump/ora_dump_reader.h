@@ -75,6 +75,9 @@ class ora_dump_reader : public tk_singleton<ora_dump_reader> {
   // Marks the reading as failed (progress -1) and shows the failure through
   // the error handler; reading goes on.
   void report_failure(const tk_exception& failure);
+  // Marks the reading as failed (progress -1) and shows nothing: whoever
+  // caught the failure has shown it.
+  void mark_failed();
 
   // The stream of the last read_header, until released.
   dump_stream* stream() const { return m_file.get(); }

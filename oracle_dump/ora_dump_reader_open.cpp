@@ -87,7 +87,11 @@ void ora_dump_reader::find_ora_objects(dump_stream& stream, ora_dump_file_contex
 }
 
 void ora_dump_reader::report_failure(const tk_exception& failure) {
+  mark_failed();
+  tk_singleton<error_handler>::instance().handle(failure, false);
+}
+
+void ora_dump_reader::mark_failed() {
   m_ui_progress = -1;
   m_open_failed = true;
-  tk_singleton<error_handler>::instance().handle(failure, false);
 }

@@ -33,7 +33,6 @@ long long ll(int64_t value) { return static_cast<long long>(value); }
 ora_dump_scanner::ora_dump_scanner(ora_dump_reader& reader, dump_stream& stream,
                                    ora_dump_file_context& context)
     : m_reader(reader),
-      m_stream(stream),
       m_lines(stream),
       m_statements(reader, m_lines, context),
       m_file_length(reader.get_file_length()) {

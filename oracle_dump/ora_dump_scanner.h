@@ -41,7 +41,6 @@ class ora_dump_scanner {
   void note_progress(int64_t line_start);
 
   ora_dump_reader& m_reader;
-  dump_stream& m_stream;
   dump_line_reader m_lines;
   ora_dump_statements m_statements;
   int64_t m_file_length;

@@ -669,8 +669,9 @@ TEST_F(ConversionRun, AnUnwritableFolderIsRefused) {
 TEST_F(ConversionRun, AReaderFailureOfAnotherKindFailsTheRunAndTouchesNothing) {
   recording_services& agent = use_services(true);
   agent.opens_dump = true;
-  job.opener.open_with = [](ora_dump_reader&,
+  job.opener.open_with = [](ora_dump_reader& reader,
                             const std::wstring&) -> std::unique_ptr<ora_dump_file> {
+    reader.set_progress(40, 100);  // part of the dump read already
     throw std::runtime_error("reader out of memory");
   };
   links.engine.databases[L"SCOTT"].tables[L"EMP"] = stored_table{{L"EMPNO"}, {}, {{L"1"}}};
@@ -683,6 +684,8 @@ TEST_F(ConversionRun, AReaderFailureOfAnotherKindFailsTheRunAndTouchesNothing) {
   EXPECT_EQ(links.scripts_created, 0);
   EXPECT_TRUE(handler.reports.empty());
   EXPECT_TRUE(job.finished);
+  // A front end polling the reading sees it failed.
+  EXPECT_EQ(job.opener.reader.get_progress(), -1);
 }
 
 TEST_F(ConversionRun, AReadErrorReportedByTheReaderEndsTheProcessRequestAfterRelease) {

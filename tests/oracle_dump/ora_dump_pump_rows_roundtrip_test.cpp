@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "oracle_dump/ora_dump_pump_reader_th.h"
 #include "tests/oracle_dump/rows_fixture.h"
 #include "tests/support/dumpgen_pump_fixtures.h"
 
@@ -66,6 +67,38 @@ TEST_F(PumpRoundTrip, ResetReturnsToTheFirstRow) {
     EXPECT_EQ(rows_test::describe(*table->get_item1()), expected[0]);
     EXPECT_EQ(read_rows(*table), expected);
   }
+}
+
+// A VARCHAR2(4000) value with a length byte is one value: the next field
+// stays the next column's even where its length (2, 3 or 6) and first byte
+// (01, 02, 14 or 1C) read as a chunk header that would continue the text.
+// The handler counts each such value.
+TEST_F(PumpRoundTrip, LongTextEndsAtItsLengthByte) {
+  const std::string text = "<LENGTH>4000</LENGTH><CHARSETID>873</CHARSETID>";
+  dumpgen::pump_table table{"SCOTT",
+                            "NOTES",
+                            {{"ID", 1, 2},
+                             {"NOTE", 2, 1, text},
+                             {"CODE", 3, 1, "<LENGTH>10</LENGTH><CHARSETID>873</CHARSETID>"}},
+                            {""}};
+  rows expected;
+  for (const size_t length : {2, 3, 6}) {
+    for (const char first : {'\x01', '\x02', '\x14', '\x1C'}) {
+      const std::string id = std::to_string(expected.size() + 1);
+      const std::string code = first + std::string(length - 1, 'k');
+      table.partitions[0] +=
+          dumpgen::pump_row({dumpgen::pump_field(dumpgen::oracle_number(id)),
+                             dumpgen::pump_text("note " + id), dumpgen::pump_field(code)});
+      expected.push_back({id, "note " + id, code});
+    }
+  }
+  auto notes = open_table(dumpgen::make_pump_dump({table}).bytes, L"NOTES");
+  std::string error;
+  EXPECT_EQ(read_rows(*notes, &error), expected);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(dynamic_cast<ora_dump_pump_reader_th&>(*m_file->get_token_handler())
+                .short_length_continuations(),
+            expected.size());
 }
 
 }  // namespace
