@@ -21,6 +21,7 @@
 
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
+#include "TK/tk_process_exit.h"
 #include "TK/tk_unicode.h"
 #include "UDB/udb_database.h"
 #include "UDB/udb_recordset.h"
@@ -272,6 +273,8 @@ std::wstring ora_dump_parser::parse_database_objects(const char* text, size_t le
                    utf8_of(wide_of(failure.getMessage())).c_str());
     return std::wstring();
   } catch (const tk_exception&) {
+  } catch (const tk_process_exit&) {
+    throw;
   } catch (...) {
     tk_log_message(tk_log_user, "Couldn't parse xml table description. Unknown error");
     return std::wstring();
@@ -295,6 +298,8 @@ void ora_dump_parser::parse_table_description(const char* text, size_t length, u
                    utf8_of(wide_of(failure.getMessage())).c_str());
   } catch (const tk_exception& failure) {
     tk_log_message(tk_log_user, "%s", failure.what());
+  } catch (const tk_process_exit&) {
+    throw;
   } catch (...) {
     tk_log_message(tk_log_user, "Couldn't parse xml table description. Unknown error");
   }

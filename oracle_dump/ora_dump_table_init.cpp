@@ -10,6 +10,7 @@
 
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
+#include "TK/tk_process_exit.h"
 #include "oracle_dump/ora_dump_file.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_dump_table.h"
@@ -82,6 +83,10 @@ bool ora_dump_table::_init2(const table_pos& position) {
     m_stream->clear();
     m_partitions.clear();
     tk_log_message(tk_log_user, "The exception occured during a tableinitialization.\n");
+    throw;
+  } catch (const tk_process_exit&) {
+    m_stream->clear();
+    m_partitions.clear();
     throw;
   } catch (...) {
     m_stream->clear();

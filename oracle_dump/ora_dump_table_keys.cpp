@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TK/tk_log.h"
+#include "TK/tk_process_exit.h"
 #include "TK/tk_string.h"
 #include "oracle_dump/ora_chunk_list.h"
 #include "oracle_dump/ora_default_value.h"
@@ -137,6 +138,8 @@ bool ora_dump_table::parse_alters(const std::vector<std::pair<int64_t, int64_t>>
     }
     tk_log_message(tk_log_detail, "Right before creating relationships");
     if (m_file != nullptr) m_file->add_relationships(relationships);
+  } catch (const tk_process_exit&) {
+    throw;
   } catch (...) {
     tk_log_message(tk_log_trace, "Reading ALTER TABLE texts of the table failed");
     result = false;

@@ -9,6 +9,7 @@
 #include "TK/tk_exception.h"
 #include "TK/tk_format.h"
 #include "TK/tk_log.h"
+#include "TK/tk_process_exit.h"
 #include "TK/tk_unicode.h"
 #include "TK/wizard_shell.h"
 #include "oracle_dump/ora_dump_parser.h"
@@ -68,6 +69,8 @@ void ora_pump_scanner::run() {
   } catch (const tk_exception& failure) {
     tk_log_message(tk_log_user, "Couldn't read dump file");
     m_reader.report_failure(failure);
+  } catch (const tk_process_exit&) {
+    throw;
   } catch (...) {
     tk_log_message(tk_log_user, "Couldn't read dump file");
     m_reader.report_failure(tk_exception(kUnreadable, tk_error));
