@@ -165,6 +165,10 @@ std::string to_mysql_str(const udb_field* field) {
   TK_ASSERT(field != nullptr, "sql_util", 907);
   tk_log_message(tk_log_detail, "to_mysql_str");
   const VARTYPE type = field->get_type();
+  // A date read from a dump prints in canonical form already: parsing its
+  // text again, as for dates given as text, would change nothing.
+  if (type == VT_DATE && field->date.reads_back_unchanged())
+    return quoted(std::string_view(field->date.to_string(6)));
   if (!is_byte_array(type)) return to_mysql_str(sql_value_text(*field), type);
   tk_log_message(tk_log_detail, "special processing for BLOBs");
   const uint8_t* bytes = nullptr;

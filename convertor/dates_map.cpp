@@ -6,6 +6,7 @@
 
 #include "TK/tk_log.h"
 #include "UDB/t_ftd.h"
+#include "UDB/udb_field.h"
 #include "UDB/udb_record.h"
 #include "values/ole_date.h"
 
@@ -91,7 +92,13 @@ void dates_map::add_rec_stat(const udb_record* row) {
   if (row == nullptr) return;
   for (entry& item : m_entries) {
     if (item.index >= row->size() || (*row)[item.index] == nullptr) continue;
-    const std::wstring text = (*row)[item.index]->to_wstring();
+    const udb_field& field = *(*row)[item.index];
+    // A date value is of the kind its text would parse as, without the text.
+    if (field.get_type() == VT_DATE && field.date.reads_back_unchanged()) {
+      classify(item, field.date.type);
+      continue;
+    }
+    const std::wstring text = field.to_wstring();
     if (text.empty()) continue;
     classify(item, kind_of(text));
   }

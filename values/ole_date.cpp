@@ -1,13 +1,14 @@
 // The date-and-time value: parsing, validation and text forms.
 #include "values/ole_date.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "TK/tk_assert.h"
-#include "TK/tk_format.h"
 #include "TK/tk_log.h"
 #include "TK/tk_string.h"
 #include "TK/tk_unicode.h"
@@ -41,6 +42,22 @@ void cut_meridiem(std::string& text) {
       return;
     }
   }
+}
+
+// Appends value in decimal with at least width digits, as "%0*d" prints
+// it.
+void append_padded(std::string& text, int value, int width) {
+  char digits[16];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+  const int length = static_cast<int>(end.ptr - digits);
+  if (value < 0) {
+    text += '-';
+    text.append(static_cast<size_t>(std::max(0, width - length)), '0');
+    text.append(digits + 1, end.ptr);
+    return;
+  }
+  text.append(static_cast<size_t>(std::max(0, width - length)), '0');
+  text.append(digits, end.ptr);
 }
 
 std::wstring widen_ascii(const std::string& text) { return std::wstring(text.begin(), text.end()); }
@@ -139,6 +156,12 @@ bool ole_date::is_valid() const {
     return false;
   }
   return true;
+}
+
+bool ole_date::reads_back_unchanged() const {
+  return type >= date_and_time && type <= pure_time && src.wHour < 24 && src.wMinute < 60 &&
+         src.wSecond < 60 && microseconds >= 0 && microseconds < 1000000 &&
+         src.wMilliseconds == microseconds / 1000 && is_valid();
 }
 
 void ole_date::swap_day_and_year() {
@@ -339,25 +362,43 @@ std::string ole_date::format(int precision, bool wide) const {
                                                   "printing time..."};
   if (type < date_and_time || type > pure_time) return std::string();
   if (!wide) tk_log_message(tk_log_detail, "%s", announcements[type]);
-  const std::string date = tk_format("%04d-%02d-%02d", src.wYear, src.wMonth, src.wDay);
-  if (type == pure_date || (type == date_and_time && is_midnight() && midnight_as_date)) {
-    return date;
+  // Every row's date passes here: the fields are written digit by digit
+  // into one string.
+  std::string text;
+  text.reserve(26);
+  if (type == pure_time) {
+    if (!wide) text = "0000-00-00 ";
+  } else {
+    append_padded(text, src.wYear, 4);
+    text += '-';
+    append_padded(text, src.wMonth, 2);
+    text += '-';
+    append_padded(text, src.wDay, 2);
+    if (type == pure_date || (type == date_and_time && is_midnight() && midnight_as_date)) {
+      return text;
+    }
+    text += ' ';
   }
   const bool traced = type == date_and_time;
-  std::string time = tk_format("%02d:%02d:%02d", src.wHour % 24, src.wMinute, src.wSecond);
+  append_padded(text, src.wHour % 24, 2);
+  text += ':';
+  append_padded(text, src.wMinute, 2);
+  text += ':';
+  append_padded(text, src.wSecond, 2);
   if (precision == 0 || (microseconds == 0 && src.wMilliseconds == 0)) {
     if (traced && wide) tk_log_message(tk_log_detail, "Date has no fraction");
   } else if (precision == 6 && microseconds != 0) {
     if (traced) tk_log_message(tk_log_detail, "Date has microseconds");
-    time += tk_format(".%06d", microseconds);
+    text += '.';
+    append_padded(text, microseconds, 6);
   } else {
     if (traced) {
       tk_log_message(tk_log_detail, wide ? "Date has wMilliseconds" : "Date has src.wMilliseconds");
     }
-    time += tk_format(".%03d", src.wMilliseconds);
+    text += '.';
+    append_padded(text, src.wMilliseconds, 3);
   }
-  if (type == pure_time) return wide ? time : "0000-00-00 " + time;
-  return date + ' ' + time;
+  return text;
 }
 
 std::string ole_date::to_string(int precision) const {

@@ -55,6 +55,10 @@ class ole_date {
   // calendar date (or all three date fields 0) and minutes and seconds at
   // most 60. Hours are not checked.
   bool is_valid() const;
+  // Whether to_string(6) reads back as this very value: valid, with every
+  // time field below its carry and the milliseconds those of the
+  // microseconds. Such a value needs no round trip through its text.
+  bool reads_back_unchanged() const;
   // Proleptic Gregorian leap years; a year of 0 or below counts as the
   // next one.
   static bool is_leap_year(int year);

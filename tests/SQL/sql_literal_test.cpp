@@ -125,6 +125,32 @@ TEST(SqlLiteral, ValuesOfEveryTypeBecomeLiterals) {
   EXPECT_THROW(to_mysql_str(static_cast<const udb_field*>(nullptr)), tk_mail_assertion);
 }
 
+// A date value gets the literal of its text, whether or not its text has
+// to be parsed again on the way.
+TEST(SqlLiteral, DatesBecomeTheLiteralsOfTheirText) {
+  const struct {
+    SYSTEMTIME time;
+    int microseconds;
+    const char* expected;
+  } cases[] = {
+      {{2020, 1, 0, 31, 0, 0, 0, 0}, 0, "'2020-01-31'"},
+      {{2020, 1, 0, 31, 12, 30, 45, 0}, 0, "'2020-01-31 12:30:45'"},
+      {{2020, 1, 0, 31, 12, 30, 45, 123}, 123456, "'2020-01-31 12:30:45.123456'"},
+      {{0, 0, 0, 0, 12, 30, 0, 0}, 0, "'0000-00-00 12:30:00'"},
+      // Out of range: the text is parsed again, as a date given as text.
+      {{2020, 1, 0, 31, 24, 0, 0, 0}, 0, "'2020-01-31'"},
+      {{2020, 1, 0, 31, 12, 30, 45, 7}, 0, "'2020-01-31 12:30:45.007000'"},
+  };
+  for (const auto& c : cases) {
+    ole_date date(c.time);
+    date.microseconds = c.microseconds;
+    date.refine_type();
+    const ole_variant value(date);
+    EXPECT_EQ(field_literal(value), c.expected);
+    EXPECT_EQ(to_mysql_str(date.to_string(6), VT_DATE), c.expected);
+  }
+}
+
 // The process locale may write "0,1"; statements never do.
 TEST(SqlLiteral, NumbersIgnoreTheProcessLocale) {
   const std::string saved = std::setlocale(LC_NUMERIC, nullptr);

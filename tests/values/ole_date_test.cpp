@@ -221,6 +221,90 @@ TEST(OleDate, FromCalendarFields) {
   }
 }
 
+// Each field prints with its width, as wide as its value needs.
+TEST(OleDate, FieldsPrintWithTheirWidths) {
+  const struct {
+    SYSTEMTIME time;
+    int microseconds;
+    int precision;
+    const char* text;
+  } cases[] = {
+      {{7, 1, 0, 2, 0, 0, 0, 0}, 0, 6, "0007-01-02"},
+      {{12345, 1, 0, 2, 3, 4, 5, 0}, 0, 6, "12345-01-02 03:04:05"},
+      {{2020, 1, 0, 2, 3, 4, 5, 0}, 5, 6, "2020-01-02 03:04:05.000005"},
+      {{2020, 1, 0, 2, 3, 4, 5, 7}, 7005, 3, "2020-01-02 03:04:05.007"},
+      {{2020, 1, 0, 2, 3, 4, 5, 7}, 7005, 0, "2020-01-02 03:04:05"},
+      {{2020, 1, 0, 2, 27, 4, 5, 0}, 0, 6, "2020-01-02 03:04:05"},
+  };
+  for (const auto& c : cases) {
+    ole_date date(c.time);
+    date.microseconds = c.microseconds;
+    date.refine_type();
+    EXPECT_EQ(date.to_string(c.precision), c.text);
+  }
+  const ole_date time(SYSTEMTIME{0, 0, 0, 0, 9, 8, 7, 0});
+  EXPECT_EQ(time.to_string(6), "0000-00-00 09:08:07");
+  EXPECT_EQ(time.to_wstring(6), L"09:08:07");
+}
+
+// Values with every field in range print a text that parses back to the
+// same value and kind, so printing them needs no second parse; the others
+// are not claimed.
+TEST(OleDate, ValuesInRangeReadBackUnchanged) {
+  int checked = 0;
+  for (const int year : {1, 99, 100, 1899, 1900, 2000, 2024, 9999})
+    for (int month = 1; month <= 12; ++month)
+      for (const int day : {1, 28, 29, 30, 31})
+        for (const int hour : {0, 12, 23})
+          for (const int minute : {0, 59})
+            for (const int second : {0, 59})
+              for (const int microseconds : {0, 1, 999, 1000, 500000, 999999})
+                for (const bool with_date : {true, false}) {
+                  SYSTEMTIME time{};
+                  if (with_date) {
+                    time.wYear = static_cast<uint16_t>(year);
+                    time.wMonth = static_cast<uint16_t>(month);
+                    time.wDay = static_cast<uint16_t>(day);
+                  }
+                  time.wHour = static_cast<uint16_t>(hour);
+                  time.wMinute = static_cast<uint16_t>(minute);
+                  time.wSecond = static_cast<uint16_t>(second);
+                  time.wMilliseconds = static_cast<uint16_t>(microseconds / 1000);
+                  ole_date date(time);
+                  date.microseconds = microseconds;
+                  date.refine_type();
+                  if (!date.is_valid()) {
+                    EXPECT_FALSE(date.reads_back_unchanged());
+                    continue;
+                  }
+                  ASSERT_TRUE(date.reads_back_unchanged());
+                  const std::string text = date.to_string(6);
+                  const ole_date again(text);
+                  ASSERT_EQ(again.to_string(6), text);
+                  ASSERT_EQ(again.type, date.type) << text;
+                  ++checked;
+                }
+  EXPECT_GT(checked, 10000);  // the grid is not filtered away
+
+  const struct {
+    const char* what;
+    SYSTEMTIME time;
+    int microseconds;
+  } out_of_range[] = {
+      {"hour 24 prints as midnight", {2020, 1, 0, 2, 24, 0, 0, 0}, 0},
+      {"minute 60", {2020, 1, 0, 2, 3, 60, 0, 0}, 0},
+      {"second 60", {2020, 1, 0, 2, 3, 4, 60, 0}, 0},
+      {"milliseconds without their microseconds", {2020, 1, 0, 2, 3, 4, 5, 7}, 0},
+      {"microseconds past a second", {2020, 1, 0, 2, 3, 4, 5, 0}, 1000000},
+      {"no such day", {2021, 2, 0, 29, 0, 0, 0, 0}, 0},
+  };
+  for (const auto& c : out_of_range) {
+    ole_date date(c.time);
+    date.microseconds = c.microseconds;
+    EXPECT_FALSE(date.reads_back_unchanged()) << c.what;
+  }
+}
+
 TEST(OleDate, DefaultValueAndCopies) {
   const ole_date empty;
   EXPECT_EQ(empty.type, invalid);
