@@ -86,10 +86,41 @@ void dmp_recordset::append_record(udb_record& row) {
   ++m_row_count;
 }
 
-std::vector<dmp_recordset::cell> dmp_recordset::cells_by_column(const udb_record& row) const {
+void dmp_recordset::match_fields(const udb_record& row) {
+  bool same = m_matched_names.size() == row.size();
+  for (size_t f = 0; same && f < row.size(); ++f)
+    same = row[f] != nullptr && row[f]->get_name() == m_matched_names[f];
+  if (same) return;
+  m_matched_names.clear();
+  for (const udb_field* field : row)
+    m_matched_names.push_back(field != nullptr ? field->get_name() : std::wstring());
+  m_field_of_column.assign(m_columns.size(), -1);
+  for (size_t i = 0; i < m_columns.size(); ++i) {
+    long exact = -1;
+    long other_case = -1;
+    for (size_t f = 0; f < row.size() && exact < 0; ++f) {
+      if (row[f] == nullptr) continue;
+      if (m_matched_names[f] == m_source_names[i]) {
+        exact = static_cast<long>(f);
+      } else if (other_case < 0 &&
+                 platform::equal_no_case_locale(m_matched_names[f], m_source_names[i])) {
+        other_case = static_cast<long>(f);
+      }
+    }
+    m_field_of_column[i] = exact >= 0 ? exact : other_case;
+  }
+}
+
+const udb_field* dmp_recordset::field_for(const udb_record& row, size_t i) {
+  match_fields(row);
+  const long f = m_field_of_column[i];
+  return f >= 0 ? row[static_cast<size_t>(f)] : nullptr;
+}
+
+std::vector<dmp_recordset::cell> dmp_recordset::cells_by_column(const udb_record& row) {
   std::vector<cell> cells;
   for (size_t i = 0; i < m_columns.size(); ++i) {
-    const udb_field* field = row.lookup(m_source_names[i]);
+    const udb_field* field = field_for(row, i);
     if (field == nullptr) {
       tk_log_wmessage(tk_log_detail, L"Field %s not found", m_source_names[i].c_str());
       throw structure_error();
@@ -104,9 +135,13 @@ std::vector<dmp_recordset::cell> dmp_recordset::cells_by_field(const udb_record&
   std::vector<cell> cells;
   for (const udb_field* field : row) {
     size_t column = 0;
-    while (column < m_columns.size() &&
-           !platform::equal_no_case_locale(m_source_names[column], field->get_name()))
-      ++column;
+    while (column < m_columns.size() && m_source_names[column] != field->get_name()) ++column;
+    if (column == m_columns.size()) {
+      column = 0;
+      while (column < m_columns.size() &&
+             !platform::equal_no_case_locale(m_source_names[column], field->get_name()))
+        ++column;
+    }
     if (column == m_columns.size()) {
       tk_log_wmessage(tk_log_trace, L"Field %s not found", field->get_name().c_str());
       throw structure_error();
@@ -174,7 +209,7 @@ void dmp_recordset::fast_append(udb_record& row) {
     tk_log_message(tk_log_detail, "Initialize new query...");
     m_working.clear();
     for (size_t i = 0; i < m_columns.size(); ++i) {
-      const udb_field* field = row.lookup(m_source_names[i]);
+      const udb_field* field = field_for(row, i);
       if (field == nullptr) {
         tk_log_message(tk_log_trace, "1st time => reduce schema");
         continue;
@@ -184,7 +219,7 @@ void dmp_recordset::fast_append(udb_record& row) {
     }
   } else {
     for (const size_t i : m_working) {
-      const udb_field* field = row.lookup(m_source_names[i]);
+      const udb_field* field = field_for(row, i);
       if (field == nullptr) {
         tk_log_wmessage(tk_log_trace, L"Field %s not found", m_source_names[i].c_str());
         throw migration_error();

@@ -3,8 +3,10 @@
 // A write-only recordset: every appended row becomes INSERT text in the
 // script. Each row is matched to the table's columns by name: a column's
 // value is the row's field of the column's source name (the name the
-// column had before the table builder made it acceptable), found without
-// regard to case; fields that match no column are left out. A row that
+// column had before the table builder made it acceptable): the field of
+// exactly that name, else one of that name in another case, so that columns
+// whose names differ only in case each get their own field. Fields that
+// match no column are left out. A row that
 // lacks a column's field throws kind 0 before any of it is written.
 //
 // Rows go one statement each, or, while the engine's fast_insert flag is
@@ -48,10 +50,15 @@ class dmp_recordset : public udb_recordset {
   void fast_append(udb_record& row);
   // The cells of every column whose field the row has; a missing one throws
   // the structure error.
-  std::vector<cell> cells_by_column(const udb_record& row) const;
+  std::vector<cell> cells_by_column(const udb_record& row);
   // The cells of the row's fields in row order, for a row with fewer fields
   // than columns.
   std::vector<cell> cells_by_field(const udb_record& row) const;
+  // The row's field for column i, or null.
+  const udb_field* field_for(const udb_record& row, size_t i);
+  // Matches the row's fields to the columns unless the previous row had the
+  // same field names: the rows of one table nearly always do.
+  void match_fields(const udb_record& row);
   // "INSERT INTO t(a, b)".
   std::string statement_head(const std::vector<cell>& cells) const;
   // The literal of each cell; empty for a large value, written later.
@@ -68,4 +75,6 @@ class dmp_recordset : public udb_recordset {
   std::string m_quoted_table;
   std::string m_append_buffer;    // the open multi-row statement, without ";"
   std::vector<size_t> m_working;  // the columns of the open statement
+  std::vector<std::wstring> m_matched_names;  // the field names of the last match
+  std::vector<long> m_field_of_column;        // its field position per column, -1: none
 };
