@@ -18,6 +18,7 @@
 #include "oracle_dump/ora_dump_pump_reader_th.h"
 #include "oracle_dump/ora_dump_pump_row.h"
 #include "oracle_dump/ora_dump_reader.h"
+#include "oracle_dump/ora_row_stream.h"
 #include "oracle_dump/t_orcale_ftd.h"
 
 using namespace pump_row;
@@ -32,10 +33,6 @@ constexpr uint8_t kNewLobLastChunk = 0x03;
 constexpr size_t kKeptBufferBytes = size_t{4} << 20;
 
 long long ll(int64_t value) { return static_cast<long long>(value); }
-
-int64_t position_of(std::istream& stream) {
-  return static_cast<int64_t>(stream.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
-}
 
 // Bytes that end a LOB value without being part of it.
 bool ends_lob(int c, uint8_t marker) {
@@ -114,7 +111,9 @@ ole_variant ora_dump_pump_reader_th::get_blob_value(std::istream& stream, uint32
                                                     VARTYPE vartype, uint16_t charset_id,
                                                     uint8_t marker, bool& is_last) {
   tk_log_message(tk_log_detail, "ora_dump_pump_reader_th::get_blob_value(%d)", marker);
-  tk_log_message(tk_log_detail, "cur_pos=%lld", ll(position_of(stream)));
+  // Asking the stream where it is costs a call per value: only when traced.
+  if (tk_log_wants(tk_log_detail))
+    tk_log_message(tk_log_detail, "cur_pos=%lld", ll(ora_stream_position(stream)));
   lob_bytes(stream, marker, is_last);
   byte_count = static_cast<uint32_t>(std::min<size_t>(m_lob_bytes.size(), UINT32_MAX));
   ole_variant value;
