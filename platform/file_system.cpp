@@ -183,7 +183,7 @@ std::string documents_folder() {
     set_last_error(ENOENT);
     return std::string();
   }
-  // The base directory specification ignores relative values.
+  // XDG base-directory rules: a relative XDG_CONFIG_HOME is ignored.
   std::string config = environment_value("XDG_CONFIG_HOME");
   if (config.empty() || config.front() != '/') config = join(home, ".config");
 

@@ -30,7 +30,7 @@ constexpr std::string_view kTextTag = "sz:";
 /* ---- Paths and folders ---- */
 
 std::string config_folder() {
-  // The base directory specification ignores empty and relative values.
+  // XDG base-directory rules: an empty or relative XDG_CONFIG_HOME is ignored.
   const char* variable = std::getenv("XDG_CONFIG_HOME");
   std::string config;
   if (variable != nullptr && variable[0] == '/') {

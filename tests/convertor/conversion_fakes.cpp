@@ -62,25 +62,25 @@ source_table abc() {
 
 /* ---- The source ---- */
 
-fake_source_table::fake_source_table(const source_table& spec, int& rows_read)
-    : udb_recordset(spec.name), m_spec(spec), m_rows_read(rows_read) {
-  for (const t_ftd& definition : spec.columns) {
+fake_source_table::fake_source_table(const source_table& source, int& rows_read)
+    : udb_recordset(source.name), m_source(source), m_rows_read(rows_read) {
+  for (const t_ftd& definition : source.columns) {
     m_columns.push_back(std::make_unique<t_ftd>(definition));
     m_schema.push_back(m_columns.back().get());
   }
-  for (const udb_index& index : spec.indexes) m_indexes.push_back(index);
-  m_row_count = spec.rows.size();
+  for (const udb_index& index : source.indexes) m_indexes.push_back(index);
+  m_row_count = source.rows.size();
 }
 
 udb_record* fake_source_table::get_item1() {
-  if (m_position >= m_spec.rows.size()) return nullptr;
-  if (static_cast<long>(m_position) == m_spec.damaged_at)
+  if (m_position >= m_source.rows.size()) return nullptr;
+  if (static_cast<long>(m_position) == m_source.damaged_at)
     throw tk_exception("Unexpected end of row data", 1);
   ++m_rows_read;
   m_row.reset();
-  const auto& values = m_spec.rows[m_position];
-  for (size_t i = 0; i < values.size() && i < m_spec.columns.size(); ++i)
-    m_row.add_field(std::make_unique<udb_field>(m_spec.columns[i].name, 0, values[i]));
+  const auto& values = m_source.rows[m_position];
+  for (size_t i = 0; i < values.size() && i < m_source.columns.size(); ++i)
+    m_row.add_field(std::make_unique<udb_field>(m_source.columns[i].name, 0, values[i]));
   return &m_row;
 }
 

@@ -34,15 +34,15 @@ struct source_table {
 
 class fake_source_table : public udb_recordset {
  public:
-  fake_source_table(const source_table& spec, int& rows_read);
+  fake_source_table(const source_table& source, int& rows_read);
   void append_record(udb_record&) override {}
   udb_record* get_item1() override;
-  bool is_eof() override { return m_position >= m_spec.rows.size(); }
+  bool is_eof() override { return m_position >= m_source.rows.size(); }
   void next() override { ++m_position; }
   void reset() override { m_position = 0; }
 
  private:
-  const source_table& m_spec;
+  const source_table& m_source;
   std::vector<std::unique_ptr<t_ftd>> m_columns;
   size_t m_position = 0;
   udb_record m_row;
