@@ -42,13 +42,13 @@ int version_in_words(const char* begin, const char* end) {
   return 0;
 }
 
-bool has_pump_magic(const unsigned char* bytes, size_t count) {
-  const unsigned first = count > 0 ? bytes[0] : 0;
+}  // namespace
+
+bool has_data_pump_magic(const char* bytes, size_t count) {
+  const unsigned first = count > 0 ? static_cast<unsigned char>(bytes[0]) : 0;
   const int second = count > 1 ? static_cast<int8_t>(bytes[1]) : 0;
   return first <= kMaxPumpFirstByte && second <= kMaxPumpSecondByte;
 }
-
-}  // namespace
 
 size_t header_size(dump_kind kind) {
   return kind == dump_kind::data_pump ? data_pump_header_size : classic_header_size;
@@ -85,8 +85,8 @@ dump_kind detect_dump_kind(std::istream& in) {
   tk_log_message(tk_log_trace, "Version2 number %d", version);
   if (version != 0) return dump_kind::classic;
 
+  if (has_data_pump_magic(window.data(), count)) return dump_kind::data_pump;
   const auto* bytes = reinterpret_cast<const unsigned char*>(window.data());
-  if (has_pump_magic(bytes, count)) return dump_kind::data_pump;
   tk_log_message(tk_log_trace, "ERROR: invalid arrchmagic %d,%d", count > 0 ? bytes[0] : 0,
                  count > 1 ? static_cast<int8_t>(bytes[1]) : 0);
   return dump_kind::neither;

@@ -29,6 +29,11 @@ constexpr size_t dump_kind_window = 4096;
 // digit are missing.
 std::optional<int> match_version_tag(const char* text, const char* end);
 
+// Whether the `count` bytes at `bytes` start with Data Pump's two version
+// bytes: a first byte of at most 5 and a second of at most 3 taken as
+// signed (missing bytes count as zero).
+bool has_data_pump_magic(const char* bytes, size_t count);
+
 // The kind of dump that starts the stream. Reads at most dump_kind_window
 // bytes. A classic dump has a non-zero version tag at the start of one of
 // the first five words after its first three bytes; a Data Pump dump has a

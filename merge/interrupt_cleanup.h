@@ -2,8 +2,8 @@
 //
 // A merge of large parts runs long enough to be interrupted. The signals
 // that end a console program (Ctrl-C, a closed terminal, kill) remove the
-// destination that the run is writing before the process ends by the same
-// signal. A file-size limit and a closed standard output do not kill the
+// file that the run is writing (the destination under its temporary name)
+// before the process ends by the same signal. A file-size limit and a closed standard output do not kill the
 // process: they become failed writes, which the merge reports and cleans
 // up (a lost progress line is no reason to stop).
 #pragma once

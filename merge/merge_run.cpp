@@ -1,20 +1,45 @@
 // Argument checks and the merge loop.
 #include "merge/merge_run.h"
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "TK/tk_files.h"
 #include "TK/tk_log.h"
 #include "merge/dump_kind.h"
+#include "merge/file_type.h"
 #include "merge/merge_errors.h"
 #include "merge/output_file.h"
 #include "merge/part_appender.h"
 #include "merge/part_file.h"
+#include "merge/part_sequence.h"
 
 namespace {
 
 const char kUsage[] = "Usage:\n\tplumvane <file1> <file2> ... <destination file>\n";
+
+// A named pipe or a device would make the merge wait for a writer or read
+// without end, so either is refused before anything is opened.
+void refuse_special_file(const std::string& path) {
+  switch (type_of(path)) {
+    case file_type::named_pipe:
+      throw part_not_a_file(path, "a named pipe");
+    case file_type::device:
+      throw part_not_a_file(path, "a device");
+    default:
+      return;
+  }
+}
+
+// Read through part_file, which opens nothing but a regular file without
+// waiting; a part that cannot be read counts as empty.
+dump_kind first_part_kind(const std::string& path) {
+  tk_log_message(tk_log_trace, "check_for_pump(%s)", path.c_str());
+  part_file part;
+  std::istringstream head(part.open(path) ? part.head(dump_kind_window) : std::string());
+  return detect_dump_kind(head);
+}
 
 // Every part must exist before anything is created; the first decides the
 // kind of dump, and a first part of neither kind stops before the others
@@ -22,9 +47,10 @@ const char kUsage[] = "Usage:\n\tplumvane <file1> <file2> ... <destination file>
 dump_kind check_parts(const std::vector<std::string>& parts) {
   dump_kind kind = dump_kind::neither;
   for (size_t i = 0; i < parts.size(); ++i) {
+    refuse_special_file(parts[i]);
     if (!tk_is_file_exist1(parts[i], tk_file_exists)) throw part_missing(parts[i]);
     if (i != 0) continue;
-    kind = detect_dump_kind(parts[0].c_str());
+    kind = first_part_kind(parts[0]);
     if (kind == dump_kind::neither) throw not_a_dump(parts[0]);
   }
   return kind;
@@ -51,10 +77,12 @@ void merge(const std::vector<std::string>& parts, const std::string& destination
   const dump_kind kind = check_parts(parts);
   new_dump_file destination;
   create_destination(destination, destination_path);
+  part_sequence sequence(kind, parts);
   for (size_t i = 0; i < parts.size(); ++i) {
     tk_log_message(tk_log_trace, "Right before process_one_file(%s)", parts[i].c_str());
     part_file part;
     if (!part.open(parts[i])) throw part_not_opened(parts[i]);
+    sequence.check(i, part);
     append_part(static_cast<int>(i + 1), parts[i], part, kind, destination.output(), console);
   }
   destination.commit();

@@ -1,12 +1,69 @@
 // Checked writes and the exclusively created destination.
 #include "merge/output_file.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "TK/tk_log.h"
 #include "merge/interrupt_cleanup.h"
 #include "merge/merge_errors.h"
 #include "platform/file_system.h"
+
+namespace {
+
+constexpr mode_t kNewFileMode = 0666;
+const char kTemporarySuffix[] = ".XXXXXX";
+const char kShortTemporaryName[] = "plumvane.XXXXXX";
+
+// The folder part of `path`, with its final slash; empty for a bare name.
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Creates a new file with a unique name beside `path`: the destination's
+// name and a random suffix, so that a file left by a killed run is
+// recognisable, or a short name when that one would be too long. Returns
+// its descriptor, or -1 with errno set.
+int create_temporary(const std::string& path, std::string& temporary) {
+  temporary = path + kTemporarySuffix;
+  int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0 && errno == ENAMETOOLONG) {
+    temporary = folder_of(path) + kShortTemporaryName;
+    fd = mkostemp(temporary.data(), O_CLOEXEC);
+  }
+  return fd;
+}
+
+bool is_unsupported(int error) {
+  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
+}
+
+// Gives `from` the name `to` unless something is there already (errno
+// EEXIST). File systems without the atomic no-replace rename get a hard
+// link instead; those without hard links either, a test and a plain rename.
+bool rename_without_replacing(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (!is_unsupported(errno)) return false;
+  if (link(from.c_str(), to.c_str()) == 0) {
+    if (unlink(from.c_str()) != 0)
+      tk_log_message(tk_log_trace, "Cannot remove %s", from.c_str());
+    return true;
+  }
+  if (!is_unsupported(errno)) return false;
+  struct stat status;
+  if (lstat(to.c_str(), &status) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace
 
 void checked_output::write(const char* bytes, size_t count) {
   errno = 0;
@@ -41,29 +98,46 @@ new_dump_file::~new_dump_file() {
   if (!m_created || m_kept) return;
   m_output.abandon();
   interrupts_deferred deferred;
-  if (!platform::delete_file(m_path))
-    tk_log_message(tk_log_trace, "Cannot remove %s", m_path.c_str());
+  if (!platform::delete_file(m_temporary))
+    tk_log_message(tk_log_trace, "Cannot remove %s", m_temporary.c_str());
   unwatch_destination();
 }
 
 new_dump_file::result new_dump_file::create(const std::string& path) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) == 0)
+    return S_ISDIR(status.st_mode) ? result::failed : result::exists;
   interrupts_deferred deferred;
-  // "x": fails with EEXIST instead of truncating a file that is there.
-  std::FILE* file = std::fopen(path.c_str(), "wbx");
+  std::string temporary;
+  const int fd = create_temporary(path, temporary);
+  if (fd < 0) return result::failed;
+  // mkstemp makes the file private; the dump gets the permissions any new
+  // file of the user gets.
+  const mode_t mask = umask(0);
+  umask(mask);
+  if (fchmod(fd, kNewFileMode & ~mask) != 0)
+    tk_log_message(tk_log_trace, "Cannot set the permissions of %s", temporary.c_str());
+  std::FILE* file = fdopen(fd, "wb");
   if (file == nullptr) {
-    if (errno != EEXIST) return result::failed;
-    const auto status = platform::query_path(path);
-    return status && status->is_directory ? result::failed : result::exists;
+    close(fd);
+    platform::delete_file(temporary);
+    return result::failed;
   }
   m_output.adopt(file);
   m_path = path;
+  m_temporary = temporary;
   m_created = true;
-  watch_destination(&m_path);
+  watch_destination(&m_temporary);
   return result::created;
 }
 
 void new_dump_file::commit() {
   m_output.close();
+  interrupts_deferred deferred;
+  if (!rename_without_replacing(m_temporary, m_path)) {
+    if (errno == EEXIST) throw destination_exists(m_path);
+    throw_system_error(errno);
+  }
   m_kept = true;
   unwatch_destination();
 }

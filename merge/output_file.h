@@ -1,9 +1,12 @@
 // The merged dump being written.
 //
-// The destination is created exclusively, so an existing file, even one
-// that appears just before the merge starts, is never overwritten. Until the
-// merge has been closed successfully the file is removed again on the way
-// out, so no failure leaves a half-written dump behind.
+// The dump is written under a temporary name in the destination's folder
+// and gets the destination's name only when it is complete, so not even a
+// killed process leaves a partial dump under that name. The name is taken
+// without replacing anything: an existing file, even one that appears while
+// the merge runs, is never overwritten. Until the merge has been committed
+// the temporary file is removed again on the way out, and the interrupt
+// cleanup removes it when the run is ended by a signal.
 #pragma once
 
 #include <cstddef>
@@ -39,30 +42,37 @@ class checked_output {
   std::FILE* m_file = nullptr;
 };
 
-// A destination file that this process created and keeps only on success.
+// A destination file that this process creates and keeps only on success.
 class new_dump_file {
  public:
   enum class result { created, exists, failed };
 
   new_dump_file() = default;
-  // Removes the file unless commit succeeded.
+  // Removes the temporary file unless commit succeeded.
   ~new_dump_file();
   new_dump_file(const new_dump_file&) = delete;
   new_dump_file& operator=(const new_dump_file&) = delete;
 
-  // Creates `path`, which must not exist yet. `exists` when a file is
-  // already there; `failed` otherwise, e.g. for a folder or a missing one.
+  // Starts the file that will become `path`, which must not exist yet:
+  // `exists` when anything but a folder is already there (a dangling link
+  // too); `failed` for a folder, a missing folder or a temporary file that
+  // cannot be made.
   result create(const std::string& path);
+
+  // The name the file has until commit.
+  const std::string& temporary_path() const { return m_temporary; }
 
   checked_output& output() { return m_output; }
 
-  // Closes the file and keeps it; throws like checked_output::close, and the
-  // file is then removed by the destructor.
+  // Closes the file and gives it the destination's name; throws like
+  // checked_output::close, merge_refusal when a file has appeared under
+  // that name meanwhile, and the file is then removed by the destructor.
   void commit();
 
  private:
   checked_output m_output;
   std::string m_path;
+  std::string m_temporary;
   bool m_created = false;
   bool m_kept = false;
 };

@@ -1,7 +1,10 @@
 // Reading a part with 64-bit positions.
 #include "merge/part_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,15 +30,37 @@ part_file::~part_file() {
 }
 
 bool part_file::open(const std::string& path) {
-  m_file = std::fopen(path.c_str(), "rb");
-  if (m_file == nullptr) return false;
-  if (fseeko(m_file, 0, SEEK_END) != 0) throw_system_error(errno);
-  const off_t end = ftello(m_file);
-  if (end < 0) throw_system_error(errno);
-  m_size = static_cast<uint64_t>(end);
-  tk_log_message(tk_log_trace, "Got file size: %lld", static_cast<long long>(end));
-  seek(0);
+  // O_NONBLOCK: a named pipe without a writer would block the open itself.
+  // It changes nothing for the regular file that is kept.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status;
+  if (fstat(fd, &status) != 0) {
+    const int error = errno;
+    ::close(fd);
+    throw_system_error(error);
+  }
+  if (!S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  m_file = fdopen(fd, "rb");
+  if (m_file == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    throw_system_error(error);
+  }
+  m_size = static_cast<uint64_t>(status.st_size);
+  tk_log_message(tk_log_trace, "Got file size: %lld", static_cast<long long>(status.st_size));
   return true;
+}
+
+std::string part_file::head(size_t limit) {
+  std::string bytes(static_cast<size_t>(std::min<uint64_t>(limit, m_size)), '\0');
+  seek(0);
+  read_exact(bytes.data(), bytes.size());
+  seek(0);
+  return bytes;
 }
 
 uint64_t part_file::first_non_zero(uint64_t from) {

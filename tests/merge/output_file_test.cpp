@@ -3,11 +3,13 @@
 #include "merge/output_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
+#include "tests/merge/plumvane_runner.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -51,6 +53,61 @@ TEST(NewDumpFile, IsRemovedUnlessCommitted) {
     destination.commit();
   }
   EXPECT_EQ(test_support::read_file(dir.file("kept")), "abc");
+  EXPECT_EQ(merge_test::folder_names(dir.path()), std::vector<std::string>{"kept"});
+}
+
+TEST(NewDumpFile, HasTheFinalNameOnlyOnceCommitted) {
+  test_support::temp_dir dir;
+  // The second name leaves no room for a suffix within a name's 255 bytes.
+  for (const std::string& name : {std::string("merged.dmp"), std::string(250, 'm')}) {
+    SCOPED_TRACE(name.size());
+    const std::string path = dir.file(name);
+    new_dump_file destination;
+    ASSERT_EQ(destination.create(path), new_dump_file::result::created);
+    destination.output().write("abc", 3);
+    const std::string temporary = destination.temporary_path();
+    EXPECT_EQ(temporary.substr(0, dir.path().size() + 1), dir.path() + "/");
+    EXPECT_EQ(temporary.find('/', dir.path().size() + 1), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(temporary));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    destination.commit();
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+    EXPECT_EQ(test_support::read_file(path), "abc");
+    std::filesystem::remove(path);
+  }
+}
+
+TEST(NewDumpFile, GetsTheUsualPermissionsOfANewFile) {
+  test_support::temp_dir dir;
+  const mode_t previous = umask(027);
+  {
+    new_dump_file destination;
+    ASSERT_EQ(destination.create(dir.file("out")), new_dump_file::result::created);
+    destination.commit();
+  }
+  umask(previous);
+  struct stat status {};
+  ASSERT_EQ(stat(dir.file("out").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
+}
+
+TEST(NewDumpFile, CommitNeverReplacesAFileThatAppearedMeanwhile) {
+  test_support::temp_dir dir;
+  const std::string path = dir.file("out");
+  {
+    new_dump_file destination;
+    ASSERT_EQ(destination.create(path), new_dump_file::result::created);
+    destination.output().write("ours", 4);
+    test_support::write_file(path, "theirs");
+    try {
+      destination.commit();
+      ADD_FAILURE() << "no failure reported";
+    } catch (const std::exception& error) {
+      EXPECT_EQ(std::string(error.what()), "Destination file already exists: " + path + "\n");
+    }
+  }
+  EXPECT_EQ(test_support::read_file(path), "theirs");
+  EXPECT_EQ(merge_test::folder_names(dir.path()), std::vector<std::string>{"out"});
 }
 
 // /dev/full takes every open and refuses every byte with ENOSPC.

@@ -2,6 +2,7 @@
 // and no destination left behind (an existing one unchanged).
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "tests/merge/merge_fixtures.h"
 #include "tests/merge/plumvane_runner.h"
 #include "tests/support/dumpgen.h"
+#include "tests/support/dumpgen_parts.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -22,7 +24,7 @@ namespace {
 using merge_test::classic_part;
 using merge_test::pump_part;
 
-enum class kind { file, folder, socket, link };
+enum class kind { file, folder, socket, link, fifo };
 
 struct input {
   std::string name;
@@ -44,6 +46,8 @@ input folder(const std::string& name) { return {name, kind::folder, {}}; }
 // A socket exists and is no folder, yet no one can open it as a file, not
 // even root.
 input socket_file(const std::string& name) { return {name, kind::socket, {}}; }
+// A named pipe: opening it for reading waits for a writer.
+input fifo(const std::string& name) { return {name, kind::fifo, {}}; }
 // A symbolic link to `target`, which need not exist.
 input link(const std::string& name, const std::string& target) {
   return {name, kind::link, target};
@@ -79,6 +83,9 @@ void make_inputs(const test_support::temp_dir& dir, const std::vector<input>& in
         break;
       case kind::link:
         std::filesystem::create_symlink(in.bytes, path);
+        break;
+      case kind::fifo:
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
         break;
     }
   }
@@ -203,6 +210,148 @@ const std::vector<error_case>& cases() {
 
 TEST(PlumvaneErrors, EachRefusalPrintsItsTextAndLeavesNoDestination) {
   for (const auto& c : cases()) {
+    SCOPED_TRACE(c.title);
+    expect_refusal(c.inputs, c.args, c.expected);
+  }
+}
+
+// Headers of other exports than the one of merge_test::classic_part().
+dumpgen::classic_header other_classic(void (*change)(dumpgen::classic_header&)) {
+  dumpgen::classic_header header;
+  change(header);
+  return header;
+}
+
+std::string classic_p2_of(void (*change)(dumpgen::classic_header&)) {
+  return dumpgen::classic_later_part(other_classic(change), 2, 100, "second part");
+}
+
+std::string pump_p2_of(void (*change)(dumpgen::datapump_header&)) {
+  dumpgen::datapump_header header;
+  change(header);
+  return dumpgen::datapump_later_part(header, 2, 100, "second part");
+}
+
+// The job's GUID sits at offset 15: a rerun of the same job differs only
+// there.
+std::string pump_p2_of_another_run() {
+  std::string bytes = dumpgen::datapump_later_part(2, 100, "second part");
+  bytes.replace(15, 16, "0123456789abcdef");
+  return bytes;
+}
+
+std::string text_file(size_t size) {
+  std::string text;
+  while (text.size() < size) text += "This is a note, not a dump.\n";
+  return text;
+}
+
+std::string classic_p(uint16_t number) {
+  return dumpgen::classic_later_part(number, 10, "part " + std::to_string(number));
+}
+
+std::string pump_p(uint16_t number) {
+  return dumpgen::datapump_later_part(number, 10, "part " + std::to_string(number));
+}
+
+std::string another_export(const std::string& name, const std::string& field) {
+  return "File " + name + " belongs to another export than p1: the " + field + " differs.\n";
+}
+
+// Parts that do not continue the first part's export, and parts that no
+// merge could read: each is refused before it is appended.
+const std::vector<error_case>& part_cases() {
+  static const std::string p1 = "Merging file p1 \n";
+  static const std::vector<error_case> table = {
+      {"classic: later part a text file",
+       {file("p1", classic_part()), file("notes.txt", text_file(1000))},
+       {"p1", "notes.txt", "out"}, p1 + not_a_dump("notes.txt")},
+      {"Data Pump: later part a text file",
+       {file("p1", pump_part()), file("notes.txt", text_file(5000))},
+       {"p1", "notes.txt", "out"}, p1 + not_a_dump("notes.txt")},
+      {"classic: later part a Data Pump part",
+       {file("p1", classic_part()), file("p2", pump_p(2))}, {"p1", "p2", "out"},
+       p1 + not_a_dump("p2")},
+      {"Data Pump: later part a classic part",
+       {file("p1", pump_part()), file("p2", dumpgen::classic_later_part(2, 5000, "data"))},
+       {"p1", "p2", "out"}, p1 + another_export("p2", "version")},
+      {"classic: another version",
+       {file("p1", classic_part()),
+        file("p2", classic_p2_of([](auto& h) { h.version_word = "EXPORT:V11.02.00"; }))},
+       {"p1", "p2", "out"}, p1 + another_export("p2", "version")},
+      {"classic: another user",
+       {file("p1", classic_part()),
+        file("p2", classic_p2_of([](auto& h) { h.user_line = "DHR"; }))},
+       {"p1", "p2", "out"}, p1 + another_export("p2", "user")},
+      {"classic: another mode",
+       {file("p1", classic_part()),
+        file("p2", classic_p2_of([](auto& h) { h.mode_line = "RTABLES"; }))},
+       {"p1", "p2", "out"}, p1 + another_export("p2", "mode")},
+      {"classic: another session character set",
+       {file("p1", classic_part()),
+        file("p2", classic_p2_of([](auto& h) { h.session_charset = 873; }))},
+       {"p1", "p2", "out"}, p1 + another_export("p2", "character set")},
+      {"classic: another NCHAR character set",
+       {file("p1", classic_part()),
+        file("p2", classic_p2_of([](auto& h) { h.nchar_charset = 2002; }))},
+       {"p1", "p2", "out"}, p1 + another_export("p2", "character set")},
+      {"Data Pump: another version",
+       {file("p1", pump_part()), file("p2", pump_p2_of([](auto& h) { h.version_major = 5; }))},
+       {"p1", "p2", "out"}, p1 + another_export("p2", "version")},
+      {"Data Pump: another job",
+       {file("p1", pump_part()),
+        file("p2", pump_p2_of([](auto& h) { h.job_name = "\"HR\".\"SYS_EXPORT_SCHEMA_01\""; }))},
+       {"p1", "p2", "out"}, p1 + another_export("p2", "job name")},
+      {"Data Pump: another run of the same job",
+       {file("p1", pump_part()), file("p2", pump_p2_of_another_run())}, {"p1", "p2", "out"},
+       p1 + another_export("p2", "job identifier")},
+      {"Data Pump: another character set",
+       {file("p1", pump_part()), file("p2", pump_p2_of([](auto& h) { h.charset = 178; }))},
+       {"p1", "p2", "out"}, p1 + another_export("p2", "character set")},
+      {"classic: the first part twice", {file("p1", classic_part())}, {"p1", "p1", "out"},
+       p1 + "File p1 repeats part 1 of the export, already merged from p1.\n"},
+      {"classic: the second part twice", {file("p1", classic_part()), file("p2", classic_p(2))},
+       {"p1", "p2", "p2", "out"},
+       p1 + merge_test::merging_line("p2", 266, classic_p(2).size()) +
+           "File p2 repeats part 2 of the export, already merged from p2.\n"},
+      {"Data Pump: a copy of the first part",
+       {file("p1", pump_part()), file("copy", pump_part())}, {"p1", "copy", "out"},
+       p1 + "File copy repeats part 1 of the export, already merged from p1.\n"},
+      {"classic: third part before the second",
+       {file("p1", classic_part()), file("p2", classic_p(2)), file("p3", classic_p(3))},
+       {"p1", "p3", "p2", "out"}, p1 + "File p3 is part 3 of the export, but part 2 is due next.\n"},
+      {"classic: second part missing",
+       {file("p1", classic_part()), file("p3", classic_p(3))}, {"p1", "p3", "out"},
+       p1 + "File p3 is part 3 of the export, but part 2 is due next.\n"},
+      {"Data Pump: second part first",
+       {file("p1", pump_part()), file("p2", pump_p(2))}, {"p2", "p1", "out"},
+       "File p2 is part 2 of the export, but part 1 is due next.\n"},
+      {"classic: second part first",
+       {file("p1", classic_part()), file("p2", classic_p(2))}, {"p2", "p1", "out"},
+       "File p2 is part 2 of the export, but part 1 is due next.\n"},
+      {"Data Pump: third part after the first",
+       {file("p1", pump_part()), file("p2", pump_p(2)), file("p3", pump_p(3))},
+       {"p1", "p3", "p2", "out"}, p1 + "File p3 is part 3 of the export, but part 2 is due next.\n"},
+      {"names shown as typed, in UTF-8",
+       {file("p1", classic_part()),
+        file("часть 2",
+             classic_p2_of([](auto& h) { h.user_line = "DHR"; }))},
+       {"p1", "часть 2", "out"},
+       p1 + another_export("часть 2", "user")},
+      {"first part a named pipe", {fifo("p1"), file("p2", pump_p(2))}, {"p1", "p2", "out"},
+       "File p1 is a named pipe, not a dump file.\n"},
+      {"later part a named pipe", {file("p1", pump_part()), fifo("p2")}, {"p1", "p2", "out"},
+       "File p2 is a named pipe, not a dump file.\n"},
+      {"later part a device", {file("p1", pump_part())}, {"p1", "/dev/null", "out"},
+       "File /dev/null is a device, not a dump file.\n"},
+      {"destination a named pipe", {file("p1", pump_part()), fifo("out")}, {"p1", "out"},
+       "Destination file already exists: out\n"},
+  };
+  return table;
+}
+
+TEST(PlumvaneErrors, EachPartThatDoesNotContinueTheExportIsRefused) {
+  for (const auto& c : part_cases()) {
     SCOPED_TRACE(c.title);
     expect_refusal(c.inputs, c.args, c.expected);
   }

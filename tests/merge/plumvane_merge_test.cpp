@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,48 @@ TEST(PlumvaneMerge, NamesArePrintedAsTyped) {
   EXPECT_EQ(result.output, "Merging file ./part one.dmp \n");
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_TRUE(test_support::read_file(dir.file("merged €.dmp")) == p1);
+}
+
+TEST(PlumvaneMerge, PathsInUtf8FoldersWorkAndAreShownAsTyped) {
+  const std::string p1 = merge_test::classic_part();
+  const std::string p2 = dumpgen::classic_later_part(2, 10, "second");
+  const std::string p3 = dumpgen::classic_later_part(3, 10, "third");
+  test_support::temp_dir dir;
+  const std::string dire = "diré", data_ru = "данные", data_zh = "数据";
+  for (const auto& folder : {dire, data_ru, data_zh})
+    std::filesystem::create_directory(dir.file(folder));
+  test_support::write_file(dir.file(dire + "/p1.dmp"), p1);
+  test_support::write_file(dir.file(data_ru + "/часть2.dmp"), p2);
+  const std::string third = dir.file(data_zh + "/第三.dmp");
+  test_support::write_file(third, p3);
+  const std::vector<std::string> parts = {
+      dire + "/p1.dmp", "./" + data_ru + "/часть2.dmp", third};
+  const std::string destination = data_zh + "/" + dire + ".dmp";
+
+  auto args = parts;
+  args.push_back(destination);
+  const auto result = merge_test::run_plumvane(dir.path(), args);
+  EXPECT_EQ(result.output, merging_line(parts[0], 0, p1.size()) +
+                               merging_line(parts[1], 266, p2.size()) +
+                               merging_line(parts[2], 266, p3.size()));
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_TRUE(test_support::read_file(dir.file(destination)) ==
+              with_size_bytes_cleared(p1, merge_test::first_part_header()) + "second" + "third");
+  EXPECT_EQ(merge_test::folder_names(dir.file(data_zh)),
+            (std::vector<std::string>{dire + ".dmp", "第三.dmp"}));
+
+  const auto again = merge_test::run_plumvane(dir.path(), args);
+  EXPECT_EQ(again.output, "Destination file already exists: " + destination + "\n");
+  EXPECT_EQ(again.exit_code, 255);
+  args.insert(args.begin() + 2, parts[1]);
+  args.back() = data_zh + "/again.dmp";
+  const auto repeated = merge_test::run_plumvane(dir.path(), args);
+  EXPECT_EQ(repeated.output, merging_line(parts[0], 0, p1.size()) +
+                                 merging_line(parts[1], 266, p2.size()) + "File " + parts[1] +
+                                 " repeats part 2 of the export, already merged from " +
+                                 parts[1] + ".\n");
+  EXPECT_EQ(repeated.exit_code, 255);
+  EXPECT_EQ(merge_test::folder_names(dir.file(data_zh)).size(), 2u);
 }
 
 TEST(PlumvaneMerge, DotsFollowTheWholePercentageAtEachBlockStart) {

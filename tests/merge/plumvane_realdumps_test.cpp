@@ -1,7 +1,8 @@
 // Every real dump, passed to plumvane as its only part, gives a copy that
 // differs only in the four part-size bytes of a classic header. Where those
 // bytes lie is taken from the header facts transcribed in expected.tsv,
-// not from the tool's own search.
+// not from the tool's own search. Each real header reads as part 1 of its
+// own export, and no real dump continues another one.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "merge/dump_kind.h"
+#include "merge/part_header.h"
+#include "merge/progress_dots.h"
 #include "tests/merge/merge_fixtures.h"
 #include "tests/merge/plumvane_runner.h"
 #include "tests/support/temp_dir.h"
@@ -84,6 +88,71 @@ TEST(PlumvaneRealDumps, EachDumpAsItsOnlyPartGivesSuchACopy) {
     ++merged;
   }
   EXPECT_GT(merged, 0);
+}
+
+// The real dumps of one kind of header, in the order of expected.tsv.
+std::vector<header_facts> dumps_of(const std::string& format) {
+  std::vector<header_facts> found;
+  for (const auto& f : load_facts())
+    if (f.format == format) found.push_back(f);
+  return found;
+}
+
+TEST(PlumvaneRealDumps, EachHeaderReadsAsPartOneOfItsExport) {
+  const std::filesystem::path folder(REALDUMPS_DIR);
+  if (!std::filesystem::is_directory(folder))
+    GTEST_SKIP() << "real dumps are absent: " << folder << " does not exist";
+  int read = 0;
+  for (const auto& [format, kind] : {std::pair{"exp", dump_kind::classic},
+                                     std::pair{"dp", dump_kind::data_pump}}) {
+    for (const auto& f : dumps_of(format)) {
+      SCOPED_TRACE(f.file);
+      std::string head = test_support::read_file((folder / f.file).string());
+      head.resize(std::min(head.size(), merge_block_size));
+      const auto header = read_part_header(kind, head.data(), head.size());
+      ASSERT_TRUE(header.has_value());
+      ASSERT_TRUE(header->number.has_value());
+      EXPECT_EQ(*header->number, 1u);
+      ASSERT_FALSE(header->identity.empty());
+      if (kind == dump_kind::classic) {
+        EXPECT_EQ(header->identity[0].bytes, f.version_word);
+        // The session set, then the six bytes that expected.tsv lists.
+        EXPECT_EQ(header->identity.back().bytes.substr(2), from_hex(f.charset_bytes));
+      }
+      ++read;
+    }
+  }
+  EXPECT_GT(read, 0);
+}
+
+TEST(PlumvaneRealDumps, NoDumpIsTakenForALaterPartOfAnother) {
+  const std::filesystem::path folder(REALDUMPS_DIR);
+  if (!std::filesystem::is_directory(folder))
+    GTEST_SKIP() << "real dumps are absent: " << folder << " does not exist";
+  int refused = 0;
+  for (const char* format : {"exp", "dp"}) {
+    const auto dumps = dumps_of(format);
+    for (size_t i = 0; i < dumps.size(); ++i) {
+      // Each dump after itself, and after the next dump of its kind.
+      for (const auto& second : {dumps[i].file, dumps[(i + 1) % dumps.size()].file}) {
+        SCOPED_TRACE(dumps[i].file + " then " + second);
+        const std::string first_path = (folder / dumps[i].file).string();
+        const std::string second_path = (folder / second).string();
+        test_support::temp_dir dir;
+        const auto result = merge_test::run_plumvane(dir.path(), {first_path, second_path, "out"});
+        EXPECT_EQ(result.exit_code, 255);
+        const std::string expected =
+            second == dumps[i].file
+                ? "File " + second_path + " repeats part 1 of the export, already merged from " +
+                      first_path + ".\n"
+                : "File " + second_path + " belongs to another export than " + first_path;
+        EXPECT_NE(result.output.find(expected), std::string::npos) << result.output;
+        EXPECT_TRUE(merge_test::folder_names(dir.path()).empty());
+        ++refused;
+      }
+    }
+  }
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Spawning plumvane with its standard output on a pipe.
 #include "tests/merge/plumvane_runner.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -42,7 +43,8 @@ size_t read_some(int fd, std::string& out) {
 
 plumvane_process::plumvane_process(const std::string& folder,
                                    const std::vector<std::string>& args,
-                                   const std::vector<std::string>& wrapper, bool close_output) {
+                                   const std::vector<std::string>& wrapper, bool close_output,
+                                   int pipe_capacity) {
   std::vector<std::string> command = wrapper;
   command.push_back(PLUMVANE_PATH);
   command.insert(command.end(), args.begin(), args.end());
@@ -52,6 +54,11 @@ plumvane_process::plumvane_process(const std::string& folder,
 
   int out_pipe[2];
   if (pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
+  if (pipe_capacity != 0 && fcntl(out_pipe[1], F_SETPIPE_SZ, pipe_capacity) < 0) {
+    close(out_pipe[0]);
+    close(out_pipe[1]);
+    throw std::runtime_error("cannot resize the pipe");
+  }
   if (close_output) {
     close(out_pipe[0]);
     out_pipe[0] = -1;

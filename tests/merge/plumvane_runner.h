@@ -19,9 +19,12 @@ class plumvane_process {
  public:
   // Starts plumvane with `args` in `folder`, so names as typed are relative
   // to it. `wrapper` is put in front of the program (e.g. a prlimit call).
-  // With `close_output`, nobody reads its standard output.
+  // With `close_output`, nobody reads its standard output. A
+  // `pipe_capacity` other than 0 shrinks the pipe of its standard output
+  // (to at least a page), so that a test can stall it by not reading.
   plumvane_process(const std::string& folder, const std::vector<std::string>& args,
-                   const std::vector<std::string>& wrapper = {}, bool close_output = false);
+                   const std::vector<std::string>& wrapper = {}, bool close_output = false,
+                   int pipe_capacity = 0);
   ~plumvane_process();
   plumvane_process(const plumvane_process&) = delete;
   plumvane_process& operator=(const plumvane_process&) = delete;

@@ -1,5 +1,5 @@
 // plumvane ended or disturbed by signals: no half-written destination
-// stays behind.
+// stays behind, and nothing at all under the destination's name.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,22 +18,88 @@
 
 namespace {
 
-TEST(PlumvaneSignals, InterruptedMergeRemovesTheDestination) {
+constexpr size_t kPartBytes = 8u << 20;
+
+// A merge of two 8 MiB parts that stalls with the second part not begun:
+// no one reads its output, whose pipe holds a single page, and each part's
+// name (a long run of "./") is more than half a page, so printing the
+// second name blocks. The merge then cannot finish, whenever a signal
+// arrives.
+class stalled_merge {
+ public:
+  stalled_merge()
+      : m_p1(merge_test::pump_part(std::string(kPartBytes, 'a'))),
+        m_p2(dumpgen::datapump_later_part(2, 10, std::string(kPartBytes, 'b'))) {
+    test_support::write_file(m_dir.file("p1"), m_p1);
+    test_support::write_file(m_dir.file("p2"), m_p2);
+  }
+
+  const test_support::temp_dir& dir() const { return m_dir; }
+  std::vector<std::string> args() const {
+    std::string prefix;
+    for (int i = 0; i < 1100; ++i) prefix += "./";
+    return {prefix + "p1", prefix + "p2", "out"};
+  }
+  std::string joined() const { return m_p1 + std::string(kPartBytes, 'b'); }
+
+  // Starts plumvane and waits until it has written nearly all of part 1
+  // under its temporary name; that name, or "" after 30 s.
+  std::string start(std::unique_ptr<merge_test::plumvane_process>& plumvane) const {
+    plumvane = std::make_unique<merge_test::plumvane_process>(m_dir.path(), args(),
+                                                              std::vector<std::string>{}, false,
+                                                              4096);
+    for (int i = 0; i < 3000; ++i) {
+      for (const auto& name : merge_test::folder_names(m_dir.path())) {
+        if (name.rfind("out.", 0) != 0) continue;
+        // The output stream may still hold the last few kilobytes.
+        std::error_code error;
+        const auto size = std::filesystem::file_size(m_dir.file(name), error);
+        if (!error && size + 65536 >= m_p1.size()) return name;
+      }
+      usleep(10000);
+    }
+    return std::string();
+  }
+
+ private:
+  test_support::temp_dir m_dir;
+  std::string m_p1;
+  std::string m_p2;
+};
+
+TEST(PlumvaneSignals, InterruptedMergeRemovesWhatItWrote) {
+  const stalled_merge merge;
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(signal_number));
-    test_support::temp_dir dir;
-    test_support::write_file(dir.file("p1"), merge_test::pump_part());
-    // Opening a pipe with no writer blocks: the merge stops there, with
-    // part 1 written.
-    ASSERT_EQ(mkfifo(dir.file("p2").c_str(), 0600), 0);
-    merge_test::plumvane_process plumvane(dir.path(), {"p1", "p2", "out"});
-    ASSERT_TRUE(plumvane.read_until("Merging file p1 \n"));
-    ASSERT_TRUE(std::filesystem::exists(dir.file("out")));
-    plumvane.send(signal_number);
-    const auto result = plumvane.wait();
+    std::unique_ptr<merge_test::plumvane_process> plumvane;
+    const std::string temporary = merge.start(plumvane);
+    ASSERT_NE(temporary, "") << "plumvane wrote no temporary file";
+    EXPECT_FALSE(std::filesystem::exists(merge.dir().file("out")));
+    plumvane->send(signal_number);
+    const auto result = plumvane->wait();
     EXPECT_EQ(result.end_signal, signal_number);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("out")));
+    EXPECT_EQ(merge_test::folder_names(merge.dir().path()),
+              (std::vector<std::string>{"p1", "p2"}));
   }
+}
+
+TEST(PlumvaneSignals, KilledMergeLeavesNothingUnderTheDestinationsName) {
+  const stalled_merge merge;
+  std::unique_ptr<merge_test::plumvane_process> plumvane;
+  const std::string temporary = merge.start(plumvane);
+  ASSERT_NE(temporary, "") << "plumvane wrote no temporary file";
+  plumvane->send(SIGKILL);
+  EXPECT_EQ(plumvane->wait().end_signal, SIGKILL);
+  // Nothing can remove a file after SIGKILL: the partial dump stays, under
+  // its temporary name only.
+  EXPECT_EQ(merge_test::folder_names(merge.dir().path()),
+            (std::vector<std::string>{temporary, "p1", "p2"}));
+  EXPECT_LT(std::filesystem::file_size(merge.dir().file(temporary)), merge.joined().size());
+
+  // The leftover does not stand in the way of the next run.
+  const auto again = merge_test::run_plumvane(merge.dir().path(), merge.args());
+  EXPECT_EQ(again.exit_code, 0) << again.output;
+  EXPECT_TRUE(test_support::read_file(merge.dir().file("out")) == merge.joined());
 }
 
 struct limited_merge {

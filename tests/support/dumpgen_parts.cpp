@@ -14,9 +14,9 @@ constexpr size_t kClearedFrom = 11;
 constexpr size_t kClearedCount = 4;
 
 // The header bytes of a classic later part, cut or padded to 256 bytes.
-std::string classic_part_header(uint16_t number) {
-  classic_header header;
+std::string classic_part_header(classic_header header, uint16_t number) {
   header.part_flag = number;
+  header.part_size = 0;
   header.buffer_size = kClassicHeader;
   std::string bytes = classic_header_bytes(header);
   bytes.resize(kClassicHeader, '\0');
@@ -39,15 +39,25 @@ classic_offsets classic_header_offsets(const classic_header& header) {
   return offsets;
 }
 
-std::string classic_later_part(uint16_t number, size_t filler, const std::string& data) {
-  return classic_part_header(number) + std::string(filler, '\0') + data;
+std::string classic_later_part(const classic_header& export_header, uint16_t number,
+                               size_t filler, const std::string& data) {
+  return classic_part_header(export_header, number) + std::string(filler, '\0') + data;
 }
 
-std::string datapump_later_part(uint16_t number, size_t filler, const std::string& data) {
-  datapump_header header;
+std::string classic_later_part(uint16_t number, size_t filler, const std::string& data) {
+  return classic_later_part(classic_header(), number, filler, data);
+}
+
+std::string datapump_later_part(const datapump_header& export_header, uint16_t number,
+                                size_t filler, const std::string& data) {
+  datapump_header header = export_header;
   header.part_number = number;
   header.block_size = kDatapumpHeader;
   return datapump_header_bytes(header) + std::string(filler, '\0') + data;
+}
+
+std::string datapump_later_part(uint16_t number, size_t filler, const std::string& data) {
+  return datapump_later_part(datapump_header(), number, filler, data);
 }
 
 split_dump split_classic(classic_header header, const std::string& body,
@@ -69,7 +79,7 @@ split_dump split_classic(classic_header header, const std::string& body,
   split.parts.push_back(first_header + body.substr(0, first_end));
   for (size_t i = 0; i < cuts.size(); ++i) {
     const size_t end = i + 1 < cuts.size() ? cuts[i + 1] : body.size();
-    split.parts.push_back(classic_later_part(static_cast<uint16_t>(i + 2), filler,
+    split.parts.push_back(classic_later_part(header, static_cast<uint16_t>(i + 2), filler,
                                              body.substr(cuts[i], end - cuts[i])));
   }
   std::string joined_header = first_header;

@@ -27,11 +27,18 @@ struct classic_offsets {
 classic_offsets classic_header_offsets(const classic_header& header);
 
 // A later part of a classic dump: a 256-byte header with the part flag set
-// to `number`, `filler` zero bytes, then `data`.
+// to `number`, `filler` zero bytes, then `data`. The header is the export's
+// (`export_header`, that of its first part; a default header without it),
+// with no part size and cut or padded to 256 bytes.
+std::string classic_later_part(const classic_header& export_header, uint16_t number,
+                               size_t filler, const std::string& data);
 std::string classic_later_part(uint16_t number, size_t filler, const std::string& data);
 
 // A later part of a Data Pump dump: a 4096-byte header with part number
-// `number`, `filler` zero bytes, then `data`.
+// `number`, `filler` zero bytes, then `data`. The header is the export's
+// (`export_header`, that of its first part; a default header without it).
+std::string datapump_later_part(const datapump_header& export_header, uint16_t number,
+                                size_t filler, const std::string& data);
 std::string datapump_later_part(uint16_t number, size_t filler, const std::string& data);
 
 /* A classic dump split into parts. */
@@ -46,7 +53,7 @@ struct split_dump {
 // at a non-zero byte, since a join cannot tell leading zero bytes of a part's
 // data from filler). Part 1 is `header` with part flag 1 and its own length
 // as part size, then the body up to the first cut; part k > 1 is
-// classic_later_part(k, filler, next stretch). Throws std::invalid_argument
+// classic_later_part(header, k, filler, next stretch). Throws std::invalid_argument
 // for bad cuts.
 split_dump split_classic(classic_header header, const std::string& body,
                          const std::vector<size_t>& cuts, size_t filler);

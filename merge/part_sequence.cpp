@@ -1,0 +1,38 @@
+// Comparing each part's header with the first part's.
+#include "merge/part_sequence.h"
+
+#include "TK/tk_log.h"
+#include "merge/merge_errors.h"
+#include "merge/progress_dots.h"
+
+part_sequence::part_sequence(dump_kind kind, const std::vector<std::string>& names)
+    : m_kind(kind), m_names(names) {}
+
+void part_sequence::check(size_t index, part_file& part) {
+  if (m_names.size() < 2) return;
+  const std::string& name = m_names[index];
+  // The first part's header may be longer than a later part's: its own
+  // buffer size pads it, and the append reads it from one block.
+  const size_t limit = index == 0 ? merge_block_size : header_size(m_kind);
+  const std::string head = part.head(limit);
+  auto header = read_part_header(m_kind, head.data(), head.size());
+  if (index == 0) {
+    m_first = std::move(header);
+    if (m_first && m_first->number && *m_first->number != 1)
+      throw part_out_of_order(name, *m_first->number, 1);
+    return;
+  }
+  // The append takes a few first parts whose header is too short to
+  // read here; with nothing to compare a later part with, it is no dump.
+  if (!m_first) throw not_a_dump(m_names[0]);
+  // As short as the append would find it, or no header at all.
+  if (!header || head.size() < header_size(m_kind)) throw not_a_dump(name);
+  if (const auto field = differing_field(*m_first, *header))
+    throw other_export(name, m_names[0], *field);
+  if (!header->number) return;
+  const unsigned number = *header->number;
+  const size_t due = index + 1;
+  tk_log_message(tk_log_trace, "Part %u of the export in %s", number, name.c_str());
+  if (number >= 1 && number < due) throw repeated_part(name, number, m_names[number - 1]);
+  if (number != due) throw part_out_of_order(name, number, static_cast<unsigned>(due));
+}
