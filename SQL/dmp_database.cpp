@@ -240,7 +240,7 @@ std::unique_ptr<udb_recordset> dmp_database::create_table(const std::wstring& na
   m_names_map.add_fn_map(name, column_builder.get_mapped_pairs());
   m_table_indexes.emplace(name, indexes);
   return std::make_unique<dmp_recordset>(m_output, this, name, column_builder.get_schema(),
-                                         m_options);
+                                         m_options, column_builder.get_charsets());
 }
 
 void dmp_database::close() {

@@ -1,6 +1,9 @@
 // INSERT statements of a script, one row or many rows at a time.
 #include "SQL/dmp_recordset.h"
 
+#include <cstdio>
+#include <optional>
+
 #include "SQL/dmp_database.h"
 #include "SQL/dmp_large_value.h"
 #include "SQL/dmp_output.h"
@@ -10,6 +13,7 @@
 #include "TK/tk_log.h"
 #include "TK/tk_unicode.h"
 #include "platform/text_compare.h"
+#include "platform/utf.h"
 
 namespace {
 
@@ -33,7 +37,8 @@ tk_exception migration_error() {
 }  // namespace
 
 dmp_recordset::dmp_recordset(dmp_output& output, dmp_database* database, const std::wstring& name,
-                             const udb_schema& columns, const dump_options& options)
+                             const udb_schema& columns, const dump_options& options,
+                             const std::vector<std::wstring>& charsets)
     : udb_recordset(database, name, false),
       m_output(output),
       m_options(options) {
@@ -46,6 +51,9 @@ dmp_recordset::dmp_recordset(dmp_output& output, dmp_database* database, const s
     m_source_names.push_back(database->get_names_map().get_fn_orig_name(name, column->name));
     m_quoted_names.push_back(
         tk_ucs2_to_utf8(quoted ? sql_engine::quote_name(column->name) : column->name));
+    const size_t i = m_charsets.size();
+    m_charsets.push_back(i < charsets.size() ? charsets[i] : std::wstring());
+    m_checks.emplace_back(m_charsets.back());
   }
 }
 
@@ -151,6 +159,25 @@ std::vector<dmp_recordset::cell> dmp_recordset::cells_by_field(const udb_record&
   return cells;
 }
 
+void dmp_recordset::check_charsets(const std::vector<cell>& cells) const {
+  std::string lost;
+  for (const cell& c : cells) {
+    if (c.field->get_type() != VT_BSTR || !m_checks[c.column].is_checked()) continue;
+    const std::optional<wchar_t> lacking =
+        m_checks[c.column].first_lacking(c.field->src.bstrVal.str());
+    if (!lacking) continue;
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(*lacking));
+    std::string shown;
+    platform::append_utf8(shown, *lacking);
+    lost += std::string(lost.empty() ? "" : "; ") + "column '" +
+            tk_ucs2_to_utf8(m_columns[c.column]->name) + "' holds " + code + " '" + shown +
+            "', which character set '" + tk_ucs2_to_utf8(m_charsets[c.column]) + "' lacks";
+  }
+  if (lost.empty()) return;
+  throw tk_exception("The row is not written: " + lost + ".", tk_continuable);
+}
+
 std::string dmp_recordset::statement_head(const std::vector<cell>& cells) const {
   std::string head = "INSERT INTO " + m_quoted_table + "(";
   for (size_t i = 0; i < cells.size(); ++i) {
@@ -193,6 +220,7 @@ void dmp_recordset::slow_append(udb_record& row) {
   // Everything that can refuse the row is settled before its first byte.
   const std::vector<cell> cells =
       row.size() < m_columns.size() ? cells_by_field(row) : cells_by_column(row);
+  check_charsets(cells);
   const std::vector<std::string> texts = literals(cells);
   m_output.write(statement_head(cells));
   m_output.write(" \nVALUES (");
@@ -237,6 +265,7 @@ void dmp_recordset::fast_append(udb_record& row) {
       return;
     }
   }
+  check_charsets(cells);
   const std::vector<std::string> texts = literals(cells);
   std::string text;
   if (m_append_buffer.empty()) {

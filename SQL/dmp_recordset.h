@@ -9,6 +9,11 @@
 // match no column are left out. A row that
 // lacks a column's field throws kind 0 before any of it is written.
 //
+// The script is UTF-8 and the server converts each text value into its
+// column's character set on replay, where a character the set lacks would
+// become "?" or refuse the statement: a row with such a value throws kind 0
+// naming the columns and characters, before any of it is written.
+//
 // Rows go one statement each, or, while the engine's fast_insert flag is
 // set, into multi-row statements that end when they pass 1,000,000
 // characters, when a row is too big for them, or when the recordset is
@@ -22,6 +27,7 @@
 #include <vector>
 
 #include "SQL/dump_options.h"
+#include "SQL/sql_charset_check.h"
 #include "UDB/udb_recordset.h"
 
 class dmp_database;
@@ -30,9 +36,12 @@ class dmp_output;
 class dmp_recordset : public udb_recordset {
  public:
   // Copies every column definition; database must have recorded the
-  // table's column renames already.
+  // table's column renames already. charsets holds the character set each
+  // column's definition names (empty: none, as for every column when the
+  // vector is empty).
   dmp_recordset(dmp_output& output, dmp_database* database, const std::wstring& name,
-                const udb_schema& columns, const dump_options& options);
+                const udb_schema& columns, const dump_options& options,
+                const std::vector<std::wstring>& charsets = {});
   // Writes an open multi-row statement; a failure is only logged (the
   // output then fails the script's close).
   ~dmp_recordset() override;
@@ -59,6 +68,9 @@ class dmp_recordset : public udb_recordset {
   // Matches the row's fields to the columns unless the previous row had the
   // same field names: the rows of one table nearly always do.
   void match_fields(const udb_record& row);
+  // Throws the kind-0 error for a row whose text values hold characters
+  // their columns' character sets lack.
+  void check_charsets(const std::vector<cell>& cells) const;
   // "INSERT INTO t(a, b)".
   std::string statement_head(const std::vector<cell>& cells) const;
   // The literal of each cell; empty for a large value, written later.
@@ -71,6 +83,8 @@ class dmp_recordset : public udb_recordset {
   const dump_options& m_options;
   std::vector<std::unique_ptr<t_ftd>> m_columns;
   std::vector<std::wstring> m_source_names;  // of each column
+  std::vector<std::wstring> m_charsets;      // of each column; empty: none
+  std::vector<sql_charset_check> m_checks;   // of each column
   std::vector<std::string> m_quoted_names;   // UTF-8, as statements write them
   std::string m_quoted_table;
   std::string m_append_buffer;    // the open multi-row statement, without ";"

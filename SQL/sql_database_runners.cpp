@@ -100,7 +100,7 @@ void sql_database::prepared_statement(const std::string& statement, const udb_re
   if (mysql_stmt_prepare(handle.get(), sent.data(), sent.size()) != 0) {
     tk_log_message(tk_log_trace, "mysql_stmt_prepare failed: error=%s",
                    mysql_stmt_error(handle.get()));
-    throw sql_prep_stmt_failed_exception();
+    sql_throw_statement_failure(handle.get());
   }
 
   // Parameters without a large value are NULL rather than unread buffers.
@@ -126,7 +126,7 @@ void sql_database::prepared_statement(const std::string& statement, const udb_re
   }
   if (bind_param(handle.get(), binds.data()) != 0) {
     tk_log_message(tk_log_trace, "Binding failed: error=%s", mysql_stmt_error(handle.get()));
-    throw sql_prep_stmt_failed_exception();
+    sql_throw_statement_failure(handle.get());
   }
 
   for (size_t k = 0; k < bound.size(); ++k) {
@@ -141,7 +141,7 @@ void sql_database::prepared_statement(const std::string& statement, const udb_re
         tk_log_message(tk_log_trace, "mysql_stmt_send_long_data failed (pos=%d, res=%d, error=%s)",
                        static_cast<int>(position), static_cast<int>(length),
                        mysql_stmt_error(handle.get()));
-        throw sql_prep_stmt_failed_exception();
+        sql_throw_statement_failure(handle.get());
       }
     }
   }

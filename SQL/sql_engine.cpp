@@ -5,6 +5,7 @@
 #include <climits>
 #include <mutex>
 #include <new>
+#include <string_view>
 
 #include "SQL/sql_database.h"
 #include "SQL/sql_exception.h"
@@ -15,6 +16,7 @@
 #include "TK/tk_log.h"
 #include "TK/tk_unicode.h"
 #include "UDB/udb_properties.h"
+#include "platform/text_compare.h"
 
 namespace {
 
@@ -92,6 +94,24 @@ int32_t leading_int(const std::string& text) {
   }
   if (negative) return static_cast<int32_t>(-value);
   return value > INT_MAX ? INT_MAX : static_cast<int32_t>(value);
+}
+
+// Whether a list of "name - description" entries names the character set.
+// Servers list the three-byte UTF-8 set as utf8 or as utf8mb3, and take
+// either name for it.
+template <class Iterator>
+bool lists_charset(Iterator first, Iterator last, const std::wstring& charset) {
+  const auto same = [](std::wstring_view left, std::wstring_view right) {
+    const auto canonical = [](std::wstring_view name) {
+      return platform::equal_no_case_ascii(name, L"utf8mb3") ? std::wstring_view(L"utf8") : name;
+    };
+    return platform::equal_no_case_ascii(canonical(left), canonical(right));
+  };
+  for (; first != last; ++first) {
+    const std::wstring_view entry(*first);
+    if (same(entry.substr(0, entry.find(L" - ")), charset)) return true;
+  }
+  return false;
 }
 
 // The text of one column of a row; empty for a missing column or NULL.
@@ -294,6 +314,27 @@ const std::vector<std::wstring>& sql_engine::get_charsets() {
   fill_once(list, "SHOW CHARACTER SET", true, std::begin(kBuiltinCharsets),
             std::end(kBuiltinCharsets));
   return list;
+}
+
+void sql_engine::check_charset() {
+  tk_log_wmessage(tk_log_trace, L"sql_engine::check_charset(%s)", charset.c_str());
+  if (!charset.empty()) {
+    if (m_connected) {
+      const std::vector<std::wstring>& listed = get_charsets();
+      if (lists_charset(listed.begin(), listed.end(), charset)) return;
+      if (!listed.empty()) {
+        throw tk_exception("Unknown character set '" + tk_ucs2_to_utf8(charset) +
+                               "'. The MySQL server does not know it: please give one of the "
+                               "character sets that SHOW CHARACTER SET lists.",
+                           tk_error);
+      }
+    }
+    if (lists_charset(std::begin(kBuiltinCharsets), std::end(kBuiltinCharsets), charset)) return;
+  }
+  throw tk_exception("Unknown character set '" + tk_ucs2_to_utf8(charset) +
+                         "'. Please give a MySQL character set, such as utf8mb4, utf8 or "
+                         "latin1.",
+                     tk_error);
 }
 
 const std::vector<std::wstring>& sql_engine::get_storage_engines() {

@@ -70,6 +70,12 @@ class sql_engine : public udb_engine, public tk_singleton<sql_engine> {
   // server when connected at the first call, else a built-in list that then
   // stays.
   const std::vector<std::wstring>& get_charsets();
+  // Throws kind 1 "Unknown character set '<name>'. ..." unless the charset
+  // setting names a set that MySQL knows, compared without regard to case:
+  // connected, one the server lists (utf8 and utf8mb3 being one set);
+  // unconnected, or when the server gives no list, one of the built-in
+  // list. Reading the built-in list here never fills get_charsets.
+  void check_charset();
   // Storage-engine names, under the same rule.
   const std::vector<std::wstring>& get_storage_engines();
   // The server's max_allowed_packet in bytes, read once per connection;

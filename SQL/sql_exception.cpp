@@ -33,3 +33,20 @@ sql_prep_stmt_failed_exception::sql_prep_stmt_failed_exception()
     : tk_exception("Failed to execute prepared statement", tk_error) {
   set_code(0x400BB9);
 }
+
+bool sql_is_connection_lost(unsigned error_number) {
+  // CR_SERVER_GONE_ERROR, CR_SERVER_LOST, CR_SERVER_LOST_EXTENDED.
+  return error_number == 2006 || error_number == 2013 || error_number == 2055;
+}
+
+bool sql_is_connection_lost(const tk_exception& failure) {
+  const int code = failure.get_code();
+  return code > kMysqlCodeBase && sql_is_connection_lost(static_cast<unsigned>(code - kMysqlCodeBase)) &&
+         dynamic_cast<const sql_exception*>(&failure) != nullptr;
+}
+
+void sql_throw_statement_failure(MYSQL_STMT* statement) {
+  if (statement != nullptr && sql_is_connection_lost(mysql_stmt_errno(statement)))
+    throw sql_exception(mysql_stmt_error(statement), mysql_stmt_errno(statement));
+  throw sql_prep_stmt_failed_exception();
+}

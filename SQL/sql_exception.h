@@ -35,3 +35,14 @@ class sql_prep_stmt_failed_exception : public tk_exception {
  public:
   sql_prep_stmt_failed_exception();
 };
+
+// Whether the client library's error number says the connection to the
+// server is gone (it went away, or was lost during a query).
+bool sql_is_connection_lost(unsigned error_number);
+// Whether the failure is such an error of the client library.
+bool sql_is_connection_lost(const tk_exception& failure);
+
+// The failure of a prepared statement's step: the statement's own error
+// when the connection is gone, so that the caller sees the lost connection;
+// else sql_prep_stmt_failed_exception.
+[[noreturn]] void sql_throw_statement_failure(MYSQL_STMT* statement);

@@ -157,22 +157,25 @@ void sql_schema_initializer::fit_innodb_row() {
 void sql_schema_initializer::get_init_chunks(std::vector<std::wstring>& chunks,
                                              const sql_column_properties* properties) {
   m_auto_name.clear();
+  m_charsets.assign(m_copies.size(), std::wstring());
   for (size_t i = 0; i < m_copies.size(); ++i) {
-    std::wstring definition = column_definition(*m_copies[i], m_source_names[i], properties);
+    std::wstring definition = column_definition(i, m_source_names[i], properties);
     tk_log_wmessage(tk_log_trace, L"sql_query=%s", definition.c_str());
     chunks.push_back(std::move(definition));
   }
 }
 
-std::wstring sql_schema_initializer::column_definition(const t_ftd& column,
+std::wstring sql_schema_initializer::column_definition(size_t index,
                                                        const std::wstring& source_name,
                                                        const sql_column_properties* properties) {
+  const t_ftd& column = *m_copies[index];
   const bool new_server = !sql_engine::ptr()->is_old_version();
   std::wstring text = new_server ? L"`" + column.name + L"` " : column.name + L" ";
   const std::wstring type = type_text(column);
   text += type;
   text += key_text_clause(source_name, type);
-  if (new_server) text += charset_clause(column, type, properties);
+  if (new_server) m_charsets[index] = column_charset(column, type, properties);
+  if (!m_charsets[index].empty()) text += L" CHARACTER SET " + m_charsets[index];
   text += not_null_clause(column, source_name);
   text += default_clause(column, type);
   text += auto_increment_clause(column);
@@ -188,7 +191,7 @@ std::wstring sql_schema_initializer::column_definition(const t_ftd& column,
   return text;
 }
 
-std::wstring sql_schema_initializer::charset_clause(const t_ftd& column,
+std::wstring sql_schema_initializer::column_charset(const t_ftd& column,
                                                     const std::wstring& type_text,
                                                     const sql_column_properties* properties) const {
   const bool applies = column.native_type.empty() ? column.vartype == VT_BSTR
@@ -202,9 +205,8 @@ std::wstring sql_schema_initializer::charset_clause(const t_ftd& column,
     if (found != own->get_properties().end()) charset = found->second;
   }
   if (charset.empty()) charset = sql_engine::ptr()->charset;
-  if (charset.empty()) return {};
   sql_check_setting_name("character set", charset);
-  return L" CHARACTER SET " + charset;
+  return charset;
 }
 
 std::wstring sql_schema_initializer::key_text_clause(const std::wstring& source_name,

@@ -60,17 +60,21 @@ class sql_schema_initializer {
 
   // The columns under their final names, as the definitions write them.
   const sql_schema& get_schema() const { return m_schema; }
+  // The character set each column's definition names, in column order;
+  // empty for a column without one. Filled by get_init_chunks.
+  const std::vector<std::wstring>& get_charsets() const { return m_charsets; }
   // Source name to final name, for every renamed column.
   const t_names_map& get_mapped_pairs() const { return m_validator->get_mapped_pairs(); }
 
  private:
-  std::wstring column_definition(const t_ftd& column, const std::wstring& source_name,
+  std::wstring column_definition(size_t index, const std::wstring& source_name,
                                  const sql_column_properties* properties);
   // " BINARY" for a character type in a primary or unique key, unless the
   // type text already names BINARY or a collation; else empty.
   std::wstring key_text_clause(const std::wstring& source_name,
                                const std::wstring& type_text) const;
-  std::wstring charset_clause(const t_ftd& column, const std::wstring& type_text,
+  // The character set the column's definition names; empty for none.
+  std::wstring column_charset(const t_ftd& column, const std::wstring& type_text,
                               const sql_column_properties* properties) const;
   std::wstring not_null_clause(const t_ftd& column, const std::wstring& source_name) const;
   std::wstring default_clause(const t_ftd& column, const std::wstring& type_text) const;
@@ -88,5 +92,6 @@ class sql_schema_initializer {
   std::unique_ptr<udb_validator> m_validator;
   std::vector<std::unique_ptr<t_ftd>> m_copies;
   std::vector<std::wstring> m_source_names;  // of each copy
+  std::vector<std::wstring> m_charsets;      // of each copy's definition
   sql_schema m_schema;
 };

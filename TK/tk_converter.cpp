@@ -1,14 +1,13 @@
 // The conversion job's base and its log-file checks.
 #include "TK/tk_converter.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "TK/tk_exception.h"
 #include "TK/tk_file_name.h"
 #include "TK/tk_files.h"
 #include "TK/tk_log.h"
 #include "TK/tk_logger.h"
+#include "TK/tk_unicode.h"
+#include "platform/file_identity.h"
 
 tk_converter::tk_converter() { tk_log_message(tk_log_trace, "tk_converter::ctor"); }
 
@@ -26,9 +25,7 @@ void tk_converter::set_logfile(const std::string& path) {
     return;
   }
   // Writing the log would truncate or append to the dump being read.
-  std::error_code unrelated;
-  if (!src.empty() && std::filesystem::equivalent(std::filesystem::path(path),
-                                                  std::filesystem::path(src), unrelated)) {
+  if (!src.empty() && platform::is_same_file(path, tk_ucs2_to_utf8(src))) {
     throw tk_exception("Logfile name specifies the source file.", tk_error);
   }
   if (tk_is_path_exist(path)) {

@@ -83,6 +83,12 @@ class udb_database {
   // Appends copies of the foreign keys, in order.
   void add_relationships(const std::vector<udb_relationship>& relationships);
 
+  // Damage a reader found outside any table's rows: a dump cut short, a
+  // table whose definition was lost. The run reports each message once, as
+  // an error that lets it go on, so the run ends as failed in part.
+  void add_read_fault(std::string message) { m_read_faults.push_back(std::move(message)); }
+  const std::vector<std::string>& get_read_faults() const { return m_read_faults; }
+
   int32_t get_mode() const { return m_mode; }
   const std::wstring& get_name() const { return m_name; }
   // The stored queries (views) a destination read, as (name, text).
@@ -111,4 +117,5 @@ class udb_database {
   std::vector<udb_sequence> m_sequences;
   std::vector<udb_relationship> m_relationships;
   bool m_store_native_type = false;  // tables keep each column's source type text
+  std::vector<std::string> m_read_faults;
 };

@@ -3,9 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
-#include <system_error>
 
 #include "TK/tk_cmdli.h"
 #include "TK/tk_exception.h"
@@ -18,6 +16,8 @@
 #include "agent/console_services.h"
 #include "agent/tab_file.h"
 #include "convertor/wrenfeld_convertor.h"
+#include "platform/file_identity.h"
+#include "platform/last_error.h"
 
 namespace {
 
@@ -121,9 +121,7 @@ class log_file_hold {
   void release(const wrenfeld_convertor& job) {
     if (!m_holding) return;
     if (m_logger->is_enabled()) {
-      std::error_code error;
-      if (std::filesystem::equivalent(std::filesystem::path(m_logger->get_file_name()),
-                                      std::filesystem::path(tk_ucs2_to_utf8(job.src)), error))
+      if (platform::is_same_file(m_logger->get_file_name(), tk_ucs2_to_utf8(job.src)))
         throw tk_exception("Logfile name specifies the source file.", tk_error);
     }
     m_logger->set_held(false);
@@ -171,6 +169,9 @@ bool apply_option(wrenfeld_convertor& job, int id, const char* value, mysql_text
       job.case_sensitive = true;
       break;
     case opt_charset:
+      if (!wide_value(value, wide)) break;
+      tk_log_wmessage(tk_log_detail, L"parse_cmd_line - got charset '%s'", wide.c_str());
+      job.engine.charset = wide;
       break;
     case opt_dest:
       if (!wide_value(value, wide)) break;
@@ -257,6 +258,33 @@ bool apply_option(wrenfeld_convertor& job, int id, const char* value, mysql_text
   return false;
 }
 
+// Why the source cannot be read, in words that follow "cannot be read: ".
+std::string read_obstacle_text(const platform::read_check& check) {
+  switch (check.obstacle) {
+    case platform::read_obstacle::pipe:
+      return "it is a pipe (FIFO), not a regular file";
+    case platform::read_obstacle::device:
+      return "it is a device, not a regular file";
+    case platform::read_obstacle::socket:
+      return "it is a socket, not a regular file";
+    default:
+      return platform::system_error_text(check.error);
+  }
+}
+
+// The source must be a regular file that can be read: a pipe or a device
+// could hang the reading or never end it, and the reader's own report on a
+// folder or a file it may not open would blame the dump's contents.
+void refuse_unreadable_source(const std::wstring& source) {
+  const std::string path = tk_ucs2_to_utf8(source);
+  const platform::read_check check = platform::check_readable_file(path);
+  if (check.obstacle == platform::read_obstacle::none) return;
+  if (check.obstacle == platform::read_obstacle::missing)
+    fail_with_message("Source file does not exist.\nPlease verify the correct file name was given.");
+  fail_with_message("Source file '" + path + "' cannot be read: " + read_obstacle_text(check) +
+                    ".");
+}
+
 }  // namespace
 
 std::string agent_usage_text() {
@@ -297,9 +325,14 @@ bool parse_cmd_line(unsigned argc, char** argv) {
   if (job.dest.empty())
     fail_with_message("You should enter destination MySQL database or dump file name");
   if (job.src.empty()) fail_with_message("You should enter Oracle dump file name");
-  if (!tk_is_file_exist2(job.src, tk_file_exists))
-    fail_with_message("Source file does not exist.\nPlease verify the correct file name was given.");
+  refuse_unreadable_source(job.src);
+  // Before the log writes its first line and before the dump's reading
+  // saves its position cache: either could land on the script's name.
+  job.refuse_clashing_files();
   log_hold.release(job);
+  // A live run asks the server once it is connected; a script's reader is
+  // unknown, so it gets a set that every MySQL server knows.
+  if (!job.direct) job.engine.check_charset();
   if (!profile_loaded) job.store_mysql_settings(mysql.host, mysql.user, mysql.password, mysql.port);
   return true;
 }

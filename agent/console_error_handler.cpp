@@ -6,6 +6,7 @@
 
 #include "TK/tk_log.h"
 #include "TK/tk_process_exit.h"
+#include "agent/console_services.h"
 
 namespace {
 
@@ -64,6 +65,9 @@ console_error_handler::~console_error_handler() = default;
 void console_error_handler::handle(const tk_exception& failure, bool no_stop) {
   (void)no_stop;
   tk_log_message(tk_log_trace, "error_handler::handle");
+  // A progress line left open on standard output ends first, so that the
+  // report starts a line of its own on the terminal.
+  if (console_services* console = agent_console()) console->end_open_line();
   if (failure.get_kind() == tk_internal) {
     tk_log_message(tk_log_user, "Internal error:\n%s", failure.what());
     m_out << "Internal error: " << failure.what() << '\n' << std::flush;

@@ -1,4 +1,4 @@
-// The console agent's error handler: reports on standard output and ends
+// The console agent's error handler: reports on standard error and ends
 // the process for serious failures.
 //
 // Kind 0 is printed and the call returns, so the caller goes on. Kind 1 is
@@ -15,7 +15,7 @@
 
 class console_error_handler : public error_handler {
  public:
-  // Reports go to out (standard output in the program).
+  // Reports go to out (standard error in the program).
   explicit console_error_handler(std::ostream& out);
   ~console_error_handler() override;
 

@@ -3,6 +3,7 @@
 
 #include "TK/tk_unicode.h"
 #include "UDB/udb_converter.h"
+#include "convertor/wrenfeld_convertor.h"
 
 namespace {
 
@@ -23,9 +24,17 @@ console_services::~console_services() = default;
 
 void console_services::write(std::ostream& stream, const std::string& text, bool end_line) {
   if (m_job.silent) return;
+  if (&stream != &m_out) end_open_line();
   stream << text;
   if (end_line) stream << '\n';
   stream << std::flush;
+  if (&stream == &m_out) m_line_open = !end_line;
+}
+
+void console_services::end_open_line() {
+  if (!m_line_open) return;
+  m_out << '\n' << std::flush;
+  m_line_open = false;
 }
 
 void console_services::error_line(const std::string& text) { write(m_err, text, true); }
@@ -45,8 +54,17 @@ void console_services::notice_table_started(const std::wstring& table) {
 }
 
 void console_services::notice_table_done(const std::wstring& table, uint64_t records) {
-  (void)table;
-  write(m_out, " (" + std::to_string(records) + " records)", true);
+  const std::string count = " (" + std::to_string(records) + " records)";
+  // An error line in between ended the table's line: the count gets its own.
+  write(m_out, m_line_open ? count : "Converting table " + shown(table) + count, true);
+}
+
+void console_services::notice_run_end(const run_totals& totals) {
+  write(m_out,
+        "Converted " + std::to_string(totals.tables) + " tables: " +
+            std::to_string(totals.rows_written) + " rows written, " +
+            std::to_string(totals.rows_failed) + " rows failed.",
+        true);
 }
 
 void console_services::notice_table_missing(const std::wstring& table) {

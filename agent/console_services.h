@@ -15,6 +15,7 @@
 #include "TK/front_end_services.h"
 
 class udb_converter;
+struct run_totals;
 
 class console_services : public front_end_services {
  public:
@@ -38,6 +39,11 @@ class console_services : public front_end_services {
 
   // A whole line on standard error, unless the job is silent.
   void error_line(const std::string& text);
+  // The closing line on standard output: tables, rows written, rows failed.
+  void notice_run_end(const run_totals& totals);
+  // Ends a progress line left open on standard output, so that a line on
+  // standard error starts on a line of its own.
+  void end_open_line();
 
  private:
   void write(std::ostream& stream, const std::string& text, bool end_line);
@@ -45,6 +51,7 @@ class console_services : public front_end_services {
   const udb_converter& m_job;
   std::ostream& m_out;
   std::ostream& m_err;
+  bool m_line_open = false;  // standard output holds a line without its end
 };
 
 // The registered console services, or null (another front end, or none).

@@ -10,6 +10,7 @@
 #include "TK/tk_log.h"
 #include "TK/tk_unicode.h"
 #include "UDB/udb_converter.h"
+#include "platform/file_identity.h"
 #include "platform/last_error.h"
 
 namespace {
@@ -31,6 +32,11 @@ void process_tab_file(udb_converter& job, const std::string& path) {
         "Table names file does not exist.\nPlease verify the correct path/name was given.",
         tk_error);
   }
+  // Opening a pipe waits for a writer, and a device may never end.
+  const platform::read_obstacle obstacle = platform::check_readable_file(path).obstacle;
+  if (obstacle == platform::read_obstacle::pipe || obstacle == platform::read_obstacle::device ||
+      obstacle == platform::read_obstacle::socket)
+    throw tk_exception("Cannot read table names file: it is not a regular file.", tk_error);
   std::ifstream file(path, std::ios::binary);
   if (!file) throw_unreadable();
 

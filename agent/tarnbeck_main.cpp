@@ -17,6 +17,7 @@
 #include "agent/agent_options.h"
 #include "agent/console_error_handler.h"
 #include "agent/console_services.h"
+#include "convertor/system_databases.h"
 #include "convertor/wrenfeld_convertor.h"
 
 namespace {
@@ -46,8 +47,16 @@ int convert(int argc, char** argv, console_error_handler& handler, std::ostream&
     // with a name that could end the statement.
     sql_check_setting_name("storage engine", job.engine.storage_engine);
     sql_check_setting_name("character set", job.engine.charset);
-    if (job.direct) job.connect_mysql_server();
+    if (job.direct) {
+      // Refused before the connection: nothing reaches the server.
+      refuse_system_database(job.dest);
+      job.connect_mysql_server();
+    }
     job();
+    // The totals close a run that got to its tables; a dump that could not
+    // be read has its error as the last word.
+    if (job.get_outcome() != run_outcome::failed || job.get_totals().tables > 0)
+      console.notice_run_end(job.get_totals());
     return exit_code(job.get_outcome());
   } catch (const tk_exception& failure) {
     handler.handle(failure, true);
@@ -63,7 +72,7 @@ int convert(int argc, char** argv, console_error_handler& handler, std::ostream&
 
 int tarnbeck_main(int argc, char** argv, std::ostream& out, std::ostream& err) {
   tk_logger logger(nullptr, false, tk_log_user, false);
-  console_error_handler handler(out);
+  console_error_handler handler(err);
   try {
     return convert(argc, argv, handler, out, err);
   } catch (const tk_process_exit& request) {

@@ -25,6 +25,7 @@
 #include "UDB/udb_engine.h"
 #include "UDB/udb_validator.h"
 #include "convertor/dates_map.h"
+#include "convertor/system_databases.h"
 #include "convertor/wrenfeld_convertor.h"
 
 namespace {
@@ -73,6 +74,18 @@ class init_conversion {
 // A read that failed and was shown already.
 struct failed_read {};
 
+// The server went away: nothing more can be written, so the run ends with
+// one message instead of a failure for every row left.
+struct lost_connection {
+  std::wstring table;
+  uint64_t record;
+};
+
+void throw_if_connection_lost(const tk_exception& failure, const std::wstring& table,
+                              uint64_t record) {
+  if (sql_is_connection_lost(failure)) throw lost_connection{table, record};
+}
+
 }  // namespace
 
 // What one run holds: both ends and the table-name validator.
@@ -104,14 +117,16 @@ void wrenfeld_convertor::report(const tk_exception& failure, bool no_stop) {
 
 std::unique_ptr<udb_database> wrenfeld_convertor::get_dest_base() {
   if (direct) {
+    refuse_system_database(dest);
     const int flags = mode == 0 ? 0xA4 : mode == 4 ? 0x1A0 : 0xA8;
     tk_log_message(tk_log_trace, "mode=%08X", static_cast<unsigned>(flags));
     udb_engine& live = active_links().live_engine();
     if (live.is_db_exist(dest)) return live.open_db(dest, flags, std::wstring());
     return live.create_db(dest);
   }
-  // Creating the script truncates it: never over the dump itself.
-  if (dest_is_source()) throw tk_exception("Destination name specifies the source file.", 1);
+  // Creating the script truncates it: never over the dump, the log or the
+  // position cache.
+  refuse_clashing_files();
   options.created_by = tk_ucs2_to_utf8(get_title());
   return active_links().create_script(dest, options);
 }
@@ -180,6 +195,7 @@ std::vector<std::wstring> wrenfeld_convertor::entries_to_visit(udb_database& sou
 void wrenfeld_convertor::operator()() {
   m_outcome = run_outcome::none;
   m_reported = false;
+  m_totals = run_totals();
   init_conversion guard(finished);
   run_state state;
   try {
@@ -191,6 +207,8 @@ void wrenfeld_convertor::operator()() {
       opener.reader.set_num2bigint(num2bigint);
       state.source = take_source();
       if (state.source == nullptr) throw failed_read{};
+      for (const std::string& fault : state.source->get_read_faults())
+        report(tk_exception(fault, tk_continuable), true);
       state.destination = get_dest_base();
 
       const std::vector<std::wstring> names = entries_to_visit(*state.source);
@@ -216,6 +234,10 @@ void wrenfeld_convertor::operator()() {
       m_outcome = m_reported ? run_outcome::completed_with_errors : run_outcome::completed;
     } catch (const failed_read&) {
       m_outcome = run_outcome::failed;
+    } catch (const lost_connection& lost) {
+      report_lost_connection(lost.table, lost.record);
+      m_outcome =
+          m_totals.rows_written > 0 ? run_outcome::completed_with_errors : run_outcome::failed;
     } catch (const tk_final_exception&) {
       m_outcome = run_outcome::aborted;
     } catch (const tk_exception& failure) {
@@ -247,7 +269,9 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
   udb_database& destination = *state.destination;
   if (services != nullptr && services->skip_missing_entries() &&
       !state.source->is_table_exist(name)) {
+    // A table asked for and not converted: the run is not complete.
     services->notice_table_missing(name);
+    m_reported = true;
     return;
   }
   try {
@@ -276,6 +300,7 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
     }
     const udb_indexes indexes = skip_idx ? udb_indexes() : source->get_indexes();
     std::unique_ptr<udb_recordset> target = destination.create_table(new_name, columns, indexes);
+    ++m_totals.tables;
     if (!state.validator->is_acceptable(name)) {
       state.validator->add_existing_name(new_name);
       destination.get_names_map().add_tn_mapping(name, new_name);
@@ -309,6 +334,7 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
       date_post_process(new_name, target->get_schema(), dates);
     }
   } catch (const tk_exception& failure) {
+    throw_if_connection_lost(failure, name, records_done + 1);
     if (error_handler* handler = tk_singleton<error_handler>::get_if()) handler->set_context(name);
     report(failure, false);
   }
@@ -336,14 +362,37 @@ void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& sour
         // The key exists: merge keeps the old row, synchronise rewrites it.
         if (mode == 4) target.update1(*edited);
       }
+      ++m_totals.rows_written;
       if (mode != 3 && mode != 4) dates.add_rec_stat(row);
     } catch (const tk_exception& failure) {
-      if (error_handler* handler = tk_singleton<error_handler>::get_if())
-        handler->set_record_context(name, static_cast<uint32_t>(records_done + 1));
-      report(failure, false);
+      throw_if_connection_lost(failure, name, records_done + 1);
+      ++m_totals.rows_failed;
+      report_row(name, records_done + 1, failure);
     }
-    source.next();
     ++records_done;
     if (after_row) after_row(records_done);
+    try {
+      source.next();
+    } catch (const tk_exception& failure) {
+      // Damage the reader read past: it has moved on to the following row
+      // (or the end) before throwing, so the rows after it still follow.
+      report_row(name, records_done, failure);
+    }
   }
+}
+
+void wrenfeld_convertor::report_lost_connection(const std::wstring& name, uint64_t record) {
+  if (error_handler* handler = tk_singleton<error_handler>::get_if()) handler->context.clear();
+  report(tk_exception("Lost connection to the MySQL server during the conversion of table '" +
+                          tk_ucs2_to_utf8(name) + "' at record #" + std::to_string(record) +
+                          "; the rows before it are written.",
+                      tk_continuable),
+         true);
+}
+
+void wrenfeld_convertor::report_row(const std::wstring& name, uint64_t record,
+                                    const tk_exception& failure) {
+  if (error_handler* handler = tk_singleton<error_handler>::get_if())
+    handler->set_record_context(name, static_cast<uint32_t>(record));
+  report(failure, false);
 }

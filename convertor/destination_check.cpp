@@ -8,17 +8,34 @@
 #include "TK/tk_log.h"
 #include "TK/tk_unicode.h"
 #include "UDB/udb_engine.h"
+#include "convertor/system_databases.h"
 #include "convertor/wrenfeld_convertor.h"
+#include "oracle_dump/ora_dump_position_cache.h"
+#include "platform/file_identity.h"
+#include "platform/file_system.h"
 #include "platform/last_error.h"
 
 namespace {
 
 // The folder a file path would be created in.
 std::wstring folder_of(const std::wstring& path) {
+  const std::filesystem::path narrow(tk_ucs2_to_utf8(path));
   std::error_code error;
-  std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(path), error);
-  if (error) full = std::filesystem::path(path);
-  return full.parent_path().wstring();
+  std::filesystem::path full = std::filesystem::absolute(narrow, error);
+  if (error) full = narrow;
+  return tk_utf8_to_ucs2(full.parent_path().string());
+}
+
+// Whether path is where the position cache of the dump is written: beside
+// the dump, or in the Documents folder when the dump's folder is not
+// writable.
+bool names_position_cache(const std::string& path, const std::string& dump) {
+  if (path.empty() || dump.empty()) return false;
+  const std::filesystem::path dump_path(dump);
+  if (platform::is_same_file(path, ora_dump_position_cache::path_beside(dump_path).string()))
+    return true;
+  const std::filesystem::path documents = ora_dump_position_cache::path_in_documents(dump_path);
+  return !documents.empty() && platform::is_same_file(path, documents.string());
 }
 
 }  // namespace
@@ -41,14 +58,30 @@ void common_check_dest(const std::wstring& path) {
 }
 
 bool wrenfeld_convertor::dest_is_source() const {
-  std::error_code error;
-  return std::filesystem::equivalent(std::filesystem::path(dest), std::filesystem::path(src),
-                                     error);
+  return platform::is_same_file(tk_ucs2_to_utf8(dest), tk_ucs2_to_utf8(src));
+}
+
+void wrenfeld_convertor::refuse_clashing_files() const {
+  const std::string source = tk_ucs2_to_utf8(src);
+  if (!direct) {
+    const std::string script = tk_ucs2_to_utf8(dest);
+    if (platform::is_same_file(script, source))
+      throw tk_exception("Destination name specifies the source file.", 1);
+    // The log's lines would land in the script, or the script in the log.
+    if (platform::is_same_file(script, log_file))
+      throw tk_exception("Logfile name specifies the destination file.", 1);
+    // Saving the cache after the reading would replace the script.
+    if (names_position_cache(script, source))
+      throw tk_exception("Destination name specifies the position cache file of the source.", 1);
+  }
+  if (names_position_cache(log_file, source))
+    throw tk_exception("Logfile name specifies the position cache file of the source.", 1);
 }
 
 void wrenfeld_convertor::check_dest() {
   tk_log_wmessage(tk_log_trace, L"wrenfeld_convertor::check_dest(%s)", dest.c_str());
   if (direct) {
+    refuse_system_database(dest);
     udb_engine& live = active_links().live_engine();
     if (mode == 0 && live.is_db_exist(dest)) {
       tk_log_wmessage(tk_log_trace, L"mysql_converter_impl::del_mysql_base (%s)", dest.c_str());
@@ -56,13 +89,10 @@ void wrenfeld_convertor::check_dest() {
     }
     return;
   }
-  if (dest_is_source())
-    throw tk_exception("Destination name specifies the source file.", 1);
+  refuse_clashing_files();
   common_check_dest(dest);
   if (!tk_is_file_exist2(dest, tk_file_exists)) return;
-  std::error_code error;
-  if (!std::filesystem::remove(std::filesystem::path(dest), error) && error) {
-    platform::set_last_error(error.value());
+  // Another process may have removed it since the test: that is no failure.
+  if (!platform::delete_file(tk_ucs2_to_utf8(dest)) && platform::last_error() != ENOENT)
     throw tk_exception_ex("", 1);
-  }
 }

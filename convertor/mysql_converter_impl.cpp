@@ -82,6 +82,8 @@ void mysql_converter_impl::connect_mysql_server() {
   const int32_t number = platform::c_atoi(port.c_str());
   if (number < 1 || number > 65535) throw tk_exception("Invalid port number", tk_error);
   engine.connect(host, user, password, number);
+  // Nothing is created with a character set the server would refuse.
+  engine.check_charset();
 }
 
 void mysql_converter_impl::check_mysql_db_name(const std::wstring& name) {

@@ -31,7 +31,9 @@ class mysql_converter_impl {
                             const std::string& password, const std::string& port);
   // Connects the engine with the stored texts. A port whose leading number
   // (after blanks and an optional sign) is not 1..65535 throws kind 1
-  // "Invalid port number"; the engine's failures reach the caller.
+  // "Invalid port number"; the engine's failures reach the caller, and a
+  // character-set setting the server does not know throws kind 1
+  // (sql_engine::check_charset) with the engine left connected.
   void connect_mysql_server();
   // Throws kind 1 with the text for the engine's server generation when
   // MySQL would not accept the database name.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,7 +44,8 @@ class ora_dump_opener_t : public tk_singleton<ora_dump_opener_t<Job>> {
     tk_write_wizard_log(line + L"\r\n");
     dump.reset();
     try {
-      dump = open_with ? open_with(reader, path) : reader.open(path);
+      dump = open_with ? open_with(reader, path)
+                       : reader.open(std::filesystem::path(tk_ucs2_to_utf8(path)));
       // The reader reports what it cannot read and may still hand back a
       // dump; a failed reading leaves none.
       if (reader.get_progress() == -1) dump.reset();

@@ -51,6 +51,13 @@ inline constexpr const char* wrenfeld_settings_key = "Software\\Harrowmede\\Tess
 
 enum class wrenfeld_settings { full, agent };
 
+// What the last conversion run did, for a front end's closing line.
+struct run_totals {
+  uint32_t tables = 0;        // tables created in the destination
+  uint64_t rows_written = 0;  // rows the destination took
+  uint64_t rows_failed = 0;   // rows reported as errors
+};
+
 class wrenfeld_convertor : public udb_converter,
                            public mysql_converter_impl,
                            public sql_db_mutator,
@@ -99,6 +106,11 @@ class wrenfeld_convertor : public udb_converter,
   // common_check_dest. A destination that names the dump itself, or any
   // failed test, throws kind 1 before anything is deleted.
   void check_dest();
+  // Throws kind 1 when two of the files a script run writes or reads would
+  // be one file by any spelling: the script and the dump, the log or the
+  // dump's position cache (beside it or in the Documents folder), or the
+  // log and that cache. Checks only the log for a live destination.
+  void refuse_clashing_files() const;
   // "Tessolan to MySQL 8.5 ".
   static std::wstring get_title();
   // Replaces the list by the table names of the opened dump, in the dump's
@@ -109,6 +121,8 @@ class wrenfeld_convertor : public udb_converter,
   // lacks: an internal error.
   schema_copy get_schema(const std::wstring& name);
   run_outcome get_outcome() const { return m_outcome.load(); }
+  // Read once the run has finished.
+  const run_totals& get_totals() const { return m_totals; }
 
   bool is_done() override { return false; }
   // Waits 100 ms.
@@ -163,11 +177,16 @@ class wrenfeld_convertor : public udb_converter,
                  dates_map& dates);
   // Reports a row or entry error; Abort leaves through tk_final_exception.
   void report(const tk_exception& failure, bool no_stop);
+  // The one message of a run whose server went away.
+  void report_lost_connection(const std::wstring& name, uint64_t record);
+  // A row's failure, with the table and record number as its context.
+  void report_row(const std::wstring& name, uint64_t record, const tk_exception& failure);
   void check_stop() const;
 
   engine_links m_engine_links{engine};
   std::atomic<run_outcome> m_outcome{run_outcome::none};
   bool m_reported = false;  // a row or entry error went to the handler
+  run_totals m_totals;
   wrenfeld_settings m_exchange;
   // The engine's own character set and storage engine, the defaults of
   // their values.

@@ -239,6 +239,7 @@ void ora_dump_parser::run(const char* text, size_t length) {
                    "Couldn't parse xml table description: a document type declaration is not "
                    "allowed, line: %lld, column: %lld",
                    1LL, 1LL);
+    m_malformed = true;
     return;
   }
   xercesc::SAXParser parser;
@@ -283,10 +284,11 @@ std::wstring ora_dump_parser::parse_database_objects(const char* text, size_t le
   return m_name;
 }
 
-void ora_dump_parser::parse_table_description(const char* text, size_t length, udb_recordset* table,
+bool ora_dump_parser::parse_table_description(const char* text, size_t length, udb_recordset* table,
                                               udb_database* database) {
   tk_log_message(tk_log_trace, "ora_dump_parser::parse_table_description");
   m_describing = true;
+  m_malformed = false;
   m_table = table;
   bool complete = false;
   try {
@@ -303,7 +305,9 @@ void ora_dump_parser::parse_table_description(const char* text, size_t length, u
   } catch (...) {
     tk_log_message(tk_log_user, "Couldn't parse xml table description. Unknown error");
   }
+  complete = complete && !m_malformed;
   if (complete && database != nullptr) database->add_relationships(m_rels);
+  return complete;
 }
 
 /* SAX callbacks. */
@@ -358,9 +362,11 @@ void ora_dump_parser::warning(const xercesc::SAXParseException& failure) {
   log_parse_failure(failure);
 }
 void ora_dump_parser::error(const xercesc::SAXParseException& failure) {
+  m_malformed = true;
   log_parse_failure(failure);
 }
 void ora_dump_parser::fatalError(const xercesc::SAXParseException& failure) {
+  m_malformed = true;
   log_parse_failure(failure);
 }
 

@@ -75,9 +75,9 @@ class ora_dump_parser : public xercesc::HandlerBase {
    * owns their definitions until release_columns), the keys and indexes to
    * its index list, and, after a complete parse, the foreign keys to
    * database (may be null). On a failure (malformed XML, an unknown column
-   * type) what was added before it stays and no foreign key is handed
-   * over. */
-  void parse_table_description(const char* text, size_t length, udb_recordset* table,
+   * type) what was added before it stays, no foreign key is handed over
+   * and the result is false: the description is incomplete. */
+  bool parse_table_description(const char* text, size_t length, udb_recordset* table,
                                udb_database* database);
 
   // Results for the caller.
@@ -156,6 +156,7 @@ class ora_dump_parser : public xercesc::HandlerBase {
   int m_kind = kind_none;
   int m_contype = 0;
   bool m_describing = false;
+  bool m_malformed = false;  // the XML reader reported an error
   ora_dump_file_context::index_map* m_global = nullptr;
   field_desc m_desc;
   // Column items by key, and the keys in document order.

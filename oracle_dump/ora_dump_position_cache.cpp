@@ -15,7 +15,9 @@
 #include "TK/wizard_shell.h"
 #include "oracle_dump/ora_dump_cache_reader.h"
 #include "oracle_dump/ora_dump_cache_writer.h"
+#include "platform/file_replace.h"
 #include "platform/file_system.h"
+#include "platform/last_error.h"
 
 namespace {
 
@@ -76,24 +78,14 @@ bool valid_index(const udb_index& index) {
   return true;
 }
 
-// Writes bytes to path through a temporary file renamed over it; false,
-// with the reason, when that fails (the temporary file is removed).
+// Writes bytes to path through a temporary file of this process's own,
+// renamed over it; false, with the reason, when that fails (no temporary
+// file is left).
 bool write_replacing(const std::filesystem::path& path, const std::string& bytes,
                      std::string& failure) {
-  const std::string temporary = path.string() + ".tmp";
-  try {
-    {
-      tk_stdio_file file(temporary, tk_file_mode_write | tk_file_mode_create);
-      file.put_at(0, bytes.data(), bytes.size());
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (!error) return true;
-    failure = "Error opening file";
-  } catch (const tk_exception& error) {
-    failure = error.what();
-  }
-  platform::delete_file(temporary);
+  if (platform::replace_file_contents(path.string(), bytes)) return true;
+  failure = "Cannot write the position cache '" + path.string() +
+            "': " + platform::system_error_text(platform::last_error()) + ".";
   return false;
 }
 
@@ -107,7 +99,7 @@ std::filesystem::path ora_dump_position_cache::path_in_documents(
     const std::filesystem::path& dump_path) {
   const std::wstring documents = tk_get_user_home_wpath();
   if (documents.empty()) return std::filesystem::path();
-  return std::filesystem::path(tk_ucs2_to_ansi(documents)) / (dump_path.stem().string() + ".wpc");
+  return std::filesystem::path(tk_ucs2_to_utf8(documents)) / (dump_path.stem().string() + ".wpc");
 }
 
 bool ora_dump_position_cache::load_if(ora_dump_file_context& context,

@@ -55,10 +55,14 @@ class ora_dump_reader : public tk_singleton<ora_dump_reader> {
 
   /* Opens a dump: read_header, then the catalogue of a classic dump from
    * its position cache or, when none can be used, from a scan of the whole
-   * dump (find_ora_objects); a Data Pump dump goes on in open_datapump. Returns the dump as a database, which owns the
-   * stream and the token handler from then on; failures found in the dump
-   * are reported, never thrown. The second form reads bytes from source and
-   * keeps the cache as if the dump were at path. */
+   * dump (find_ora_objects); a Data Pump dump goes on in open_datapump.
+   * Returns the dump as a database, which owns the stream and the token
+   * handler from then on; failures found in the dump are reported, never
+   * thrown. A classic dump without its end lines is always scanned, and
+   * the dump returned holds, as read faults, that it was cut short and the
+   * table the cut ends in. A file with neither header is reported as no
+   * dump (kind 1, progress -1). The second form reads bytes from source
+   * and keeps the cache as if the dump were at path. */
   std::unique_ptr<ora_dump_file> open(const std::filesystem::path& path);
   std::unique_ptr<ora_dump_file> open(std::unique_ptr<dump_source> source,
                                       const std::filesystem::path& path);
@@ -156,6 +160,9 @@ class ora_dump_reader : public tk_singleton<ora_dump_reader> {
   void report_unreadable();
   std::unique_ptr<ora_dump_file> open_catalogue(ora_dump_header header,
                                                 const std::filesystem::path& path);
+  // Reports a file with neither header as no dump (kind 1) and gives a
+  // dump without tables.
+  std::unique_ptr<ora_dump_file> refuse_as_no_dump(const std::filesystem::path& path);
 
   std::mutex m_progress_lock;  // guards computed writes and reads of m_ui_progress
   std::unique_ptr<dump_stream> m_file;

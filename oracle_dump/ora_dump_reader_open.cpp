@@ -1,11 +1,14 @@
 // Opening a dump: the catalogue after the header, from the position cache
 // or from a scan, handed to a new ora_dump_file.
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "TK/error_handler.h"
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
 #include "oracle_dump/dump_line_reader.h"
+#include "oracle_dump/ora_dump_end_lines.h"
 #include "oracle_dump/ora_dump_file.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_dump_scanner.h"
@@ -37,6 +40,30 @@ bool catalogue_fits(dump_stream& stream, const ora_dump_file_context& context,
   return true;
 }
 
+// Data Pump headers begin with the file version (1 to 5 in every known
+// release) and name the export job, quoted, at this offset.
+constexpr int64_t kPumpJobName = 67;
+constexpr unsigned char kNewestPump = 5;
+
+// Whether a file without a classic header may still be a Data Pump dump:
+// one whose first bytes a known Data Pump release could have written, or
+// one that names its export job where Data Pump does.
+bool may_be_datapump(dump_stream& stream, int64_t length) {
+  unsigned char first = 0;
+  char job = 0;
+  stream.clear();
+  safe_seekg(stream, 0);
+  stream.read(reinterpret_cast<char*>(&first), 1);
+  if (length > kPumpJobName) {
+    stream.clear();
+    safe_seekg(stream, kPumpJobName);
+    stream.read(&job, 1);
+  }
+  stream.clear();
+  safe_seekg(stream, 0);
+  return (length >= 2 && first >= 1 && first <= kNewestPump) || job == '"';
+}
+
 }  // namespace
 
 std::unique_ptr<ora_dump_file> ora_dump_reader::open(const std::filesystem::path& path) {
@@ -52,11 +79,19 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open(std::unique_ptr<dump_source
 
 std::unique_ptr<ora_dump_file> ora_dump_reader::open_catalogue(ora_dump_header header,
                                                                const std::filesystem::path& path) {
-  if (header.datapump) return open_datapump(path);
+  if (header.datapump) {
+    // A file the opening could not read has been reported already.
+    if (m_open_failed || may_be_datapump(*m_file, m_file_length)) return open_datapump(path);
+    return refuse_as_no_dump(path);
+  }
+  // A dump cut short is always scanned: only the scan finds what the cut
+  // took, and its cache may be one of the whole dump.
+  const bool whole = m_file_length > 0 && ora_dump_has_end_lines(*m_file, m_file_length);
+  std::vector<std::string> faults;
   auto context = std::make_unique<ora_dump_file_context>();
   context->m_dump_path = path;
   {
-    bool loaded = m_file_length > 0 && context->load_if(path, m_file_length);
+    bool loaded = whole && context->load_if(path, m_file_length);
     if (loaded && !catalogue_fits(*m_file, *context, header)) {
       tk_log_message(tk_log_user, "Cache file does not match the dump, skip it");
       loaded = false;
@@ -70,13 +105,40 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_catalogue(ora_dump_header h
       context->m_str_tablespacename = header.tablespace_name;
       context->m_str_version = header.version_text;
       context->m_pmap_indices = std::make_unique<ora_dump_file_context::index_map>();
-      find_ora_objects(*m_file, *context);
+      ora_dump_scanner scanner(*this, *m_file, *context);
+      scanner.run();
+      if (!whole && m_file_length > 0) {
+        faults.push_back(ora_dump_cut_message(m_file_length));
+        faults.insert(faults.end(), scanner.cut_losses().begin(), scanner.cut_losses().end());
+      }
     }
   }
   m_file->clear();
   safe_seekg(*m_file, 0);
   context->m_stream = std::move(m_file);
   context->m_token_handler = std::move(header.handler);
+  auto file = std::make_unique<ora_dump_file>(std::move(context));
+  for (std::string& fault : faults) {
+    tk_log_message(tk_log_user, "%s", fault.c_str());
+    file->add_read_fault(std::move(fault));
+  }
+  m_ui_progress = final_progress();
+  return file;
+}
+
+std::unique_ptr<ora_dump_file> ora_dump_reader::refuse_as_no_dump(
+    const std::filesystem::path& path) {
+  report_failure(tk_exception("The file '" + path.string() +
+                                  "' is not an Oracle export dump: it begins with neither the "
+                                  "header of an export nor that of a Data Pump export.",
+                              tk_error));
+  auto context = std::make_unique<ora_dump_file_context>();
+  context->m_dump_path = path;
+  context->m_pmap_tables = std::make_unique<ora_dump_file_context::table_map>();
+  context->m_pmap_indices = std::make_unique<ora_dump_file_context::index_map>();
+  m_file->clear();
+  safe_seekg(*m_file, 0);
+  context->m_stream = std::move(m_file);
   auto file = std::make_unique<ora_dump_file>(std::move(context));
   m_ui_progress = final_progress();
   return file;

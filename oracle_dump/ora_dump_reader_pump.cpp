@@ -9,6 +9,7 @@
 #include "oracle_dump/ora_dump_file.h"
 #include "oracle_dump/ora_dump_pump_reader_th.h"
 #include "oracle_dump/ora_dump_reader.h"
+#include "oracle_dump/ora_pump_job_table.h"
 #include "oracle_dump/ora_pump_scanner.h"
 
 namespace {
@@ -142,8 +143,15 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_datapump(const std::filesys
   safe_seekg(in, 0);
   context->m_stream = std::move(m_file);
   context->m_token_handler = std::move(handler);
+  ora_dump_file_context::table_map& catalogue = *context->m_pmap_tables;
   auto file = std::make_unique<ora_dump_file>(std::move(context));
   file->add_relationships(relationships);
+  // Whatever the dump lost is reported now, whether the catalogue came from
+  // the search or from the cache.
+  ora_pump_check_dump(*file, catalogue, *this, m_file_length);
+  file->init();
+  file->get_stream()->clear();
+  safe_seekg(*file->get_stream(), 0);
   m_ui_progress = final_progress();
   return file;
 }

@@ -10,6 +10,7 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "values/ole_variant.h"
@@ -40,10 +41,13 @@ class ora_dump_reader_th {
   virtual void skip_field_description(std::istream& stream, udb_schema& schema) = 0;
   // Reads the row at the stream's position into a record with one field
   // per schema column, in schema order; null when the row is an end
-  // marker (FF FF where a value was expected). Nothing at or beyond
-  // end_pos (the end of the table's section) is read: a row that would
-  // reach it throws the kind-1 "cannot read" message; one that would run
-  // past the dump throws "Can't read record. EOF reached" (kind 0).
+  // marker (FF FF, then a line feed or the end of the data, where the
+  // first value was expected). Nothing at or beyond end_pos (the end of
+  // the table's section) is read: a row that would reach it throws the
+  // kind-1 "cannot read" message; one that the end of the dump cuts, and
+  // an end-of-rows marker anywhere else, throw a kind-0 message naming the
+  // row's byte. An end-of-row marker among the values ends the row, whose
+  // other values are empty, and leaves the damage in take_row_fault.
   // next_pos receives the position after the row.
   virtual std::unique_ptr<udb_record> get_record(std::istream& stream, const udb_schema& schema,
                                                  int64_t end_pos, int64_t& next_pos);
@@ -51,8 +55,13 @@ class ora_dump_reader_th {
   // get_record may refill instead of allocating new ones; the caller must
   // hold no pointer into it any more.
   void recycle_record(std::unique_ptr<udb_record> record);
-  // Whether the next two bytes are FF FF; the position is unchanged.
+  // Whether the next bytes end the block: FF FF and a line feed, or FF FF
+  // as the last bytes of the data; the position is unchanged.
   virtual bool check_for_eof(std::istream& stream);
+  // The damage that the last get_record found in its row and read past
+  // (an end-of-row marker among its values), to be reported once the
+  // reading has moved on; empty for a sound row. Taking it clears it.
+  std::string take_row_fault() { return std::exchange(m_row_fault, std::string()); }
   // An XMLTYPE value of length bytes: 8 header bytes, then text in the
   // code page of charset_id up to its first zero byte; empty for 8 bytes
   // or fewer.
@@ -177,6 +186,7 @@ class ora_dump_reader_th {
                     ole_variant&& value);
 
  private:
+  std::string m_row_fault;  // see take_row_fault
   std::vector<field_slot> m_slots;
   std::vector<std::wstring> m_slot_names;
   std::vector<t_ftd*> m_slot_columns;  // the schema the slots were built for

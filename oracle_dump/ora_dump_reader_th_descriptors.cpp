@@ -7,6 +7,7 @@
 // count and every skip by the dump, and a block cut by the end of the dump
 // is the kind-1 "cannot read" error.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "TK/tk_exception.h"
@@ -67,6 +68,14 @@ std::vector<uint16_t> read_pairs(std::istream& stream, uint16_t count, bool skip
     types.push_back(type);
   }
   return types;
+}
+
+// Column descriptions that do not fit their block: no row of the block
+// can be found.
+[[noreturn]] void descriptions_damaged(int64_t position, const std::string& why) {
+  throw tk_exception("The column descriptions at byte " + std::to_string(position) +
+                         " are damaged: " + why + ", so the rows that follow cannot be read.",
+                     tk_continuable);
 }
 
 // Three texts of a length byte and that many bytes.
@@ -165,11 +174,13 @@ void ora_dump_reader_th::skip_extended_description(std::istream& stream, udb_sch
     m_skip_blob_flag = static_cast<int16_t>(read_word(stream));
     return;
   }
+  const int64_t described_at = position_of(stream);
   const uint16_t described = read_word(stream);
   if (described != count) {
     tk_log_message(tk_log_user, "Column description count %d differs from %d columns", described,
                    count);
-    ora_cannot_read();
+    descriptions_damaged(described_at, "they count " + std::to_string(described) +
+                                           " columns where the block has " + std::to_string(count));
   }
   for (uint16_t i = 0; i < count; ++i) {
     switch (types[i]) {
@@ -189,7 +200,8 @@ void ora_dump_reader_th::skip_extended_description(std::istream& stream, udb_sch
         const int length = read_byte(stream);
         if (position_of(stream) + length >= file_length()) {
           tk_log_message(tk_log_trace, "Skipping LOBs failed");
-          return;
+          descriptions_damaged(position_of(stream),
+                               "a LOB description there runs past the end of the dump file");
         }
         skip(stream, length);
         break;

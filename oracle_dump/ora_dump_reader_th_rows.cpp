@@ -97,16 +97,37 @@ class row_binding {
   stream_window*& m_buffer_slot;
 };
 
+// A row that runs past the end of the dump: the dump was cut inside its
+// rows, or a length of the row is damaged; no row after it can be found.
+[[noreturn]] void row_cut(int64_t row, int64_t file_length) {
+  throw tk_exception("The row at byte " + std::to_string(row) +
+                         " runs past the end of the dump file at byte " +
+                         std::to_string(file_length) +
+                         ": the dump was cut short or the row is damaged, and the rows after it "
+                         "are lost.",
+                     tk_continuable);
+}
+
+// A row that runs on past the end of its table's rows: one of its lengths
+// is damaged, and where the next row starts cannot be known.
+[[noreturn]] void row_overrun(int64_t row, int64_t end) {
+  throw tk_exception("The row at byte " + std::to_string(row) +
+                         " is damaged: it runs past the end of its table's rows at byte " +
+                         std::to_string(end) + ", and the rows after it cannot be read.",
+                     tk_continuable);
+}
+
 // Where reading must stop: the end of the table's section, never beyond
 // the dump.
 struct row_limits {
   int64_t file_length;
   int64_t end;
+  int64_t row;  // where the row starts
 
   // Bytes [position, position + count) must lie in the table's section.
   void check(int64_t position, int64_t count) const {
-    if (position + count > file_length) ora_eof_reached();
-    if (position + count > end) ora_cannot_read();
+    if (position + count > file_length) row_cut(row, file_length);
+    if (position + count > end) row_overrun(row, end);
   }
   // After a value whose length the row did not give.
   void check_after(std::istream& stream) const {
@@ -114,6 +135,15 @@ struct row_limits {
     check(position_of(stream), 0);
   }
 };
+
+// Whether the end-of-rows marker just read ends its block: a line feed
+// and the next statement follow it, or nothing (a dump cut there). Any
+// other byte shows a damaged row instead.
+bool block_end_follows(std::istream& stream) {
+  const int next = stream.peek();
+  stream.clear();
+  return next == '\n' || next == std::char_traits<char>::eof();
+}
 
 const t_orcale_ftd* oracle_column(const t_ftd* column) {
   return dynamic_cast<const t_orcale_ftd*>(column);
@@ -199,18 +229,20 @@ std::unique_ptr<udb_record> ora_dump_reader_th::take_record(size_t column_count)
 
 bool ora_dump_reader_th::check_for_eof(std::istream& stream) {
   stream.clear();
-  if (const char* next = ora_peek_bytes(stream, 2)) {
+  if (const char* next = ora_peek_bytes(stream, 3)) {
     tk_log_message(tk_log_detail, "streampos_start=%lld", ll(position_of(stream)));
-    const bool eof = next[0] == '\xFF' && next[1] == '\xFF';
+    const bool eof = next[0] == '\xFF' && next[1] == '\xFF' && next[2] == '\n';
     tk_log_message(tk_log_detail, "b_eof=%d", eof ? 1 : 0);
     return eof;
   }
   std::streambuf* buffer = stream.rdbuf();
   const auto start = buffer->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
   tk_log_message(tk_log_detail, "streampos_start=%lld", ll(static_cast<int64_t>(start)));
-  unsigned char bytes[2] = {0, 0};
+  unsigned char bytes[3] = {0, 0, 0};
+  const std::streamsize got = buffer->sgetn(reinterpret_cast<char*>(bytes), 3);
+  // The marker as the last bytes of the data ends the block too.
   const bool eof =
-      buffer->sgetn(reinterpret_cast<char*>(bytes), 2) == 2 && bytes[0] == 0xFF && bytes[1] == 0xFF;
+      got >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFF && (got == 2 || bytes[2] == '\n');
   if (start != std::streampos(-1)) buffer->pubseekpos(start, std::ios_base::in);
   tk_log_message(tk_log_detail, "b_eof=%d", eof ? 1 : 0);
   return eof;
@@ -236,9 +268,12 @@ std::unique_ptr<udb_record> ora_dump_reader_th::get_record(std::istream& stream,
   tk_log_message(tk_log_trace, "ora_dump_reader_th::get_record");
   tk_log_message(tk_log_detail, "end_pos=%lld", ll(end_pos));
   const int64_t file_length = tk_singleton<ora_dump_reader>::ptr()->get_file_length();
-  const row_limits limits{file_length, end_pos > 0 ? std::min(end_pos, file_length) : file_length};
+  m_row_fault.clear();
   const std::vector<field_slot>& slots = field_slots(schema);
   row_input input(stream);
+  const int64_t row_start = input.position();
+  const row_limits limits{file_length, end_pos > 0 ? std::min(end_pos, file_length) : file_length,
+                          row_start};
   const row_binding binding(m_row_stream, m_row_buffer, stream, input.buffer());
   std::unique_ptr<udb_record> record = take_record(schema.size());
   std::vector<bool>& filled = m_filled;
@@ -318,7 +353,7 @@ std::unique_ptr<udb_record> ora_dump_reader_th::get_record(std::istream& stream,
     if (word != kLongRawData) {
       if (position + 2 + word > limits.file_length) {
         tk_log_message(tk_log_trace, "ERROR: unexpected EOR(1) at position %lld", ll(position));
-        ora_eof_reached();
+        row_cut(row_start, limits.file_length);
       }
       limits.check(position + 2, word);
     }
@@ -344,18 +379,42 @@ std::unique_ptr<udb_record> ora_dump_reader_th::get_record(std::istream& stream,
       }
     }
     const t_ftd* column = slot.definition;
-    const int64_t position = input.position();
-    if (position <= 0 || position + 2 > file_length) ora_eof_reached();
+    int64_t position = input.position();
+    if (position <= 0) ora_eof_reached();
+    if (position + 2 > file_length) row_cut(row_start, file_length);
     limits.check(position, 2);
-    const uint16_t word = input.word();
+    uint16_t word = input.word();
+    // No row starts with an end-of-row marker: one there is left over from
+    // a damaged row before it (or is the zero filler of a dump cut short),
+    // and is passed over. Each pass consumes two bytes within the limits.
+    while (k == 0 && word == kRowEnd) {
+      position = input.position();
+      if (position + 2 > file_length) row_cut(row_start, file_length);
+      limits.check(position, 2);
+      word = input.word();
+    }
     tk_log_message(tk_log_detail, "GOT FIELD SIZE: %d", word);
 
     if (word == kEndOfBlock) {
+      if (k == 0 && block_end_follows(stream)) return nullptr;
       tk_log_message(tk_log_user, "WARNING: unexpected EOR(1) at position %lld", ll(position));
-      return nullptr;
+      throw tk_exception("The row at byte " + std::to_string(row_start) +
+                             " is damaged: an end-of-rows marker at byte " +
+                             std::to_string(position) + " stands where its value " +
+                             std::to_string(k + 1) + " of " + std::to_string(slots.size()) +
+                             " belongs, and the rows after it cannot be read.",
+                         tk_continuable);
     }
     if (word == kRowEnd) {
       tk_log_message(tk_log_user, "WARNING: unexpected EOR(2) at position %lld", ll(position));
+      // The rows after it still follow the marker: the table reads on and
+      // reports the damage once it has moved past it.
+      m_row_fault = "The row at byte " + std::to_string(row_start) +
+                    " is damaged: an end-of-row marker at byte " + std::to_string(position) +
+                    " stands where its value " + std::to_string(k + 1) + " of " +
+                    std::to_string(slots.size()) +
+                    " belongs; its missing values are empty, and the rows after the marker are "
+                    "read on.";
       row_ended = true;
       break;
     }

@@ -53,6 +53,7 @@ void ora_dump_scanner::run() {
     tk_log_message(tk_log_user, "Couldn't read dump file");
     m_reader.report_failure(tk_exception(kUnreadable, tk_error));
   }
+  m_cut_losses = m_statements.cut_losses();
   m_statements.finish(m_file_length);
   m_lines.seek(0);
 }
@@ -155,6 +156,7 @@ void ora_dump_scanner::table_marker(int64_t line_start) {
   m_lines.read_name(m_word);
   if (!m_word.empty() && m_lines.peek() == '\n') {
     m_statements.close_section(line_start);
+    m_statements.note_marker(m_word);
     return;
   }
   m_lines.seek(after_keyword);

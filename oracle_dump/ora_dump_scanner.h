@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "oracle_dump/dump_line_reader.h"
 #include "oracle_dump/ora_dump_file_context.h"
@@ -30,6 +31,9 @@ class ora_dump_scanner {
 
   // Scans from the stream's position to the end of the dump.
   void run();
+  // After run: what the end of the data took if the dump was cut short
+  // there (see ora_dump_statements::cut_losses).
+  const std::vector<std::string>& cut_losses() const { return m_cut_losses; }
 
  private:
   void scan_lines();
@@ -47,4 +51,5 @@ class ora_dump_scanner {
   int64_t m_next_progress = 0;
   bool m_trace = false;  // whether level-1 traces are wanted
   std::string m_word;
+  std::vector<std::string> m_cut_losses;
 };

@@ -6,6 +6,7 @@
 
 #include "TK/tk_format.h"
 #include "TK/tk_log.h"
+#include "TK/tk_unicode.h"
 #include "TK/wizard_shell.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "platform/text_compare.h"
@@ -15,6 +16,9 @@ namespace {
 // The text before "(" of a CREATE TABLE or INSERT line is a table name, or
 // for a view-like table a short query; anything longer is not a statement.
 constexpr size_t kMaxParenText = 4096;
+// An INSERT line longer than this is not read as one (see the table's
+// opening), so its end is looked for no further.
+constexpr int64_t kMaxInsertLine = int64_t{1} << 20;
 // ALTER texts compared when a repeated export writes them again.
 constexpr int64_t kMaxComparedAlter = 64 * 1024;
 
@@ -153,6 +157,14 @@ void ora_dump_statements::parse_table_description(int64_t position) {
   tk_log_message(tk_log_trace, "ora_dump_reader::parse_table_description(%lld)", ll(position));
   const int64_t after_keyword = m_lines.position();
   const bool has_paren = read_to_paren(m_text);
+  const bool at_end = m_lines.peek() < 0;
+  // Until its line is known to be whole, this statement may be the one a
+  // cut ends in.
+  if (is_quoted(m_text)) m_undefined = embellish_name(m_text, '"');
+  if (!m_undefined) m_undefined.emplace();
+  if (!has_paren && at_end) return;
+  const std::optional<std::string> undefined = std::move(m_undefined);
+  m_undefined.reset();
   if (m_text.size() >= 12 && m_text.find(" OF XMLTYPE ") != std::string::npos) {
     tk_log_message(tk_log_user, "Table of XML TYPE found at position %lld, skip it", ll(position));
     return;
@@ -173,6 +185,7 @@ void ora_dump_statements::parse_table_description(int64_t position) {
   m_lines.seek(after_keyword);
   if (!m_lines.skip_past('\n')) {
     tk_log_message(tk_log_trace, "seek_to_symbols failed, return");
+    m_undefined = undefined;
     return;
   }
   const int64_t line_end = m_lines.position() - 1;
@@ -216,6 +229,37 @@ void ora_dump_statements::close_section(int64_t position) {
     tk_log_wmessage(tk_log_detail, L"StoreD end pos. for previous table: %lld", ll(position));
   }
   m_section = section{};
+}
+
+void ora_dump_statements::note_marker(const std::string& name) {
+  const std::string plain = embellish_name(name, '"');
+  std::wstring catalogue;
+  // A later marker of a created table heads its foreign keys.
+  if (resolve(plain, catalogue) == target::none)
+    m_undefined = plain;
+  else
+    m_undefined.reset();
+}
+
+std::vector<std::string> ora_dump_statements::cut_losses() {
+  const auto shown = [this](const std::string& name) {
+    return tk_ucs2_to_utf8(wide(m_reader.get_full_name(name, m_owner)));
+  };
+  if (m_undefined) {
+    if (m_undefined->empty())
+      return {"A table is lost: the dump ends inside its definition, before its name."};
+    return {"Table '" + shown(*m_undefined) + "' is lost: the dump ends inside its definition."};
+  }
+  if (!m_section.open || m_section.ignored) return {};
+  const auto open = m_tables.find(m_section.catalogue);
+  if (open == m_tables.end() || (!open->second.v_data_start_pos.empty() && !m_insert_cut))
+    return {};
+  // A table exported without rows has no INSERT; its end line shows that
+  // nothing of it was lost.
+  m_lines.seek(open->second.start_pos);
+  if (!m_insert_cut && m_lines.skip_past("\nENDTABLE\n")) return {};
+  return {"The rows of table '" + shown(m_section.name) +
+          "' are lost: the dump ends before they begin."};
 }
 
 void ora_dump_statements::parse_index(int64_t position, bool unique) {
@@ -351,7 +395,12 @@ void ora_dump_statements::skip_default_text(int64_t start, int64_t end) {
 bool ora_dump_statements::parse_insert(int64_t position) {
   tk_log_message(tk_log_detail, "ora_dump_reader::parse_insert(%lld)", ll(position));
   m_lines.read_word(m_word);
-  if (m_word != "INTO" || !read_to_paren(m_text)) return false;
+  if (m_word != "INTO") return false;
+  if (!read_to_paren(m_text)) {
+    m_insert_cut = m_lines.peek() < 0;
+    return false;
+  }
+  m_insert_cut = m_lines.find_ahead('\n', kMaxInsertLine) < 0;
   const std::string name = embellish_name(m_text, '"');
   const std::string plain = m_reader.get_full_name(name, m_owner);
   tk_log_message(tk_log_trace, "Table name='%s'", plain.c_str());

@@ -23,10 +23,12 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "oracle_dump/dump_line_reader.h"
 #include "oracle_dump/ora_dump_file_context.h"
@@ -60,6 +62,13 @@ class ora_dump_statements {
   bool parse_insert(int64_t position);
   // A table marker line at position closes the open section.
   void close_section(int64_t position);
+  // The name a table marker line gives (quotes kept): a table not created
+  // yet has its definition coming.
+  void note_marker(const std::string& name);
+  // What the end of the data took, for a dump that was cut short: the
+  // table whose definition it ends in, or the open table whose rows it
+  // ends before, as reports. Asked before finish; moves the stream.
+  std::vector<std::string> cut_losses();
   // After the last statement: the open section ends at the file length,
   // and tables with a unique plain name take it as their catalogue name.
   void finish(int64_t file_length);
@@ -111,6 +120,12 @@ class ora_dump_statements {
   std::map<std::pair<std::string, std::string>, std::wstring> m_owner_names;
   // Catalogue names of tables whose export was repeated.
   std::set<std::wstring, utf16_less> m_repeated;
+
+  // A table announced by its marker or its CREATE TABLE line whose CREATE
+  // TABLE line is not complete yet: its name, empty when unknown.
+  std::optional<std::string> m_undefined;
+  // Whether the last INSERT line runs into the end of the data.
+  bool m_insert_cut = false;
 
   // Scratch words, kept to avoid allocating per statement.
   std::string m_word;

@@ -45,9 +45,11 @@ class ora_dump_table : public udb_recordset {
   /* Rows (ora_dump_table_rows.cpp). get_item1 decodes the current row,
    * leaving the stream where it was, and learns where the next row starts;
    * get_item1, next and prev out of range throw kind 1 "Out of recordset
-   * range."; a damaged row throws what the token handler throws. reset
-   * returns to the table's first row. The row counter reads 1 at the first
-   * row, 2 at the second, ... */
+   * range."; a damaged row throws what the token handler throws. A row
+   * whose damage the reading survives is handed out, and the next() after
+   * it throws the damage (kind 0) once it has moved on to the following
+   * row. reset returns to the table's first row. The row counter reads 1
+   * at the first row, 2 at the second, ... */
   udb_record* get_item1() override;
   bool is_eof() override;
   void next() override;
@@ -97,6 +99,8 @@ class ora_dump_table : public udb_recordset {
   bool read_partitions(const table_pos& position);
   void load_global_indexes();
   void add_body_keys();
+  // next() without its report: to the following row, or past the last.
+  void move_on();
   // Hands a block's column names and LOB flag to the token handler.
   void apply_partition(size_t index);
   // Where the rows of a partition end.
@@ -107,6 +111,8 @@ class ora_dump_table : public udb_recordset {
   std::vector<int64_t> row_block_starts(const table_pos& position) const;
   void set_data_ends(const table_pos& position);
   void apply_pump_partition(const partition& block);
+  // Throws when fewer rows were read than the job table records.
+  void check_job_rows() const;
   void modify_default(std::istream& stream);
   std::wstring gen_unique_constr_name();
 
@@ -125,6 +131,8 @@ class ora_dump_table : public udb_recordset {
   int64_t m_start_pos = 0;
   int64_t m_end_pos = 0;
   uint32_t m_first_count = 0;  // the counter's value at the first row
+  int64_t m_job_rows = -1;     // Data Pump: table_pos::job_rows
   int m_unique_constraints = 0;
   std::unique_ptr<udb_record> m_record;
+  std::string m_row_fault;  // the damage of the row get_item1 read last
 };

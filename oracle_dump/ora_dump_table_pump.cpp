@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "TK/tk_exception.h"
+#include "TK/tk_format.h"
 #include "TK/tk_log.h"
 #include "TK/tk_unicode.h"
 #include "oracle_dump/ora_dump_file.h"
@@ -12,6 +13,7 @@
 #include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_dump_table.h"
 #include "oracle_dump/ora_pump_block.h"
+#include "oracle_dump/ora_pump_job_table.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ bool ora_dump_table::_init1(const table_pos& position) {
   tk_log_message(tk_log_detail, "ora_dump_table::_init1( %d )",
                  static_cast<int>(position.v_data_start_pos.size()));
   m_datapump = true;
+  m_job_rows = position.job_rows;
   m_partitions.clear();
   if (!position.v_data_start_pos.empty()) {
     m_start_pos = position.v_data_start_pos.front();
@@ -71,8 +74,14 @@ bool ora_dump_table::_init1(const table_pos& position) {
         ora_pump_block::to_utf8(bytes, reader.get_char_set(), ora_dump_reader::get_ansi_cp());
     xml_platform platform;
     ora_dump_parser parser(m_store_native_type);
-    parser.parse_table_description(text.data(), text.size(), this, m_file);
+    const bool complete = parser.parse_table_description(text.data(), text.size(), this, m_file);
     m_pump_columns = parser.release_columns();
+    // Some columns, or all, would be missing: the table is not read at all.
+    if (!complete) {
+      tk_log_wmessage(tk_log_user, L"The XML block of table '%s' cannot be parsed",
+                      get_name().c_str());
+      return false;
+    }
     // The global index map is keyed by the bare table name, whatever name
     // the catalogue gave the table.
     if (m_file != nullptr && m_file->get_indices() != nullptr) {
@@ -157,4 +166,15 @@ void ora_dump_table::apply_pump_partition(const partition& block) {
     pump->set_block_starts(block.block_starts);
     pump->forget_columns();
   }
+}
+
+void ora_dump_table::check_job_rows() const {
+  if (m_job_rows < 0) return;
+  const int64_t read = static_cast<int64_t>(m_row_count) - static_cast<int64_t>(m_first_count) + 1;
+  if (read >= m_job_rows) return;
+  throw tk_exception(tk_wformat(L"Table '%s' holds %s rows in the dump's job table but only %s "
+                                L"could be read.",
+                                get_name().c_str(), ora_pump_count_text(m_job_rows).c_str(),
+                                ora_pump_count_text(read).c_str()),
+                     tk_continuable);
 }

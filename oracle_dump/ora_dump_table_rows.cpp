@@ -5,6 +5,7 @@
 // first row of the table is always known from its first partition, so
 // reset returns there whatever has been trimmed.
 #include <string>
+#include <utility>
 
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
@@ -57,6 +58,7 @@ udb_record* ora_dump_table::get_item1() {
   m_stream->rdbuf()->pubseekpos(row.pos, std::ios_base::in);
   int64_t last_pos = 0;
   m_record = m_handler->get_record(*m_stream, m_schema, rows_end(row.partition), last_pos);
+  m_row_fault = m_handler->take_row_fault();
   tk_log_message(tk_log_detail, ">>> last_pos=%lld", ll(last_pos));
   // A row that read nothing, or an end-of-block marker, ends the block.
   // The end test may step over a few bytes to the next row's start.
@@ -76,6 +78,14 @@ void ora_dump_table::next() {
     out_of_range();
   }
   if (m_row_count == 0) m_row_count = 1;
+  move_on();
+  // Thrown only now, past the damaged row: the rows after it still follow.
+  if (!m_row_fault.empty())
+    throw tk_exception(std::exchange(m_row_fault, std::string()), tk_continuable);
+  if (m_datapump && is_eof()) check_job_rows();
+}
+
+void ora_dump_table::move_on() {
   if (m_current + 1 < m_lst_records.size()) {
     ++m_current;
     ++m_row_count;
@@ -117,6 +127,7 @@ void ora_dump_table::reset() {
   tk_log_message(tk_log_trace, "ora_dump_table::reset");
   m_lst_records.clear();
   m_record.reset();
+  m_row_fault.clear();
   m_current_partition = 0;
   m_row_count = m_first_count;
   m_stream->clear();

@@ -15,6 +15,7 @@
 #include "oracle_dump/ora_dump_parser.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_pump_block.h"
+#include "oracle_dump/ora_pump_job_table.h"
 
 namespace {
 
@@ -243,7 +244,14 @@ int64_t ora_pump_scanner::find_end(int64_t from, bool utf16) {
 
 int64_t ora_pump_scanner::take_block(const block& found) {
   if (found.end < 0) {
-    report(tk_format("The XML block at %lld has no end; the search stops there", ll(found.start)));
+    const std::string message =
+        tk_format("The XML block at %lld has no end; the search stops there", ll(found.start));
+    // In a dump cut short that is the cut, which opening reports once for
+    // the whole dump; what was found before it can still be read.
+    if (ora_pump_expected_length(m_stream) > m_file_length)
+      tk_log_message(tk_log_user, "%s", message.c_str());
+    else
+      report(message);
     return -1;
   }
   if (found.end - found.start > max_block) {

@@ -11,7 +11,9 @@
 // Each byte is visited a bounded number of times: block starts are found
 // with memchr over chunks read whole, every end-marker search resumes where the last one stopped,
 // and a block larger than max_block is refused. Damage is reported and the
-// search goes on; it never throws.
+// search goes on; it never throws. A block without an end in a dump
+// shorter than its header says is only logged: the cut is reported once,
+// when the dump is opened.
 #pragma once
 
 #include <cstddef>

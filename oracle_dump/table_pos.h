@@ -31,6 +31,9 @@ struct table_pos {
   std::wstring str_full_name;
   // The first value of the table's row counter; kept in the position cache.
   uint32_t count = 0;
+  // Data Pump: the rows the dump's job table says were exported, -1 when
+  // it says nothing. Learned at every opening, never cached.
+  int64_t job_rows = -1;
   std::vector<index_span> index_poses;
   // (start, end) of each ALTER TABLE statement, in dump order.
   std::vector<std::pair<int64_t, int64_t>> alters;

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "platform/file_replace.h"
 #include "platform/file_system.h"
 #include "platform/last_error.h"
 #include "platform/text_compare.h"
@@ -101,18 +102,6 @@ int read_whole(const std::string& path, std::string& out) {
   return error;
 }
 
-int write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t put = ::write(fd, data.data(), data.size());
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data.remove_prefix(static_cast<size_t>(put));
-  }
-  return 0;
-}
-
 void sync_folder(const std::string& folder) {
   // Makes the rename itself durable; a folder that cannot be synced still
   // holds a complete file, so this is best effort.
@@ -122,19 +111,9 @@ void sync_folder(const std::string& folder) {
   ::close(fd);
 }
 
+// Only the owner may read the settings: they hold a password.
 int replace_file(const std::string& folder, const std::string& file, std::string_view content) {
-  std::string temporary = file + ".XXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return errno;
-  int error = ::fchmod(fd, 0600) == 0 ? 0 : errno;
-  if (error == 0) error = write_all(fd, content);
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    return error;
-  }
+  if (!replace_file_contents(file, content, 0600)) return last_error();
   sync_folder(folder);
   return 0;
 }

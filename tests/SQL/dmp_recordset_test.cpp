@@ -24,7 +24,12 @@ using dmp_test::table;
 
 class ScriptRows : public ::testing::Test {
  protected:
-  ScriptRows() { m_engine.fast_insert = false; }
+  ScriptRows() {
+    m_engine.fast_insert = false;
+    // The hostile texts hold characters above U+FFFF, which only utf8mb4
+    // columns take.
+    m_engine.charset = L"utf8mb4";
+  }
 
   // A script without comments, database lines or locks, so that the text
   // after the table section is the rows alone.

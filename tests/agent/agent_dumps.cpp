@@ -84,6 +84,25 @@ std::string three_table_dump(bool duplicate_key) {
   return w.bytes();
 }
 
+std::string many_rows_dump(int rows) {
+  dumpgen::statement_writer w(dumpgen::header_for(kForm));
+  w.connect("SCOTT");
+  w.table_marker("BIG");
+  w.create_table("BIG", "\"ID\" NUMBER(10, 0), \"NAME\" VARCHAR2(20)");
+  std::vector<std::string> block;
+  for (int i = 0; i < rows; ++i) {
+    block.push_back(dumpgen::row(kForm, {num(i), dumpgen::cell("name " + std::to_string(i))}));
+    if (block.size() == 1000 || i + 1 == rows) {
+      dumpgen::insert_block(w, "BIG", "\"ID\", \"NAME\"",
+                            dumpgen::descriptor_block(kForm, {number(), text(20)}), block);
+      block.clear();
+    }
+  }
+  w.end_table();
+  w.exit_trailer();
+  return w.bytes();
+}
+
 std::string sample_dump() {
   dumpgen::statement_writer w(sample_header());
   w.connect("SALES");
@@ -159,8 +178,8 @@ std::string failing_dump() {
 std::vector<unreadable_source> unreadable_sources() {
   return {
       {"notes.txt", "not a dump at all\n",
-       "The program cannot read Oracle dump file. It may be corrupted or does not comply with "
-       "Oracle dump file format."},
+       "The file 'notes.txt' is not an Oracle export dump: it begins with neither the header of "
+       "an export nor that of a Data Pump export."},
       {"exp2.dmp", three_table_parts().parts[1],
        "This is a non-leading part of multifile dump. The program can extract data from the "
        "first part of multifile dump only. See 'Troubleshooting' article of the product "

@@ -21,7 +21,12 @@ inline constexpr char kThreeTableProgress[] =
     "Converting Oracle dump file (3 tables)\n"
     "Converting table BONUS (0 records)\n"
     "Converting table DEPT (4 records)\n"
-    "Converting table EMP (14 records)\n";
+    "Converting table EMP (14 records)\n"
+    "Converted 3 tables: 18 rows written, 0 rows failed.\n";
+
+// One table, BIG, of `rows` rows (ID, NAME), in INSERT blocks of 1000 rows:
+// a live run over it lasts long enough to be interrupted.
+std::string many_rows_dump(int rows);
 
 // ALPHA (2 rows), BETA and GAMMA (1 row). BETA's first INSERT holds 3
 // rows; its second names a column the table lacks, which fails the read

@@ -76,7 +76,7 @@ TEST_F(ParseCommandLine, EachOptionSetsItsSetting) {
          EXPECT_TRUE(j.opener.reader.get_keep_owner());
          EXPECT_EQ(j.mode, 3);
          EXPECT_EQ(j.engine.storage_engine, L"MyISAM");
-         EXPECT_EQ(j.engine.charset, L"utf8");
+         EXPECT_EQ(j.engine.charset, L"latin1");
        }},
       {"MySQL texts trimmed, empty port", {"--dest=db", "--mysqlh= h ", "--mysqlu=u",
                                            "--mysqlp= p w ", "--port="},

@@ -62,10 +62,10 @@ TEST_F(CommandLine, UsageAndParseErrors) {
       {"source file missing", {"--dest=x", "--src=none.dmp"}, "",
        "Source file does not exist.\nPlease verify the correct file name was given.\n", 255},
       {"source is a folder", {"--dest=x", "--src=."}, "",
-       "Source file does not exist.\nPlease verify the correct file name was given.\n", 255},
+       "Source file '.' cannot be read: Is a directory.\n", 255},
       {"silent hides the final checks", {"--dest=x", "--silent"}, "", "", 255},
       {"21 positional arguments", std::vector<std::string>(21, "x"),
-       "Internal error: " + make_err_meggase("..\\TK/tk_cmdli", 52) + "\n", "", 255},
+       "", "Internal error: " + make_err_meggase("..\\TK/tk_cmdli", 52) + "\n", 255},
   };
   for (const cli_case& c : cases) expect_case(c, run(c.args));
 }
@@ -88,24 +88,21 @@ TEST_F(CommandLine, ServiceErrorsArePrintedByTheErrorHandler) {
       "Error:\nProfile cannot be loaded. Please verify its content.\n";
   const std::vector<cli_case> cases = {
       {"missing table list", {kScript, kSource, "--dest=x.sql", "--tab_file=none.txt"},
-       "Error:\nTable names file does not exist. Please verify the correct path/name was given.\n",
-       "", 255},
+       "", "Error:\nTable names file does not exist. Please verify the correct path/name was given.\n", 255},
       {"missing profile", {"--profile=none.zvt", kScript, kSource, "--dest=x.sql"},
-       "Error:\nProfile does not exist. Please verify the correct path/name was given.\n", "",
-       255},
+       "", "Error:\nProfile does not exist. Please verify the correct path/name was given.\n", 255},
       {"log file is a folder", {kScript, kSource, "--dest=x.sql", "--logfile=logs"},
-       "Error:\nLogfile name specifies an existing path.\n", "", 255},
+       "", "Error:\nLogfile name specifies an existing path.\n", 255},
       {"port without a number", {kSource, "--dest=db", "--port=abc"},
-       "Error:\nInvalid port number\n", "", 255},
+       "", "Error:\nInvalid port number\n", 255},
       {"profile with a byte-order mark", {kSource, kScript, "--dest=x.sql", "--profile=bom.zvt"},
-       refused_profile, "", 255},
+       "", refused_profile, 255},
       {"profile with damaged mappings",
-       {kSource, kScript, "--dest=x.sql", "--profile=bad_mappings.zvt"}, refused_profile, "", 255},
+       {kSource, kScript, "--dest=x.sql", "--profile=bad_mappings.zvt"}, "", refused_profile, 255},
       {"storage engine that would end the statement",
        {kSource, "--dest=db", "--engine=InnoDB; DROP TABLE x", "--port=1"},
-       "Error:\nThe storage engine 'InnoDB; DROP TABLE x' is not valid: use only letters, "
-       "digits and underscores.\n",
-       "", 255},
+       "", "Error:\nThe storage engine 'InnoDB; DROP TABLE x' is not valid: use only letters, "
+       "digits and underscores.\n", 255},
       {"silent hides the report, not the exit code",
        {"--silent", kScript, kSource, "--dest=x.sql", "--tab_file=none.txt"}, "", "", 255},
   };
@@ -126,12 +123,29 @@ TEST_F(CommandLine, ALogFileNamingTheSourceIsRefusedInAnyOrder) {
   };
   for (const auto& args : orders) {
     const run_result result = run(args);
-    EXPECT_EQ(result.out, "Error:\nLogfile name specifies the source file.\n") << args[0];
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Error:\nLogfile name specifies the source file.\n") << args[0];
     EXPECT_EQ(result.exit_code, 255);
     EXPECT_EQ(test_support::read_file(file("exp.dmp")), dump) << args[0];
   }
   EXPECT_FALSE(std::filesystem::exists(file("x.sql")));
+}
+
+// The server's own databases are refused before any connection: on a
+// port where no server listens the refusal, not the failed connection, is
+// the report.
+TEST_F(CommandLine, SystemDatabasesAreRefusedBeforeConnecting) {
+  for (const char* name : {"mysql", "MySQL", "sys", "SYS", "performance_schema",
+                           "Information_Schema"}) {
+    const run_result result =
+        run({kSource, std::string("--dest=") + name, "--mode=0", "--port=1"});
+    EXPECT_EQ(result.out, "") << name;
+    EXPECT_EQ(result.err, std::string("Error:\nThe database '") + name +
+                              "' belongs to the MySQL server itself and cannot be a destination. "
+                              "Please specify a different destination database.\n")
+        << name;
+    EXPECT_EQ(result.exit_code, 255) << name;
+  }
 }
 
 }  // namespace

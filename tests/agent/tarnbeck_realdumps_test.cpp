@@ -18,6 +18,7 @@
 #include "UDB/udb_recordset.h"
 #include "oracle_dump/ora_dump_file.h"
 #include "oracle_dump/ora_dump_reader.h"
+#include "tests/agent/realdump_catalogue.h"
 #include "tests/agent/tarnbeck_runner.h"
 #include "tests/support/mariadb_test.h"
 #include "tests/support/temp_dir.h"
@@ -30,19 +31,6 @@ namespace {
 std::string process_name(const std::string& name) { return name + "_" + std::to_string(getpid()); }
 
 const std::string kDumps = REALDUMPS_DIR;
-
-// The dump files the catalogue lists, in its order.
-std::vector<std::string> catalogued_dumps() {
-  std::ifstream catalogue(kDumps + "/CATALOGUE.md");
-  std::vector<std::string> files;
-  const std::regex row(R"(^\| *[0-9]+ *\| *([^ |]+) *\|)");
-  std::string line;
-  while (std::getline(catalogue, line)) {
-    std::smatch match;
-    if (std::regex_search(line, match, row)) files.push_back(match[1]);
-  }
-  return files;
-}
 
 // Source table name -> rows, as the reader reads them.
 std::map<std::string, uint64_t> reader_counts(const std::string& path) {
@@ -60,15 +48,6 @@ std::map<std::string, uint64_t> reader_counts(const std::string& path) {
     }
     counts[tk_ucs2_to_utf8(name)] = rows;
   }
-  return counts;
-}
-
-// Table name -> count from tarnbeck's "Converting table NAME (N records)".
-std::map<std::string, uint64_t> progress_counts(const std::string& out) {
-  std::map<std::string, uint64_t> counts;
-  const std::regex line(R"(Converting table (.*) \(([0-9]+) records\)\n)");
-  for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it)
-    counts[(*it)[1]] = std::stoull((*it)[2]);
   return counts;
 }
 
@@ -139,9 +118,17 @@ TEST_P(RealDumps, ScriptAndLiveRunsKeepEveryRow) {
     EXPECT_EQ(total, 709u);
   }
 
+  // Two real dumps end inside their last statements: every row is read,
+  // and the run reports the cut and ends as failed in part.
+  const bool cut = dump == "dongkoo__demo.dmp" || dump == "underseal__EXPDAT.DMP";
+  const std::string cut_report =
+      cut ? "Error:\nThe dump file ends at byte " +
+                std::to_string(std::filesystem::file_size(path)) +
+                " before its end: it was cut short, and what followed is lost.\n"
+          : "";
   const run_result script = tarnbeck({"--dump", "--src=" + dump, "--dest=out.sql"});
-  EXPECT_EQ(script.exit_code, 0) << script.out;
-  EXPECT_EQ(script.err, "");
+  EXPECT_EQ(script.exit_code, cut ? 1 : 0) << script.out;
+  EXPECT_EQ(script.err, cut_report);
   if (reader.empty()) {
     EXPECT_NE(script.out.find("Converting Oracle dump file (0 tables)\n"), std::string::npos);
   }
@@ -158,8 +145,8 @@ TEST_P(RealDumps, ScriptAndLiveRunsKeepEveryRow) {
       tarnbeck({"--src=" + dump, "--dest=" + live, "--mysqlh=" + settings().host,
                 "--port=" + std::to_string(settings().port), "--mysqlu=" + settings().user,
                 "--mysqlp=" + settings().password});
-  EXPECT_EQ(direct.exit_code, 0) << direct.out;
-  EXPECT_EQ(direct.err, "");
+  EXPECT_EQ(direct.exit_code, cut ? 1 : 0) << direct.out;
+  EXPECT_EQ(direct.err, cut_report);
   expect_counts("live", reader, progress_counts(direct.out), server_counts(live));
 }
 
@@ -170,7 +157,7 @@ std::string dump_test_name(const ::testing::TestParamInfo<std::string>& info) {
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, RealDumps, ::testing::ValuesIn(catalogued_dumps()),
+INSTANTIATE_TEST_SUITE_P(Catalogue, RealDumps, ::testing::ValuesIn(catalogued_dumps(kDumps)),
                          dump_test_name);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RealDumps);
 

@@ -53,7 +53,8 @@ TEST_F(ScriptRun, DefinitionsOnlyLinesHaveNoCount) {
             "Converting Oracle dump file (3 tables)\n"
             "Converting table BONUS\n"
             "Converting table DEPT\n"
-            "Converting table EMP\n");
+            "Converting table EMP\n"
+            "Converted 3 tables: 0 rows written, 0 rows failed.\n");
   EXPECT_EQ(result.exit_code, 0);
 }
 
@@ -68,10 +69,12 @@ TEST_F(ScriptRun, TableListNamesTheDumpLacksAreNotes) {
     EXPECT_EQ(result.out,
               "Reading file exp.dmp\n"
               "Converting Oracle dump file (4 tables)\n"
-              "Converting table DEPT (4 records)\n")
+              "Converting table DEPT (4 records)\n"
+              "Converted 1 tables: 4 rows written, 0 rows failed.\n")
         << mark;
     EXPECT_EQ(result.err, expected_err) << mark;
-    EXPECT_EQ(result.exit_code, 0) << mark;
+    // Tables asked for and not converted: the run is not complete.
+    EXPECT_EQ(result.exit_code, 1) << mark;
   }
 }
 
@@ -130,7 +133,8 @@ TEST_F(ScriptRun, TheBundledSampleMatchesItsGeneratorAndConverts) {
             "Reading file sample.dmp\n"
             "Converting Oracle dump file (2 tables)\n"
             "Converting table ORDERS (3 records)\n"
-            "Converting table PRODUCT (4 records)\n");
+            "Converting table PRODUCT (4 records)\n"
+            "Converted 2 tables: 7 rows written, 0 rows failed.\n");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_code, 0);
 }

@@ -3,18 +3,53 @@
 // output and standard error captured apart.
 #pragma once
 
+#include <sys/types.h>
+
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/support/temp_dir.h"
 
 namespace agent_test {
 
 struct run_result {
-  int exit_code = -1;  // -1 when it did not exit normally
-  std::string out;     // standard output
-  std::string err;     // standard error
+  int exit_code = -1;      // -1 when it did not exit normally
+  bool timed_out = false;  // killed after the run's time limit
+  std::string out;         // standard output
+  std::string err;         // standard error
+};
+
+// What a run changes beyond the folder and the settings folder.
+struct run_setup {
+  // "NAME=value" entries replacing (or adding) variables of this process's
+  // environment, e.g. "LC_ALL=C".
+  std::vector<std::string> environment;
+  // Seconds before the run is killed and reported as timed out; 0: none.
+  int time_limit = 0;
 };
 
 run_result run_tarnbeck(const std::string& folder, const std::vector<std::string>& args,
                         const std::string& config_home);
+run_result run_tarnbeck(const std::string& folder, const std::vector<std::string>& args,
+                        const std::string& config_home, const run_setup& setup);
+
+// A run that goes on while the test starts others; wait() collects it. A
+// run never waited for is waited for by the destructor.
+class tarnbeck_process {
+ public:
+  tarnbeck_process(const std::string& folder, const std::vector<std::string>& args,
+                   const std::string& config_home, const run_setup& setup = {});
+  ~tarnbeck_process();
+  tarnbeck_process(const tarnbeck_process&) = delete;
+  tarnbeck_process& operator=(const tarnbeck_process&) = delete;
+
+  run_result wait();
+
+ private:
+  std::unique_ptr<test_support::temp_dir> m_streams;
+  pid_t m_pid = -1;
+  int m_time_limit = 0;
+};
 
 }  // namespace agent_test

@@ -20,8 +20,7 @@ TEST_F(RunSafety, AScriptNamingTheSourceIsRefused) {
   std::filesystem::create_symlink("exp.dmp", file("link.dmp"));
   for (const char* dest : {"--dest=exp.dmp", "--dest=./exp.dmp", "--dest=link.dmp"}) {
     const run_result result = run({"--dump", "--src=exp.dmp", dest});
-    EXPECT_EQ(result.out.substr(result.out.find("Error:")),
-              "Error:\nDestination name specifies the source file.\n")
+    EXPECT_EQ(result.err, "Error:\nDestination name specifies the source file.\n")
         << dest;
     EXPECT_EQ(result.exit_code, 255) << dest;
     EXPECT_EQ(test_support::read_file(file("exp.dmp")), dump) << dest;
@@ -33,7 +32,8 @@ TEST_F(RunSafety, AnUnreadableSourceLeavesAnExistingScript) {
     test_support::write_file(file("old.sql"), "kept");
     test_support::write_file(file(source.name), source.bytes);
     const run_result result = run({"--dump", "--src=" + source.name, "--dest=old.sql"});
-    EXPECT_EQ(result.out, "Reading file " + source.name + "\nError:\n" + source.report + "\n");
+    EXPECT_EQ(result.out, "Reading file " + source.name + "\n");
+    EXPECT_EQ(result.err, "Error:\n" + source.report + "\n");
     EXPECT_EQ(result.exit_code, 255) << source.name;
     EXPECT_EQ(test_support::read_file(file("old.sql")), "kept") << source.name;
     EXPECT_TRUE(test_support::read_file(file(source.name)) == source.bytes) << source.name;
@@ -48,10 +48,10 @@ TEST_F(RunSafety, AFatalReadErrorEndsTheRunCleanly) {
             "Reading file bad.dmp\n"
             "Converting Oracle dump file (3 tables)\n"
             "Converting table ALPHA (2 records)\n"
-            "Converting table BETA"
+            "Converting table BETA\n");
+  EXPECT_EQ(result.err,
             "Error:\nBETA: Unknown field name has been found in INSERT statement: "
             "NOPE\n");
-  EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_code, 255);
   EXPECT_EQ(test_support::read_file(file("bad.dmp")), dump);
   EXPECT_TRUE(std::filesystem::exists(file("bad.wpc")));
@@ -76,7 +76,8 @@ TEST_F(RunSafety, AProfileChoosesTablesAndRenamesAColumn) {
             "Reading file exp.dmp\n"
             "Converting Oracle dump file (2 tables)\n"
             "Converting table DEPT (4 records)\n"
-            "Converting table EMP (14 records)\n");
+            "Converting table EMP (14 records)\n"
+            "Converted 2 tables: 18 rows written, 0 rows failed.\n");
   EXPECT_EQ(result.exit_code, 0);
   const std::string script = test_support::read_file(file("profile.sql"));
   EXPECT_NE(script.find("`EMPLOYEE`"), std::string::npos);

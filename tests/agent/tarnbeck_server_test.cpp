@@ -69,12 +69,17 @@ TEST_F(LiveRun, ADuplicateKeyIsReportedAndTheRunGoesOnToExitOne) {
   test_support::write_file(file("exp.dmp"), three_table_dump(true));
   const std::string database = own_database(process_name("agent_duplicate"));
   const run_result result = run(live_args(database));
-  EXPECT_NE(result.out.find("Error:\nEMP, record #7: Duplicate field values being used for an "
-                            "unique index were found. See 'Troubleshooting' article of the "
-                            "product documentation for solution.\n"),
+  EXPECT_EQ(result.err, "Error:\nEMP, record #7: Duplicate field values being used for an "
+                        "unique index were found. See 'Troubleshooting' article of the "
+                        "product documentation for solution.\n");
+  // The report ended EMP's progress line; its count follows on a line of
+  // its own.
+  EXPECT_NE(result.out.find("Converting table EMP\nConverting table EMP (14 records)\n"),
             std::string::npos)
       << result.out;
-  EXPECT_NE(result.out.find(" (14 records)\n"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("Converted 3 tables: 17 rows written, 1 rows failed.\n"),
+            std::string::npos)
+      << result.out;
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(count(database, "EMP"), "13");
 }
@@ -99,8 +104,7 @@ TEST_F(LiveRun, RefusedConnectionsEndWith255) {
   };
   for (const refusal& c : cases) {
     const run_result result = run(c.args);
-    EXPECT_NE(result.out.find("Error:\n" + c.text + "\n"), std::string::npos)
-        << c.name << ": " << result.out;
+    EXPECT_EQ(result.err, "Error:\n" + c.text + "\n") << c.name;
     EXPECT_EQ(result.exit_code, 255) << c.name;
   }
 }
@@ -115,7 +119,8 @@ TEST_F(LiveRun, AFailedReadLeavesTheDatabase) {
     std::vector<std::string> args = live_args(database);
     args[0] = "--src=" + source.name;
     const run_result result = run(args);
-    EXPECT_EQ(result.out, "Reading file " + source.name + "\nError:\n" + source.report + "\n");
+    EXPECT_EQ(result.out, "Reading file " + source.name + "\n");
+    EXPECT_EQ(result.err, "Error:\n" + source.report + "\n");
     EXPECT_EQ(result.exit_code, 255) << source.name;
     EXPECT_EQ(count(database, "T"), "2") << source.name;
     EXPECT_TRUE(test_support::read_file(file(source.name)) == source.bytes) << source.name;

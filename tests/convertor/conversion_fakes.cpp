@@ -72,6 +72,12 @@ fake_source_table::fake_source_table(const source_table& source, int& rows_read)
   m_row_count = source.rows.size();
 }
 
+void fake_source_table::next() {
+  const bool damaged = static_cast<long>(m_position) == m_source.damaged_after;
+  ++m_position;
+  if (damaged) throw tk_exception("Damaged row skipped", tk_continuable);
+}
+
 udb_record* fake_source_table::get_item1() {
   if (m_position >= m_source.rows.size()) return nullptr;
   if (static_cast<long>(m_position) == m_source.damaged_at)

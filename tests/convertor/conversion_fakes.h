@@ -30,6 +30,9 @@ struct source_table {
   std::vector<std::vector<ole_variant>> rows{};
   std::vector<udb_index> indexes{};
   long damaged_at = -1;  // reading this row throws, as a cut dump does
+  // The next() past this row moves on and then throws (kind 0), as the
+  // reader does for damage it reads past.
+  long damaged_after = -1;
 };
 
 class fake_source_table : public udb_recordset {
@@ -38,7 +41,7 @@ class fake_source_table : public udb_recordset {
   void append_record(udb_record&) override {}
   udb_record* get_item1() override;
   bool is_eof() override { return m_position >= m_source.rows.size(); }
-  void next() override { ++m_position; }
+  void next() override;
   void reset() override { m_position = 0; }
 
  private:

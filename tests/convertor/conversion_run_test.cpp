@@ -229,6 +229,30 @@ TEST_F(ConversionRun, RowAndTableErrorsAreReportedAndTheRunGoesOn) {
   EXPECT_EQ(job.get_outcome(), run_outcome::completed_with_errors);
 }
 
+// Damage the reader found outside the rows is reported once after the
+// opening; damage it read past inside a table is reported with the record
+// and the rows after it still arrive. Either way the run is not complete.
+TEST_F(ConversionRun, DamageTheReaderReadPastIsReportedAndTheRowsAfterItFollow) {
+  source_table e = emp();
+  e.damaged_after = 4;
+  fake_source& source = use_dump({e, dept()});
+  source.add_read_fault("The dump file ends at byte 9 before its end.");
+  job.selected_tables = {L"EMP", L"DEPT"};
+  job();
+
+  ASSERT_EQ(handler.reports.size(), 2u);
+  EXPECT_EQ(handler.reports[0].message, "The dump file ends at byte 9 before its end.");
+  EXPECT_EQ(handler.reports[0].kind, 0);
+  EXPECT_TRUE(handler.reports[0].no_stop);
+  EXPECT_EQ(handler.reports[1].context, "EMP, record #5");
+  EXPECT_EQ(handler.reports[1].message, "Damaged row skipped");
+  const destination_state& db = links.engine.databases.at(L"SCOTT");
+  EXPECT_EQ(db.tables.at(L"EMP").rows.size(), 14u);
+  EXPECT_EQ(db.tables.at(L"DEPT").rows.size(), 4u);
+  EXPECT_EQ(job.get_outcome(), run_outcome::completed_with_errors);
+  EXPECT_EQ(job.get_totals().rows_written, 18u);
+}
+
 // A dump whose last EMP row is damaged: EMP ends with the rows read before
 // it, reported with the table's name, and the next table follows.
 TEST_F(ConversionRun, ADamagedDumpTableEndsAfterItsGoodRowsAndTheNextTableFollows) {
@@ -380,7 +404,8 @@ TEST_F(ConversionRun, EachNameIsVisitedOnceAndMissingEntriesFollowTheFrontEnd) {
                 front.notes.end());
       EXPECT_NE(std::find(front.notes.begin(), front.notes.end(), "missing Q1"), front.notes.end());
       EXPECT_TRUE(handler.reports.empty());
-      EXPECT_EQ(job.get_outcome(), run_outcome::completed);
+      // Entries asked for and not converted: the run is not complete.
+      EXPECT_EQ(job.get_outcome(), run_outcome::completed_with_errors);
     } else {
       ASSERT_EQ(handler.reports.size(), 2u);
       EXPECT_EQ(handler.reports[0].context, "NOPE");
@@ -535,7 +560,10 @@ TEST_F(ConversionRun, AFailedReadEndsTheRunBeforeTheDestinationIsTouched) {
     // The reader reports what it cannot read and gives no dump.
     job();
     ASSERT_FALSE(handler.reports.empty());
-    EXPECT_EQ(handler.reports[0].message.rfind("The program cannot read Oracle dump file.", 0), 0u);
+    EXPECT_EQ(handler.reports[0].message,
+              "The file '" + not_a_dump +
+                  "' is not an Oracle export dump: it begins with neither the header of an "
+                  "export nor that of a Data Pump export.");
     EXPECT_TRUE(fresh.engine.events.empty());
     EXPECT_EQ(fresh.engine.databases.at(L"SCOTT").tables.at(L"EMP").rows.size(), 1u);
     EXPECT_EQ(fresh.scripts_created, 0);

@@ -36,12 +36,18 @@ void read_table(ora_dump_file& file, const std::wstring& name, size_t size) {
   }
   size_t rows = 0;
   try {
-    for (table->reset(); !table->is_eof(); table->next()) {
+    for (table->reset(); !table->is_eof();) {
       if (table->get_item1() == nullptr) return;
       if (++rows > size) __builtin_trap();
+      try {
+        table->next();
+      } catch (const tk_exception&) {
+        // Damage read past, as the conversion run takes it: the table has
+        // moved on, and its following rows are read.
+      }
     }
   } catch (const tk_exception&) {
-    // A damaged row ends the table.
+    // A row that cannot be read ends the table.
   }
 }
 

@@ -14,6 +14,7 @@
 #include "tests/oracle_dump/catalogue_fixture.h"
 #include "tests/support/counting_allocator.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -442,27 +443,7 @@ TEST_F(Cache, HugeCounts) {
   EXPECT_FALSE(open_with_cache(bytes));
 }
 
-// An environment variable set for one test.
-class scoped_env {
- public:
-  scoped_env(const char* name, const std::optional<std::string>& value) : m_name(name) {
-    if (const char* old = std::getenv(name)) m_saved = old;
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  ~scoped_env() {
-    if (m_saved)
-      setenv(m_name, m_saved->c_str(), 1);
-    else
-      unsetenv(m_name);
-  }
-
- private:
-  const char* m_name;
-  std::optional<std::string> m_saved;
-};
+using test_support::scoped_env;
 
 TEST_F(Cache, DocumentsFolderWhenTheDumpsFolderWillNotDo) {
   test_support::temp_dir home;

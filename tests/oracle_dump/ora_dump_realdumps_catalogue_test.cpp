@@ -60,8 +60,10 @@ TEST_F(RealDumpCatalogues, ListTheExportedTables) {
     ASSERT_EQ(row.names.size(), row.tables);
     const reader_test::real_dump_link link(row.file);
     const std::string bytes = reader_test::file_bytes(link.path());
-    // Opened twice: scanned, then from the cache the first file left.
-    for (const bool cached : {false, true}) {
+    // Opened twice: scanned, then from the cache the first file left. A
+    // dump cut short is scanned each time.
+    const bool cut = row.file == "dongkoo__demo.dmp" || row.file == "underseal__EXPDAT.DMP";
+    for (const bool cached : {false, !cut}) {
       SCOPED_TRACE(cached ? "from the cache" : "scanned");
       errors.reports.clear();
       auto file = reader.open(link.path());

@@ -92,7 +92,9 @@ TEST_F(RealDumps, EveryFileHasItsRow) {
   std::set<std::string> present;
   for (const auto& entry : std::filesystem::directory_iterator(reader_test::realdumps_dir())) {
     const std::string name = entry.path().filename().string();
-    if (name != "CATALOGUE.md") present.insert(name);
+    // A position cache is what a converter run leaves beside a dump, not a
+    // dump of its own.
+    if (name != "CATALOGUE.md" && entry.path().extension() != ".wpc") present.insert(name);
   }
   EXPECT_EQ(listed, present);
 }

@@ -21,10 +21,6 @@ using dumpgen::export_form;
 using rows_test::failure_of;
 using rows_test::read_rows;
 
-const char kCannotRead[] =
-    "The program cannot read Oracle dump file. It may be corrupted or does not comply with Oracle "
-    "dump file format.";
-const char kEof[] = "Can't read record. EOF reached";
 
 // Table T (ID NUMBER, NAME VARCHAR2(20)) of a version 10 dump; the INSERT
 // block and what follows it are the case's.
@@ -86,6 +82,26 @@ TEST_F(RowErrors, UnknownInsertColumn) {
   EXPECT_EQ(result.error.kind, tk_error);
 }
 
+// A table exported in blocks (one per partition) whose blocks hold no row
+// at the start, between others or at the end: every row of the other
+// blocks is still read, and an empty block is no row.
+TEST_F(RowErrors, EmptyBlocksKeepTheRowsOfTheOthers) {
+  const std::vector<std::vector<std::vector<std::string>>> cases = {
+      {{}, {good_row(1), good_row(2)}},
+      {{}, {}, {good_row(1)}, {}, {good_row(2)}},
+      {{good_row(1)}, {}, {good_row(2)}, {}},
+  };
+  for (const auto& blocks : cases) {
+    SCOPED_TRACE(blocks.size());
+    const read_result result = read_table(dump_with([&](dumpgen::statement_writer& w) {
+      for (const auto& rows : blocks) dumpgen::insert_block(w, "T", "\"ID\", \"NAME\"", descriptor(), rows);
+      finish(w);
+    }));
+    EXPECT_EQ(result.error.message, "");
+    EXPECT_EQ(result.rows, 2u);
+  }
+}
+
 TEST_F(RowErrors, ValuesPastTheEnd) {
   struct end_case {
     const char* name;
@@ -100,12 +116,17 @@ TEST_F(RowErrors, ValuesPastTheEnd) {
   for (const end_case& c : cases) {
     SCOPED_TRACE(c.name);
     test_support::allocation_scope memory;
-    const read_result result = read_table(dump_with([&](dumpgen::statement_writer& w) {
+    const std::string bytes = dump_with([&](dumpgen::statement_writer& w) {
       w.insert("T", "\"ID\", \"NAME\"");
       w.raw(descriptor() + good_row(1) + c.last_row);
-    }));
+    });
+    const read_result result = read_table(bytes);
     EXPECT_EQ(result.rows, 1u);
-    EXPECT_EQ(result.error.message, kEof);
+    EXPECT_EQ(result.error.message,
+              "The row at byte " + std::to_string(bytes.size() - c.last_row.size()) +
+                  " runs past the end of the dump file at byte " + std::to_string(bytes.size()) +
+                  ": the dump was cut short or the row is damaged, and the rows after it are "
+                  "lost.");
     EXPECT_EQ(result.error.kind, tk_continuable);
     EXPECT_LT(memory.largest(), size_t{1} << 20);
   }
@@ -114,15 +135,22 @@ TEST_F(RowErrors, ValuesPastTheEnd) {
 TEST_F(RowErrors, RowsRunningIntoTheNextStatement) {
   // The end marker FF FF is missing: the next statement's text follows the
   // last row, and is never read as a row.
-  const read_result result = read_table(dump_with([](dumpgen::statement_writer& w) {
+  uint64_t third = 0;
+  uint64_t next = 0;
+  const read_result result = read_table(dump_with([&](dumpgen::statement_writer& w) {
     w.insert("T", "\"ID\", \"NAME\"");
-    w.raw(descriptor() + good_row(1) + good_row(2) + "\n");
-    w.create_table("NEXT", "\"X\" NUMBER");
+    third = w.raw(descriptor() + good_row(1) + good_row(2)).end;
+    w.raw("\n");
+    next = w.create_table("NEXT", "\"X\" NUMBER").line;
     finish(w);
   }));
   EXPECT_EQ(result.rows, 2u);
-  EXPECT_EQ(result.error.message, kCannotRead);
-  EXPECT_EQ(result.error.kind, tk_error);
+  EXPECT_EQ(result.error.message, "The row at byte " + std::to_string(third) +
+                                      " is damaged: it runs past the end of its table's rows at "
+                                      "byte " +
+                                      std::to_string(next) +
+                                      ", and the rows after it cannot be read.");
+  EXPECT_EQ(result.error.kind, tk_continuable);
 }
 
 TEST_F(RowErrors, EmptyColumnListOfTheFirstInsert) {
@@ -141,25 +169,29 @@ TEST_F(RowErrors, TablesThatCannotOpen) {
   struct open_case {
     const char* name;
     std::function<void(dumpgen::statement_writer&)> rows;
-    const char* message;
+    std::string message;
+    int kind;
   };
+  uint64_t descriptor_at = 0;
   const open_case cases[] = {
       {"INSERT without VALUES (",
        [](dumpgen::statement_writer& w) {
          w.line("INSERT INTO \"T\" (\"ID\", \"NAME\") VALUS (:1, :2)");
          w.raw(descriptor() + good_row(1) + "\xFF\xFF\n");
        },
-       "Failed to initialize table"},
+       "Failed to initialize table", tk_error},
       {"descriptor count mismatch",
-       [](dumpgen::statement_writer& w) {
+       [&](dumpgen::statement_writer& w) {
          // Two columns, an extra description that claims three.
          std::string descriptor =
              dumpgen::descriptor_block(export_form::v10, {{desc::number, 22}, {desc::blob, 4000}});
          descriptor[10] = 3;
          w.insert("T", "\"ID\", \"NAME\"");
-         w.raw(descriptor + good_row(1) + "\xFF\xFF\n");
+         descriptor_at = w.raw(descriptor + good_row(1) + "\xFF\xFF\n").start;
        },
-       kCannotRead},
+       "The column descriptions at byte {at} are damaged: they count 3 columns where the block "
+       "has 2, so the rows that follow cannot be read.",
+       tk_continuable},
   };
   for (const open_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,8 +199,11 @@ TEST_F(RowErrors, TablesThatCannotOpen) {
       c.rows(w);
       finish(w);
     }));
-    EXPECT_EQ(failure.message, c.message);
-    EXPECT_EQ(failure.kind, tk_error);
+    std::string message = c.message;
+    const size_t at = message.find("{at}");
+    if (at != std::string::npos) message.replace(at, 4, std::to_string(descriptor_at + 10));
+    EXPECT_EQ(failure.message, message);
+    EXPECT_EQ(failure.kind, c.kind);
   }
 }
 

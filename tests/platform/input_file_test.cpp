@@ -2,6 +2,7 @@
 #include "platform/input_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -33,8 +34,10 @@ TEST(InputFile, RefusesWhatIsNoRegularFile) {
     std::string path;
     int error;
   };
+  // A FIFO without a writer: opening it must not wait for one.
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
   for (const auto& r : {refusal{dir.file("missing"), ENOENT}, refusal{dir.path(), EISDIR},
-                        refusal{"/dev/zero", EINVAL}}) {
+                        refusal{"/dev/zero", EINVAL}, refusal{dir.file("fifo"), EINVAL}}) {
     platform::input_file file;
     EXPECT_FALSE(file.open(r.path)) << r.path;
     EXPECT_EQ(platform::last_error(), r.error) << r.path;

@@ -1,0 +1,46 @@
+// What a Data Pump dump says about itself, checked against what could be
+// read of it, so that no table or row goes missing without a report.
+//
+// The header records where the export job's own table (the job table,
+// named in the header as "OWNER"."NAME") lies and how many blocks it
+// takes; the file ends with its last block, so a shorter file was cut.
+// The job table has a row per table exported (OBJECT_TYPE 'TABLE_DATA')
+// with the rows written (COMPLETED_ROWS); a partitioned table has one per
+// partition.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <map>
+#include <string>
+
+#include "oracle_dump/ora_dump_file_context.h"
+
+class ora_dump_file;
+class ora_dump_reader;
+class udb_recordset;
+
+// The size in bytes the header gives the dump; -1 when the header does
+// not say (it is too short, or its fields are zero).
+int64_t ora_pump_expected_length(std::istream& in);
+
+// "OWNER.NAME" of the job table the header names; empty when it names
+// none.
+std::wstring ora_pump_job_name(std::istream& in);
+
+// Rows per table (keyed "OWNER.NAME") from the rows of a job table. A
+// table's partitions add up; a whole-table row counts when it says more.
+// Throws what reading the rows throws.
+std::map<std::wstring, int64_t> ora_pump_job_row_counts(udb_recordset& job_table);
+
+// The checks after a Data Pump dump's catalogue is built or loaded: a
+// dump shorter than its header says, a table whose definition cannot be
+// parsed (dropped from the catalogue), a table the job table lists that
+// the catalogue lacks or whose rows were not found. Each is added to the
+// dump as a read fault; the tables found get their job_rows. The caller
+// rebuilds the table list afterwards.
+void ora_pump_check_dump(ora_dump_file& file, ora_dump_file_context::table_map& catalogue,
+                         const ora_dump_reader& reader, int64_t file_length);
+
+// A count with thousands separators: "2,881".
+std::wstring ora_pump_count_text(int64_t count);

@@ -1,0 +1,88 @@
+// Cut and changed copies of the three-table dump.
+#include "tests/agent/cut_dumps.h"
+
+#include <regex>
+
+#include "tests/agent/agent_dumps.h"
+#include "tests/support/dumpgen_rows.h"
+
+namespace agent_test {
+namespace {
+
+std::string cut_report(size_t length) {
+  return "The dump file ends at byte " + std::to_string(length) +
+         " before its end: it was cut short, and what followed is lost.";
+}
+
+// The offset of text in the dump, which holds it once.
+size_t offset_of(const std::string& dump, const std::string& text) {
+  const size_t at = dump.find(text);
+  if (at == std::string::npos || dump.find(text, at + 1) != std::string::npos)
+    throw std::logic_error("the dump does not hold '" + text + "' once");
+  return at;
+}
+
+// Where EMP's row of EMPNO 7000 + index starts.
+size_t emp_row(const std::string& dump, int index) {
+  return offset_of(dump, dumpgen::cell(dumpgen::oracle_number(std::to_string(7000 + index))) +
+                             dumpgen::cell("E" + std::to_string(index)));
+}
+
+}  // namespace
+
+std::vector<cut_dump_case> cut_dump_cases() {
+  const std::string whole = three_table_dump();
+  std::vector<cut_dump_case> cases;
+  auto cut = [&](const std::string& label, size_t length, std::vector<std::string> more,
+                 std::map<std::string, uint64_t> rows) {
+    std::vector<std::string> reports = {cut_report(length)};
+    reports.insert(reports.end(), more.begin(), more.end());
+    cases.push_back({label, whole.substr(0, length), std::move(reports), 1, std::move(rows)});
+  };
+  cut("cut inside EMP's CREATE TABLE", offset_of(whole, "CREATE TABLE \"EMP\"") + 30,
+      {"Table 'EMP' is lost: the dump ends inside its definition."}, {{"DEPT", 4}});
+  cut("cut inside EMP's INSERT", offset_of(whole, "INSERT INTO \"EMP\"") + 25,
+      {"The rows of table 'EMP' are lost: the dump ends before they begin."},
+      {{"DEPT", 4}, {"EMP", 0}});
+  const size_t sixth = emp_row(whole, 5);
+  cut("cut inside EMP's rows", sixth + 8,
+      {"EMP: The row at byte " + std::to_string(sixth) +
+       " runs past the end of the dump file at byte " + std::to_string(sixth + 8) +
+       ": the dump was cut short or the row is damaged, and the rows after it are lost."},
+      {{"DEPT", 4}, {"EMP", 5}});
+  cut("cut before the end lines", offset_of(whole, "EXIT\nEXIT\n"), {},
+      {{"DEPT", 4}, {"EMP", 14}, {"BONUS", 0}});
+
+  // The ENAME of EMP's third row claims 256 bytes more than it has.
+  std::string grown = whole;
+  const size_t third = emp_row(whole, 2);
+  grown[third + 6] = '\x01';
+  cases.push_back({"a row's length word grown",
+                   grown,
+                   {"EMP: The row at byte " + std::to_string(third) +
+                    " is damaged: it runs past the end of its table's rows at byte " +
+                    std::to_string(offset_of(whole, "\nTABLE \"BONUS\"\n") + 1) +
+                    ", and the rows after it cannot be read."},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 2}, {"BONUS", 0}}});
+  cases.push_back({"the first byte",
+                   whole.substr(0, 1),
+                   {"The file 'cut.dmp' is not an Oracle export dump: it begins with neither the "
+                    "header of an export nor that of a Data Pump export."},
+                   255,
+                   {}});
+  return cases;
+}
+
+std::map<std::string, uint64_t> script_rows(const std::string& script) {
+  std::map<std::string, uint64_t> rows;
+  const std::regex create(R"(CREATE TABLE `([^`]*)`)");
+  for (std::sregex_iterator it(script.begin(), script.end(), create), end; it != end; ++it)
+    rows[(*it)[1]];
+  const std::regex insert(R"(\nINSERT INTO `([^`]*)`)");
+  for (std::sregex_iterator it(script.begin(), script.end(), insert), end; it != end; ++it)
+    ++rows[(*it)[1]];
+  return rows;
+}
+
+}  // namespace agent_test

@@ -1,0 +1,117 @@
+// Runs over dumps cut short or damaged: every loss is reported, the run
+// ends as failed (exit 1, or 255 when nothing could be read) and the
+// script holds every row that could still be read. With the real dumps,
+// the same for copies of them cut or changed where they were seen to lose
+// rows without a word.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/agent/agent_fixture.h"
+#include "tests/agent/cut_dumps.h"
+
+namespace agent_test {
+namespace {
+
+const std::string kDumps = REALDUMPS_DIR;
+
+std::string reports_text(const std::vector<std::string>& reports) {
+  std::string text;
+  for (const std::string& report : reports) text += "Error:\n" + report + "\n";
+  return text;
+}
+
+using CutDumps = agent_folder;
+
+TEST_F(CutDumps, EveryLossIsReportedAndTheRunFails) {
+  for (const cut_dump_case& c : cut_dump_cases()) {
+    SCOPED_TRACE(c.label);
+    test_support::write_file(file("cut.dmp"), c.bytes);
+    std::filesystem::remove(file("cut.sql"));
+    const run_result result = run({"--dump", "--src=cut.dmp", "--dest=cut.sql"});
+    EXPECT_EQ(result.err, reports_text(c.reports));
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.out;
+    if (c.rows.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(file("cut.sql")));
+      continue;
+    }
+    EXPECT_EQ(script_rows(test_support::read_file(file("cut.sql"))), c.rows);
+  }
+}
+
+// A copy of a real dump, cut to length bytes, with bytes XORed into it at
+// offset.
+struct real_case {
+  const char* dump;
+  uint64_t length;  // 0: whole
+  uint64_t offset;
+  std::string mask;
+  std::vector<std::string> reports;  // the run's reports, in order
+};
+
+TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
+  if (!std::filesystem::is_directory(kDumps))
+    GTEST_SKIP() << "no real dumps at " << kDumps << ": cut real dumps not run";
+  const auto cut = [](uint64_t length) {
+    return "The dump file ends at byte " + std::to_string(length) +
+           " before its end: it was cut short, and what followed is lost.";
+  };
+  const real_case cases[] = {
+      {"alphaoffice__expdat.dmp", 2263635, 0, "", {cut(2263635)}},
+      {"soyun2__210303_scott.dmp", 9000, 0, "", {cut(9000)}},
+      {"bookselling__EXPDAT.DMP",
+       74845,
+       0,
+       "",
+       {cut(74845), "The rows of table 'MEMBERS' are lost: the dump ends before they begin."}},
+      {"dlctwzx__data.dmp",
+       0,
+       548139,
+       "\x14",
+       {"STUDENTGOAL, record #1930: The row at byte 548128 is damaged: an end-of-row marker at "
+        "byte 567404 stands where its value 4 of 4 belongs; its missing values are empty, and the "
+        "rows after the marker are read on."}},
+      {"restaurant__backup.dmp",
+       0,
+       13552,
+       "\xFD\xFF",  // its bytes 02 00 become FF FF
+       {"CUSTOMER_ENT: The row at byte 13552 is damaged: an end-of-rows marker at byte "
+        "13552 stands where its value 1 of 7 belongs, and the rows after it cannot be read."}},
+      {"dongkoo__demo.dmp", 0, 0, "", {cut(106496)}},
+      {"underseal__EXPDAT.DMP", 0, 0, "", {cut(36864)}},
+  };
+  for (const real_case& c : cases) {
+    SCOPED_TRACE(c.dump);
+    std::string bytes = test_support::read_file(kDumps + "/" + c.dump);
+    if (c.length > 0) bytes.resize(c.length);
+    for (size_t i = 0; i < c.mask.size(); ++i)
+      bytes[c.offset + i] = static_cast<char>(bytes[c.offset + i] ^ c.mask[i]);
+    test_support::write_file(file("real.dmp"), bytes);
+    std::filesystem::remove(file("real.sql"));
+    const run_result result = run({"--dump", "--src=real.dmp", "--dest=real.sql"});
+    EXPECT_EQ(result.err, reports_text(c.reports));
+    EXPECT_EQ(result.exit_code, 1) << result.out;
+  }
+}
+
+TEST_F(CutDumps, FilesWithoutAHeaderAreNoDumps) {
+  const std::pair<const char*, std::string> files[] = {
+      {"one.dmp", std::string(1, '\x03')},
+      {"zeros.dmp", std::string(8192, '\0')},
+  };
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    test_support::write_file(file(name), bytes);
+    const run_result result = run({"--dump", "--src=" + std::string(name), "--dest=none.sql"});
+    EXPECT_EQ(result.err, "Error:\nThe file '" + std::string(name) +
+                              "' is not an Oracle export dump: it begins with neither the header "
+                              "of an export nor that of a Data Pump export.\n");
+    EXPECT_EQ(result.exit_code, 255);
+    EXPECT_FALSE(std::filesystem::exists(file("none.sql")));
+  }
+}
+
+}  // namespace
+}  // namespace agent_test

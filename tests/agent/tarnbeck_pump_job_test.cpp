@@ -1,0 +1,58 @@
+// Damaged Data Pump dumps end to end: tarnbeck shows what was lost, by
+// table and by byte, and ends with exit code 1; a whole dump converts with
+// exit code 0. The real dumps: a flipped byte in the definition of JOBS.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/agent/agent_fixture.h"
+#include "tests/support/dumpgen_pump_job_cases.h"
+
+namespace agent_test {
+namespace {
+
+using TarnbeckPumpJob = agent_folder;
+
+TEST_F(TarnbeckPumpJob, EveryLossFailsTheRunAndIsShown) {
+  for (const dumpgen::pump_job_case& c : dumpgen::pump_job_cases()) {
+    SCOPED_TRACE(c.name);
+    test_support::write_file(file("job.dmp"), c.bytes);
+    std::filesystem::remove(file("job.wpc"));
+    const run_result result = run({"--dump", "--src=job.dmp", "--dest=job.sql"});
+    const bool whole = c.faults.empty() && c.read_failure.empty();
+    EXPECT_EQ(result.exit_code, whole ? 0 : 1) << result.err;
+    for (const std::string& fault : c.faults) {
+      EXPECT_NE(result.err.find(fault), std::string::npos) << result.err;
+    }
+    if (!c.read_failure.empty()) {
+      EXPECT_NE(result.err.find(c.read_failure), std::string::npos) << result.err;
+    }
+    if (whole) {
+      EXPECT_EQ(result.err, "");
+    }
+  }
+}
+
+TEST_F(TarnbeckPumpJob, AFlippedRealDefinitionNamesJobs) {
+  const std::filesystem::path real = std::filesystem::path(REALDUMPS_DIR) / "convergeddb__HR.DMP";
+  if (!std::filesystem::exists(real)) GTEST_SKIP() << "The real dumps are absent.";
+  std::ifstream in(real, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  std::string bytes = content.str();
+  ASSERT_GT(bytes.size(), 603406u);
+  bytes[603406] ^= 0x6A;
+  test_support::write_file(file("hr.dmp"), bytes);
+  const run_result result = run({"--dump", "--src=hr.dmp", "--dest=hr.sql"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err,
+            "Error:\nThe definition of table 'JOBS' in the dump is damaged and cannot be read: "
+            "the table is left out.\n");
+  EXPECT_EQ(result.out.find("JOBS"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace agent_test

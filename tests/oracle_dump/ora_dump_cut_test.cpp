@@ -1,0 +1,305 @@
+// Classic dumps cut short or damaged by a changed byte: every row or table
+// lost is reported, by name and byte, and every row that can still be read
+// is read. The same two-table dump is written as export versions 8, 10, 12
+// and 19 and cut or changed in each case's place; the table is read as a
+// conversion run reads it (a fault from next() goes on, one from is_eof or
+// get_item1 ends the table).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TK/tk_exception.h"
+#include "tests/oracle_dump/rows_fixture.h"
+#include "tests/support/dumpgen_rows.h"
+
+namespace {
+
+namespace desc = dumpgen::desc_type;
+using dumpgen::export_form;
+
+struct version_case {
+  const char* label;
+  export_form form;  // the row framing
+  const char* word;  // the header's version word
+};
+
+const version_case kVersions[] = {
+    {"v8", export_form::v8_1, "EXPORT:V08.01.07"},
+    {"v10", export_form::v10, "EXPORT:V10.02.01"},
+    {"v12", export_form::v10, "EXPORT:V12.01.00"},
+    {"v19", export_form::v10, "EXPORT:V19.00.00"},
+};
+
+// DEPT (1 ONE, 2 NULL, 3 THREE) and EMP (7 SEVEN, 8 EIGHT, 9 NINE), each
+// with a marker, CREATE TABLE, INSERT block and ENDTABLE, then the end
+// lines; the places the cases cut or change, by name.
+struct sample {
+  std::string bytes;
+  std::map<std::string, uint64_t> at;
+};
+
+std::string row_of(export_form form, const char* number, const char* text) {
+  return dumpgen::row(form, {dumpgen::cell(dumpgen::oracle_number(number)),
+                             text != nullptr ? dumpgen::cell(text) : dumpgen::null_cell()});
+}
+
+sample write_sample(const version_case& version) {
+  dumpgen::classic_header header = dumpgen::header_for(version.form);
+  header.version_word = version.word;
+  dumpgen::statement_writer w(header);
+  const std::string descriptor =
+      dumpgen::descriptor_block(version.form, {{desc::number, 22}, {desc::varchar2, 20}});
+  const char* const columns = "\"ID\", \"NAME\"";
+  sample s;
+  auto table = [&](const std::string& name, const std::vector<std::string>& rows) {
+    s.at[name + " marker"] = w.table_marker(name).line;
+    s.at[name + " create"] = w.create_table(name, "\"ID\" NUMBER, \"NAME\" VARCHAR2(20)").line;
+    const dumpgen::block_offsets block = dumpgen::insert_block(w, name, columns, descriptor, rows);
+    s.at[name + " insert"] = block.insert.line;
+    s.at[name + " descriptor"] = block.descriptor;
+    for (size_t i = 0; i < block.rows.size(); ++i)
+      s.at[name + " row " + std::to_string(i + 1)] = block.rows[i];
+    w.end_table();
+  };
+  table("DEPT", {row_of(version.form, "1", "ONE"), row_of(version.form, "2", nullptr),
+                 row_of(version.form, "3", "THREE")});
+  table("EMP", {row_of(version.form, "7", "SEVEN"), row_of(version.form, "8", "EIGHT"),
+                row_of(version.form, "9", "NINE")});
+  s.at["end lines"] = w.exit_trailer().line;
+  s.bytes = w.bytes();
+  return s;
+}
+
+// What one table gives when read as a run reads it.
+struct table_read {
+  std::vector<std::string> rows;    // the first cell of each row
+  std::vector<std::string> faults;  // in order
+  bool operator==(const table_read&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const table_read& read) {
+  out << "rows";
+  for (const std::string& row : read.rows) out << " " << row;
+  for (const std::string& fault : read.faults) out << " | " << fault;
+  return out;
+}
+
+table_read read_as_a_run(udb_recordset& table) {
+  table_read read;
+  table.reset();
+  // A bound far above the rows written: a reader that never ends fails.
+  for (int guard = 0; guard < 100; ++guard) {
+    udb_record* row = nullptr;
+    try {
+      if (table.is_eof()) break;
+      row = table.get_item1();
+    } catch (const tk_exception& failure) {
+      read.faults.push_back(failure.what());
+      break;
+    }
+    if (row == nullptr) break;
+    read.rows.push_back(rows_test::describe(*row).at(0) + "/" + rows_test::describe(*row).at(1));
+    try {
+      table.next();
+    } catch (const tk_exception& failure) {
+      read.faults.push_back(failure.what());
+    }
+  }
+  return read;
+}
+
+// A case: the bytes it reads, and what it must give. Texts may name the
+// sample's places as {place} and the damaged dump's length as {end}.
+struct damage_case {
+  const char* label;
+  std::function<std::string(const sample&)> damage;
+  std::vector<std::string> read_faults;
+  std::map<std::string, table_read> tables;
+};
+
+std::string cut_at(const sample& s, const std::string& place, uint64_t past) {
+  return s.bytes.substr(0, s.at.at(place) + past);
+}
+
+std::string changed(const sample& s, const std::string& place, uint64_t past,
+                    const std::string& bytes) {
+  std::string out = s.bytes;
+  out.replace(s.at.at(place) + past, bytes.size(), bytes);
+  return out;
+}
+
+const char kCut[] =
+    "The dump file ends at byte {end} before its end: it was cut short, and what followed is lost.";
+const std::vector<std::string> kDept = {"1/ONE", "2/NULL", "3/THREE"};
+const std::vector<std::string> kEmp = {"7/SEVEN", "8/EIGHT", "9/NINE"};
+
+const damage_case kCases[] = {
+    {"cut between tables",
+     [](const sample& s) { return cut_at(s, "EMP marker", 0); },
+     {kCut},
+     {{"DEPT", {kDept, {}}}}},
+    {"cut after a table's marker",
+     [](const sample& s) { return cut_at(s, "EMP create", 0); },
+     {kCut, "Table 'EMP' is lost: the dump ends inside its definition."},
+     {{"DEPT", {kDept, {}}}}},
+    {"cut inside a CREATE TABLE",
+     [](const sample& s) { return cut_at(s, "EMP create", 30); },
+     {kCut, "Table 'EMP' is lost: the dump ends inside its definition."},
+     {{"DEPT", {kDept, {}}}}},
+    {"cut inside the name of a CREATE TABLE",
+     [](const sample& s) { return cut_at(s, "EMP create", 15); },
+     {kCut, "Table 'EMP' is lost: the dump ends inside its definition."},
+     {{"DEPT", {kDept, {}}}}},
+    {"cut inside an INSERT's column list",
+     [](const sample& s) { return cut_at(s, "EMP insert", 22); },
+     {kCut, "The rows of table 'EMP' are lost: the dump ends before they begin."},
+     {{"DEPT", {kDept, {}}}, {"EMP", {{}, {}}}}},
+    {"cut inside row data",
+     [](const sample& s) { return cut_at(s, "EMP row 2", 4); },
+     {kCut},
+     {{"DEPT", {kDept, {}}},
+      {"EMP",
+       {{"7/SEVEN"},
+        {"The row at byte {EMP row 2} runs past the end of the dump file at byte {end}: the dump "
+         "was cut short or the row is damaged, and the rows after it are lost."}}}}},
+    {"cut before the end lines",
+     [](const sample& s) { return cut_at(s, "end lines", 0); },
+     {kCut},
+     {{"DEPT", {kDept, {}}}, {"EMP", {kEmp, {}}}}},
+    {"whole",
+     [](const sample& s) { return s.bytes; },
+     {},
+     {{"DEPT", {kDept, {}}}, {"EMP", {kEmp, {}}}}},
+    {"a row's length word grown",
+     // The first value of DEPT's second row claims 256 bytes more.
+     [](const sample& s) { return changed(s, "DEPT row 2", 1, "\x01"); },
+     {},
+     {{"DEPT",
+       {{"1/ONE"},
+        {"The row at byte {DEPT row 2} is damaged: it runs past the end of its table's rows at "
+         "byte {EMP marker}, and the rows after it cannot be read."}}},
+      {"EMP", {kEmp, {}}}}},
+    {"an end-of-row marker where a value belongs",
+     // DEPT's second row ends at its NULL; the rows after it are read on.
+     [](const sample& s) { return changed(s, "DEPT row 2", 4, std::string(2, '\0')); },
+     {},
+     {{"DEPT",
+       {kDept,
+        {"The row at byte {DEPT row 2} is damaged: an end-of-row marker at byte {DEPT row 2+4} "
+         "stands where its value 2 of 2 belongs; its missing values are empty, and the rows after "
+         "the marker are read on."}}},
+      {"EMP", {kEmp, {}}}}},
+    {"an end-of-rows marker where a row begins",
+     [](const sample& s) { return changed(s, "DEPT row 2", 0, "\xFF\xFF"); },
+     {},
+     {{"DEPT",
+       {{"1/ONE"},
+        {"The row at byte {DEPT row 2} is damaged: an end-of-rows marker at byte {DEPT row 2} "
+         "stands where its value 1 of 2 belongs, and the rows after it cannot be read."}}},
+      {"EMP", {kEmp, {}}}}},
+};
+
+// The text with {end} and {place} or {place+n} replaced by offsets.
+std::string with_offsets(std::string text, const sample& s, size_t length) {
+  for (size_t open = text.find('{'); open != std::string::npos; open = text.find('{', open)) {
+    const size_t close = text.find('}', open);
+    std::string name = text.substr(open + 1, close - open - 1);
+    uint64_t past = 0;
+    if (const size_t plus = name.find('+'); plus != std::string::npos) {
+      past = std::stoull(name.substr(plus + 1));
+      name.erase(plus);
+    }
+    const uint64_t value = name == "end" ? length : s.at.at(name) + past;
+    const std::string digits = std::to_string(value);
+    text.replace(open, close - open + 1, digits);
+    open += digits.size();
+  }
+  return text;
+}
+
+class CutAndDamagedDumps : public rows_test::rows_fixture {};
+
+TEST_F(CutAndDamagedDumps, EveryLossIsReported) {
+  for (const version_case& version : kVersions) {
+    const sample s = write_sample(version);
+    for (const damage_case& c : kCases) {
+      SCOPED_TRACE(std::string(version.label) + ": " + c.label);
+      const std::string bytes = c.damage(s);
+      errors.reports.clear();
+      m_file = open_bytes(bytes);
+      ASSERT_NE(m_file, nullptr);
+      EXPECT_TRUE(errors.reports.empty()) << errors.reports.front().message;
+      std::vector<std::string> faults;
+      for (const std::string& fault : c.read_faults)
+        faults.push_back(with_offsets(fault, s, bytes.size()));
+      EXPECT_EQ(m_file->get_read_faults(), faults);
+      std::vector<std::wstring> names;
+      for (const auto& [name, read] : c.tables) names.emplace_back(name.begin(), name.end());
+      ASSERT_EQ(m_file->get_table_names(), names);
+      for (const auto& [name, expected] : c.tables) {
+        SCOPED_TRACE(name);
+        table_read wanted = expected;
+        for (std::string& fault : wanted.faults) fault = with_offsets(fault, s, bytes.size());
+        const auto table = m_file->get_table(std::wstring(name.begin(), name.end()), 0);
+        EXPECT_EQ(read_as_a_run(*table), wanted);
+      }
+    }
+  }
+}
+
+TEST_F(CutAndDamagedDumps, ACutDumpIsScannedAgainNotTakenFromTheCache) {
+  // The cache of the whole dump must not hide a later cut; a cut dump
+  // keeps its reports however often it is opened.
+  const sample s = write_sample(kVersions[1]);
+  const std::filesystem::path path = next_path();
+  m_file = open_at(s.bytes, path);
+  EXPECT_TRUE(m_file->get_read_faults().empty());
+  m_file.reset();
+  const std::string cut = cut_at(s, "EMP create", 30);
+  std::filesystem::path cache = path;
+  cache.replace_extension("wpc");
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE(opening);
+    m_file = open_at(cut, path);
+    EXPECT_EQ(
+        m_file->get_read_faults(),
+        (std::vector<std::string>{with_offsets(kCut, s, cut.size()),
+                                  "Table 'EMP' is lost: the dump ends inside its definition."}));
+    EXPECT_EQ(m_file->get_table_names(), std::vector<std::wstring>{L"DEPT"});
+    // The second opening finds a cache of the cut dump itself.
+    m_file->save_cache();
+    EXPECT_TRUE(std::filesystem::exists(cache));
+    m_file.reset();
+  }
+  m_file = open_at(s.bytes, path);
+  EXPECT_TRUE(m_file->get_read_faults().empty());
+  EXPECT_EQ(m_file->get_table_names(), (std::vector<std::wstring>{L"DEPT", L"EMP"}));
+}
+
+TEST_F(CutAndDamagedDumps, FilesWithoutAnyHeaderAreRefused) {
+  const sample s = write_sample(kVersions[1]);
+  const std::pair<const char*, std::string> files[] = {
+      {"the first byte of a dump", s.bytes.substr(0, 1)},
+      {"zero bytes", std::string(4096, '\0')},
+      {"text", "not a dump at all\n"},
+  };
+  for (const auto& [label, bytes] : files) {
+    SCOPED_TRACE(label);
+    errors.reports.clear();
+    const std::filesystem::path path = next_path();
+    m_file = open_at(bytes, path);
+    ASSERT_EQ(errors.reports.size(), 1u);
+    EXPECT_EQ(errors.reports[0].message,
+              "The file '" + path.string() +
+                  "' is not an Oracle export dump: it begins with neither the header of an export "
+                  "nor that of a Data Pump export.");
+    EXPECT_EQ(errors.reports[0].kind, tk_error);
+    EXPECT_EQ(reader.get_progress(), -1);
+    EXPECT_TRUE(m_file->get_table_names().empty());
+  }
+}
+
+}  // namespace

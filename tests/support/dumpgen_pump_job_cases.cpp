@@ -1,0 +1,117 @@
+// dumpgen: damaged Data Pump dumps and what they must report.
+#include "tests/support/dumpgen_pump_job_cases.h"
+
+#include "tests/support/dumpgen_pump_job.h"
+
+namespace dumpgen {
+
+namespace {
+
+const std::vector<pump_column> kColumns = {
+    {"ID", 1, 2}, {"NAME", 2, 1, "<LENGTH>20</LENGTH><CHARSETID>873</CHARSETID>"}};
+
+std::string rows(int first, int count) {
+  std::string out;
+  for (int i = first; i < first + count; ++i)
+    out += pump_row(
+        {pump_field(oracle_number(std::to_string(i))), pump_field("N" + std::to_string(i))});
+  return out;
+}
+
+struct built {
+  std::string bytes;
+  pump_dump layout;
+};
+
+// DEPT, EMP and `extra` tables, then the job table with `entries`, sealed.
+built build(const std::vector<pump_job_entry>& entries, const std::vector<pump_table>& extra = {}) {
+  std::vector<pump_table> tables = {{"SCOTT", "DEPT", kColumns, {rows(1, 3)}},
+                                    {"SCOTT", "EMP", kColumns, {rows(10, 2)}}};
+  tables.insert(tables.end(), extra.begin(), extra.end());
+  tables.push_back(pump_job_table(entries));
+  built out;
+  out.layout = make_pump_dump(tables);
+  out.bytes = out.layout.bytes;
+  seal_pump_dump(out.bytes, out.layout.partitions.back().front().rows);
+  return out;
+}
+
+const std::vector<pump_job_entry> kCounts = {{"DEPT", 3}, {"EMP", 2}};
+const std::vector<std::string> kAll = {"DEPT", "EMP", "SYS_EXPORT_SCHEMA_01"};
+
+std::string cut_message(size_t at) {
+  return "The dump file ends at byte " + std::to_string(at) +
+         " before its end: it was cut short, and what followed is lost.";
+}
+
+pump_job_case cut(const std::string& name, const built& whole, size_t at,
+                  const std::vector<std::string>& tables, const std::string& read_failure = "") {
+  return {name, whole.bytes.substr(0, at), {cut_message(at)}, read_failure, tables};
+}
+
+// The row the cut goes through.
+const char kCutRow[] = "Can't read record. EOF reached";
+
+}  // namespace
+
+std::vector<pump_job_case> pump_job_cases() {
+  std::vector<pump_job_case> cases;
+  const built whole = build(kCounts);
+  cases.push_back({"complete", whole.bytes, {}, "", kAll});
+
+  // A table's rows counted over its partitions, and a count above its rows.
+  cases.push_back({"partitions add up",
+                   build({{"DEPT", 1, "P1"}, {"DEPT", 2, "P2"}, {"EMP", 2}}).bytes,
+                   {},
+                   "",
+                   kAll});
+  cases.push_back({"more rows counted than read",
+                   build({{"DEPT", 2881}, {"EMP", 2}}).bytes,
+                   {},
+                   "Table 'DEPT' holds 2,881 rows in the dump's job table but only 3 could be "
+                   "read.",
+                   kAll});
+
+  // Tables the job table counts that the dump does not deliver.
+  cases.push_back({"a counted table is missing",
+                   build({{"DEPT", 3}, {"EMP", 2}, {"GHOST", 7}}).bytes,
+                   {"Table 'GHOST' holds 7 rows in the dump's job table, but the dump holds no "
+                    "definition of it: the table is left out."},
+                   "",
+                   kAll});
+  cases.push_back(
+      {"a counted table has no rows",
+       build({{"DEPT", 3}, {"EMP", 2}, {"BONUS", 4}}, {{"SCOTT", "BONUS", kColumns, {}}}).bytes,
+       {"Table 'BONUS' holds 4 rows in the dump's job table but none of them could "
+        "be found."},
+       "",
+       {"BONUS", "DEPT", "EMP", "SYS_EXPORT_SCHEMA_01"}});
+
+  // A byte flipped inside EMP's full definition, after its name.
+  built flipped = whole;
+  const size_t definition = flipped.bytes.rfind("<NAME>EMP</NAME>");
+  const size_t columns = flipped.bytes.find("</NAME><TYPE_NUM>", definition + 16);
+  flipped.bytes[columns + 2] ^= 0x6A;
+  cases.push_back({"a definition does not parse",
+                   flipped.bytes,
+                   {"The definition of table 'EMP' in the dump is damaged and cannot be read: "
+                    "the table is left out."},
+                   "",
+                   {"DEPT", "SYS_EXPORT_SCHEMA_01"}});
+
+  // Cuts: in the header's first block, in a row block's metadata, among
+  // EMP's rows, in the job table's rows, in the full definitions, and
+  // one block short.
+  const pump_partition_offsets& dept = whole.layout.partitions[0][0];
+  const pump_partition_offsets& emp = whole.layout.partitions[1][0];
+  const pump_partition_offsets& job = whole.layout.partitions[2][0];
+  cases.push_back(cut("cut in the first block", whole, 1000, {}));
+  cases.push_back(cut("cut in a row block's metadata", whole, dept.block + 40, {}));
+  cases.push_back(cut("cut among the rows", whole, emp.rows + 20, {"DEPT", "EMP"}, kCutRow));
+  cases.push_back(cut("cut in the job table", whole, job.rows + 30, kAll, kCutRow));
+  cases.push_back(cut("cut in the definitions", whole, whole.bytes.rfind("<?xml") + 60, kAll));
+  cases.push_back(cut("one block short", whole, whole.bytes.size() - 4096, kAll));
+  return cases;
+}
+
+}  // namespace dumpgen
