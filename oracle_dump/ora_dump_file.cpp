@@ -51,8 +51,10 @@ int64_t ora_dump_file::dump_size() const {
 void ora_dump_file::save_cache() {
   // A dump that could not be read, or whose catalogue is not a classic
   // one, leaves no cache that a later opening would trust.
+  // A damaged dump leaves none either: the next opening must scan it again
+  // to report the damage again.
   const int64_t size = dump_size();
-  if (m_context->m_pmap_tables == nullptr || size <= 0) return;
+  if (m_context->m_pmap_tables == nullptr || size <= 0 || !get_read_faults().empty()) return;
   m_context->save(size);
 }
 

@@ -266,18 +266,21 @@ void ora_dump_parser::run(const char* text, size_t length) {
 std::wstring ora_dump_parser::parse_database_objects(const char* text, size_t length) {
   tk_log_message(tk_log_trace, "ora_dump_parser::parse_database_objects");
   m_describing = false;
+  m_malformed = false;
   try {
     run(text, length);
   } catch (const stop_at_table_name&) {
   } catch (const xercesc::XMLException& failure) {
     tk_log_message(tk_log_user, "Couldn't parse xml table description: %s",
                    utf8_of(wide_of(failure.getMessage())).c_str());
+    m_malformed = true;
     return std::wstring();
   } catch (const tk_exception&) {
   } catch (const tk_process_exit&) {
     throw;
   } catch (...) {
     tk_log_message(tk_log_user, "Couldn't parse xml table description. Unknown error");
+    m_malformed = true;
     return std::wstring();
   }
   tk_log_message(tk_log_trace, "Got table name: %s", utf8_of(m_name).c_str());

@@ -70,6 +70,8 @@ class ora_dump_parser : public xercesc::HandlerBase {
    * table a table block describes (the parse stops at it), empty for other
    * blocks and for a document that cannot be read. */
   std::wstring parse_database_objects(const char* text, size_t length);
+  // Whether the last parse met XML it could not read.
+  bool malformed() const { return m_malformed; }
 
   /* Table description: adds the columns to table's schema (the parser
    * owns their definitions until release_columns), the keys and indexes to

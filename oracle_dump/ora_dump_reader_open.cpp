@@ -111,6 +111,7 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_catalogue(ora_dump_header h
         faults.push_back(ora_dump_cut_message(m_file_length));
         faults.insert(faults.end(), scanner.cut_losses().begin(), scanner.cut_losses().end());
       }
+      faults.insert(faults.end(), scanner.orphan_rows().begin(), scanner.orphan_rows().end());
     }
   }
   m_file->clear();

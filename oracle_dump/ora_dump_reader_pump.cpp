@@ -129,6 +129,7 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_datapump(const std::filesys
     loaded = false;
   }
   std::vector<udb_relationship> relationships;
+  std::vector<std::string> damaged_blocks;
   if (!loaded) {
     context = std::make_unique<ora_dump_file_context>();
     context->m_dump_path = path;
@@ -138,6 +139,7 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_datapump(const std::filesys
     ora_pump_scanner scanner(*this, in, *context);
     scanner.run();
     relationships = scanner.relationships();
+    damaged_blocks = scanner.damaged_blocks();
   }
   in.clear();
   safe_seekg(in, 0);
@@ -146,6 +148,7 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_datapump(const std::filesys
   ora_dump_file_context::table_map& catalogue = *context->m_pmap_tables;
   auto file = std::make_unique<ora_dump_file>(std::move(context));
   file->add_relationships(relationships);
+  for (std::string& damage : damaged_blocks) file->add_read_fault(std::move(damage));
   // Whatever the dump lost is reported now, whether the catalogue came from
   // the search or from the cache.
   ora_pump_check_dump(*file, catalogue, *this, m_file_length);

@@ -72,6 +72,7 @@ void ora_dump_scanner::scan_lines() {
     // Each pass starts past the last one's start, so the loop ends with
     // the data.
     if (!carry_on && !m_lines.skip_past('\n')) break;
+    m_statements.check_insert_line(m_lines.position());
     // Most lines are row data: one whose first byte begins no statement
     // keyword costs this look alone (and now and then a progress report).
     if (!m_trace && !may_begin_keyword(m_lines.peek())) {

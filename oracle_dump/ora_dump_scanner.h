@@ -34,6 +34,8 @@ class ora_dump_scanner {
   // After run: what the end of the data took if the dump was cut short
   // there (see ora_dump_statements::cut_losses).
   const std::vector<std::string>& cut_losses() const { return m_cut_losses; }
+  // After run: rows found for no table (see ora_dump_statements::orphan_rows).
+  const std::vector<std::string>& orphan_rows() const { return m_statements.orphan_rows(); }
 
  private:
   void scan_lines();

@@ -167,6 +167,8 @@ void ora_dump_statements::parse_table_description(int64_t position) {
   m_undefined.reset();
   if (m_text.size() >= 12 && m_text.find(" OF XMLTYPE ") != std::string::npos) {
     tk_log_message(tk_log_user, "Table of XML TYPE found at position %lld, skip it", ll(position));
+    // Its rows are left out on purpose, not for want of a definition.
+    m_skipped.insert(embellish_name(m_text.substr(0, m_text.find(" OF XMLTYPE ")), '"'));
     return;
   }
   const std::string name = embellish_name(m_text, '"');
@@ -219,6 +221,26 @@ void ora_dump_statements::parse_table_description(int64_t position) {
     return;
   }
   enter_table(catalogue, wide_plain, name, position);
+  // The line after a table's definition begins its rows, if it has any.
+  m_insert_line = line_end + 1;
+}
+
+void ora_dump_statements::check_insert_line(int64_t position) {
+  if (position != m_insert_line) return;
+  m_insert_line = -1;
+  static constexpr std::string_view kInsert = "INSERT INTO \"";
+  m_lines.read_at(position, kInsert.size(), m_text);
+  if (m_text.size() != kInsert.size()) return;
+  size_t differing = 0;
+  for (size_t i = 0; i < kInsert.size(); ++i) differing += m_text[i] != kInsert[i] ? 1 : 0;
+  // One changed byte: an INSERT statement that no longer reads as one, and
+  // whose rows would be passed over as if the table had none. Another
+  // statement differs in most of these bytes.
+  if (differing != 1 || !m_section.open || m_section.ignored) return;
+  m_orphan_rows.push_back("The rows of table '" +
+                          tk_ucs2_to_utf8(wide(m_reader.get_full_name(m_section.name, m_owner))) +
+                          "' are left out: the INSERT statement at byte " +
+                          std::to_string(position) + " that begins them is damaged.");
 }
 
 void ora_dump_statements::close_section(int64_t position) {
@@ -408,12 +430,33 @@ bool ora_dump_statements::parse_insert(int64_t position) {
   const target found = resolve(name, catalogue);
   if (found != target::table) {
     tk_log_message(tk_log_trace, "Table '%s' was not found!", plain.c_str());
+    if (found == target::none) note_orphan_rows(position, name);
     return false;
   }
   tk_log_wmessage(tk_log_detail, L"Got pair: '%S'->'%s'", plain.c_str(), catalogue.c_str());
   m_tables[catalogue].v_data_start_pos.push_back(position);
   tk_log_message(tk_log_detail, "Got v_data_start_pos=%lld", ll(position));
   return true;
+}
+
+void ora_dump_statements::note_orphan_rows(int64_t position, const std::string& name) {
+  if (m_skipped.count(name) != 0) return;
+  const auto shown = [this](const std::string& table) {
+    return tk_ucs2_to_utf8(wide(m_reader.get_full_name(table, m_owner)));
+  };
+  // A table marker without a CREATE TABLE that could be read: the marker
+  // still names the table.
+  if (m_undefined && !m_undefined->empty()) {
+    m_orphan_rows.push_back("Table '" + shown(*m_undefined) +
+                            "' is left out: its definition in the dump is damaged and cannot be "
+                            "read.");
+    m_undefined.reset();
+    return;
+  }
+  std::string message = "The rows at byte " + std::to_string(position);
+  if (m_section.open && !m_section.ignored) message += " in the section of table '" + shown(m_section.name) + "'";
+  m_orphan_rows.push_back(message + " are left out: their INSERT statement names the table '" +
+                          shown(name) + "', which the dump does not define.");
 }
 
 void ora_dump_statements::finish(int64_t file_length) {

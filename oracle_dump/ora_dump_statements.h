@@ -69,6 +69,12 @@ class ora_dump_statements {
   // table whose definition it ends in, or the open table whose rows it
   // ends before, as reports. Asked before finish; moves the stream.
   std::vector<std::string> cut_losses();
+  // At the start of every line: the line after a table's definition that
+  // is an INSERT statement with one byte changed is reported in orphan_rows.
+  void check_insert_line(int64_t position);
+  // Rows the scan found for no table it knows, as reports: the table's
+  // definition, or the INSERT statement's table name, is damaged.
+  const std::vector<std::string>& orphan_rows() const { return m_orphan_rows; }
   // After the last statement: the open section ends at the file length,
   // and tables with a unique plain name take it as their catalogue name.
   void finish(int64_t file_length);
@@ -101,6 +107,8 @@ class ora_dump_statements {
   void note_repeat(const std::wstring& catalogue, const std::string& name);
   void end_open_section(int64_t position);
   bool same_alter_recorded(const table_pos& table, int64_t start, int64_t end);
+  // Rows of an INSERT at position naming a table that resolves to none.
+  void note_orphan_rows(int64_t position, const std::string& name);
   // After a MODIFY DEFAULT statement: moves past the text that follows it.
   void skip_default_text(int64_t start, int64_t end);
 
@@ -126,6 +134,10 @@ class ora_dump_statements {
   std::optional<std::string> m_undefined;
   // Whether the last INSERT line runs into the end of the data.
   bool m_insert_cut = false;
+  std::vector<std::string> m_orphan_rows;
+  int64_t m_insert_line = -1;  // where the rows of the last table defined begin
+  // Names of tables left out on purpose (object tables of XMLTYPE).
+  std::set<std::string> m_skipped;
 
   // Scratch words, kept to avoid allocating per statement.
   std::string m_word;

@@ -278,6 +278,11 @@ int64_t ora_pump_scanner::take_block(const block& found) {
   const std::wstring name = parser.parse_database_objects(text.data(), text.size());
   const std::vector<udb_relationship>& rels = parser.get_relationships();
   m_relationships.insert(m_relationships.end(), rels.begin(), rels.end());
+  if (name.empty() && parser.malformed())
+    m_damaged_blocks.push_back(tk_format(
+        "The metadata block at byte %lld of the dump is damaged and cannot be read: what it "
+        "describes (a table, an index or a constraint) is left out.",
+        ll(found.start)));
   if (name.empty()) return found.end;
 
   const std::wstring full_name = parser.get_owner() + L"." + name;

@@ -44,6 +44,9 @@ class ora_pump_scanner {
 
   // The foreign keys of the REF_CONSTRAINT_T blocks met.
   const std::vector<udb_relationship>& relationships() const { return m_relationships; }
+  // Reports of the metadata blocks whose XML could not be read: what they
+  // describe is left out.
+  const std::vector<std::string>& damaged_blocks() const { return m_damaged_blocks; }
 
  private:
   struct block {
@@ -75,6 +78,7 @@ class ora_pump_scanner {
   ora_dump_file_context& m_context;
   int64_t m_file_length;
   std::vector<udb_relationship> m_relationships;
+  std::vector<std::string> m_damaged_blocks;
   // The catalogue name of the last table whose rows were located.
   std::wstring m_previous;
   bool m_has_previous = false;

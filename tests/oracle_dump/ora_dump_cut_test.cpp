@@ -192,6 +192,26 @@ const damage_case kCases[] = {
          "stands where its value 2 of 2 belongs; its missing values are empty, and the rows after "
          "the marker are read on."}}},
       {"EMP", {kEmp, {}}}}},
+    {"a damaged CREATE keyword",
+     // The marker still names the table whose definition is lost.
+     [](const sample& s) { return changed(s, "EMP create", 1, "Q"); },
+     {"Table 'EMP' is left out: its definition in the dump is damaged and cannot be read."},
+     {{"DEPT", {kDept, {}}}}},
+    {"a damaged table name in an INSERT",
+     [](const sample& s) { return changed(s, "EMP insert", 13, "Q"); },
+     {"The rows at byte {EMP insert} in the section of table 'EMP' are left out: their INSERT "
+      "statement names the table 'QMP', which the dump does not define."},
+     {{"DEPT", {kDept, {}}}, {"EMP", {{}, {}}}}},
+    {"a damaged INSERT keyword",
+     [](const sample& s) { return changed(s, "EMP insert", 2, "Q"); },
+     {"The rows of table 'EMP' are left out: the INSERT statement at byte {EMP insert} that "
+      "begins them is damaged."},
+     {{"DEPT", {kDept, {}}}, {"EMP", {{}, {}}}}},
+    {"a damaged first byte of an INSERT",
+     [](const sample& s) { return changed(s, "EMP insert", 0, "\x01"); },
+     {"The rows of table 'EMP' are left out: the INSERT statement at byte {EMP insert} that "
+      "begins them is damaged."},
+     {{"DEPT", {kDept, {}}}, {"EMP", {{}, {}}}}},
     {"an end-of-rows marker where a row begins",
      [](const sample& s) { return changed(s, "DEPT row 2", 0, "\xFF\xFF"); },
      {},
