@@ -78,6 +78,19 @@ std::vector<uint16_t> read_pairs(std::istream& stream, uint16_t count, bool skip
                      tk_continuable);
 }
 
+// The column count that begins a block's descriptions, which must be the
+// number of columns its INSERT statement names: any other count shifts
+// every description after it, and the rows would be read askew.
+uint16_t read_column_count(std::istream& stream, size_t named) {
+  const int64_t at = position_of(stream);
+  const uint16_t count = read_word(stream);
+  if (named != 0 && count != named)
+    descriptions_damaged(at, "they count " + std::to_string(count) +
+                                 " columns where the INSERT statement names " +
+                                 std::to_string(named));
+  return count;
+}
+
 // Three texts of a length byte and that many bytes.
 void skip_object_texts(std::istream& stream) {
   for (int text = 0; text < 3; ++text) skip(stream, read_byte(stream));
@@ -87,7 +100,7 @@ void skip_object_texts(std::istream& stream) {
 
 void ora_dump_reader_th_7::skip_field_description(std::istream& stream, udb_schema&) {
   tk_log_message(tk_log_detail, "ora_dump_reader_th_7::skip_field_description");
-  const uint16_t count = read_word(stream);
+  const uint16_t count = read_column_count(stream, m_arr_fields.size());
   const std::vector<uint16_t> types = read_pairs(stream, count, false);
   if (std::find(types.begin(), types.end(), kVersion7Unicode) != types.end())
     skip(stream, kVersion7Skip);
@@ -95,7 +108,7 @@ void ora_dump_reader_th_7::skip_field_description(std::istream& stream, udb_sche
 
 void ora_dump_reader_th_8::skip_field_description(std::istream& stream, udb_schema&) {
   tk_log_message(tk_log_detail, "ora_dump_reader_th_8::skip_field_description");
-  const uint16_t count = read_word(stream);
+  const uint16_t count = read_column_count(stream, m_arr_fields.size());
   read_pairs(stream, count, true);
   const uint16_t lobs = read_word(stream);
   tk_log_message(tk_log_detail, "blb_size=%d", lobs);
@@ -117,7 +130,7 @@ void ora_dump_reader_th_8::skip_field_description(std::istream& stream, udb_sche
 
 void ora_dump_reader_th::skip_extended_description(std::istream& stream, udb_schema& schema,
                                                    bool version_10) {
-  const uint16_t count = read_word(stream);
+  const uint16_t count = read_column_count(stream, m_arr_fields.size());
   bool extra = false;
   std::vector<uint16_t> types;
   const std::vector<field_slot>& slots = field_slots(schema);

@@ -202,6 +202,14 @@ const damage_case kCases[] = {
      {"The rows at byte {EMP insert} in the section of table 'EMP' are left out: their INSERT "
       "statement names the table 'QMP', which the dump does not define."},
      {{"DEPT", {kDept, {}}}, {"EMP", {{}, {}}}}},
+    {"a descriptor's column count changed",
+     [](const sample& s) { return changed(s, "EMP descriptor", 0, "\x03"); },
+     {},
+     {{"DEPT", {kDept, {}}},
+      {"EMP",
+       {{},
+        {"The column descriptions at byte {EMP descriptor} are damaged: they count 3 columns "
+         "where the INSERT statement names 2, so the rows that follow cannot be read."}}}}},
     {"a damaged INSERT keyword",
      [](const sample& s) { return changed(s, "EMP insert", 2, "Q"); },
      {"The rows of table 'EMP' are left out: the INSERT statement at byte {EMP insert} that "
@@ -263,8 +271,16 @@ TEST_F(CutAndDamagedDumps, EveryLossIsReported) {
         SCOPED_TRACE(name);
         table_read wanted = expected;
         for (std::string& fault : wanted.faults) fault = with_offsets(fault, s, bytes.size());
-        const auto table = m_file->get_table(std::wstring(name.begin(), name.end()), 0);
-        EXPECT_EQ(read_as_a_run(*table), wanted);
+        // A table that cannot be opened is reported as the run reports it:
+        // its failure, and no row.
+        table_read got;
+        try {
+          const auto table = m_file->get_table(std::wstring(name.begin(), name.end()), 0);
+          got = read_as_a_run(*table);
+        } catch (const tk_exception& failure) {
+          got.faults.push_back(failure.what());
+        }
+        EXPECT_EQ(got, wanted);
       }
     }
   }
