@@ -24,7 +24,7 @@ const std::string kDumps = REALDUMPS_DIR;
 // Sanitized builds run many times slower: fewer cuts keep the sweep within
 // its time there.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kCuts = 5;
+constexpr int kCuts = 3;
 #else
 constexpr int kCuts = 20;
 #endif
