@@ -48,10 +48,13 @@ dumpgen::split_dump split(const std::string& dump, const dumpgen::classic_header
   return dumpgen::split_classic(header, body, cuts, 1000);
 }
 
-}  // namespace
-
-std::string three_table_dump(bool duplicate_key) {
-  dumpgen::statement_writer w(dumpgen::header_for(kForm));
+// The three-table dump as the version writes it; the key only with
+// duplicate_key.
+std::string three_table_dump_as(bool duplicate_key, const classic_version& version) {
+  const export_form form = version.form;
+  dumpgen::classic_header header = dumpgen::header_for(form);
+  if (version.word != nullptr) header.version_word = version.word;
+  dumpgen::statement_writer w(header);
   w.connect("SCOTT");
 
   w.table_marker("DEPT");
@@ -59,9 +62,9 @@ std::string three_table_dump(bool duplicate_key) {
   const char* departments[] = {"ACCOUNTING", "RESEARCH", "SALES", "OPERATIONS"};
   std::vector<std::string> rows;
   for (int i = 0; i < 4; ++i)
-    rows.push_back(dumpgen::row(kForm, {num(10 * (i + 1)), dumpgen::cell(departments[i])}));
+    rows.push_back(dumpgen::row(form, {num(10 * (i + 1)), dumpgen::cell(departments[i])}));
   dumpgen::insert_block(w, "DEPT", "\"DEPTNO\", \"DNAME\"",
-                        dumpgen::descriptor_block(kForm, {number(), text(14)}), rows);
+                        dumpgen::descriptor_block(form, {number(), text(14)}), rows);
   w.alter_primary_key("DEPT", "PK_DEPT", "\"DEPTNO\"");
   w.end_table();
 
@@ -69,11 +72,11 @@ std::string three_table_dump(bool duplicate_key) {
   w.create_table("EMP", "\"EMPNO\" NUMBER(4, 0), \"ENAME\" VARCHAR2(10), \"HIREDATE\" DATE");
   rows.clear();
   for (int i = 0; i < 14; ++i)
-    rows.push_back(dumpgen::row(kForm, {num(7000 + (duplicate_key && i == 6 ? 5 : i)),
+    rows.push_back(dumpgen::row(form, {num(7000 + (duplicate_key && i == 6 ? 5 : i)),
                                         dumpgen::cell("E" + std::to_string(i)),
                                         dumpgen::cell(dumpgen::oracle_date(1981, 1 + i % 12, 1 + i))}));
   dumpgen::insert_block(w, "EMP", "\"EMPNO\", \"ENAME\", \"HIREDATE\"",
-                        dumpgen::descriptor_block(kForm, {number(), text(10), date()}), rows);
+                        dumpgen::descriptor_block(form, {number(), text(10), date()}), rows);
   if (duplicate_key) w.alter_primary_key("EMP", "PK_EMP", "\"EMPNO\"");
   w.end_table();
 
@@ -83,6 +86,28 @@ std::string three_table_dump(bool duplicate_key) {
   w.exit_trailer();
   return w.bytes();
 }
+
+
+}  // namespace
+
+const std::vector<classic_version>& classic_versions() {
+  static const std::vector<classic_version> versions = {
+      {"v8", export_form::v8_1, "EXPORT:V08.01.07"},
+      {"v10", export_form::v10, "EXPORT:V10.02.01"},
+      {"v12", export_form::v10, "EXPORT:V12.01.00"},
+      {"v19", export_form::v10, "EXPORT:V19.00.00"},
+  };
+  return versions;
+}
+
+std::string three_table_dump(bool duplicate_key) {
+  return three_table_dump_as(duplicate_key, {"v10", kForm, nullptr});
+}
+
+std::string three_table_dump(const classic_version& version) {
+  return three_table_dump_as(false, version);
+}
+
 
 std::string many_rows_dump(int rows) {
   dumpgen::statement_writer w(dumpgen::header_for(kForm));

@@ -5,13 +5,25 @@
 #include <vector>
 
 #include "tests/support/dumpgen_parts.h"
+#include "tests/support/dumpgen_rows.h"
 
 namespace agent_test {
 
+// A classic export version: its row framing and its header's version word.
+struct classic_version {
+  const char* label;
+  dumpgen::export_form form;
+  const char* word;
+};
+// Versions 8, 10, 12 and 19.
+const std::vector<classic_version>& classic_versions();
+
 // DEPT (4 rows, primary key), EMP (14 rows, a DATE column) and BONUS (no
-// rows), in that order. With duplicate_key, EMP has a primary key and its
-// seventh row repeats the key of the sixth.
+// rows), in that order, as version 10 writes them. With duplicate_key, EMP
+// has a primary key and its seventh row repeats the key of the sixth.
 std::string three_table_dump(bool duplicate_key = false);
+// The same without a key, as the version writes it.
+std::string three_table_dump(const classic_version& version);
 
 // What a run over three_table_dump(), named exp.dmp, prints: every table,
 // in the order of the dump's catalogue (sorted by name), not the order the

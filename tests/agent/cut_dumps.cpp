@@ -30,8 +30,8 @@ size_t emp_row(const std::string& dump, int index) {
 
 }  // namespace
 
-std::vector<cut_dump_case> cut_dump_cases() {
-  const std::string whole = three_table_dump();
+std::vector<cut_dump_case> cut_dump_cases(const classic_version& version) {
+  const std::string whole = three_table_dump(version);
   std::vector<cut_dump_case> cases;
   auto cut = [&](const std::string& label, size_t length, std::vector<std::string> more,
                  std::map<std::string, uint64_t> rows) {

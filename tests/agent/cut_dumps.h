@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/agent/agent_dumps.h"
+
 namespace agent_test {
 
 struct cut_dump_case {
@@ -19,7 +21,8 @@ struct cut_dump_case {
   std::map<std::string, uint64_t> rows;  // empty when no script is written
 };
 
-std::vector<cut_dump_case> cut_dump_cases();
+// The cases for the dump as the version writes it.
+std::vector<cut_dump_case> cut_dump_cases(const classic_version& version);
 
 // The INSERT statements of a script, counted per table.
 std::map<std::string, uint64_t> script_rows(const std::string& script);

@@ -23,9 +23,10 @@ TEST_F(CutDumpScripts, ReplayWithEveryRowRead) {
   const std::string client = test_support::find_mariadb_client();
   if (client.empty()) GTEST_SKIP() << "no mariadb or mysql client installed";
   int index = 0;
-  for (const cut_dump_case& c : cut_dump_cases()) {
+  for (const classic_version& version : classic_versions())
+  for (const cut_dump_case& c : cut_dump_cases(version)) {
     if (c.rows.empty()) continue;
-    SCOPED_TRACE(c.label);
+    SCOPED_TRACE(std::string(version.label) + ": " + c.label);
     test_support::write_file(m_dir.file("cut.dmp"), c.bytes);
     std::filesystem::remove(m_dir.file("cut.sql"));
     const run_result run =

@@ -26,8 +26,9 @@ std::string reports_text(const std::vector<std::string>& reports) {
 using CutDumps = agent_folder;
 
 TEST_F(CutDumps, EveryLossIsReportedAndTheRunFails) {
-  for (const cut_dump_case& c : cut_dump_cases()) {
-    SCOPED_TRACE(c.label);
+  for (const classic_version& version : classic_versions())
+  for (const cut_dump_case& c : cut_dump_cases(version)) {
+    SCOPED_TRACE(std::string(version.label) + ": " + c.label);
     test_support::write_file(file("cut.dmp"), c.bytes);
     std::filesystem::remove(file("cut.sql"));
     const run_result result = run({"--dump", "--src=cut.dmp", "--dest=cut.sql"});
