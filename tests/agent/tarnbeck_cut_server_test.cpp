@@ -7,6 +7,7 @@
 
 #include "tests/agent/cut_dumps.h"
 #include "tests/agent/tarnbeck_runner.h"
+#include "tests/support/dumpgen_pump_job_cases.h"
 #include "tests/support/mariadb_test.h"
 #include "tests/support/temp_dir.h"
 
@@ -45,6 +46,32 @@ TEST_F(CutDumpScripts, ReplayWithEveryRowRead) {
           admin().value("SELECT COUNT(*) FROM `" + database + "`.`" + table + "`").value_or("0"));
     }
     EXPECT_EQ(held, c.rows);
+  }
+}
+
+// The Data Pump cases: each script replays and holds the tables the
+// damaged dump still lists.
+TEST_F(CutDumpScripts, DataPumpScriptsReplayWithTheTablesLeft) {
+  const std::string client = test_support::find_mariadb_client();
+  if (client.empty()) GTEST_SKIP() << "no mariadb or mysql client installed";
+  int index = 0;
+  for (const dumpgen::pump_job_case& c : dumpgen::pump_job_cases()) {
+    SCOPED_TRACE(c.name);
+    test_support::write_file(m_dir.file("cut.dmp"), c.bytes);
+    std::filesystem::remove(m_dir.file("cut.sql"));
+    const run_result run =
+        run_tarnbeck(m_dir.path(), {"--dump", "--src=cut.dmp", "--dest=cut.sql"}, m_config.path());
+    if (!std::filesystem::exists(m_dir.file("cut.sql"))) continue;
+    const std::string database = own_database("tarnbeck_pump_cut_" + std::to_string(index++));
+    admin().exec("CREATE DATABASE `" + database + "`");
+    std::string output;
+    EXPECT_EQ(
+        test_support::replay_script(client, settings(), m_dir.file("cut.sql"), database, output), 0)
+        << output;
+    std::vector<std::string> held;
+    for (const auto& row : admin().rows("SHOW TABLES FROM `" + database + "`"))
+      held.push_back(row[0].value_or(""));
+    EXPECT_EQ(held, c.tables) << run.err;
   }
 }
 
