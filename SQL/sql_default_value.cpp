@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 
 #include "SQL/sql_literal.h"
 #include "SQL/sql_native_type.h"
@@ -106,12 +107,44 @@ std::wstring integer_default(const std::wstring& def, VARTYPE type) {
   return def;
 }
 
+// Whether a positional number ([+-]digits[.digits], no exponent) fits
+// DECIMAL(precision, scale) once the server rounds it to scale places,
+// counted on its digits: a double cannot tell 38 nines from 10^38. Empty
+// for a text of another form.
+std::optional<bool> decimal_fits(const std::wstring& text, int32_t precision, int32_t scale) {
+  if (text.find_first_of(L"eE") != std::wstring::npos) return std::nullopt;
+  size_t at = !text.empty() && (text[0] == L'-' || text[0] == L'+') ? 1 : 0;
+  const size_t point = text.find(L'.');
+  const std::wstring whole = text.substr(at, point == std::wstring::npos ? point : point - at);
+  const std::wstring fraction = point == std::wstring::npos ? L"" : text.substr(point + 1);
+  const size_t first = whole.find_first_not_of(L'0');
+  const size_t whole_digits = first == std::wstring::npos ? 0 : whole.size() - first;
+  const auto room = static_cast<size_t>(std::max(0, precision - scale));
+  if (whole_digits != room) return whole_digits < room;
+  // As many whole digits as the column has: rounding must not carry into
+  // one more.
+  const auto places = static_cast<size_t>(std::max(0, scale));
+  const std::wstring kept =
+      (first == std::wstring::npos ? L"" : whole.substr(first)) + fraction.substr(0, places);
+  const bool rounds_up = fraction.size() > places && fraction[places] >= L'5';
+  return !rounds_up || kept.find_first_not_of(L'9') != std::wstring::npos;
+}
+
 // A floating default only when the whole text is a plain number that the
 // column's type holds; it is then written as it stands.
 std::wstring floating_default(const std::wstring& def, VARTYPE type,
                               const sql_column_choice& choice) {
   const std::wstring text = trimmed(def);
   if (!sql_is_plain_number(text)) return {};
+  if (choice.decimal_precision > 0) {
+    const std::optional<bool> fits =
+        decimal_fits(text, choice.decimal_precision, choice.decimal_scale);
+    if (fits.has_value()) {
+      if (*fits) return text;
+      tk_log_message(tk_log_trace, "Default value is out of the column's range");
+      return {};
+    }
+  }
   const double value = std::fabs(platform::c_atof(platform::wide_to_utf8(text).c_str()));
   double limit = HUGE_VAL;
   if (type == VT_R4) limit = FLT_MAX;

@@ -3,10 +3,13 @@
 
 #include "SQL/sql_literal.h"
 #include "TK/tk_assert.h"
+#include "TK/tk_exception.h"
 #include "TK/tk_log.h"
 #include "UDB/t_ftd.h"
 #include "UDB/udb_custom_conversion.h"
 #include "UDB/udb_field.h"
+#include "UDB/udb_recordset.h"
+#include "platform/c_locale_numbers.h"
 #include "platform/utf.h"
 
 namespace {
@@ -30,8 +33,42 @@ std::string text_column_literal(const udb_field& field, const t_ftd& column) {
   return platform::wide_to_utf8(to_mysql_wstr(text, type));
 }
 
+bool is_integer_type(VARTYPE type) {
+  static constexpr VARTYPE kIntegers[] = {VT_I1,  VT_UI1, VT_I2,   VT_UI2, VT_I4,
+                                          VT_UI4, VT_INT, VT_UINT, VT_I8,  VT_UI8};
+  for (const VARTYPE integer : kIntegers)
+    if (type == integer) return true;
+  return false;
+}
+
+// A number that an integer column cannot hold refuses its row: the server
+// would clip it (or refuse the whole statement) where the session is not
+// strict, as a replayed script's may not be. A text number beyond the
+// widest DECIMAL is weighed through its nearest double, which tells as
+// much for a range.
+void check_integer_range(const udb_field& field, const t_ftd& column) {
+  const VARTYPE type = field.get_type();
+  if (!is_integer_type(column.vartype) || type == column.vartype || is_null_type(type)) return;
+  ole_variant copy;
+  if (type == VT_BSTR) {
+    const std::string text = sql_value_text(field);
+    if (!sql_is_plain_number(text)) return;
+    copy = ole_variant(platform::c_strtod(text.c_str(), nullptr));
+  } else if (ole_vartype_is_numeric(type)) {
+    copy = field;
+  } else {
+    return;
+  }
+  try {
+    copy.change_type(column.vartype);
+  } catch (const ole_cast_exception&) {
+    throw udb_value_out_of_range(field, column);
+  }
+}
+
 std::string other_column_literal(const udb_field& field, const t_ftd& column) {
   const VARTYPE type = field.get_type();
+  check_integer_range(field, column);
   std::string literal = to_mysql_str(&field);
   // Text in a numeric column: quoted unless it is a plain number. A NULL
   // value stays NULL.

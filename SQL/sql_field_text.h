@@ -30,6 +30,7 @@ bool sql_is_bound_value(const udb_field& field);
 //    value gives NULL in a nullable column, the column's default (or 0 for
 //    a numeric value) in a NOT NULL one, and stays as it is for a binary
 //    column.
-// A null field or column is an internal error.
+// A number that an integer column cannot hold throws the row error of
+// udb_value_out_of_range. A null field or column is an internal error.
 std::string get_fld_append_str(const udb_field* field, const t_ftd* column,
                                bool placeholder_allowed);

@@ -114,15 +114,18 @@ sql_column_choice currency_choice() {
   return choice;
 }
 
+// The fraction digits a date column keeps on the target: 0 for none.
+int32_t fraction_of(const t_ftd& column, const target_settings& settings) {
+  if (!settings.fractions || column.scale < 1 || column.scale > kMaxSourceFraction) return 0;
+  return std::min(column.scale, kMaxFraction);
+}
+
 // DATETIME or TIME with the source's fraction digits where the target has
 // fractional seconds.
 sql_column_choice fractional(int id, const t_ftd& column, const target_settings& settings) {
   sql_column_choice choice = plain(id);
-  int32_t fraction = 0;
-  if (settings.fractions && column.scale >= 1 && column.scale <= kMaxSourceFraction) {
-    fraction = std::min(column.scale, kMaxFraction);
-    choice.full = with_length(choice.bare, fraction);
-  }
+  const int32_t fraction = fraction_of(column, settings);
+  if (fraction != 0) choice.full = with_length(choice.bare, fraction);
   if (id == sql_type_datetime && settings.datetime_now) {
     choice.now_default = L"CURRENT_TIMESTAMP";
     if (fraction != 0) choice.now_default = with_length(choice.now_default, fraction);
@@ -138,9 +141,10 @@ sql_column_choice date_choice(const t_ftd& column, const target_settings& settin
       is_one_of_no_case(def, std::begin(kNowDefaults), std::end(kNowDefaults))) {
     tk_log_message(tk_log_trace, "Customize date type due to NOW() def.value");
     // TIMESTAMP holds only 1970 to 2038 and converts through the session's
-    // time zone; DATETIME takes the current moment from 5.6.5 on.
-    sql_column_choice choice =
-        plain(settings.datetime_now ? sql_type_datetime : sql_type_timestamp);
+    // time zone; DATETIME takes the current moment from 5.6.5 on, and keeps
+    // the source's fraction digits, which its default must then give too.
+    if (settings.datetime_now) return fractional(sql_type_datetime, column, settings);
+    sql_column_choice choice = plain(sql_type_timestamp);
     choice.now_default = L"CURRENT_TIMESTAMP";
     return choice;
   }

@@ -5,6 +5,7 @@
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
 #include "TK/tk_string.h"
+#include "TK/tk_unicode.h"
 #include "UDB/udb_database.h"
 #include "UDB/udb_key_text.h"
 
@@ -27,6 +28,23 @@ bool is_binary_column(VARTYPE vt) {
 }
 
 bool is_digit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+// Whether a text is a plain positional decimal: [-]digits[.digits]. The
+// dump readers give a number that a DECIMAL value cannot hold (a NUMBER has
+// up to 40 digits, a DECIMAL value 29) as such text; the server reads it
+// into its DECIMAL column exactly, where converting it here would round it
+// or fail.
+bool is_exact_decimal_text(const std::wstring& text) {
+  size_t at = !text.empty() && text[0] == L'-' ? 1 : 0;
+  const size_t whole_start = at;
+  while (at < text.size() && is_digit(text[at])) ++at;
+  if (at == whole_start) return false;
+  if (at == text.size()) return true;
+  if (text[at] != L'.') return false;
+  const size_t fraction_start = ++at;
+  while (at < text.size() && is_digit(text[at])) ++at;
+  return at == text.size() && at > fraction_start;
+}
 
 bool is_hex_digit(wchar_t c) {
   return is_digit(c) || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
@@ -187,8 +205,23 @@ void udb_recordset::convert_record(udb_record& row) {
     }
     tk_log_wmessage(tk_log_detail, L"field '%s': from=%d, to=%d", name.c_str(),
                     static_cast<int>(field->get_type()), static_cast<int>(column->vartype));
-    field->change_type(column->vartype);
+    if (column->vartype == VT_DECIMAL && field->get_type() == VT_BSTR &&
+        is_exact_decimal_text(field->src.bstrVal.str()))
+      continue;
+    try {
+      field->change_type(column->vartype);
+    } catch (const ole_cast_exception&) {
+      throw udb_value_out_of_range(*field, *column);
+    } catch (const ole_type_exception&) {
+      throw udb_value_out_of_range(*field, *column);
+    }
   }
+}
+
+tk_exception udb_value_out_of_range(const ole_variant& value, const t_ftd& column) {
+  return tk_exception("Column '" + tk_ucs2_to_utf8(column.name) + "' cannot hold the value " +
+                          value.to_string() + ": the row is not written.",
+                      tk_continuable);
 }
 
 std::unique_ptr<udb_record> udb_recordset::get_key(const udb_record& row) {

@@ -26,6 +26,12 @@
 #include "UDB/udb_schema.h"
 
 class udb_database;
+class tk_exception;
+
+// The row error (kind 0) of a value that its column's type cannot hold,
+// naming the column and the value: the row is refused, never written with
+// a clipped value.
+tk_exception udb_value_out_of_range(const ole_variant& value, const t_ftd& column);
 
 class udb_recordset {
  public:
@@ -83,7 +89,9 @@ class udb_recordset {
   // go through the database's column renames first (exactly), then match
   // columns without regard to case. A field without a column throws kind
   // 1, leaving earlier fields converted; a value that cannot be converted
-  // throws ole_cast_exception.
+  // throws udb_value_out_of_range's error. A plain decimal text
+  // ([-]digits[.digits]) for a DECIMAL column stays text, for the server
+  // to read exactly.
   void convert_record(udb_record& row);
 
   const std::wstring& get_name() const { return m_name; }

@@ -196,6 +196,8 @@ void wrenfeld_convertor::operator()() {
   m_outcome = run_outcome::none;
   m_reported = false;
   m_totals = run_totals();
+  // What an aborted run left stored belongs to that run's tables.
+  queries.clear();
   init_conversion guard(finished);
   run_state state;
   try {
@@ -331,7 +333,7 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
           if (columns[i] != nullptr && columns[i]->name == edited) return static_cast<long>(i);
         return -1;
       });
-      date_post_process(new_name, target->get_schema(), dates);
+      date_post_process(new_name, columns, indexes, dates);
     }
   } catch (const tk_exception& failure) {
     throw_if_connection_lost(failure, name, records_done + 1);

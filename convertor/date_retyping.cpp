@@ -1,9 +1,9 @@
 // Retyping of date columns after a table's rows: the statements that the
-// date statistics call for, stored once and run after every table.
+// date statistics call for, stored for one table and run once, right after
+// that table's rows.
 #include <exception>
 
-#include "SQL/sql_default_value.h"
-#include "SQL/sql_engine.h"
+#include "SQL/sql_column_retyping.h"
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
 #include "TK/tk_unicode.h"
@@ -15,19 +15,17 @@
 namespace {
 
 // The statement for one entry, or empty when the column keeps its type.
-std::wstring retyping_statement(const std::wstring& table, const std::vector<t_ftd*>& columns,
-                                dates_map::entry& item) {
+std::wstring retyping_statement(const std::wstring& table, const udb_schema& columns,
+                                const udb_indexes& indexes, dates_map::entry& item) {
   // A column without any value keeps its type.
   if (!item.seen && item.kind == date_kind_char19) item.kind = date_kind_datetime;
   if (item.date_flag == item.kind) return {};
-  if (item.index >= columns.size() || columns[item.index] == nullptr) return {};
-  const t_ftd& column = *columns[item.index];
-  std::wstring statement = L"ALTER TABLE " + sql_engine::quote_name(table) + L" MODIFY " +
-                           sql_engine::quote_name(column.name) + L" " + date_kind_text(item.kind);
-  if (column.b_not_null) statement += L" NOT NULL";
-  const std::wstring fallback = make_mysql_def_val(&column);
-  if (!fallback.empty()) statement += L" DEFAULT " + fallback;
-  return statement;
+  // Rows inserted later take the default's time of day, which a narrower
+  // type would cut: such a column stays as it was created.
+  if (item.index < columns.size() && columns[item.index] != nullptr &&
+      (columns[item.index]->dw_reserved & t_ftd_current_date) != 0)
+    return {};
+  return sql_retyping_statement(table, columns, indexes, item.index, date_kind_text(item.kind));
 }
 
 void log_exception(const std::exception& failure) {
@@ -36,13 +34,13 @@ void log_exception(const std::exception& failure) {
 
 }  // namespace
 
-void mysql_converter_impl::date_post_process(const std::wstring& table,
-                                             const std::vector<t_ftd*>& columns, dates_map& map) {
+void mysql_converter_impl::date_post_process(const std::wstring& table, const udb_schema& columns,
+                                             const udb_indexes& indexes, dates_map& map) {
   tk_log_message(tk_log_trace, "mysql_converter_impl::date_post_process(map size=%d)",
                  static_cast<int>(map.entries().size()));
   for (dates_map::entry& item : map.entries()) {
     try {
-      const std::wstring statement = retyping_statement(table, columns, item);
+      const std::wstring statement = retyping_statement(table, columns, indexes, item);
       if (statement.empty()) continue;
       tk_log_message(tk_log_user, "Store SQL query: %s", tk_ucs2_to_utf8(statement).c_str());
       queries.push_back(statement);
@@ -69,7 +67,11 @@ void mysql_converter_impl::mysql_refine_types(udb_database& destination) {
       log_exception(failure);
     }
   }
-  for (const std::wstring& statement : queries) {
+  // Taken out first: an earlier table's statements must never run again,
+  // whichever way this call ends.
+  const std::vector<std::wstring> statements = std::move(queries);
+  queries.clear();
+  for (const std::wstring& statement : statements) {
     try {
       destination.query(statement);
     } catch (const tk_final_exception&) {

@@ -13,7 +13,9 @@
 class dates_map;
 class t_ftd;
 class udb_database;
+class udb_indexes;
 class udb_profile;
+class udb_schema;
 
 class mysql_converter_impl {
  public:
@@ -50,22 +52,24 @@ class mysql_converter_impl {
   bool store_profile(udb_profile& profile) const;
 
   // Stores the retyping statements of one table: for each date column whose
-  // values need another type than DATETIME, "ALTER TABLE `table` MODIFY
-  // `column` TYPE" with " NOT NULL" and " DEFAULT ..." as the column has
-  // them. columns are the definitions the table was created with and the
-  // map's entries point into them; an entry outside them gets no
-  // statement. A failure while building one statement is logged and the
-  // next one follows.
-  void date_post_process(const std::wstring& table, const std::vector<t_ftd*>& columns,
-                         dates_map& map);
-  // Runs every statement stored so far, in order, on the destination; a
-  // refused statement is logged and the next one follows. The statements
-  // stay stored. An open LOCK TABLES of a script is ended first.
+  // values need another type than DATETIME, "ALTER TABLE `table` MODIFY"
+  // and the column's whole definition as CREATE TABLE wrote it (NOT NULL,
+  // default, character set, comment) with the new type. A column whose
+  // default is the current moment keeps its type. columns and indexes are
+  // those the table was created from, and the map's entries point into
+  // columns; an entry outside them gets no statement. A failure while
+  // building one statement is logged and the next one follows.
+  void date_post_process(const std::wstring& table, const udb_schema& columns,
+                         const udb_indexes& indexes, dates_map& map);
+  // Runs the statements stored since the last call, in order, on the
+  // destination, and forgets them: each runs once. A refused statement is
+  // logged and the next one follows. An open LOCK TABLES of a script is
+  // ended first.
   void mysql_refine_types(udb_database& destination);
 
   sql_engine engine;
   dump_options options;
-  std::vector<std::wstring> queries;  // retyping statements a run stores
+  std::vector<std::wstring> queries;  // retyping statements not run yet
   std::string host;
   std::string user;
   std::string password;  // kept as plain text

@@ -64,6 +64,7 @@ void ora_dump_file::init() {
   if (catalogue == nullptr) return;
   m_table_names.clear();
   for (const auto& [name, table] : *catalogue) {
+    if (is_job_table(name)) continue;
     m_table_names.push_back(name);
     tk_log_wmessage(tk_log_detail, L"Table '%s' added to collection", name.c_str());
     tk_log_wmessage(tk_log_trace, L"%s: %lld, %lld", name.c_str(), ll(table.start_pos),
@@ -92,27 +93,50 @@ void ora_dump_file::get_queries(std::vector<std::wstring>& names) { names.clear(
 
 bool ora_dump_file::execute(const std::wstring&) { return true; }
 
+bool ora_dump_file::is_job_table(const std::wstring& catalogue_name) const {
+  return !m_job_table.empty() && catalogue_name == m_job_table;
+}
+
+void ora_dump_file::set_job_table(const std::wstring& catalogue_name) {
+  m_job_table = catalogue_name;
+  init();
+}
+
+std::unique_ptr<udb_recordset> ora_dump_file::open_entry(const std::wstring& catalogue_name,
+                                                         const table_pos& table) {
+  tk_log_wmessage(tk_log_trace, L"Table \"%s\" is found.", catalogue_name.c_str());
+  auto result = std::make_unique<ora_dump_table>(this, m_store_native_type, catalogue_name);
+  if (!result->init(m_context->m_stream.get(), table, m_context->m_token_handler.get(),
+                    m_context->m_str_version)) {
+    tk_log_wmessage(tk_log_user, L"Failed to init table '%s'", catalogue_name.c_str());
+    throw tk_exception("Failed to initialize table", tk_error);
+  }
+  return result;
+}
+
 std::unique_ptr<udb_recordset> ora_dump_file::get_table(const std::wstring& name, int option) {
   tk_log_wmessage(tk_log_trace, L"ora_dump_file::get_table(%s,%d)", name.c_str(), option);
   if (const auto* catalogue = m_context->m_pmap_tables.get()) {
     for (const auto& [catalogue_name, table] : *catalogue) {
+      if (is_job_table(catalogue_name)) continue;
       const bool equal = m_case_sensitive ? catalogue_name == name
                                           : platform::equal_no_case_locale(catalogue_name, name);
-      if (!equal) continue;
-      tk_log_wmessage(tk_log_trace, L"Table \"%s\" is found.", catalogue_name.c_str());
-      auto result = std::make_unique<ora_dump_table>(this, m_store_native_type, catalogue_name);
-      if (!result->init(m_context->m_stream.get(), table, m_context->m_token_handler.get(),
-                        m_context->m_str_version)) {
-        tk_log_wmessage(tk_log_user, L"Failed to init table '%s'", name.c_str());
-        throw tk_exception("Failed to initialize table", tk_error);
-      }
-      return result;
+      if (equal) return open_entry(catalogue_name, table);
     }
   }
   const std::string message =
       tk_wformat(L"Table \"%s\" doesn't exist in the database", name.c_str());
   tk_log_message(tk_log_trace, "%s", message.c_str());
   throw tk_exception(message, tk_error);
+}
+
+std::unique_ptr<udb_recordset> ora_dump_file::get_job_table(int option) {
+  tk_log_message(tk_log_trace, "ora_dump_file::get_job_table(%d)", option);
+  if (const auto* catalogue = m_context->m_pmap_tables.get(); catalogue && !m_job_table.empty()) {
+    const auto entry = catalogue->find(m_job_table);
+    if (entry != catalogue->end()) return open_entry(entry->first, entry->second);
+  }
+  throw tk_exception("The dump has no job table.", tk_error);
 }
 
 void ora_dump_file::create_relationships(const std::vector<udb_relationship>& relationships) {

@@ -21,8 +21,20 @@ class ora_dump_file : public udb_database {
   explicit ora_dump_file(std::unique_ptr<ora_dump_file_context> context);
   ~ora_dump_file() override;
 
-  // Rebuilds the table-name list from the catalogue, in catalogue order.
+  // Rebuilds the table-name list from the catalogue, in catalogue order,
+  // without the job table.
   void init();
+
+  // Marks the catalogue entry that is the export job's own bookkeeping (a
+  // Data Pump dump's job table) and rebuilds the table list. The entry stays
+  // in the catalogue and the position cache, since its blocks bound the
+  // other tables' rows, but it is no table of the dump: the table list,
+  // is_table_exist and get_table leave it out.
+  void set_job_table(const std::wstring& catalogue_name);
+  // The job table, for reading its bookkeeping; throws tk_exception "The
+  // dump has no job table." when none is marked, and "Failed to initialize
+  // table" when it cannot be read.
+  std::unique_ptr<udb_recordset> get_job_table(int option);
 
   using udb_database::create_table;
   std::unique_ptr<udb_recordset> create_table(const std::wstring& name, const udb_schema& columns,
@@ -36,8 +48,9 @@ class ora_dump_file : public udb_database {
   void get_queries(std::vector<std::wstring>& names) override;
   // The table of the catalogue name (without regard to case unless the
   // database is case-sensitive); throws tk_exception "Table \"X\" doesn't
-  // exist in the database" (kind 1) when there is none, and "Failed to
-  // initialize table" when it cannot be read. The file stays usable.
+  // exist in the database" (kind 1) when there is none or it is the job
+  // table, and "Failed to initialize table" when it cannot be read. The
+  // file stays usable.
   std::unique_ptr<udb_recordset> get_table(const std::wstring& name, int option) override;
   bool execute(const std::wstring& statement) override;
   // The relationship list becomes a copy of the given one.
@@ -69,6 +82,12 @@ class ora_dump_file : public udb_database {
  private:
   // The dump's size: the end position of its stream.
   int64_t dump_size() const;
+  // A catalogue entry as a table; throws "Failed to initialize table" when
+  // it cannot be read.
+  std::unique_ptr<udb_recordset> open_entry(const std::wstring& catalogue_name,
+                                            const table_pos& table);
+  bool is_job_table(const std::wstring& catalogue_name) const;
 
   std::unique_ptr<ora_dump_file_context> m_context;
+  std::wstring m_job_table;  // catalogue name, or empty
 };

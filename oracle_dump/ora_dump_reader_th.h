@@ -85,8 +85,9 @@ class ora_dump_reader_th {
    * the ora_dump_reader singleton, which holds the dump's character sets. */
 
   // A column value by the column's VARTYPE and internal type (ora_code):
-  // NUMBER for the numeric types (converted to the integer types, which
-  // throws ole_cast_exception for a value outside the type's range),
+  // NUMBER for the numeric types (converted to the integer types; a value
+  // outside the type's range stays as ora_number decodes it, for the
+  // writer to refuse its row),
   // dates, intervals, text and binary. length is the value's byte count,
   // or the length word 0xFFFD of a chunked binary value. A VARTYPE the
   // column types never have is an internal error.

@@ -98,8 +98,16 @@ ole_variant ora_dump_reader_th::get_ole_value(VARTYPE vartype, int32_t ora_type,
     case VT_I4:
     case VT_I8: {
       ole_variant value = get_floating_value1(stream, length);
-      ora_number::to_integer(value, vartype);
-      return value;
+      // A value beyond the column's range stays exact: the writer refuses
+      // its row, where failing here would end the whole table.
+      ole_variant narrowed = value;
+      try {
+        ora_number::to_integer(narrowed, vartype);
+      } catch (const ole_cast_exception&) {
+        tk_log_message(tk_log_trace, "A number beyond its integer column is kept as read");
+        return value;
+      }
+      return narrowed;
     }
     case VT_R4:
       ora_chunk_list::skip_value(stream, length);

@@ -177,7 +177,8 @@ void ora_dump_table::modify_default(std::istream& stream) {
   tk_log_message(tk_log_trace, "Got def.value: '%s' for field #%d", value.c_str(),
                  m_schema.get_field_idx(column->name));
   if (column->vartype == VT_DATE && (platform::equal_no_case_ascii(value, "current_date") ||
-                                     platform::equal_no_case_ascii(value, "current_timestamp"))) {
+                                     platform::equal_no_case_ascii(value, "current_timestamp") ||
+                                     platform::equal_no_case_ascii(value, "systimestamp"))) {
     tk_log_message(tk_log_detail, "Processing sysdate/current_date/current_timestamp def.value");
     column->default_value = ole_variant();
     column->dw_reserved = kCurrentDate;

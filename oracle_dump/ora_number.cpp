@@ -1,16 +1,20 @@
-// Oracle NUMBER bytes to an exact DECIMAL or the nearest double.
+// Oracle NUMBER bytes to an exact DECIMAL or the exact decimal text.
 //
 // The value of a NUMBER is 0.d1 d2 ... dn x 100^(e+1) with base-100 digits
 // d. Its decimal digits, two per base-100 digit, form a whole number M with
-// value = M x 10^-scale; M and scale become a DECIMAL when they fit one.
+// value = M x 10^-scale; M and scale become a DECIMAL when they fit one,
+// and otherwise the text of M and scale, so that a NUMBER(38) reaches a
+// DECIMAL(38) column with every digit it had.
 #include "oracle_dump/ora_number.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
 #include "platform/c_locale_numbers.h"
+#include "platform/utf.h"
 
 namespace {
 
@@ -73,11 +77,33 @@ bool small_decimal(const uint8_t* bytes, size_t end, int exponent, bool negative
   return scale <= DECIMAL_MAX_SCALE;
 }
 
-ole_variant double_of(const std::string& digits, int scale, bool negative) {
-  const std::string text =
-      (negative ? "-" : "") + digits + "e" + std::to_string(-static_cast<long>(scale));
-  tk_log_message(tk_log_detail, "Trying to extract from double: %s", text.c_str());
-  return ole_variant(platform::c_strtod(text.c_str(), nullptr));
+// The positional text of digits x 10^-scale (digits without leading zeros,
+// scale >= 0), or digits with an exponent when the positional form would
+// pass the widest DECIMAL a server has: a bare number that long would be
+// read as a double anyway, and its text would only grow.
+std::string exact_text(std::string digits, int scale, bool negative) {
+  constexpr size_t kWidestDecimal = 65;
+  while (scale > 0 && digits.back() == '0') {
+    digits.pop_back();
+    --scale;
+  }
+  const auto fraction = static_cast<size_t>(scale);
+  std::string text = negative ? "-" : "";
+  if (std::max(digits.size(), fraction + 1) > kWidestDecimal) {
+    int exponent = -scale;
+    while (digits.size() > 1 && digits.back() == '0') {
+      digits.pop_back();
+      ++exponent;
+    }
+    text += digits + "e" + std::to_string(exponent);
+  } else if (digits.size() > fraction) {
+    text += digits.substr(0, digits.size() - fraction);
+    if (fraction > 0) text += "." + digits.substr(digits.size() - fraction);
+  } else {
+    text += "0." + std::string(fraction - digits.size(), '0') + digits;
+  }
+  tk_log_message(tk_log_detail, "Number beyond DECIMAL kept as text: %s", text.c_str());
+  return text;
 }
 
 }  // namespace
@@ -139,14 +165,26 @@ ole_variant ora_number::decode(const uint8_t* bytes, size_t length) {
     tk_log_message(tk_log_detail, "dec.scale=%d", scale);
     return decimal_of(mantissa, scale, negative);
   }
-  return double_of(digits, scale, negative);
+  return ole_variant(exact_text(std::move(digits), scale, negative));
+}
+
+double ora_number::decode_double(const uint8_t* bytes, size_t length) {
+  const ole_variant value = decode(bytes, length);
+  if (value.get_type() != VT_BSTR) return value.to_double();
+  return platform::c_strtod(platform::wide_to_utf8(value.src.bstrVal.str()).c_str(), nullptr);
 }
 
 void ora_number::to_integer(ole_variant& value, VARTYPE integer_type) {
   const VARTYPE type = value.get_type();
   if (type == VT_EMPTY || type == integer_type) return;
+  // A number beyond DECIMAL has over 29 digits: as an integer it is out of
+  // every range or a fraction that rounds, which its nearest double does
+  // alike.
+  if (type == VT_BSTR)
+    value = ole_variant(
+        platform::c_strtod(platform::wide_to_utf8(value.src.bstrVal.str()).c_str(), nullptr));
   // Doubles and the integer zero go through the range-checked 64-bit slot.
-  if (type == VT_R8 || type == VT_I4) value.change_type(VT_I8);
+  if (value.get_type() == VT_R8 || type == VT_I4) value.change_type(VT_I8);
   if (value.get_type() != integer_type) value.change_type(integer_type);
   if (value.get_type() != integer_type) throw ole_cast_exception();
 }

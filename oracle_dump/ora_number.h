@@ -1,8 +1,9 @@
 // Oracle NUMBER values: an exponent byte and up to 20 base-100 digits.
 //
-// The value is exact whenever it can be: a DECIMAL (96-bit mantissa, scale
-// 0-28) built from the digits, else the double nearest to the digits. The
-// bytes are untrusted: a damaged number is an error, never a guess.
+// The value is always exact: a DECIMAL (96-bit mantissa, scale 0-28) built
+// from the digits when they fit one, else the number's decimal text (a
+// NUMBER has up to 40 digits, more than a DECIMAL holds). The bytes are
+// untrusted: a damaged number is an error, never a guess.
 #pragma once
 
 #include <cstddef>
@@ -16,14 +17,21 @@ class ora_number {
   static constexpr size_t max_length = 22;
 
   // The value of length bytes: the empty value for none, the 32-bit
-  // integer 0 for zero, a DECIMAL when the digits fit one, otherwise a
-  // double (the infinities for Oracle's two infinity forms). Throws
-  // tk_exception (kind 0) "Can't read record. Number error." for a
-  // malformed number.
+  // integer 0 for zero, a DECIMAL when the digits fit one, the infinities
+  // (doubles) for Oracle's two infinity forms, otherwise the exact text as
+  // a VT_BSTR: "-123.45" positionally, or "12345e-130" where that form
+  // would pass 65 digits. Throws tk_exception (kind 0) "Can't read record.
+  // Number error." for a malformed number.
   static ole_variant decode(const uint8_t* bytes, size_t length);
 
+  // The double nearest to the number decode reads (0 for none), for the
+  // readers that want coordinates rather than exact values. The same
+  // errors as decode.
+  static double decode_double(const uint8_t* bytes, size_t length);
+
   // Converts a decoded value in place to an integer column's type (VT_I1,
-  // VT_I2, VT_I4 or VT_I8), rounding fractions as the OLE conversions do.
+  // VT_I2, VT_I4 or VT_I8), rounding fractions as the OLE conversions do
+  // (a number beyond DECIMAL through its nearest double).
   // Throws ole_cast_exception when the value is outside the type's range.
   static void to_integer(ole_variant& value, VARTYPE integer_type);
 };

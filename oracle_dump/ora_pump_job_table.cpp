@@ -188,9 +188,13 @@ void ora_pump_check_dump(ora_dump_file& file, ora_dump_file_context::table_map& 
     return;
   }
 
+  // Oracle's own import never creates it: its rows are the job's
+  // bookkeeping, not the user's data.
+  file.set_job_table(job_entry->second);
+  tk_log_wmessage(tk_log_user, L"The dump's job table %s is not converted.", job.c_str());
   std::map<std::wstring, int64_t> counts;
   try {
-    const std::unique_ptr<udb_recordset> job_table = file.get_table(job_entry->second, 0);
+    const std::unique_ptr<udb_recordset> job_table = file.get_job_table(0);
     counts = ora_pump_job_row_counts(*job_table);
   } catch (const tk_exception& failure) {
     if (!cut)

@@ -6,7 +6,8 @@
 // takes; the file ends with its last block, so a shorter file was cut.
 // The job table has a row per table exported (OBJECT_TYPE 'TABLE_DATA')
 // with the rows written (COMPLETED_ROWS); a partitioned table has one per
-// partition.
+// partition. The job table is the job's bookkeeping, which Oracle's own
+// import never creates: it is read for these checks and never converted.
 #pragma once
 
 #include <cstdint>
@@ -37,8 +38,9 @@ std::map<std::wstring, int64_t> ora_pump_job_row_counts(udb_recordset& job_table
 // dump shorter than its header says, a table whose definition cannot be
 // parsed (dropped from the catalogue), a table the job table lists that
 // the catalogue lacks or whose rows were not found. Each is added to the
-// dump as a read fault; the tables found get their job_rows. The caller
-// rebuilds the table list afterwards.
+// dump as a read fault; the tables found get their job_rows. The job table
+// found is marked as the file's job table, which leaves it out of the
+// table list. The caller rebuilds the table list afterwards.
 void ora_pump_check_dump(ora_dump_file& file, ora_dump_file_context::table_map& catalogue,
                          const ora_dump_reader& reader, int64_t file_length);
 

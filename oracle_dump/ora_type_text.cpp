@@ -67,15 +67,18 @@ const keyword_row& keyword_of(const std::string& upper) {
   return kOtherType;
 }
 
-// The integer type of a NUMBER precision read as an unsigned number, as
-// (size, VARTYPE); above 20 digits the caller decides.
+// The exact type of a NUMBER precision read as an unsigned number, as
+// (size, VARTYPE): the integer types while every value of the precision
+// fits them (18 digits in a BIGINT), then DECIMAL up to the widest DECIMAL
+// a server has; beyond it the caller decides.
 bool integer_of(uint32_t precision, int32_t& size, VARTYPE& vartype) {
   struct step {
     uint32_t up_to;
     int32_t size;
     VARTYPE vartype;
   };
-  static constexpr step kSteps[] = {{2, 1, VT_I1}, {4, 2, VT_I2}, {9, 4, VT_I4}, {20, 8, VT_I8}};
+  static constexpr step kSteps[] = {
+      {2, 1, VT_I1}, {4, 2, VT_I2}, {9, 4, VT_I4}, {18, 8, VT_I8}, {65, 8, VT_DECIMAL}};
   for (const step& s : kSteps) {
     if (precision <= s.up_to) {
       size = s.size;
@@ -86,7 +89,17 @@ bool integer_of(uint32_t precision, int32_t& size, VARTYPE& vartype) {
   return false;
 }
 
-bool number_type(const std::vector<int32_t>& numbers, int32_t& size, VARTYPE& vartype,
+// Whether the precision of a type text is "*" (Oracle's own 38 digits):
+// NUMBER(*,0) keeps the BIGINT it always had, like NUMBER without a
+// precision.
+bool star_precision(const std::string& text) {
+  const size_t open = text.find('(');
+  if (open == std::string::npos) return false;
+  const size_t first = text.find_first_not_of(" \t", open + 1);
+  return first != std::string::npos && text[first] == '*';
+}
+
+bool number_type(const std::vector<int32_t>& numbers, bool star, int32_t& size, VARTYPE& vartype,
                  int32_t& scale, int32_t& precision) {
   tk_log_message(tk_log_detail, "Processing NUMBER");
   tk_log_message(tk_log_detail, "count_sizes=%d", static_cast<int>(numbers.size()));
@@ -115,6 +128,11 @@ bool number_type(const std::vector<int32_t>& numbers, int32_t& size, VARTYPE& va
   precision = digits > INT32_MAX ? INT32_MAX : static_cast<int32_t>(digits);
   scale = 0;
   tk_log_message(tk_log_detail, "precision=%d", precision);
+  if (star && given_scale == 0) {
+    size = 8;
+    vartype = VT_I8;
+    return true;
+  }
   if (!integer_of(static_cast<uint32_t>(precision), size, vartype)) {
     size = 8;
     vartype = bigint ? VT_I8 : VT_R8;
@@ -168,7 +186,7 @@ bool ora_type_text::get_type(const std::string& text, int32_t& size, VARTYPE& va
       }
       break;
     case size_rule::number:
-      if (!number_type(numbers, size, vartype, scale, precision)) {
+      if (!number_type(numbers, star_precision(text), size, vartype, scale, precision)) {
         tk_log_message(tk_log_trace, "Failed to get the data type size '%s'", text.c_str());
         return false;
       }

@@ -21,8 +21,11 @@ class ora_type_text {
   // size the text does not give (CHAR, RAW ...), for VARCHAR (which has no
   // mapping) and for a negative NUMBER precision; the outputs not yet
   // written then keep their values. NUMBER and TIMESTAMP write scale and
-  // precision; the other types leave them as they were. NUMBER columns
-  // without a precision become VT_I8 when the reader's number-to-bigint
+  // precision; the other types leave them as they were. Integer NUMBERs
+  // take the smallest integer type that holds every value of their
+  // precision, up to 18 digits, and VT_DECIMAL from 19 to 65 digits.
+  // NUMBER(*,0) becomes VT_I8; NUMBER columns without a precision (or
+  // beyond 65 digits) become VT_I8 when the reader's number-to-bigint
   // option is set, VT_R8 otherwise.
   static bool get_type(const std::string& text, int32_t& size, VARTYPE& vartype, int32_t& scale,
                        int32_t& precision, int32_t& ora_type);

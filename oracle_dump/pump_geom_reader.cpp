@@ -23,7 +23,7 @@ int32_t whole(double value) {
 }
 
 double number_of(const uint8_t* bytes, size_t length) {
-  return ora_number::decode(bytes, length).to_double();
+  return ora_number::decode_double(bytes, length);
 }
 
 }  // namespace

@@ -47,9 +47,9 @@ class value_cursor {
     if (!size) return std::nullopt;
     if (*size == kNullNumber || *size == 0) return std::optional<double>();
     if (*size > m_length - m_at) return std::nullopt;
-    const ole_variant value = ora_number::decode(m_bytes + m_at, *size);
+    const double value = ora_number::decode_double(m_bytes + m_at, *size);
     m_at += *size;
-    return std::optional<double>(value.to_double());
+    return std::optional<double>(value);
   }
 
  private:

@@ -36,13 +36,16 @@ bool is_varchar_num(int32_t type_num) {
 
 bool num2bigint() { return tk_singleton<ora_dump_reader>::instance().get_num2bigint(); }
 
-// The integer VARTYPE of a NUMBER precision read as an unsigned number;
-// 0 when the precision is beyond every integer type.
+// The exact VARTYPE of a NUMBER precision read as an unsigned number: an
+// integer type while every value of the precision fits it (18 digits in a
+// BIGINT), then DECIMAL up to the widest DECIMAL a server has; VT_EMPTY
+// beyond.
 VARTYPE integer_type(uint32_t precision) {
   if (precision <= 2) return VT_I1;
   if (precision <= 4) return VT_I2;
   if (precision <= 9) return VT_I4;
-  if (precision <= 20) return VT_I8;
+  if (precision <= 18) return VT_I8;
+  if (precision <= 65) return VT_DECIMAL;
   return VT_EMPTY;
 }
 

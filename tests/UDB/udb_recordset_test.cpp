@@ -292,9 +292,34 @@ TEST(UdbRecordset, ConvertRecordFailures) {
   EXPECT_EQ(unmatched[0]->get_type(), VT_R8);  // converted before the failure
   EXPECT_EQ(unmatched[2]->get_type(), VT_BSTR);
 
+  // A value the column cannot take refuses its row, naming column and value.
   udb_record bad = make_row({{L"A", ole_variant(std::wstring(L"not a number"))}});
-  EXPECT_THROW(t.convert_record(bad), ole_cast_exception);
+  const failure refused = failure_of([&] { t.convert_record(bad); });
+  EXPECT_EQ(refused.message,
+            "Column 'A' cannot hold the value not a number: the row is not written.");
+  EXPECT_EQ(refused.kind, tk_continuable);
   EXPECT_EQ(bad[0]->get_type(), VT_BSTR);
+}
+
+// A plain decimal text stays text for a DECIMAL column, whose server reads
+// every digit of it; any other text converts as before.
+TEST(UdbRecordset, ConvertRecordKeepsDecimalTexts) {
+  table t;
+  t.column(L"D", VT_DECIMAL);
+  const std::wstring nines(38, L'9');
+  for (const std::wstring& text :
+       {nines, L"-" + nines, std::wstring(L"1234567890123456789012345678.9012345678")}) {
+    udb_record row = make_row({{L"D", ole_variant(text)}});
+    t.convert_record(row);
+    EXPECT_EQ(row[0]->get_type(), VT_BSTR);
+    EXPECT_EQ(row[0]->to_wstring(), text);
+  }
+  udb_record converted = make_row({{L"D", ole_variant(std::wstring(L" 12.5"))}});
+  t.convert_record(converted);
+  EXPECT_EQ(converted[0]->get_type(), VT_DECIMAL);
+  udb_record exponent = make_row({{L"D", ole_variant(std::wstring(L"1e3"))}});
+  t.convert_record(exponent);
+  EXPECT_EQ(exponent[0]->get_type(), VT_DECIMAL);
 }
 
 }  // namespace

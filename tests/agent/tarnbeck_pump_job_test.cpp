@@ -1,12 +1,15 @@
 // Damaged Data Pump dumps end to end: tarnbeck shows what was lost, by
 // table and by byte, and ends with exit code 1; a whole dump converts with
-// exit code 0. The real dumps: a flipped byte in the definition of JOBS.
+// exit code 0, and its job table is never converted. The real dumps: a
+// flipped byte in the definition of JOBS.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/agent/agent_fixture.h"
 #include "tests/support/dumpgen_pump_job_cases.h"
@@ -33,6 +36,45 @@ TEST_F(TarnbeckPumpJob, EveryLossFailsTheRunAndIsShown) {
     if (whole) {
       EXPECT_EQ(result.err, "");
     }
+  }
+}
+
+// The job table the header names is the export's bookkeeping: it is not
+// counted, shown or written, and asking for it finds no such table.
+TEST_F(TarnbeckPumpJob, TheJobTableIsNotConverted) {
+  struct dump_case {
+    const char* name;
+    std::string bytes;
+    const char* tables;  // the count on the progress line
+  };
+  std::vector<dump_case> cases = {{"generated", dumpgen::pump_job_cases().front().bytes, "2"}};
+  const std::filesystem::path real = std::filesystem::path(REALDUMPS_DIR) / "datapump__scott.dmp";
+  if (std::filesystem::exists(real)) {
+    std::ifstream in(real, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    cases.push_back({"datapump__scott.dmp", content.str(), "5"});
+  } else {
+    std::printf("The real dumps are absent: only the generated dump is converted.\n");
+  }
+  test_support::write_file(file("job.txt"), "SYS_EXPORT_SCHEMA_01\r\n");
+  for (const dump_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::write_file(file("job.dmp"), c.bytes);
+    std::filesystem::remove(file("job.wpc"));
+    const run_result whole = run({"--dump", "--src=job.dmp", "--dest=job.sql"});
+    EXPECT_EQ(whole.exit_code, 0) << whole.err;
+    EXPECT_NE(
+        whole.out.find(std::string("Converting Oracle dump file (") + c.tables + " tables)\n"),
+        std::string::npos)
+        << whole.out;
+    EXPECT_EQ(whole.out.find("SYS_EXPORT"), std::string::npos) << whole.out;
+    EXPECT_EQ(test_support::read_file(file("job.sql")).find("SYS_EXPORT"), std::string::npos);
+
+    const run_result asked =
+        run({"--dump", "--src=job.dmp", "--dest=job.sql", "--tab_file=job.txt"});
+    EXPECT_EQ(asked.exit_code, 1);
+    EXPECT_EQ(asked.err, "Table SYS_EXPORT_SCHEMA_01 not exists\n");
   }
 }
 

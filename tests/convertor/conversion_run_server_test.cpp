@@ -140,7 +140,7 @@ TEST_F(ConversionReplay, ADumpFileBecomesAScriptThatRecreatesItsTables) {
   const size_t bonus = written.find("CREATE TABLE `BONUS`");
   ASSERT_NE(bonus, std::string::npos);
   EXPECT_LT(written.find("ALTER TABLE `EMP` MODIFY `HIREDATE` DATE;"), bonus);
-  EXPECT_NE(written.find("ALTER TABLE `EMP` MODIFY `HIREDATE` DATE;", bonus), std::string::npos);
+  EXPECT_EQ(written.find("ALTER TABLE `EMP` MODIFY `HIREDATE` DATE;", bonus), std::string::npos);
   EXPECT_EQ(count("DEPT"), "4");
   EXPECT_EQ(count("EMP"), "14");
   EXPECT_EQ(count("BONUS"), "0");
@@ -156,7 +156,8 @@ TEST_F(ConversionReplay, RetypingAfterEditsLeavesTheOtherColumnsAlone) {
   edit_abc(job);
   job.selected_tables = {L"T"};
   run_and_replay({abc()});
-  EXPECT_EQ(job.queries, (std::vector<std::wstring>{L"ALTER TABLE `T` MODIFY `BORN` DATE"}));
+  EXPECT_NE(test_support::read_file(script()).find("ALTER TABLE `T` MODIFY `BORN` DATE;"),
+            std::string::npos);
   EXPECT_EQ(column_type("T", "B"), "varchar");
   EXPECT_EQ(column_type("T", "BORN"), "date");
   EXPECT_EQ(column_type("T", "A"), "none");
@@ -247,7 +248,7 @@ TEST_F(ConversionLive, OverwriteModesAgainstTheServer) {
 
 // Mode 0 without the destination check keeps the existing EMP, whose
 // HIREDATE is text and holds a value that no date column takes: the server
-// refuses the retyping after EMP and again after DEPT.
+// refuses the retyping after EMP, and it is not tried again after DEPT.
 TEST_F(ConversionLive, ARetypingTheServerRefusesIsLoggedAndTheRunGoesOn) {
   admin().exec("DROP DATABASE IF EXISTS " + m_database);
   admin().exec("CREATE DATABASE " + m_database);
@@ -264,7 +265,7 @@ TEST_F(ConversionLive, ARetypingTheServerRefusesIsLoggedAndTheRunGoesOn) {
   const std::string refused = "Got exception: Incorrect datetime value: 'not a date'";
   const size_t first = text.find(refused);
   ASSERT_NE(first, std::string::npos) << text;
-  EXPECT_NE(text.find(refused, text.find("Table 'DEPT' (4 records) is converted")),
+  EXPECT_EQ(text.find(refused, text.find("Table 'DEPT' (4 records) is converted")),
             std::string::npos);
   EXPECT_EQ(admin().value("SELECT COUNT(*) FROM " + m_database + ".EMP"), "3");
   EXPECT_EQ(admin().value("SELECT COUNT(*) FROM " + m_database + ".DEPT"), "4");

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <thread>
 
@@ -36,6 +37,8 @@ class ConversionRun : public settings_home {
     job.links = &links;
     job.src = L"/nonexistent/SCOTT.dmp";
     job.dest = L"SCOTT";
+    // What connecting to a live server would have read.
+    job.engine.server_version = 0x50000;
     wrenfeld_convertor::local_clock = fixed_clock;
   }
   ~ConversionRun() override { wrenfeld_convertor::local_clock = nullptr; }
@@ -97,7 +100,7 @@ TEST_F(ConversionRun, AScriptRunConvertsEveryTableAndRetypesAfterEachTable) {
                 "Table 'BONUS' (0 records) is converted",
                 "Conversion ended on 05/06/2026 at 07:08:09"});
   const destination_state& script = links.script;
-  EXPECT_EQ(script.statements, (std::vector<std::wstring>{emp_alter, emp_alter}));
+  EXPECT_EQ(script.statements, (std::vector<std::wstring>{emp_alter}));
   EXPECT_EQ(script.events, (std::vector<std::wstring>{L"open script", L"create DEPT", L"create EMP",
                                                       L"create BONUS", L"close", L"release"}));
   EXPECT_EQ(script.tables.at(L"DEPT").rows.size(), 4u);
@@ -224,8 +227,8 @@ TEST_F(ConversionRun, RowAndTableErrorsAreReportedAndTheRunGoesOn) {
   EXPECT_FALSE(log.has_line("Table 'BONUS' (2 records) is converted"));
   EXPECT_EQ(db.tables.count(L"NOCOLS"), 0u);
   EXPECT_EQ(db.tables.at(L"AFTER").rows.size(), 1u);
-  // The stored retyping statement ran after the damaged table too.
-  EXPECT_EQ(std::count(db.statements.begin(), db.statements.end(), emp_alter), 4);
+  // The retyping statement ran once: never again after the later tables.
+  EXPECT_EQ(db.statements, (std::vector<std::wstring>{emp_alter}));
   EXPECT_EQ(job.get_outcome(), run_outcome::completed_with_errors);
 }
 
@@ -440,7 +443,11 @@ TEST_F(ConversionRun, DateColumnsAreRetypedByTheValuesTheyHold) {
   const date_case cases[] = {
       {"dates only", {day("2001-02-03"), none, day("1999-12-31")}, L"DATE", false, none, L"T"},
       {"times only", {day("10:00:00"), day("23:59:59")}, L"TIME", false, none, L"T"},
-      {"dates and times of day", {day("2001-02-03"), day("10:00:00")}, L"CHAR(19)", false, none,
+      {"dates and times of day",
+       {day("2001-02-03"), day("10:00:00")},
+       L"CHAR(19) CHARACTER SET utf8",
+       false,
+       none,
        L"T"},
       {"dates with and without time",
        {day("2001-02-03"), day("2001-02-03 04:05:06")},
@@ -449,8 +456,12 @@ TEST_F(ConversionRun, DateColumnsAreRetypedByTheValuesTheyHold) {
        none,
        L"T"},
       {"all NULL", {none, none}, nullptr, false, none, L"T"},
-      {"first value not a date", {ole_variant(L"soon"), day("2001-02-03")}, L"CHAR(19)", false,
-       none, L"T"},
+      {"first value not a date",
+       {ole_variant(L"soon"), day("2001-02-03")},
+       L"CHAR(19) CHARACTER SET utf8",
+       false,
+       none,
+       L"T"},
       {"not null with a default",
        {day("2001-02-03")},
        L"DATE NOT NULL DEFAULT '2001-02-03'",
@@ -487,6 +498,29 @@ TEST_F(ConversionRun, DateColumnsAreRetypedByTheValuesTheyHold) {
   }
 }
 
+// Each table's statements run right after its own rows, and never again
+// after the tables that follow.
+TEST_F(ConversionRun, EachTableIsRetypedOnceRightAfterItsRows) {
+  use_dump({emp(), abc(), dept()});
+  job.selected_tables = {L"EMP", L"T", L"DEPT"};
+  const destination_state* db = nullptr;
+  std::map<std::wstring, size_t> ran_at_first_row;
+  job.after_row = [&](uint64_t done) {
+    if (done != 1) return;
+    if (db == nullptr) db = &links.engine.databases.at(L"SCOTT");
+    ran_at_first_row[job.get_table_name()] = db->statements.size();
+  };
+  job();
+  ASSERT_NE(db, nullptr);
+  const std::vector<std::wstring> expected{emp_alter, L"ALTER TABLE `T` MODIFY `A` DATE",
+                                           L"ALTER TABLE `T` MODIFY `C` DATE"};
+  EXPECT_EQ(db->statements, expected);
+  const std::map<std::wstring, size_t> ran{{L"EMP", 0}, {L"T", 1}, {L"DEPT", 3}};
+  EXPECT_EQ(ran_at_first_row, ran);
+  EXPECT_TRUE(job.queries.empty());
+  EXPECT_EQ(job.get_outcome(), run_outcome::completed);
+}
+
 // T (A date only, B text, C date only): A deleted, C renamed BORN.
 TEST_F(ConversionRun, RetypingFindsTheColumnByItsEditedName) {
   use_dump({abc()});
@@ -495,7 +529,8 @@ TEST_F(ConversionRun, RetypingFindsTheColumnByItsEditedName) {
   job();
   const destination_state& db = links.engine.databases.at(L"SCOTT");
   EXPECT_EQ(db.tables.at(L"T").columns, (std::vector<std::wstring>{L"B", L"BORN"}));
-  EXPECT_EQ(job.queries, (std::vector<std::wstring>{L"ALTER TABLE `T` MODIFY `BORN` DATE"}));
+  EXPECT_EQ(db.statements, (std::vector<std::wstring>{L"ALTER TABLE `T` MODIFY `BORN` DATE"}));
+  EXPECT_TRUE(job.queries.empty());
 }
 
 TEST_F(ConversionRun, MergeSynchroniseAndDefinitionsOnlyStoreNoStatement) {
@@ -532,7 +567,8 @@ TEST_F(ConversionRun, SkippedIndexesAndRefusedStatementsLeaveTheRunGoing) {
   const destination_state& db = links.engine.databases.at(L"SCOTT");
   EXPECT_EQ(db.tables.at(L"EMP").index_count, 0u);
   EXPECT_EQ(db.tables.at(L"DEPT").rows.size(), 4u);
-  EXPECT_EQ(db.statements, (std::vector<std::wstring>{emp_alter, emp_alter}));
+  // A refused statement is not tried again after DEPT.
+  EXPECT_EQ(db.statements, (std::vector<std::wstring>{emp_alter}));
   EXPECT_TRUE(log.has_line("Got exception: Incorrect date value"));
   EXPECT_TRUE(handler.reports.empty());
   EXPECT_EQ(job.get_outcome(), run_outcome::completed);
@@ -782,11 +818,12 @@ TEST_F(ConversionRun, AScriptFileGetsEveryTableTheRetypingAndItsClosingText) {
   const size_t bonus_table = script.find("CREATE TABLE `BONUS`");
   ASSERT_NE(bonus_table, std::string::npos);
   EXPECT_LT(first, bonus_table);
-  // BONUS's lock ends before EMP is altered again, and nothing is left
-  // locked at the end.
-  EXPECT_NE(script.find("UNLOCK TABLES;\n" + alter, bonus_table), std::string::npos);
+  // EMP is altered once, right after its rows, and never again after
+  // BONUS, whose lock the script's end releases.
+  EXPECT_EQ(script.find(alter, first + alter.size()), std::string::npos);
   EXPECT_NE(script.find("# Created by Tessolan to MySQL 8.5 "), std::string::npos);
-  EXPECT_EQ(script.substr(script.size() - std::min(script.size(), alter.size())), alter);
+  const std::string closing = "LOCK TABLES `BONUS` WRITE;\nUNLOCK TABLES;\n";
+  EXPECT_EQ(script.substr(script.size() - std::min(script.size(), closing.size())), closing);
 }
 
 // A script whose last table holds no date column ends by releasing that

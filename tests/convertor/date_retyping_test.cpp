@@ -1,6 +1,6 @@
 // Date statistics and the retyping statements they lead to, from the values
-// of a table's rows to the ALTER TABLE text, and the statements run after
-// every table on a destination that may refuse them.
+// of a table's rows to the ALTER TABLE text, and the statements run once,
+// after their own table, on a destination that may refuse them.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,7 +11,9 @@
 #include "TK/tk_exception.h"
 #include "UDB/t_ftd.h"
 #include "UDB/udb_database.h"
+#include "UDB/udb_indexes.h"
 #include "UDB/udb_record.h"
+#include "UDB/udb_schema.h"
 #include "convertor/dates_map.h"
 #include "convertor/mysql_converter_impl.h"
 #include "tests/UDB/udb_test_database.h"
@@ -19,6 +21,17 @@
 #include "values/ole_date.h"
 
 namespace {
+
+// A converter as a script run in the default dialect sets it up.
+struct script_converter : mysql_converter_impl {
+  script_converter() { engine.server_version = 0x40100; }
+};
+
+udb_schema schema_of(std::initializer_list<t_ftd*> columns) {
+  udb_schema schema;
+  for (t_ftd* column : columns) schema.push_back(column);
+  return schema;
+}
 
 // A date value as a dump delivers it; "" for a NULL cell, "!" + text for a
 // value that is text and no date.
@@ -40,14 +53,14 @@ std::vector<std::wstring> statements_for(const std::vector<std::string>& values,
                                          bool not_null = false) {
   t_ftd number(10, L"N", VT_I4, false, false, ole_variant(), 0, L"");
   t_ftd date(8, L"D", VT_DATE, not_null, false, ole_variant(), t_ftd_trusted_date, L"");
-  const std::vector<t_ftd*> columns{&number, &date};
+  const udb_schema columns = schema_of({&number, &date});
   dates_map map(L"T", columns, true);
   for (const std::string& value : values) {
     auto row = row_of({"", value});
     map.add_rec_stat(row.get());
   }
-  mysql_converter_impl impl;
-  impl.date_post_process(L"T", columns, map);
+  script_converter impl;
+  impl.date_post_process(L"T", columns, udb_indexes(), map);
   return impl.queries;
 }
 
@@ -60,24 +73,32 @@ TEST(DateStatistics, EachMixOfValuesGivesItsType) {
   const mix mixes[] = {
       {"dates only", {"2001-02-03", "1999-12-31", ""}, L"ALTER TABLE `T` MODIFY `D` DATE"},
       {"times only", {"10:00:00", "", "23:59:59"}, L"ALTER TABLE `T` MODIFY `D` TIME"},
-      {"date then time of day", {"2001-02-03", "10:00:00"}, L"ALTER TABLE `T` MODIFY `D` CHAR(19)"},
-      {"time then date", {"10:00:00", "2001-02-03"}, L"ALTER TABLE `T` MODIFY `D` CHAR(19)"},
+      {"date then time of day",
+       {"2001-02-03", "10:00:00"},
+       L"ALTER TABLE `T` MODIFY `D` CHAR(19) CHARACTER SET utf8"},
+      {"time then date",
+       {"10:00:00", "2001-02-03"},
+       L"ALTER TABLE `T` MODIFY `D` CHAR(19) CHARACTER SET utf8"},
       {"time then date with time",
        {"10:00:00", "2001-02-03 04:05:06"},
-       L"ALTER TABLE `T` MODIFY `D` CHAR(19)"},
+       L"ALTER TABLE `T` MODIFY `D` CHAR(19) CHARACTER SET utf8"},
       {"date with time then time",
        {"2001-02-03 04:05:06", "10:00:00"},
-       L"ALTER TABLE `T` MODIFY `D` CHAR(19)"},
+       L"ALTER TABLE `T` MODIFY `D` CHAR(19) CHARACTER SET utf8"},
       {"dates with and without time", {"2001-02-03", "2001-02-03 04:05:06", "2002-01-01"}, nullptr},
       {"dates with time only", {"2001-02-03 04:05:06"}, nullptr},
       {"all NULL", {"", ""}, nullptr},
       {"no rows", {}, nullptr},
-      {"first value no date", {"!abc", "2001-02-03"}, L"ALTER TABLE `T` MODIFY `D` CHAR(19)"},
+      {"first value no date",
+       {"!abc", "2001-02-03"},
+       L"ALTER TABLE `T` MODIFY `D` CHAR(19) CHARACTER SET utf8"},
       {"a later value no date", {"2001-02-03", "!abc"}, L"ALTER TABLE `T` MODIFY `D` DATE"},
-      {"times then text", {"10:00:00", "!abc"}, L"ALTER TABLE `T` MODIFY `D` CHAR(19)"},
+      {"times then text",
+       {"10:00:00", "!abc"},
+       L"ALTER TABLE `T` MODIFY `D` CHAR(19) CHARACTER SET utf8"},
       {"mixed stays mixed",
        {"2001-02-03", "10:00:00", "2001-02-03 04:05:06"},
-       L"ALTER TABLE `T` MODIFY `D` CHAR(19)"},
+       L"ALTER TABLE `T` MODIFY `D` CHAR(19) CHARACTER SET utf8"},
   };
   for (const mix& m : mixes) {
     SCOPED_TRACE(m.what);
@@ -114,25 +135,39 @@ TEST(DateStatistics, OnlyDateColumnsAreWatchedAndShortRowsChangeNothing) {
 
 TEST(DateRetyping, NotNullAndDefaultFollowTheColumn) {
   t_ftd date(8, L"D", VT_DATE, true, false, ole_variant(ole_date("2001-02-03")), 1, L"");
-  const std::vector<t_ftd*> columns{&date};
+  const udb_schema columns = schema_of({&date});
   dates_map map(L"T", columns, true);
   auto row = row_of({"2001-02-03"});
   map.add_rec_stat(row.get());
-  mysql_converter_impl impl;
-  impl.date_post_process(L"T", columns, map);
+  script_converter impl;
+  impl.date_post_process(L"T", columns, udb_indexes(), map);
   ASSERT_EQ(impl.queries.size(), 1u);
   EXPECT_EQ(impl.queries[0], L"ALTER TABLE `T` MODIFY `D` DATE NOT NULL DEFAULT '2001-02-03'");
+}
+
+// Later rows take the current moment with its time of day: DATE would cut
+// it, so the column stays as created.
+TEST(DateRetyping, AColumnDefaultingToTheCurrentMomentKeepsItsType) {
+  t_ftd date(8, L"D", VT_DATE, true, false, ole_variant(), t_ftd_trusted_date | t_ftd_current_date,
+             L"");
+  const udb_schema columns = schema_of({&date});
+  dates_map map(L"T", columns, true);
+  auto row = row_of({"2001-02-03"});
+  map.add_rec_stat(row.get());
+  script_converter impl;
+  impl.date_post_process(L"T", columns, udb_indexes(), map);
+  EXPECT_TRUE(impl.queries.empty());
 }
 
 TEST(DateRetyping, ALongTableNameIsCutInsideTheBackquotes) {
   const std::wstring name(70, L'X');
   t_ftd date(8, L"D", VT_DATE, false, false, ole_variant(), 1, L"");
-  const std::vector<t_ftd*> columns{&date};
+  const udb_schema columns = schema_of({&date});
   dates_map map(name, columns, true);
   auto row = row_of({"10:00:00"});
   map.add_rec_stat(row.get());
-  mysql_converter_impl impl;
-  impl.date_post_process(name, columns, map);
+  script_converter impl;
+  impl.date_post_process(name, columns, udb_indexes(), map);
   ASSERT_EQ(impl.queries.size(), 1u);
   EXPECT_EQ(impl.queries[0], L"ALTER TABLE `" + std::wstring(63, L'X') + L"` MODIFY `D` TIME");
 }
@@ -150,13 +185,13 @@ TEST(DateRetyping, StatementsFollowTheColumnsThroughTheTableEdits) {
   t_ftd b2 = b;
   t_ftd born = c;
   born.name = L"BORN";
-  const std::vector<t_ftd*> created{&b2, &born};
+  const udb_schema created = schema_of({&b2, &born});
   map.follow_columns([](const std::wstring& source) -> long {
     if (source == L"A") return -1;
     return source == L"C" ? 1 : 0;
   });
-  mysql_converter_impl impl;
-  impl.date_post_process(L"T", created, map);
+  script_converter impl;
+  impl.date_post_process(L"T", created, udb_indexes(), map);
   ASSERT_EQ(impl.queries.size(), 1u);
   EXPECT_EQ(impl.queries[0], L"ALTER TABLE `T` MODIFY `BORN` DATE");
 }
@@ -167,8 +202,8 @@ TEST(DateRetyping, AnEntryOutsideTheCreatedColumnsGetsNoStatement) {
   dates_map map(L"T", {&a, &b}, true);
   auto row = row_of({"2001-02-03", "2001-02-03"});
   map.add_rec_stat(row.get());
-  mysql_converter_impl impl;
-  impl.date_post_process(L"T", {&a}, map);
+  script_converter impl;
+  impl.date_post_process(L"T", schema_of({&a}), udb_indexes(), map);
   ASSERT_EQ(impl.queries.size(), 1u);
   EXPECT_EQ(impl.queries[0], L"ALTER TABLE `T` MODIFY `A` DATE");
 }
@@ -185,19 +220,20 @@ class statement_sink : public test_support::test_database {
   std::vector<std::wstring> seen;
 };
 
-TEST(DateRetyping, StoredStatementsRunAgainAfterEveryTableAndRefusalsAreOnlyLogged) {
+TEST(DateRetyping, EachStoredStatementRunsOnceAndRefusalsAreOnlyLogged) {
   test_support::log_capture log(3);
   mysql_converter_impl impl;
   statement_sink sink;
   impl.queries = {L"ALTER TABLE `BAD` MODIFY `D` DATE"};
   impl.mysql_refine_types(sink);
+  EXPECT_TRUE(impl.queries.empty()) << "a refused statement is not kept either";
   impl.queries.push_back(L"ALTER TABLE `GOOD` MODIFY `D` TIME");
   impl.mysql_refine_types(sink);
+  impl.mysql_refine_types(sink);
   const std::vector<std::wstring> expected{L"ALTER TABLE `BAD` MODIFY `D` DATE",
-                                           L"ALTER TABLE `BAD` MODIFY `D` DATE",
                                            L"ALTER TABLE `GOOD` MODIFY `D` TIME"};
   EXPECT_EQ(sink.seen, expected);
-  EXPECT_EQ(impl.queries.size(), 2u);
+  EXPECT_TRUE(impl.queries.empty());
   EXPECT_TRUE(log.has_line("Got exception: Incorrect date value"));
 }
 
@@ -211,8 +247,7 @@ TEST(DateRetyping, AScriptsOpenTableLockEndsBeforeTheStatements) {
   impl.queries = {L"ALTER TABLE `EMP` MODIFY `D` DATE"};
   impl.mysql_refine_types(sink);
   impl.mysql_refine_types(sink);
-  const std::vector<std::wstring> expected{L"UNLOCK TABLES", L"ALTER TABLE `EMP` MODIFY `D` DATE",
-                                           L"ALTER TABLE `EMP` MODIFY `D` DATE"};
+  const std::vector<std::wstring> expected{L"UNLOCK TABLES", L"ALTER TABLE `EMP` MODIFY `D` DATE"};
   EXPECT_EQ(sink.seen, expected);
   EXPECT_FALSE(impl.engine.tables_locked);
 }

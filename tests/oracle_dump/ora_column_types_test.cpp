@@ -48,19 +48,29 @@ TEST_F(ColumnTypes, ClassicTypeTexts) {
       {"NUMBER(9)", false, true, 4, VT_I4, 1, 9, 0},
       {"NUMBER(10)", false, true, 8, VT_I8, 1, 10, 0},
       {"NUMBER (10)", false, true, 8, VT_I8, 1, 10, 0},
-      {"NUMBER(19,0)", false, true, 8, VT_I8, 1, 19, 0},
-      {"NUMBER(20)", false, true, 8, VT_I8, 1, 20, 0},
+      {"NUMBER(18,0)", false, true, 8, VT_I8, 1, 18, 0},
+      // was: VT_I8, which cannot hold 10^19 and above
+      {"NUMBER(19,0)", false, true, 8, VT_DECIMAL, 1, 19, 0},
+      {"NUMBER(20)", false, true, 8, VT_DECIMAL, 1, 20, 0},
+      // Oracle's INTEGER keeps the BIGINT of a NUMBER without precision.
       {"NUMBER(*,0)", false, true, 8, VT_I8, 1, 20, 0},
+      {"NUMBER( * , 0)", true, true, 8, VT_I8, 1, 20, 0},
+      {"NUMBER(*,2)", false, true, 8, VT_DECIMAL, 1, 20, 2},
       {"NUMBER(10,2)", false, true, 8, VT_DECIMAL, 1, 10, 2},
       {"NUMBER(10, 2)", false, true, 8, VT_DECIMAL, 1, 10, 2},
-      {"NUMBER(38)", false, true, 8, VT_R8, 1, 38, 0},
-      {"NUMBER(38)", true, true, 8, VT_I8, 1, 38, 0},
+      // was: VT_R8, or VT_I8 with num2bigint
+      {"NUMBER(38)", false, true, 8, VT_DECIMAL, 1, 38, 0},
+      {"NUMBER(38)", true, true, 8, VT_DECIMAL, 1, 38, 0},
       {"NUMBER", false, true, 8, VT_R8, 1, 0, 0},
       {"NUMBER", true, true, 8, VT_I8, 1, 0, 0},
       {"number(6)", false, true, 4, VT_I4, 1, 6, 0},
       // A negative scale: integers of p + |s| digits.
       {"NUMBER(5,-2)", false, true, 4, VT_I4, 1, 7, 0},
-      {"NUMBER(18,-3)", false, true, 8, VT_R8, 1, 21, 0},
+      {"NUMBER(18,-3)", false, true, 8, VT_DECIMAL, 1, 21, 0},  // was: VT_R8
+      {"NUMBER(38,-27)", false, true, 8, VT_DECIMAL, 1, 65, 0},
+      // Beyond the widest DECIMAL: as a NUMBER without precision.
+      {"NUMBER(38,-28)", false, true, 8, VT_R8, 1, 66, 0},
+      {"NUMBER(38,-28)", true, true, 8, VT_I8, 1, 66, 0},
       {"NUMBER(-3)", false, false, 0, VT_EMPTY, 0, untouched, untouched},
       {"BINARY_FLOAT", false, true, 4, VT_R8, 12, untouched, untouched},
       // was: code 12 (IEEE 754); Oracle stores FLOAT(p) as a NUMBER.
@@ -168,7 +178,12 @@ TEST_F(ColumnTypes, DataPumpVartypes) {
   const ole_case cases[] = {
       {1, 0, 0, 0, false, VT_R8},   {1, 0, 0, 0, true, VT_I8},     {1, 10, 2, 0, false, VT_DECIMAL},
       {1, 2, 0, 0, false, VT_I1},   {1, 4, 0, 0, false, VT_I2},    {1, 9, 0, 0, false, VT_I4},
-      {1, 20, 0, 0, false, VT_I8},  {1, 38, 0, 0, false, VT_R8},   {1, 38, 0, 0, true, VT_I8},
+      {1, 18, 0, 0, false, VT_I8},  {1, 18, 0, 0, true, VT_I8},
+      // was: VT_I8 from 19 to 20 digits, VT_R8 (or VT_I8 with num2bigint) beyond
+      {1, 19, 0, 0, false, VT_DECIMAL}, {1, 20, 0, 0, false, VT_DECIMAL},
+      {1, 38, 0, 0, false, VT_DECIMAL}, {1, 38, 0, 0, true, VT_DECIMAL},
+      {1, 38, -27, 0, false, VT_DECIMAL}, {1, 38, -28, 0, false, VT_R8},
+      {1, 38, -28, 0, true, VT_I8},
       {1, 5, -2, 0, false, VT_I4},  {18, 0, 0, 873, false, VT_BSTR}, {18, 0, 0, 0, false, VT_BLOB},
       {23, 0, 0, 0, false, VT_NULL}, {0, 0, 0, 0, false, VT_NULL},  {6, 0, 0, 0, false, VT_BLOB},
       {7, 0, 0, 0, false, VT_BLOB}, {9, 0, 0, 0, false, VT_BLOB},  {10, 0, 0, 0, false, VT_BLOB},

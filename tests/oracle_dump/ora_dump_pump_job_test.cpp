@@ -9,7 +9,9 @@
 
 #include "oracle_dump/ora_dump_file.h"
 #include "tests/oracle_dump/rows_fixture.h"
+#include "tests/support/dumpgen_pump_job.h"
 #include "tests/support/dumpgen_pump_job_cases.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -61,6 +63,84 @@ TEST_F(PumpJobTable, TheShortfallEndsTheTableOnce) {
   }
 }
 
+// The job table the header names is the export job's bookkeeping: it is
+// read for the row counts, but listed, found and opened as no table of the
+// dump. It is told by the header's owner and name, so a user's table of
+// the usual job name stays.
+TEST_F(PumpJobTable, TheJobTableIsNoTableOfTheDump) {
+  using dumpgen::pump_table;
+  struct job_case {
+    const char* name;
+    std::string owner;  // of the job table, as the header names it
+    std::string job;
+    bool keep_owner;
+    std::vector<std::string> tables;
+  };
+  const std::vector<job_case> cases = {
+      {"the usual job", "SYS", "SYS_EXPORT_SCHEMA_01", false, {"DEPT", "EMP"}},
+      {"owners kept", "SYS", "SYS_EXPORT_SCHEMA_01", true, {"SCOTT.DEPT", "SCOTT.EMP"}},
+      {"a user's table of the job's name",
+       "SYS",
+       "SYS_EXPORT_SCHEMA_01",
+       true,
+       {"SCOTT.DEPT", "SCOTT.EMP", "SCOTT.SYS_EXPORT_SCHEMA_01"}},
+      {"another job name",
+       "SYSTEM",
+       "SYS_EXPORT_FULL_02",
+       false,
+       {"DEPT", "EMP", "SYS_EXPORT_SCHEMA_01"}},
+  };
+  const std::vector<dumpgen::pump_column> columns = {{"ID", 1, 2}};
+  const std::string row = dumpgen::pump_row({dumpgen::pump_field(dumpgen::oracle_number("1"))});
+  for (const job_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<pump_table> tables = {{"SCOTT", "DEPT", columns, {row + row + row}},
+                                      {"SCOTT", "EMP", columns, {row + row}}};
+    std::vector<dumpgen::pump_job_entry> entries = {{"DEPT", 3}, {"EMP", 2}};
+    if (c.tables.size() == 3) {
+      tables.push_back({"SCOTT", "SYS_EXPORT_SCHEMA_01", columns, {row}});
+      entries.push_back({"SYS_EXPORT_SCHEMA_01", 1});
+    }
+    tables.push_back(dumpgen::pump_job_table(entries, c.owner, c.job));
+    dumpgen::datapump_header header;
+    header.job_name = "\"" + c.owner + "\".\"" + c.job + "\"";
+    const dumpgen::pump_dump layout = dumpgen::make_pump_dump(tables, header);
+    std::string bytes = layout.bytes;
+    dumpgen::seal_pump_dump(bytes, layout.partitions.back().front().rows);
+
+    test_support::log_capture log(3);
+    m_file = open_bytes(bytes, c.keep_owner);
+    ASSERT_NE(m_file, nullptr);
+    EXPECT_EQ(m_file->get_read_faults(), std::vector<std::string>());
+    EXPECT_EQ(names_of(*m_file), c.tables);
+    const std::string full = c.owner + "." + c.job;
+    EXPECT_TRUE(log.has_line("The dump's job table " + full + " is not converted.")) << log.text();
+
+    const std::string listed = c.keep_owner ? full : c.job;
+    const std::wstring job_name(listed.begin(), listed.end());
+    EXPECT_FALSE(m_file->is_table_exist(job_name));
+    EXPECT_EQ(rows_test::failure_of([&] { m_file->get_table(job_name, 0); }).message,
+              "Table \"" + listed + "\" doesn't exist in the database");
+    // Still read, for the counts: the job's own row and one per table.
+    std::string error;
+    EXPECT_EQ(rows_test::read_rows(*m_file->get_job_table(0), &error).size(), entries.size() + 1);
+    EXPECT_EQ(error, "");
+    const std::wstring dept = c.keep_owner ? L"SCOTT.DEPT" : L"DEPT";
+    EXPECT_EQ(m_file->get_catalogue()->at(dept).job_rows, 3);
+    EXPECT_EQ(m_file->get_catalogue()->count(job_name), 1u);
+  }
+}
+
+// A dump without a job table has none to give.
+TEST_F(PumpJobTable, NoJobTableIsNoneToRead) {
+  for (const dumpgen::pump_job_case& c : dumpgen::pump_job_cases()) {
+    if (c.name != "cut in the first block") continue;
+    m_file = open_bytes(c.bytes);
+    EXPECT_EQ(rows_test::failure_of([&] { m_file->get_job_table(0); }).message,
+              "The dump has no job table.");
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -106,7 +186,7 @@ TEST_F(PumpJobTableRealDumps, AFlippedDefinitionNamesItsTable) {
                                      "cannot be read: the table is left out."});
   const std::vector<std::string> names = names_of(*m_file);
   EXPECT_EQ(std::count(names.begin(), names.end(), "JOBS"), 0);
-  EXPECT_EQ(names.size(), 8u);
+  EXPECT_EQ(names.size(), 7u);  // nine catalogued, less JOBS and the job table
 }
 
 // A flipped byte before the table's name in a metadata block: the block

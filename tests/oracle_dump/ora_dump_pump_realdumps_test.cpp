@@ -71,6 +71,8 @@ TEST_F(PumpRealDumps, catalogues_positions_and_definitions) {
     if (names != expected.names) continue;
 
     const std::string bytes = reader_test::real_dump_bytes(expected.file);
+    // The catalogue keeps the job table, which the table list leaves out.
+    EXPECT_EQ(file->get_table_names().size(), names.size() - 1);
     for (size_t i = 0; i < names.size(); ++i) {
       const table_pos& table = file->get_catalogue()->at(names[i]);
       SCOPED_TRACE(tk_ucs2_to_utf8(names[i]));
@@ -82,7 +84,8 @@ TEST_F(PumpRealDumps, catalogues_positions_and_definitions) {
       } else {
         EXPECT_TRUE(table.v_data_end_pos.empty());
       }
-      std::unique_ptr<udb_recordset> recordset = file->get_table(names[i], 0);
+      std::unique_ptr<udb_recordset> recordset =
+          file->is_table_exist(names[i]) ? file->get_table(names[i], 0) : file->get_job_table(0);
       EXPECT_FALSE(recordset->get_schema().empty());
       recordset->reset();
       if (!expected.has_rows[i]) {

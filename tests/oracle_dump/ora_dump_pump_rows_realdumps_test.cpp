@@ -15,6 +15,7 @@
 #include "TK/tk_unicode.h"
 #include "oracle_dump/ora_dump_file.h"
 #include "oracle_dump/ora_dump_pump_reader_th.h"
+#include "oracle_dump/ora_pump_job_table.h"
 #include "tests/oracle_dump/rows_fixture.h"
 
 namespace {
@@ -44,16 +45,20 @@ class PumpRealRows : public rows_test::rows_fixture {
 
 // The rows the export job's own table (its master table) records for each
 // exported table: COMPLETED_ROWS of the TABLE_DATA entry named after it.
+// The master table reads to its end without an error.
 std::map<std::string, std::string> recorded_row_counts(ora_dump_file& file) {
   std::map<std::string, std::string> counts;
-  auto master = file.get_table(L"SYS_EXPORT_SCHEMA_01", 0);
+  auto master = file.get_job_table(0);
   const udb_schema& schema = master->get_schema();
   const int path = schema.get_field_idx(L"OBJECT_TYPE_PATH");
   const int object = schema.get_field_idx(L"OBJECT_NAME");
   const int done = schema.get_field_idx(L"COMPLETED_ROWS");
   EXPECT_TRUE(path >= 0 && object >= 0 && done >= 0);
   if (path < 0 || object < 0 || done < 0) return counts;
-  for (const auto& row : read_rows(*master)) {
+  std::string error;
+  const auto rows = read_rows(*master, &error);
+  EXPECT_EQ(error, "");
+  for (const auto& row : rows) {
     // Its own entry (ride__EXPDAT.DMP has one) counts rows before the job ended.
     if (row[path] == "SCHEMA_EXPORT/TABLE/TABLE_DATA" && row[object] != "NULL" &&
         row[object] != "SYS_EXPORT_SCHEMA_01")
@@ -62,8 +67,8 @@ std::map<std::string, std::string> recorded_row_counts(ora_dump_file& file) {
   return counts;
 }
 
-// Every table, the job's master table and IMPDP_STATS included, reads to its
-// end without an error or a null record; a table the job recorded holds
+// Every table, IMPDP_STATS included, and the job's master table read to
+// their ends without an error or a null record; a table the job recorded holds
 // the rows it recorded. The 4000-byte text values of all dumps are never
 // followed by bytes that a chunked reading would take for a continuation.
 // Prints each table's row count.
@@ -95,6 +100,27 @@ TEST_F(PumpRealRows, every_table_reads_completely) {
   std::printf("4000-byte values followed by a chunk header: %llu\n",
               static_cast<unsigned long long>(continuations));
   EXPECT_EQ(continuations, 0u);
+}
+
+// The master table the header names is no table of the dump: no dump
+// lists a table of its name, and the scott export lists exactly the
+// user's tables.
+TEST_F(PumpRealRows, the_master_table_is_not_listed) {
+  SKIP_WITHOUT_REAL_DUMPS();
+  for (const std::string& name : pump_dumps()) {
+    SCOPED_TRACE(name);
+    auto file = open_real(name);
+    std::istringstream header(reader_test::real_dump_bytes(name).substr(0, 4096));
+    const std::wstring job = ora_pump_job_name(header);
+    const std::wstring bare = job.substr(job.find(L'.') + 1);
+    ASSERT_FALSE(bare.empty());
+    for (const std::wstring& table : file->get_table_names()) EXPECT_NE(table, bare);
+    EXPECT_FALSE(file->is_table_exist(bare));
+    EXPECT_EQ(file->get_catalogue()->count(bare), 1u);
+  }
+  auto scott = open_real("datapump__scott.dmp");
+  EXPECT_EQ(scott->get_table_names(),
+            (std::vector<std::wstring>{L"BONUS", L"DEPT", L"EMP", L"IMPDP_STATS", L"SALGRADE"}));
 }
 
 TEST_F(PumpRealRows, scott_first_rows) {

@@ -294,6 +294,13 @@ TEST_F(TableDesc, DefaultValues) {
       {VT_I4, "42", VT_I4, "42"},
       {VT_I4, "'7'", VT_I4, "7"},
       {VT_I8, "-5", VT_I8, "-5"},
+      // A DECIMAL default keeps every digit, beyond a DECIMAL value's 29.
+      {VT_DECIMAL, "99999999999999999999999999999999999999", VT_BSTR,
+       "99999999999999999999999999999999999999"},
+      {VT_DECIMAL, "'-1234567890123456789012345678.9012345678'", VT_BSTR,
+       "-1234567890123456789012345678.9012345678"},
+      {VT_DECIMAL, "12.5", VT_BSTR, "12.5"},
+      {VT_DECIMAL, "1e3", VT_DECIMAL, "1000"},
       {VT_DATE, "'not a date'", VT_EMPTY, ""},
       {VT_UNKNOWN, "'x'", VT_EMPTY, ""},
   };

@@ -16,6 +16,7 @@
 #include "oracle_dump/dump_memory_source.h"
 #include "oracle_dump/dump_stream.h"
 #include "oracle_dump/ora_dump_reader_th_factory.h"
+#include "oracle_dump/ora_number.h"
 #include "oracle_dump/t_orcale_ftd.h"
 #include "platform/c_locale_numbers.h"
 #include "platform/code_page.h"
@@ -138,27 +139,56 @@ TEST_F(Decoders, NumbersExactly) {
 }
 
 TEST_F(Decoders, NumbersBeyondTheDecimal) {
-  // 38 significant digits: the nearest double.
-  const std::string digits = "12345678901234567890123456789012345678";
-  const ole_variant wide = decode(VT_R8, ora_code::number, dumpgen::oracle_number(digits));
-  ASSERT_EQ(wide.get_type(), VT_R8);
-  const double exact = platform::c_strtod(digits.c_str(), nullptr);
-  EXPECT_LE(std::fabs(wide.src.dblVal - exact), std::nextafter(exact, INFINITY) - exact);
+  // What a DECIMAL cannot hold (over 29 digits, or a scale over 28) is the
+  // exact text of the digits, positional up to 65 digits, never a double.
+  struct wide_case {
+    std::string number;  // as dumpgen writes it
+    VARTYPE kind;
+    std::string text;
+    double nearest;
+  };
+  const std::string nines38(38, '9');
+  const wide_case cases[] = {
+      // 10^19 and 2^63 pass a BIGINT but fit a DECIMAL.
+      {"10000000000000000000", VT_DECIMAL, "10000000000000000000", 1e19},
+      {"9223372036854775808", VT_DECIMAL, "9223372036854775808", 9223372036854775808.0},
+      {"12345678901234567890123456789", VT_DECIMAL, "12345678901234567890123456789",
+       12345678901234567890123456789.0},
+      // was: the nearest double
+      {nines38, VT_BSTR, nines38, 1e38},
+      {"-" + nines38, VT_BSTR, "-" + nines38, -1e38},
+      {"12345678901234567890123456789012345678", VT_BSTR, "12345678901234567890123456789012345678",
+       12345678901234567890123456789012345678.0},
+      {"1234567890123456789012345678.9012345678", VT_BSTR,
+       "1234567890123456789012345678.9012345678", 1234567890123456789012345678.9012345678},
+      {"-0.00000000000000000000000000000012", VT_BSTR, "-0.00000000000000000000000000000012",
+       -1.2e-31},
+      // Twenty base-100 digits of a negative number carry no terminator;
+      // the last one is a digit of the value.
+      {"-9007199254740993.000000000000000000000001", VT_BSTR,
+       "-9007199254740993.000000000000000000000001", -9007199254740994.0},
+  };
+  for (const wide_case& c : cases) {
+    SCOPED_TRACE(c.number);
+    const std::string bytes = dumpgen::oracle_number(c.number);
+    const ole_variant value = decode(VT_DECIMAL, ora_code::number, bytes);
+    ASSERT_EQ(value.get_type(), c.kind);
+    EXPECT_EQ(decimal_text(value), c.text);
+    const auto* raw = reinterpret_cast<const uint8_t*>(bytes.data());
+    EXPECT_EQ(ora_number::decode_double(raw, bytes.size()), c.nearest);
+  }
 
-  // Twenty base-100 digits of a negative number carry no terminator; the
-  // last one decides the rounding here (halfway without it).
-  const std::string negative = dumpgen::oracle_number("-9007199254740993.000000000000000000000001");
-  ASSERT_EQ(negative.size(), 21u);
-  const ole_variant rounded = decode(VT_R8, ora_code::number, negative);
-  ASSERT_EQ(rounded.get_type(), VT_R8);
-  EXPECT_EQ(rounded.src.dblVal, -9007199254740994.0);
-
-  // First bytes 81 and 82 are positive exponents, not negative numbers.
+  // First bytes 81 and 82 are positive exponents, not negative numbers;
+  // beyond 65 digits the text takes an exponent.
   const ole_variant tiny = decode(VT_R8, ora_code::number, hex("81 02"));
-  ASSERT_EQ(tiny.get_type(), VT_R8);
-  EXPECT_EQ(tiny.src.dblVal, 1e-128);
+  ASSERT_EQ(tiny.get_type(), VT_BSTR);
+  EXPECT_EQ(decimal_text(tiny), "1e-128");
   const ole_variant small = decode(VT_R8, ora_code::number, hex("82 0B"));
-  EXPECT_EQ(small.to_double(), 1e-125);
+  EXPECT_EQ(decimal_text(small), "1e-125");
+  EXPECT_EQ(decimal_text(decode(VT_R8, ora_code::number, hex("FF 02"))), "1e124");
+  const std::string huge = hex("FF 02");
+  EXPECT_EQ(ora_number::decode_double(reinterpret_cast<const uint8_t*>(huge.data()), huge.size()),
+            1e124);
 
   // Oracle's infinities.
   EXPECT_EQ(decode(VT_R8, ora_code::number, hex("FF 65")).src.dblVal, INFINITY);
@@ -204,8 +234,39 @@ TEST_F(Decoders, IntegerColumns) {
   }
   // Tiny values round to 0 through the double.
   EXPECT_EQ(decode(VT_I1, ora_code::number, hex("81 02")).to_long(), 0);
-  // Values beyond the column's range are an error for their row, never 0 or
-  // a wrapped number (was: 0 in VT_I8 columns).
+  // Values beyond the column's range stay exact, never 0 or a wrapped
+  // number, for the writer to refuse their row (was: 0 in VT_I8 columns,
+  // then an error that ended the table).
+  struct beyond_case {
+    VARTYPE column;
+    std::string number;
+    VARTYPE kind;
+  };
+  const beyond_case beyond[] = {
+      {VT_I8, "9223372036854775808", VT_DECIMAL},
+      {VT_I8, "-9223372036854775809", VT_DECIMAL},
+      {VT_I8, "100000000000000000000", VT_DECIMAL},
+      {VT_I8, "12345678901234567890123456789012345678", VT_BSTR},
+      {VT_I1, "128", VT_DECIMAL},
+      {VT_I2, "32768", VT_DECIMAL},
+      {VT_I4, "2147483648", VT_DECIMAL},
+  };
+  for (const beyond_case& c : beyond) {
+    SCOPED_TRACE(c.number);
+    const ole_variant value = decode(c.column, ora_code::number, dumpgen::oracle_number(c.number));
+    EXPECT_EQ(value.get_type(), c.kind);
+    EXPECT_EQ(decimal_text(value), c.number);
+  }
+  EXPECT_EQ(decimal_text(decode(VT_I8, ora_code::number, hex("CB 02"))), "100000000000000000000");
+  EXPECT_EQ(decode(VT_I4, ora_code::number, "").get_type(), VT_EMPTY);
+}
+
+TEST_F(Decoders, IntegerConversionRefusesWhatTheTypeCannotHold) {
+  struct integer_case {
+    VARTYPE column;
+    std::string number;
+    int64_t value;
+  };
   const integer_case beyond[] = {
       {VT_I8, "9223372036854775808", 0},
       {VT_I8, "-9223372036854775809", 0},
@@ -217,11 +278,11 @@ TEST_F(Decoders, IntegerColumns) {
   };
   for (const integer_case& c : beyond) {
     SCOPED_TRACE(c.number);
-    EXPECT_THROW(decode(c.column, ora_code::number, dumpgen::oracle_number(c.number)),
-                 ole_cast_exception);
+    const std::string bytes = dumpgen::oracle_number(c.number);
+    ole_variant value =
+        ora_number::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    EXPECT_THROW(ora_number::to_integer(value, c.column), ole_cast_exception);
   }
-  EXPECT_THROW(decode(VT_I8, ora_code::number, hex("CB 02")), ole_cast_exception);
-  EXPECT_EQ(decode(VT_I4, ora_code::number, "").get_type(), VT_EMPTY);
 }
 
 /* DATE, TIMESTAMP, INTERVAL */

@@ -37,7 +37,7 @@ built build(const std::vector<pump_job_entry>& entries, const std::vector<pump_t
 }
 
 const std::vector<pump_job_entry> kCounts = {{"DEPT", 3}, {"EMP", 2}};
-const std::vector<std::string> kAll = {"DEPT", "EMP", "SYS_EXPORT_SCHEMA_01"};
+const std::vector<std::string> kAll = {"DEPT", "EMP"};
 
 std::string cut_message(size_t at) {
   return "The dump file ends at byte " + std::to_string(at) +
@@ -85,7 +85,7 @@ std::vector<pump_job_case> pump_job_cases() {
        {"Table 'BONUS' holds 4 rows in the dump's job table but none of them could "
         "be found."},
        "",
-       {"BONUS", "DEPT", "EMP", "SYS_EXPORT_SCHEMA_01"}});
+       {"BONUS", "DEPT", "EMP"}});
 
   // A byte flipped inside EMP's full definition, after its name.
   built flipped = whole;
@@ -97,7 +97,7 @@ std::vector<pump_job_case> pump_job_cases() {
                    {"The definition of table 'EMP' in the dump is damaged and cannot be read: "
                     "the table is left out."},
                    "",
-                   {"DEPT", "SYS_EXPORT_SCHEMA_01"}});
+                   {"DEPT"}});
 
   // Cuts: in the header's first block, in a row block's metadata, among
   // EMP's rows, in the job table's rows, in the full definitions, and
@@ -108,7 +108,7 @@ std::vector<pump_job_case> pump_job_cases() {
   cases.push_back(cut("cut in the first block", whole, 1000, {}));
   cases.push_back(cut("cut in a row block's metadata", whole, dept.block + 40, {}));
   cases.push_back(cut("cut among the rows", whole, emp.rows + 20, {"DEPT", "EMP"}, kCutRow));
-  cases.push_back(cut("cut in the job table", whole, job.rows + 30, kAll, kCutRow));
+  cases.push_back(cut("cut in the job table", whole, job.rows + 30, kAll));
   cases.push_back(cut("cut in the definitions", whole, whole.bytes.rfind("<?xml") + 60, kAll));
   cases.push_back(cut("one block short", whole, whole.bytes.size() - 4096, kAll));
   return cases;

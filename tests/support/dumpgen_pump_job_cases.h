@@ -14,11 +14,11 @@ struct pump_job_case {
   std::string bytes;
   std::vector<std::string> faults;  // what opening reports, in order
   std::string read_failure;         // what reading a table throws, or ""
-  std::vector<std::string> tables;  // the tables the dump lists
+  std::vector<std::string> tables;  // the tables the dump lists (never the job table)
 };
 
 // A complete dump first: DEPT (3 rows), EMP (2 rows) and the job table
-// counting both; then the damaged ones.
+// "SYS"."SYS_EXPORT_SCHEMA_01" counting both; then the damaged ones.
 std::vector<pump_job_case> pump_job_cases();
 
 }  // namespace dumpgen
