@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/agent/realdump_catalogue.h"
 #include "tests/agent/tarnbeck_runner.h"
 #include "tests/support/dumpgen.h"
 #include "tests/support/dumpgen_rows.h"
@@ -199,9 +201,12 @@ TEST_F(DateRetypingRoutes, RetypedDatesKeepTheirDefinitionsOnBothRoutes) {
 // A real dump: HR's EMPLOYEES.HIRE_DATE is declared NOT NULL by a named
 // constraint and holds dates only.
 TEST_F(DateRetypingRoutes, HireDateOfTheRealHrDumpStaysNotNull) {
-  const std::string dump = kDumps + "/adv_stage_hr__hrd.1.00.dmp";
-  if (!std::filesystem::exists(dump)) GTEST_SKIP() << "real dumps are not available at " << kDumps;
-  convert_both_ways(dump, "h26_hr");
+  const std::string real = kDumps + "/adv_stage_hr__hrd.1.00.dmp";
+  if (!std::filesystem::exists(real)) GTEST_SKIP() << "real dumps are not available at " << kDumps;
+  // A link in the test's folder: the position cache goes beside it, never
+  // beside the shared dump.
+  std::filesystem::create_symlink(real, m_dir.file("hr.dmp"));
+  convert_both_ways("hr.dmp", "h26_hr");
   if (HasFatalFailure()) return;
   for (const std::string& database : {m_live, m_replayed}) {
     SCOPED_TRACE(database);
@@ -215,22 +220,38 @@ TEST_F(DateRetypingRoutes, HireDateOfTheRealHrDumpStaysNotNull) {
   for (const auto& [statement, count] : m_live_retypings) EXPECT_EQ(count, 1) << statement;
 }
 
-// A script of 24 tables: each table's statements appear once, not again
-// after every later table.
+// The scripts of every real dump: each table's statements appear once, not
+// again after every later table (EMP of freetic__car.dmp, a dump of 24
+// tables, was retyped 14 times).
 TEST(DateRetypingScript, EachRetypingOfARealDumpsScriptAppearsOnce) {
-  const std::string dump = kDumps + "/freetic__car.dmp";
-  if (!std::filesystem::exists(dump)) GTEST_SKIP() << "real dumps are not available at " << kDumps;
-  test_support::temp_dir folder;
-  test_support::temp_dir config;
-  const std::string script = folder.file("car.sql");
-  const run_result written =
-      run_tarnbeck(folder.path(), {"--dump", "--src=" + dump, "--dest=" + script}, config.path());
-  ASSERT_NE(written.exit_code, 255) << written.out << written.err;
-  const std::string text = test_support::read_file(script);
-  const std::map<std::string, int> seen = script_retypings(text);
-  ASSERT_FALSE(seen.empty()) << "the script retypes no column";
-  for (const auto& [statement, count] : seen) EXPECT_EQ(count, 1) << statement;
-  EXPECT_EQ(occurrences(text, "ALTER TABLE `EMP` MODIFY "), 1u);
+  if (!std::filesystem::is_directory(kDumps))
+    GTEST_SKIP() << "real dumps are not available at " << kDumps;
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the scripts of every real dump are counted in the unsanitized build";
+#endif
+  size_t statements = 0;
+  size_t distinct = 0;
+  for (const std::string& name : catalogued_dumps(kDumps)) {
+    SCOPED_TRACE(name);
+    test_support::temp_dir folder;
+    test_support::temp_dir config;
+    // A link: the position cache goes beside it, never beside the shared dump.
+    std::filesystem::create_symlink(kDumps + "/" + name, folder.file("real.dmp"));
+    const run_result written = run_tarnbeck(
+        folder.path(), {"--dump", "--src=real.dmp", "--dest=real.sql"}, config.path());
+    ASSERT_NE(written.exit_code, 255) << written.out << written.err;
+    const std::string text = test_support::read_file(folder.file("real.sql"));
+    for (const auto& [statement, count] : script_retypings(text)) {
+      EXPECT_EQ(count, 1) << statement;
+      statements += static_cast<size_t>(count);
+      ++distinct;
+    }
+    if (name == "freetic__car.dmp") EXPECT_EQ(occurrences(text, "ALTER TABLE `EMP` MODIFY "), 1u);
+  }
+  EXPECT_GT(distinct, 0u) << "no script retypes a column";
+  EXPECT_EQ(statements, distinct);
+  std::cout << "[ retyping ] " << statements << " ALTER TABLE ... MODIFY statements, " << distinct
+            << " distinct\n";
 }
 
 }  // namespace
