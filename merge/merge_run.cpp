@@ -8,12 +8,12 @@
 #include "TK/tk_files.h"
 #include "TK/tk_log.h"
 #include "merge/dump_kind.h"
-#include "merge/file_type.h"
 #include "merge/merge_errors.h"
 #include "merge/output_file.h"
 #include "merge/part_appender.h"
 #include "merge/part_file.h"
 #include "merge/part_sequence.h"
+#include "platform/file_identity.h"
 
 namespace {
 
@@ -22,10 +22,10 @@ const char kUsage[] = "Usage:\n\tplumvane <file1> <file2> ... <destination file>
 // A named pipe or a device would make the merge wait for a writer or read
 // without end, so either is refused before anything is opened.
 void refuse_special_file(const std::string& path) {
-  switch (type_of(path)) {
-    case file_type::named_pipe:
+  switch (platform::check_readable_file(path).obstacle) {
+    case platform::read_obstacle::pipe:
       throw part_not_a_file(path, "a named pipe");
-    case file_type::device:
+    case platform::read_obstacle::device:
       throw part_not_a_file(path, "a device");
     default:
       return;

@@ -11,11 +11,11 @@
 #include "TK/tk_log.h"
 #include "merge/interrupt_cleanup.h"
 #include "merge/merge_errors.h"
+#include "platform/file_replace.h"
 #include "platform/file_system.h"
 
 namespace {
 
-constexpr mode_t kNewFileMode = 0666;
 const char kTemporarySuffix[] = ".XXXXXX";
 const char kShortTemporaryName[] = "plumvane.XXXXXX";
 
@@ -50,8 +50,7 @@ bool rename_without_replacing(const std::string& from, const std::string& to) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (!is_unsupported(errno)) return false;
   if (link(from.c_str(), to.c_str()) == 0) {
-    if (unlink(from.c_str()) != 0)
-      tk_log_message(tk_log_trace, "Cannot remove %s", from.c_str());
+    if (unlink(from.c_str()) != 0) tk_log_message(tk_log_trace, "Cannot remove %s", from.c_str());
     return true;
   }
   if (!is_unsupported(errno)) return false;
@@ -113,9 +112,7 @@ new_dump_file::result new_dump_file::create(const std::string& path) {
   if (fd < 0) return result::failed;
   // mkstemp makes the file private; the dump gets the permissions any new
   // file of the user gets.
-  const mode_t mask = umask(0);
-  umask(mask);
-  if (fchmod(fd, kNewFileMode & ~mask) != 0)
+  if (fchmod(fd, static_cast<mode_t>(platform::new_file_mode())) != 0)
     tk_log_message(tk_log_trace, "Cannot set the permissions of %s", temporary.c_str());
   std::FILE* file = fdopen(fd, "wb");
   if (file == nullptr) {

@@ -15,5 +15,6 @@
 // cleared at offset 0.
 bool ora_dump_has_end_lines(dump_stream& stream, int64_t length);
 
-// The report for a dump of length bytes without its end lines.
+// The report for a dump of length bytes that ends before its end, classic
+// or Data Pump.
 std::string ora_dump_cut_message(int64_t length);

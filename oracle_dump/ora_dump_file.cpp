@@ -99,7 +99,6 @@ bool ora_dump_file::is_job_table(const std::wstring& catalogue_name) const {
 
 void ora_dump_file::set_job_table(const std::wstring& catalogue_name) {
   m_job_table = catalogue_name;
-  init();
 }
 
 std::unique_ptr<udb_recordset> ora_dump_file::open_entry(const std::wstring& catalogue_name,

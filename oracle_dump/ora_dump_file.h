@@ -26,10 +26,10 @@ class ora_dump_file : public udb_database {
   void init();
 
   // Marks the catalogue entry that is the export job's own bookkeeping (a
-  // Data Pump dump's job table) and rebuilds the table list. The entry stays
-  // in the catalogue and the position cache, since its blocks bound the
-  // other tables' rows, but it is no table of the dump: the table list,
-  // is_table_exist and get_table leave it out.
+  // Data Pump dump's job table); init then leaves it out of the table list.
+  // The entry stays in the catalogue and the position cache, since its
+  // blocks bound the other tables' rows, but it is no table of the dump:
+  // is_table_exist and get_table leave it out too.
   void set_job_table(const std::wstring& catalogue_name);
   // The job table, for reading its bookkeeping; throws tk_exception "The
   // dump has no job table." when none is marked, and "Failed to initialize

@@ -12,6 +12,7 @@
 #include "oracle_dump/ora_dump_file.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_dump_scanner.h"
+#include "oracle_dump/ora_pump_job_table.h"
 
 namespace {
 
@@ -41,8 +42,7 @@ bool catalogue_fits(dump_stream& stream, const ora_dump_file_context& context,
 }
 
 // Data Pump headers begin with the file version (1 to 5 in every known
-// release) and name the export job, quoted, at this offset.
-constexpr int64_t kPumpJobName = 67;
+// release) and name the export job, quoted.
 constexpr unsigned char kNewestPump = 5;
 
 // Whether a file without a classic header may still be a Data Pump dump:
@@ -54,9 +54,9 @@ bool may_be_datapump(dump_stream& stream, int64_t length) {
   stream.clear();
   safe_seekg(stream, 0);
   stream.read(reinterpret_cast<char*>(&first), 1);
-  if (length > kPumpJobName) {
+  if (length > ora_pump_job_name_offset) {
     stream.clear();
-    safe_seekg(stream, kPumpJobName);
+    safe_seekg(stream, ora_pump_job_name_offset);
     stream.read(&job, 1);
   }
   stream.clear();

@@ -145,6 +145,15 @@ bool block_end_follows(std::istream& stream) {
   return next == '\n' || next == std::char_traits<char>::eof();
 }
 
+// The start of the report of a row in which a marker stands where value
+// `value` (0-based) of `values` belongs.
+std::string misplaced_marker(int64_t row, const char* marker, int64_t at, size_t value,
+                             size_t values) {
+  return "The row at byte " + std::to_string(row) + " is damaged: an " + marker +
+         " marker at byte " + std::to_string(at) + " stands where its value " +
+         std::to_string(value + 1) + " of " + std::to_string(values) + " belongs";
+}
+
 const t_orcale_ftd* oracle_column(const t_ftd* column) {
   return dynamic_cast<const t_orcale_ftd*>(column);
 }
@@ -398,23 +407,16 @@ std::unique_ptr<udb_record> ora_dump_reader_th::get_record(std::istream& stream,
     if (word == kEndOfBlock) {
       if (k == 0 && block_end_follows(stream)) return nullptr;
       tk_log_message(tk_log_user, "WARNING: unexpected EOR(1) at position %lld", ll(position));
-      throw tk_exception("The row at byte " + std::to_string(row_start) +
-                             " is damaged: an end-of-rows marker at byte " +
-                             std::to_string(position) + " stands where its value " +
-                             std::to_string(k + 1) + " of " + std::to_string(slots.size()) +
-                             " belongs, and the rows after it cannot be read.",
+      throw tk_exception(misplaced_marker(row_start, "end-of-rows", position, k, slots.size()) +
+                             ", and the rows after it cannot be read.",
                          tk_continuable);
     }
     if (word == kRowEnd) {
       tk_log_message(tk_log_user, "WARNING: unexpected EOR(2) at position %lld", ll(position));
       // The rows after it still follow the marker: the table reads on and
       // reports the damage once it has moved past it.
-      m_row_fault = "The row at byte " + std::to_string(row_start) +
-                    " is damaged: an end-of-row marker at byte " + std::to_string(position) +
-                    " stands where its value " + std::to_string(k + 1) + " of " +
-                    std::to_string(slots.size()) +
-                    " belongs; its missing values are empty, and the rows after the marker are "
-                    "read on.";
+      m_row_fault = misplaced_marker(row_start, "end-of-row", position, k, slots.size()) +
+                    "; its missing values are empty, and the rows after the marker are read on.";
       row_ended = true;
       break;
     }
@@ -453,8 +455,8 @@ std::unique_ptr<udb_record> ora_dump_reader_th::get_record(std::istream& stream,
     if (filled[i]) continue;
     const t_ftd* column = schema[i];
     refill(*(*record)[i], column != nullptr ? column->name : std::wstring(),
-           column != nullptr ? static_cast<uint32_t>(std::max(column->size, 0)) : 0,
-           ole_variant(), m_spare_text);
+           column != nullptr ? static_cast<uint32_t>(std::max(column->size, 0)) : 0, ole_variant(),
+           m_spare_text);
   }
 
   if (!row_ended) {

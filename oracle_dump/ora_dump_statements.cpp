@@ -237,8 +237,7 @@ void ora_dump_statements::check_insert_line(int64_t position) {
   // whose rows would be passed over as if the table had none. Another
   // statement differs in most of these bytes.
   if (differing != 1 || !m_section.open || m_section.ignored) return;
-  m_orphan_rows.push_back("The rows of table '" +
-                          tk_ucs2_to_utf8(wide(m_reader.get_full_name(m_section.name, m_owner))) +
+  m_orphan_rows.push_back("The rows of table '" + shown_name(m_section.name) +
                           "' are left out: the INSERT statement at byte " +
                           std::to_string(position) + " that begins them is damaged.");
 }
@@ -263,14 +262,16 @@ void ora_dump_statements::note_marker(const std::string& name) {
     m_undefined.reset();
 }
 
+std::string ora_dump_statements::shown_name(const std::string& name) {
+  return tk_ucs2_to_utf8(wide(m_reader.get_full_name(name, m_owner)));
+}
+
 std::vector<std::string> ora_dump_statements::cut_losses() {
-  const auto shown = [this](const std::string& name) {
-    return tk_ucs2_to_utf8(wide(m_reader.get_full_name(name, m_owner)));
-  };
   if (m_undefined) {
     if (m_undefined->empty())
       return {"A table is lost: the dump ends inside its definition, before its name."};
-    return {"Table '" + shown(*m_undefined) + "' is lost: the dump ends inside its definition."};
+    return {"Table '" + shown_name(*m_undefined) +
+            "' is lost: the dump ends inside its definition."};
   }
   if (!m_section.open || m_section.ignored) return {};
   const auto open = m_tables.find(m_section.catalogue);
@@ -280,7 +281,7 @@ std::vector<std::string> ora_dump_statements::cut_losses() {
   // nothing of it was lost.
   m_lines.seek(open->second.start_pos);
   if (!m_insert_cut && m_lines.skip_past("\nENDTABLE\n")) return {};
-  return {"The rows of table '" + shown(m_section.name) +
+  return {"The rows of table '" + shown_name(m_section.name) +
           "' are lost: the dump ends before they begin."};
 }
 
@@ -441,22 +442,20 @@ bool ora_dump_statements::parse_insert(int64_t position) {
 
 void ora_dump_statements::note_orphan_rows(int64_t position, const std::string& name) {
   if (m_skipped.count(name) != 0) return;
-  const auto shown = [this](const std::string& table) {
-    return tk_ucs2_to_utf8(wide(m_reader.get_full_name(table, m_owner)));
-  };
   // A table marker without a CREATE TABLE that could be read: the marker
   // still names the table.
   if (m_undefined && !m_undefined->empty()) {
-    m_orphan_rows.push_back("Table '" + shown(*m_undefined) +
+    m_orphan_rows.push_back("Table '" + shown_name(*m_undefined) +
                             "' is left out: its definition in the dump is damaged and cannot be "
                             "read.");
     m_undefined.reset();
     return;
   }
   std::string message = "The rows at byte " + std::to_string(position);
-  if (m_section.open && !m_section.ignored) message += " in the section of table '" + shown(m_section.name) + "'";
+  if (m_section.open && !m_section.ignored)
+    message += " in the section of table '" + shown_name(m_section.name) + "'";
   m_orphan_rows.push_back(message + " are left out: their INSERT statement names the table '" +
-                          shown(name) + "', which the dump does not define.");
+                          shown_name(name) + "', which the dump does not define.");
 }
 
 void ora_dump_statements::finish(int64_t file_length) {

@@ -106,6 +106,11 @@ std::string exact_text(std::string digits, int scale, bool negative) {
   return text;
 }
 
+// The double nearest to a number decode gave as text.
+double nearest_double(const ole_variant& text) {
+  return platform::c_strtod(platform::wide_to_utf8(text.src.bstrVal.str()).c_str(), nullptr);
+}
+
 }  // namespace
 
 ole_variant ora_number::decode(const uint8_t* bytes, size_t length) {
@@ -170,8 +175,7 @@ ole_variant ora_number::decode(const uint8_t* bytes, size_t length) {
 
 double ora_number::decode_double(const uint8_t* bytes, size_t length) {
   const ole_variant value = decode(bytes, length);
-  if (value.get_type() != VT_BSTR) return value.to_double();
-  return platform::c_strtod(platform::wide_to_utf8(value.src.bstrVal.str()).c_str(), nullptr);
+  return value.get_type() == VT_BSTR ? nearest_double(value) : value.to_double();
 }
 
 void ora_number::to_integer(ole_variant& value, VARTYPE integer_type) {
@@ -180,9 +184,7 @@ void ora_number::to_integer(ole_variant& value, VARTYPE integer_type) {
   // A number beyond DECIMAL has over 29 digits: as an integer it is out of
   // every range or a fraction that rounds, which its nearest double does
   // alike.
-  if (type == VT_BSTR)
-    value = ole_variant(
-        platform::c_strtod(platform::wide_to_utf8(value.src.bstrVal.str()).c_str(), nullptr));
+  if (type == VT_BSTR) value = ole_variant(nearest_double(value));
   // Doubles and the integer zero go through the range-checked 64-bit slot.
   if (value.get_type() == VT_R8 || type == VT_I4) value.change_type(VT_I8);
   if (value.get_type() != integer_type) value.change_type(integer_type);

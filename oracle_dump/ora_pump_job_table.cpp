@@ -12,6 +12,7 @@
 #include "UDB/udb_record.h"
 #include "UDB/udb_recordset.h"
 #include "oracle_dump/dump_stream.h"
+#include "oracle_dump/ora_dump_end_lines.h"
 #include "oracle_dump/ora_dump_file.h"
 #include "oracle_dump/ora_dump_parser.h"
 #include "oracle_dump/ora_dump_reader.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr int64_t kBlockSize = 37;    // 16 bits
 constexpr int64_t kJobBlocks = 54;    // 32 bits
 constexpr int64_t kJobPosition = 58;  // 64 bits
-constexpr int64_t kJobName = 67;      // text up to a zero byte
 constexpr size_t kJobNameMax = 64;
 // Beyond any real dump; keeps the arithmetic below far from overflow.
 constexpr uint64_t kMaxPosition = uint64_t{1} << 56;
@@ -105,7 +105,7 @@ int64_t ora_pump_expected_length(std::istream& in) {
 std::wstring ora_pump_job_name(std::istream& in) {
   std::string bytes(kJobNameMax, '\0');
   in.clear();
-  safe_seekg(in, kJobName);
+  safe_seekg(in, ora_pump_job_name_offset);
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<size_t>(in.gcount()));
   in.clear();
@@ -153,11 +153,7 @@ void ora_pump_check_dump(ora_dump_file& file, ora_dump_file_context::table_map& 
   dump_stream& in = *file.get_stream();
   const int64_t expected = ora_pump_expected_length(in);
   const bool cut = expected > file_length;
-  if (cut)
-    file.add_read_fault(tk_format(
-        "The dump file ends at byte %lld before its end: it was cut short, and what followed is "
-        "lost.",
-        static_cast<long long>(file_length)));
+  if (cut) file.add_read_fault(ora_dump_cut_message(file_length));
 
   xml_platform platform;
   std::set<std::wstring> reported;  // full names

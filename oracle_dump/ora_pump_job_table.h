@@ -21,6 +21,9 @@ class ora_dump_file;
 class ora_dump_reader;
 class udb_recordset;
 
+// Where the header names the job table, quoted, as text up to a zero byte.
+inline constexpr int64_t ora_pump_job_name_offset = 67;
+
 // The size in bytes the header gives the dump; -1 when the header does
 // not say (it is too short, or its fields are zero).
 int64_t ora_pump_expected_length(std::istream& in);

@@ -46,8 +46,10 @@ int write_all(int fd, std::string_view data) {
 
 }  // namespace
 
+unsigned new_file_mode() { return 0666 & ~current_umask(); }
+
 bool replace_file_contents(const std::string& path, std::string_view content) {
-  return replace_file_contents(path, content, 0666 & ~current_umask());
+  return replace_file_contents(path, content, new_file_mode());
 }
 
 bool replace_file_contents(const std::string& path, std::string_view content, unsigned mode) {

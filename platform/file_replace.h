@@ -10,6 +10,11 @@
 
 namespace platform {
 
+// The permission bits a newly created file gets: 0666 less the process's
+// umask, read without changing it (setting the umask to read it would
+// briefly affect every thread's file creations).
+unsigned new_file_mode();
+
 // Writes content to a new temporary file in the folder of path (a name no
 // other process holds), flushes it to the disk and renames it over path.
 // The file gets the permission bits mode, or without them the permissions a

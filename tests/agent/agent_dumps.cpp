@@ -52,9 +52,7 @@ dumpgen::split_dump split(const std::string& dump, const dumpgen::classic_header
 // duplicate_key.
 std::string three_table_dump_as(bool duplicate_key, const classic_version& version) {
   const export_form form = version.form;
-  dumpgen::classic_header header = dumpgen::header_for(form);
-  if (version.word != nullptr) header.version_word = version.word;
-  dumpgen::statement_writer w(header);
+  dumpgen::statement_writer w(dumpgen::header_for(version));
   w.connect("SCOTT");
 
   w.table_marker("DEPT");
@@ -72,9 +70,10 @@ std::string three_table_dump_as(bool duplicate_key, const classic_version& versi
   w.create_table("EMP", "\"EMPNO\" NUMBER(4, 0), \"ENAME\" VARCHAR2(10), \"HIREDATE\" DATE");
   rows.clear();
   for (int i = 0; i < 14; ++i)
-    rows.push_back(dumpgen::row(form, {num(7000 + (duplicate_key && i == 6 ? 5 : i)),
-                                        dumpgen::cell("E" + std::to_string(i)),
-                                        dumpgen::cell(dumpgen::oracle_date(1981, 1 + i % 12, 1 + i))}));
+    rows.push_back(dumpgen::row(
+        form,
+        {num(7000 + (duplicate_key && i == 6 ? 5 : i)), dumpgen::cell("E" + std::to_string(i)),
+         dumpgen::cell(dumpgen::oracle_date(1981, 1 + i % 12, 1 + i))}));
   dumpgen::insert_block(w, "EMP", "\"EMPNO\", \"ENAME\", \"HIREDATE\"",
                         dumpgen::descriptor_block(form, {number(), text(10), date()}), rows);
   if (duplicate_key) w.alter_primary_key("EMP", "PK_EMP", "\"EMPNO\"");
@@ -87,27 +86,15 @@ std::string three_table_dump_as(bool duplicate_key, const classic_version& versi
   return w.bytes();
 }
 
-
 }  // namespace
 
-const std::vector<classic_version>& classic_versions() {
-  static const std::vector<classic_version> versions = {
-      {"v8", export_form::v8_1, "EXPORT:V08.01.07"},
-      {"v10", export_form::v10, "EXPORT:V10.02.01"},
-      {"v12", export_form::v10, "EXPORT:V12.01.00"},
-      {"v19", export_form::v10, "EXPORT:V19.00.00"},
-  };
-  return versions;
-}
-
 std::string three_table_dump(bool duplicate_key) {
-  return three_table_dump_as(duplicate_key, {"v10", kForm, nullptr});
+  return three_table_dump_as(duplicate_key, {"v10", kForm, dumpgen::version_word(kForm).c_str()});
 }
 
 std::string three_table_dump(const classic_version& version) {
   return three_table_dump_as(false, version);
 }
-
 
 std::string many_rows_dump(int rows) {
   dumpgen::statement_writer w(dumpgen::header_for(kForm));
@@ -137,7 +124,9 @@ std::string sample_dump() {
                  "\"ID\" NUMBER(6, 0) NOT NULL ENABLE, \"NAME\" VARCHAR2(40), "
                  "\"LAUNCHED\" DATE, \"UPDATED\" TIMESTAMP (6), \"NOTES\" CLOB, "
                  "\"PICTURE\" BLOB");
-  const char* names[] = {"M\xC3\xBCsli", "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e",
+  const char* names[] = {"M\xC3\xBCsli",
+                         "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+                         "e",
                          "\xC3\x85ngstr\xC3\xB6m bar", "Plain bread"};
   std::vector<std::string> rows;
   for (int i = 0; i < 4; ++i) {
@@ -145,17 +134,22 @@ std::string sample_dump() {
     const std::string picture = "\x89PNG" + std::string(1, '\0') + std::string(8 * (i + 1), 'p');
     rows.push_back(dumpgen::row(
         kForm,
-        {num(i + 1), dumpgen::cell(names[i]), dumpgen::cell(dumpgen::oracle_date(2020 + i, 3, 1 + i)),
+        {num(i + 1), dumpgen::cell(names[i]),
+         dumpgen::cell(dumpgen::oracle_date(2020 + i, 3, 1 + i)),
          dumpgen::cell(dumpgen::oracle_timestamp(2024, 5, 1 + i, 8, 30, 15, 250000000)),
          dumpgen::cell(note), dumpgen::cell(picture)},
         {dumpgen::lob_inline(dumpgen::utf16(std::u16string(note.begin(), note.end()))),
          dumpgen::lob_inline(picture)}));
   }
-  dumpgen::insert_block(
-      w, "PRODUCT", "\"ID\", \"NAME\", \"LAUNCHED\", \"UPDATED\", \"NOTES\", \"PICTURE\"",
-      dumpgen::descriptor_block(kForm, {number(), text(40), date(), {desc::timestamp, 11, 873},
-                                        {desc::clob, 4000, 873}, {desc::blob, 4000, 873}}),
-      rows);
+  dumpgen::insert_block(w, "PRODUCT",
+                        "\"ID\", \"NAME\", \"LAUNCHED\", \"UPDATED\", \"NOTES\", \"PICTURE\"",
+                        dumpgen::descriptor_block(kForm, {number(),
+                                                          text(40),
+                                                          date(),
+                                                          {desc::timestamp, 11, 873},
+                                                          {desc::clob, 4000, 873},
+                                                          {desc::blob, 4000, 873}}),
+                        rows);
   w.create_index("PRODUCT_NAME", "PRODUCT", "\"NAME\"", false);
   w.alter_primary_key("PRODUCT", "PK_PRODUCT", "\"ID\"");
   w.end_table();

@@ -9,14 +9,7 @@
 
 namespace agent_test {
 
-// A classic export version: its row framing and its header's version word.
-struct classic_version {
-  const char* label;
-  dumpgen::export_form form;
-  const char* word;
-};
-// Versions 8, 10, 12 and 19.
-const std::vector<classic_version>& classic_versions();
+using dumpgen::classic_version;
 
 // DEPT (4 rows, primary key), EMP (14 rows, a DATE column) and BONUS (no
 // rows), in that order, as version 10 writes them. With duplicate_key, EMP

@@ -24,7 +24,7 @@ TEST_F(CutDumpScripts, ReplayWithEveryRowRead) {
   const std::string client = test_support::find_mariadb_client();
   if (client.empty()) GTEST_SKIP() << "no mariadb or mysql client installed";
   int index = 0;
-  for (const classic_version& version : classic_versions())
+  for (const classic_version& version : dumpgen::damage_case_versions())
   for (const cut_dump_case& c : cut_dump_cases(version)) {
     if (c.rows.empty()) continue;
     SCOPED_TRACE(std::string(version.label) + ": " + c.label);

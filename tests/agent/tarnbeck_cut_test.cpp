@@ -26,7 +26,7 @@ std::string reports_text(const std::vector<std::string>& reports) {
 using CutDumps = agent_folder;
 
 TEST_F(CutDumps, EveryLossIsReportedAndTheRunFails) {
-  for (const classic_version& version : classic_versions())
+  for (const classic_version& version : dumpgen::damage_case_versions())
   for (const cut_dump_case& c : cut_dump_cases(version)) {
     SCOPED_TRACE(std::string(version.label) + ": " + c.label);
     test_support::write_file(file("cut.dmp"), c.bytes);

@@ -246,7 +246,9 @@ TEST(DateRetypingScript, EachRetypingOfARealDumpsScriptAppearsOnce) {
       statements += static_cast<size_t>(count);
       ++distinct;
     }
-    if (name == "freetic__car.dmp") EXPECT_EQ(occurrences(text, "ALTER TABLE `EMP` MODIFY "), 1u);
+    if (name == "freetic__car.dmp") {
+      EXPECT_EQ(occurrences(text, "ALTER TABLE `EMP` MODIFY "), 1u);
+    }
   }
   EXPECT_GT(distinct, 0u) << "no script retypes a column";
   EXPECT_EQ(statements, distinct);

@@ -133,16 +133,22 @@ TEST(DateStatistics, OnlyDateColumnsAreWatchedAndShortRowsChangeNothing) {
   EXPECT_FALSE(only.entries()[0].seen);
 }
 
-TEST(DateRetyping, NotNullAndDefaultFollowTheColumn) {
-  t_ftd date(8, L"D", VT_DATE, true, false, ole_variant(ole_date("2001-02-03")), 1, L"");
-  const udb_schema columns = schema_of({&date});
+// The statements stored for table T whose only column holds one date.
+std::vector<std::wstring> retypings_of_one_date(t_ftd& column) {
+  const udb_schema columns = schema_of({&column});
   dates_map map(L"T", columns, true);
   auto row = row_of({"2001-02-03"});
   map.add_rec_stat(row.get());
   script_converter impl;
   impl.date_post_process(L"T", columns, udb_indexes(), map);
-  ASSERT_EQ(impl.queries.size(), 1u);
-  EXPECT_EQ(impl.queries[0], L"ALTER TABLE `T` MODIFY `D` DATE NOT NULL DEFAULT '2001-02-03'");
+  return impl.queries;
+}
+
+TEST(DateRetyping, NotNullAndDefaultFollowTheColumn) {
+  t_ftd date(8, L"D", VT_DATE, true, false, ole_variant(ole_date("2001-02-03")), 1, L"");
+  const std::vector<std::wstring> statements = retypings_of_one_date(date);
+  ASSERT_EQ(statements.size(), 1u);
+  EXPECT_EQ(statements[0], L"ALTER TABLE `T` MODIFY `D` DATE NOT NULL DEFAULT '2001-02-03'");
 }
 
 // Later rows take the current moment with its time of day: DATE would cut
@@ -150,13 +156,7 @@ TEST(DateRetyping, NotNullAndDefaultFollowTheColumn) {
 TEST(DateRetyping, AColumnDefaultingToTheCurrentMomentKeepsItsType) {
   t_ftd date(8, L"D", VT_DATE, true, false, ole_variant(), t_ftd_trusted_date | t_ftd_current_date,
              L"");
-  const udb_schema columns = schema_of({&date});
-  dates_map map(L"T", columns, true);
-  auto row = row_of({"2001-02-03"});
-  map.add_rec_stat(row.get());
-  script_converter impl;
-  impl.date_post_process(L"T", columns, udb_indexes(), map);
-  EXPECT_TRUE(impl.queries.empty());
+  EXPECT_TRUE(retypings_of_one_date(date).empty());
 }
 
 TEST(DateRetyping, ALongTableNameIsCutInsideTheBackquotes) {

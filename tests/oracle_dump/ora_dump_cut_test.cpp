@@ -20,18 +20,7 @@ namespace {
 namespace desc = dumpgen::desc_type;
 using dumpgen::export_form;
 
-struct version_case {
-  const char* label;
-  export_form form;  // the row framing
-  const char* word;  // the header's version word
-};
-
-const version_case kVersions[] = {
-    {"v8", export_form::v8_1, "EXPORT:V08.01.07"},
-    {"v10", export_form::v10, "EXPORT:V10.02.01"},
-    {"v12", export_form::v10, "EXPORT:V12.01.00"},
-    {"v19", export_form::v10, "EXPORT:V19.00.00"},
-};
+using dumpgen::classic_version;
 
 // DEPT (1 ONE, 2 NULL, 3 THREE) and EMP (7 SEVEN, 8 EIGHT, 9 NINE), each
 // with a marker, CREATE TABLE, INSERT block and ENDTABLE, then the end
@@ -46,10 +35,8 @@ std::string row_of(export_form form, const char* number, const char* text) {
                              text != nullptr ? dumpgen::cell(text) : dumpgen::null_cell()});
 }
 
-sample write_sample(const version_case& version) {
-  dumpgen::classic_header header = dumpgen::header_for(version.form);
-  header.version_word = version.word;
-  dumpgen::statement_writer w(header);
+sample write_sample(const classic_version& version) {
+  dumpgen::statement_writer w(dumpgen::header_for(version));
   const std::string descriptor =
       dumpgen::descriptor_block(version.form, {{desc::number, 22}, {desc::varchar2, 20}});
   const char* const columns = "\"ID\", \"NAME\"";
@@ -251,7 +238,7 @@ std::string with_offsets(std::string text, const sample& s, size_t length) {
 class CutAndDamagedDumps : public rows_test::rows_fixture {};
 
 TEST_F(CutAndDamagedDumps, EveryLossIsReported) {
-  for (const version_case& version : kVersions) {
+  for (const classic_version& version : dumpgen::damage_case_versions()) {
     const sample s = write_sample(version);
     for (const damage_case& c : kCases) {
       SCOPED_TRACE(std::string(version.label) + ": " + c.label);
@@ -289,7 +276,7 @@ TEST_F(CutAndDamagedDumps, EveryLossIsReported) {
 TEST_F(CutAndDamagedDumps, ACutDumpIsScannedAgainNotTakenFromTheCache) {
   // The cache of the whole dump must not hide a later cut; a cut dump
   // keeps its reports however often it is opened.
-  const sample s = write_sample(kVersions[1]);
+  const sample s = write_sample(dumpgen::damage_case_versions()[1]);
   const std::filesystem::path path = next_path();
   m_file = open_at(s.bytes, path);
   EXPECT_TRUE(m_file->get_read_faults().empty());
@@ -316,7 +303,7 @@ TEST_F(CutAndDamagedDumps, ACutDumpIsScannedAgainNotTakenFromTheCache) {
 }
 
 TEST_F(CutAndDamagedDumps, FilesWithoutAnyHeaderAreRefused) {
-  const sample s = write_sample(kVersions[1]);
+  const sample s = write_sample(dumpgen::damage_case_versions()[1]);
   const std::pair<const char*, std::string> files[] = {
       {"the first byte of a dump", s.bytes.substr(0, 1)},
       {"zero bytes", std::string(4096, '\0')},

@@ -263,7 +263,7 @@ TEST_F(Scan, RepeatedExportReportsEachTableOnce) {
 
 TEST_F(Scan, Sequences) {
   struct sequence_case {
-    dumpgen::sequence_spec spec;
+    dumpgen::sequence_definition sequence;
     std::wstring name;
     int32_t min, max, increment, start;
     bool cycle;
@@ -278,7 +278,7 @@ TEST_F(Scan, Sequences) {
       {{"MY SEQ", "1", "2", "3", "4"}, L"\"MY SEQ\"", 1, 2, 3, 4, false},
   };
   dumpgen::statement_writer w;
-  for (const auto& c : cases) w.create_sequence(c.spec);
+  for (const auto& c : cases) w.create_sequence(c.sequence);
   // A line cut short: its words stay on its line, and the next statement
   // is still read.
   w.line("CREATE SEQUENCE \"CUT\" MINVALUE 5");
@@ -289,7 +289,7 @@ TEST_F(Scan, Sequences) {
   ASSERT_EQ(sequences.size(), std::size(cases) + 1);
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
-    SCOPED_TRACE(c.spec.name);
+    SCOPED_TRACE(c.sequence.name);
     EXPECT_EQ(sequences[i].name, c.name);
     EXPECT_EQ(sequences[i].min_value, c.min);
     EXPECT_EQ(sequences[i].max_value, c.max);

@@ -78,6 +78,22 @@ classic_header header_for(export_form form) {
   return header;
 }
 
+const std::vector<classic_version>& damage_case_versions() {
+  static const std::vector<classic_version> versions = {
+      {"v8", export_form::v8_1, "EXPORT:V08.01.07"},
+      {"v10", export_form::v10, "EXPORT:V10.02.01"},
+      {"v12", export_form::v10, "EXPORT:V12.01.00"},
+      {"v19", export_form::v10, "EXPORT:V19.00.00"},
+  };
+  return versions;
+}
+
+classic_header header_for(const classic_version& version) {
+  classic_header header = header_for(version.form);
+  header.version_word = version.word;
+  return header;
+}
+
 bool has_lob_section(export_form form) {
   return form != export_form::v7 && form != export_form::v8_0_6;
 }

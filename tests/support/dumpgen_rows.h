@@ -37,6 +37,19 @@ enum class export_form { v7, v8_0_5, v8_0_6, v8_1, v9, v10 };
 std::string version_word(export_form form);
 // A header of the form: version 7 has no character-set bytes.
 classic_header header_for(export_form form);
+
+// An export version as a header names it: a label for test names, its row
+// framing and its version word.
+struct classic_version {
+  const char* label;
+  export_form form;
+  const char* word;
+};
+// Versions 8, 10, 12 and 19, the versions the tests of cut and damaged
+// dumps repeat over.
+const std::vector<classic_version>& damage_case_versions();
+// A header of the version: its form's, with the version's own word.
+classic_header header_for(const classic_version& version);
 // Whether rows of the form carry the 00 00 and LOB values after them.
 bool has_lob_section(export_form form);
 

@@ -131,7 +131,7 @@ written statement_writer::modify_default(const std::string& table, const std::st
   return at;
 }
 
-written statement_writer::create_sequence(const sequence_spec& sequence) {
+written statement_writer::create_sequence(const sequence_definition& sequence) {
   return append_line("CREATE SEQUENCE " + quoted(sequence.name) + " MINVALUE " +
                      sequence.min_value + " MAXVALUE " + sequence.max_value + " INCREMENT BY " +
                      sequence.increment + " START WITH " + sequence.start_with + " " +

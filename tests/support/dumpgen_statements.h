@@ -41,7 +41,7 @@ struct written {
                        // one after DEFAULT)
 };
 
-struct sequence_spec {
+struct sequence_definition {
   std::string name;  // without quotes
   std::string min_value = "1";
   std::string max_value = "9999999999999999999999999999";
@@ -85,7 +85,7 @@ class statement_writer {
   written modify_default(const std::string& table, const std::string& column,
                          const std::string& value);
 
-  written create_sequence(const sequence_spec& sequence);
+  written create_sequence(const sequence_definition& sequence);
 
   // INSERT INTO "table" (columns) VALUES (:1, ...), one bind per column.
   written insert(const std::string& table, const std::string& columns);
