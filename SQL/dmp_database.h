@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "SQL/dmp_output.h"
 #include "SQL/dump_options.h"
@@ -75,6 +76,33 @@ class dmp_database : public udb_database {
   // Writes nothing; false.
   bool execute(const std::wstring& statement) override;
 
+  // Index, foreign-key and view statements (dmp_database_keys.cpp). Every
+  // byte goes through the checked output, so a write failure throws kind 1.
+
+  // LOCK TABLES for the table when b_loc_wri is set (no UNLOCK before it),
+  // then ALTER TABLE ... ADD PRIMARY KEY or CREATE [UNIQUE] INDEX; the
+  // statement ends with "\n" whatever the line break, and is flushed.
+  // option is ignored.
+  void create_index(const std::wstring& table, int option, const udb_index& index) override;
+  // The foreign-key section: FOREIGN_KEY_CHECKS off, for each relationship
+  // an index on the child columns unless the child's stored indexes begin
+  // with them, a lock of both tables and the constraint, then the checks on
+  // again. Names go through the table and column maps; constraint names
+  // are unique within the call. A relationship whose rule is refused is
+  // reported and skipped. In the old dialect only a log line.
+  void create_relationships(const std::vector<udb_relationship>& relationships) override;
+  // ALTER TABLE ... DROP FOREIGN KEY, names as held; flushed.
+  void delete_fk(const udb_relationship& relationship) override;
+  // ALTER TABLE ... DROP PRIMARY KEY or DROP INDEX, names as held; flushed.
+  void delete_idx(const std::wstring& table, const udb_index& index) override;
+  // Closes an open LOCK TABLES (the server creates no view under a lock),
+  // then CREATE OR REPLACE VIEW for every query whose text begins with "select";
+  // a name MySQL refuses gets a safe name, recorded in the table map. A
+  // text that cannot be converted is reported and skipped.
+  void create_views(const query_list& views) override;
+  // The view text in the MySQL dialect, with the renames of this script.
+  std::wstring refine_view_in(const std::wstring& text) const;
+
   // Writes one statement (UTF-8, without its semicolon) and the line
   // break; a CREATE FUNCTION is wrapped in DELIMITER lines.
   void write_query(std::string_view statement);
@@ -90,11 +118,37 @@ class dmp_database : public udb_database {
   void write_head(const std::wstring& path, const dmp_clock& clock);
   void write_database_lines(const std::wstring& path);
   void write_line(std::string_view text);
+  // LOCK TABLES over the tables (one, or two different ones), setting the
+  // engine's tables-locked flag.
+  void write_lock(const std::wstring& table, const std::wstring& other);
+  // The columns mapped through the table's column map, quoted, ", " between.
+  // ADD INDEX for the columns unless an index of the table this script
+  // created begins with them (the server needs one on each side).
+  void write_key_index(const std::wstring& table, const std::vector<std::wstring>& columns);
+  // Why the server would refuse the key's columns (counts or types that
+  // differ); empty when it would not.
+  // Whether an index of the table begins with the (source-named) columns.
+  bool has_key_index(const std::map<std::wstring, udb_indexes>& indexes, const std::wstring& table,
+                     const std::vector<std::wstring>& columns) const;
+  // Why the server could not index a side of the key; empty when it can.
+  std::wstring unindexable_key(const std::wstring& child, const std::wstring& parent,
+                               const udb_relationship& relationship) const;
+  std::wstring reference_mismatch(const std::wstring& child, const std::wstring& parent,
+                                  const udb_relationship& relationship) const;
+  std::wstring mapped_columns(const std::wstring& table,
+                              const std::vector<std::wstring>& columns) const;
   // The table name as statements write it: backquoted in the new dialect.
   std::string table_name(const std::wstring& name) const;
 
   dump_options m_options;
   std::string m_eol;
   dmp_output m_output;
+  // Per table, the indexes its CREATE TABLE holds and the ones it left
+  // out, under final names.
   std::map<std::wstring, udb_indexes> m_table_indexes;
+  std::map<std::wstring, udb_indexes> m_left_out_indexes;
+  // Per table, its final column names -> what a foreign key compares of
+  // each (type, key attribute, character set), so that the script never
+  // holds a constraint the server refuses.
+  std::map<std::wstring, std::map<std::wstring, std::wstring>> m_reference_types;
 };

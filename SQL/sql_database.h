@@ -25,6 +25,7 @@
 #include "UDB/udb_database.h"
 
 class sql_record;
+class udb_validator;
 
 struct sql_result_deleter {
   void operator()(MYSQL_RES* result) const { mysql_free_result(result); }
@@ -117,6 +118,29 @@ class sql_database : public udb_database {
   // and without this database's qualifier on names.
   std::wstring refine_view_out(const std::wstring& text) const;
 
+  // Foreign keys and views (sql_database_keys.cpp).
+  //
+  // One constraint per record, with foreign-key checks off meanwhile and
+  // on again afterwards, also when the error handler stops the run. A
+  // record whose table is missing, whose rule is not one MySQL knows or
+  // that the server refuses is reported (kind 0, with its cause) and
+  // skipped. A name already used in the call gets a generated one. Below
+  // 3.23.44 and in mode 8 nothing is created.
+  void create_relationships(const std::vector<udb_relationship>& relationships) override;
+  // Gives a listed table an index on the columns (source names, mapped to
+  // the table's own) unless one of its indexes starts with them; the name
+  // of the index it added, or empty when one existed or adding failed (a
+  // failure is only logged).
+  std::wstring create_fk_index_if(const std::wstring& table,
+                                  const std::vector<std::wstring>& columns);
+  // CREATE OR REPLACE VIEW for each SELECT text; other texts are skipped.
+  // A name MySQL refuses becomes a safe one, recorded in the names map. A
+  // view that cannot be rewritten or that the server refuses is reported
+  // and skipped.
+  void create_views(const query_list& views) override;
+  // A view text in the server's dialect with this database's names.
+  std::wstring refine_view_in(const std::wstring& text) const;
+
   MYSQL* get_connection() const { return m_connection; }
   // Forces how table names compare, as a server with another
   // lower_case_table_names would.
@@ -129,6 +153,10 @@ class sql_database : public udb_database {
   void init_tables();
   void init_views();
   std::wstring statement_tail(const std::wstring& storage_engine) const;
+  // One record of create_relationships; its failures are reported here.
+  void create_relationship(const udb_relationship& relationship, udb_validator& names);
+  // The columns mapped to the table's own names, quoted, joined by ", ".
+  std::wstring column_list(const std::wstring& table, const std::vector<std::wstring>& columns) const;
 
   MYSQL* m_connection;
 };

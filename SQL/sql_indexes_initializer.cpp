@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "SQL/sql_engine.h"
+#include "SQL/sql_native_type.h"
 #include "SQL/sql_table_options.h"
 #include "TK/tk_log.h"
 #include "UDB/udb_validator.h"
@@ -54,13 +55,19 @@ bool names_lob_type(const std::wstring& native_type) {
 // clauses never write.
 bool is_lob(const t_ftd& column) {
   const VARTYPE type = column.vartype;
-  if (type == VT_BLOB || type == VT_BLOB_OBJECT || type == kByteArray) return true;
+  if (type == VT_BLOB_OBJECT) return true;
   if (names_lob_type(column.native_type) || sql_is_spatial(column)) return true;
+  // A short byte string (RAW) is a VARBINARY, which keys take whole.
+  if (type == VT_BLOB || type == kByteArray)
+    return column.size <= 0 ||
+           (column.native_type.empty() && names_lob_type(get_sql_native_type2(column, true)));
   if (type != VT_BSTR) return false;
   return column.size == 0 || column.size > kMaxKeyTextSize;
 }
 
 uint64_t key_bytes(const t_ftd& column) {
+  if (column.vartype == VT_BLOB || column.vartype == kByteArray)
+    return static_cast<uint32_t>(column.size);
   if (column.vartype == VT_BSTR)
     return uint64_t{sql_text_bytes_per_character()} * static_cast<uint32_t>(column.size);
   return sql_fixed_width(column.vartype);
@@ -111,11 +118,17 @@ void sql_indexes_initializer::get_init_chunks(std::vector<std::wstring>& chunks)
     }
     if (index.fields.size() > kMaxKeyColumns) {
       tk_log_message(tk_log_trace, "Max number of indexes has been reached");
+      m_left_out.push_back(index);
       continue;
     }
     std::wstring clause = key_clause(index, auto_needs_index);
     tk_log_wmessage(tk_log_trace, L"sql_query=%s", clause.c_str());
-    if (!clause.empty()) chunks.push_back(std::move(clause));
+    if (clause.empty()) {
+      m_left_out.push_back(index);
+    } else {
+      chunks.push_back(std::move(clause));
+      m_written.push_back(index);
+    }
     ++considered;
   }
   if (!m_auto_name.empty() && auto_needs_index) chunks.push_back(auto_index_clause());

@@ -31,6 +31,10 @@ class sql_indexes_initializer {
 
   // The indexes under their final names, with final column names.
   const udb_indexes& get_indexes() const { return m_indexes; }
+  // After get_init_chunks: the indexes the statement holds, and the ones
+  // left out (final names).
+  const udb_indexes& get_written() const { return m_written; }
+  const udb_indexes& get_left_out() const { return m_left_out; }
 
  private:
   // The clause of one index, or empty when the index is left out. Clears
@@ -39,6 +43,8 @@ class sql_indexes_initializer {
   std::wstring auto_index_clause() const;
 
   udb_indexes m_indexes;
+  udb_indexes m_written;
+  udb_indexes m_left_out;
   std::wstring m_auto_name;
   const udb_schema& m_schema;
   std::wstring m_storage_engine;

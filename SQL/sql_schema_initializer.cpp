@@ -52,6 +52,19 @@ bool is_character_type(const std::wstring& type_text) {
   return contains(type_text, L"CHAR") || contains(type_text, L"TEXT");
 }
 
+// The type as a foreign key compares it: upper case, and a character or
+// byte string's length left out ("VARCHAR(10)" and "VARCHAR(20)" match).
+std::wstring reference_type(const std::wstring& type_text) {
+  std::wstring text = upper(type_text);
+  const size_t open = text.find(L'(');
+  if (open == std::wstring::npos) return text;
+  const std::wstring head = text.substr(0, open);
+  if (!contains(head, L"CHAR") && !contains(head, L"BINARY")) return text;
+  const size_t close = text.find(L')', open);
+  if (close == std::wstring::npos) return text;
+  return head + text.substr(close + 1);
+}
+
 // TEXT, BLOB and geometry columns take no DEFAULT on MySQL.
 bool takes_default(const std::wstring& type_text) {
   const std::wstring text = upper(type_text);
@@ -158,6 +171,7 @@ void sql_schema_initializer::get_init_chunks(std::vector<std::wstring>& chunks,
                                              const sql_column_properties* properties) {
   m_auto_name.clear();
   m_charsets.assign(m_copies.size(), std::wstring());
+  m_reference_types.assign(m_copies.size(), std::wstring());
   for (size_t i = 0; i < m_copies.size(); ++i) {
     std::wstring definition = column_definition(i, m_source_names[i], properties);
     tk_log_wmessage(tk_log_trace, L"sql_query=%s", definition.c_str());
@@ -176,6 +190,8 @@ std::wstring sql_schema_initializer::column_definition(size_t index,
   text += key_text_clause(source_name, type);
   if (new_server) m_charsets[index] = column_charset(column, type, properties);
   if (!m_charsets[index].empty()) text += L" CHARACTER SET " + m_charsets[index];
+  m_reference_types[index] = reference_type(type) + key_text_clause(source_name, type);
+  if (!m_charsets[index].empty()) m_reference_types[index] += L" CHARACTER SET " + m_charsets[index];
   text += not_null_clause(column, source_name);
   text += default_clause(column, type);
   text += auto_increment_clause(column);

@@ -63,6 +63,11 @@ class sql_schema_initializer {
   // The character set each column's definition names, in column order;
   // empty for a column without one. Filled by get_init_chunks.
   const std::vector<std::wstring>& get_charsets() const { return m_charsets; }
+  // What a foreign key compares of each column, in column order: the type
+  // with its key attribute and character set, a character type's length
+  // left out (a reference may differ in length, not in type, sign,
+  // character set or collation). Filled by get_init_chunks.
+  const std::vector<std::wstring>& get_reference_types() const { return m_reference_types; }
   // Source name to final name, for every renamed column.
   const t_names_map& get_mapped_pairs() const { return m_validator->get_mapped_pairs(); }
 
@@ -92,6 +97,7 @@ class sql_schema_initializer {
   std::unique_ptr<udb_validator> m_validator;
   std::vector<std::unique_ptr<t_ftd>> m_copies;
   std::vector<std::wstring> m_source_names;  // of each copy
-  std::vector<std::wstring> m_charsets;      // of each copy's definition
+  std::vector<std::wstring> m_charsets;
+  std::vector<std::wstring> m_reference_types;      // of each copy's definition
   sql_schema m_schema;
 };

@@ -1,6 +1,7 @@
 // The database base: table-name list, index and statement plumbing.
 #include "UDB/udb_database.h"
 
+#include "TK/error_handler.h"
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
 #include "platform/text_compare.h"
@@ -33,7 +34,18 @@ void udb_database::create_views(const query_list&) {}
 
 void udb_database::delete_fk(const udb_relationship&) {}
 
-void udb_database::delete_idx(const std::wstring&, const std::wstring&) {}
+void udb_database::delete_idx(const std::wstring&, const udb_index&) {}
+
+void udb_database::report_item_failure(const std::string& context, const tk_exception& failure) {
+  ++m_item_failures;
+  error_handler* handler = tk_singleton<error_handler>::get_if();
+  if (handler == nullptr) {
+    tk_log_message(tk_log_user, "%s: %s", context.c_str(), failure.what());
+    return;
+  }
+  handler->context = context;
+  handler->handle(failure, false);
+}
 
 long udb_database::find_table(const std::wstring& name, bool trace) const {
   for (size_t i = 0; i < m_table_names.size(); ++i) {

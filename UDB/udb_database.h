@@ -25,6 +25,8 @@
 #include "UDB/udb_schema.h"
 #include "UDB/udb_sequence.h"
 
+class tk_exception;
+
 class udb_database {
  public:
   using query_list = std::vector<std::pair<std::wstring, std::wstring>>;  // (name, text)
@@ -54,7 +56,8 @@ class udb_database {
   virtual void reserved_slot6() {}
   virtual void create_views(const query_list& views);
   virtual void delete_fk(const udb_relationship& relationship);
-  virtual void delete_idx(const std::wstring& table, const std::wstring& index);
+  // Drops one index of a table, or its primary key.
+  virtual void delete_idx(const std::wstring& table, const udb_index& index);
   // Removes the name from the table names; false when absent. The base
   // touches nothing else.
   virtual bool delete_tab(const std::wstring& name);
@@ -89,6 +92,13 @@ class udb_database {
   void add_read_fault(std::string message) { m_read_faults.push_back(std::move(message)); }
   const std::vector<std::string>& get_read_faults() const { return m_read_faults; }
 
+  // Reports the failure of one item of an operation that goes on with the
+  // next (a foreign key, a view) under the context ("Foreign key 'FK_A'"),
+  // and counts it. The handler may end the run with tk_final_exception.
+  void report_item_failure(const std::string& context, const tk_exception& failure);
+  // How many item failures were reported, so a run knows it lost something.
+  size_t get_item_failures() const { return m_item_failures; }
+
   int32_t get_mode() const { return m_mode; }
   const std::wstring& get_name() const { return m_name; }
   // The stored queries (views) a destination read, as (name, text).
@@ -118,4 +128,5 @@ class udb_database {
   std::vector<udb_relationship> m_relationships;
   bool m_store_native_type = false;  // tables keep each column's source type text
   std::vector<std::string> m_read_faults;
+  size_t m_item_failures = 0;
 };

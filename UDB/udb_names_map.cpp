@@ -11,8 +11,18 @@ bool names_match(const std::wstring& left, const std::wstring& right, bool exact
   return exact ? left == right : platform::equal_no_case_locale(left, right);
 }
 
-// The first entry whose source name matches; the given name without one.
+// The entry whose source name is the name itself, else (unless exact) the
+// first whose source name matches it without regard to case; the given name
+// without one. The exact entry wins so that "EMP" and a renamed "emp" each
+// find their own.
 std::wstring mapped_name(const t_names_map& map, const std::wstring& name, bool exact) {
+  for (const auto& [source, target] : map) {
+    if (source == name) {
+      tk_log_wmessage(tk_log_detail, L"Got mapped name: %s", target.c_str());
+      return target;
+    }
+  }
+  if (exact) return name;
   for (const auto& [source, target] : map) {
     tk_log_wmessage(tk_log_detail, L"Comparing with (%s,%s)", source.c_str(), target.c_str());
     if (names_match(source, name, exact)) {

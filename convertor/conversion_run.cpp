@@ -25,6 +25,7 @@
 #include "UDB/udb_engine.h"
 #include "UDB/udb_validator.h"
 #include "convertor/dates_map.h"
+#include "convertor/run_state.h"
 #include "convertor/system_databases.h"
 #include "convertor/wrenfeld_convertor.h"
 
@@ -87,13 +88,6 @@ void throw_if_connection_lost(const tk_exception& failure, const std::wstring& t
 }
 
 }  // namespace
-
-// What one run holds: both ends and the table-name validator.
-struct wrenfeld_convertor::run_state {
-  udb_database* source = nullptr;
-  std::unique_ptr<udb_database> destination;
-  std::unique_ptr<udb_validator> validator;
-};
 
 std::wstring wrenfeld_convertor::get_title() { return L"Tessolan to MySQL 8.5 "; }
 
@@ -225,6 +219,8 @@ void wrenfeld_convertor::operator()() {
         convert_entry(state, name);
         ++table_index;
       }
+      check_stop();
+      convert_foreign_keys(state);
 
       // Normal end.
       if (error_handler* handler = tk_singleton<error_handler>::get_if()) handler->context.clear();
@@ -292,7 +288,8 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
 
     tk_log_message(tk_log_user, "Restore fast_insert=%d", 0);
     engine.fast_insert = false;
-    if (destination.is_table_exist(new_name)) {
+    const bool existed = destination.is_table_exist(new_name);
+    if (existed) {
       if (mode == 2) return;
       if (mode == 1) destination.delete_tab(new_name);
       if (mode == 3 || mode == 4) {
@@ -303,10 +300,11 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
     const udb_indexes indexes = skip_idx ? udb_indexes() : source->get_indexes();
     std::unique_ptr<udb_recordset> target = destination.create_table(new_name, columns, indexes);
     ++m_totals.tables;
-    if (!state.validator->is_acceptable(name)) {
-      state.validator->add_existing_name(new_name);
-      destination.get_names_map().add_tn_mapping(name, new_name);
-    }
+    if (!state.validator->is_acceptable(name)) state.validator->add_existing_name(new_name);
+    // Every table gets its entry, renamed or not, so that the foreign keys
+    // find each table by its exact source name.
+    destination.get_names_map().add_tn_mapping(name, new_name);
+    if (!existed || mode == 1) state.created_tables.emplace(name, new_name);
     state.validator->add_restricted_name(new_name);
     table_records = source->get_row_count();
     tk_log_message(tk_log_user, "Converting table %s", tk_ucs2_to_utf8(name).c_str());

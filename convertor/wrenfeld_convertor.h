@@ -175,6 +175,11 @@ class wrenfeld_convertor : public udb_converter,
   void convert_entry(run_state& state, const std::wstring& name);
   void copy_rows(const std::wstring& name, udb_recordset& source, udb_recordset& target,
                  dates_map& dates);
+  // After the last table: the dump's foreign keys between tables this run
+  // created, under their final names (foreign_keys_run.cpp).
+  void convert_foreign_keys(run_state& state);
+  bool primary_key_columns(udb_database& source, const udb_relationship& key,
+                           std::vector<std::wstring>& columns);
   // Reports a row or entry error; Abort leaves through tk_final_exception.
   void report(const tk_exception& failure, bool no_stop);
   // The one message of a run whose server went away.

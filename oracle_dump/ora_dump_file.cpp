@@ -83,7 +83,7 @@ void ora_dump_file::create_views(const query_list&) {}
 
 void ora_dump_file::delete_fk(const udb_relationship&) {}
 
-void ora_dump_file::delete_idx(const std::wstring&, const std::wstring&) {}
+void ora_dump_file::delete_idx(const std::wstring&, const udb_index&) {}
 
 std::unique_ptr<udb_recordset> ora_dump_file::get_query(const std::wstring&, const std::wstring&) {
   return nullptr;

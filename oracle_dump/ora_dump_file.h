@@ -42,7 +42,7 @@ class ora_dump_file : public udb_database {
   void create_index(const std::wstring& table, int option, const udb_index& index) override;
   void create_views(const query_list& views) override;
   void delete_fk(const udb_relationship& relationship) override;
-  void delete_idx(const std::wstring& table, const std::wstring& index) override;
+  void delete_idx(const std::wstring& table, const udb_index& index) override;
   std::unique_ptr<udb_recordset> get_query(const std::wstring& name,
                                            const std::wstring& text) override;
   void get_queries(std::vector<std::wstring>& names) override;

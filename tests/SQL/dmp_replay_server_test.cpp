@@ -113,24 +113,17 @@ table texts_table() {
 const std::wstring kShortText =
     std::wstring(L"it's a \\ back", 13) + L'\0' + L"slash \x1A ctrl-z \r\n crlf \t tab \u20AC";
 
-class ScriptReplay : public test_support::mariadb_test {
+class ScriptReplay : public test_support::mariadb_client_test {
  protected:
   void SetUp() override {
-    mariadb_test::SetUp();
+    mariadb_client_test::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    m_client = test_support::find_mariadb_client();
-    if (m_client.empty()) {
-      const char* required = std::getenv("MARIADB_TEST_REQUIRED");
-      if (required != nullptr && std::string(required) == "1")
-        FAIL() << "MARIADB_TEST_REQUIRED=1, but neither mariadb nor mysql is on the PATH";
-      GTEST_SKIP() << "neither the mariadb nor the mysql client is on the PATH";
-    }
     m_engine = std::make_unique<sql_engine>();
     m_engine->fast_insert = false;
   }
   void TearDown() override {
     m_engine.reset();
-    mariadb_test::TearDown();
+    mariadb_client_test::TearDown();
   }
 
   std::unique_ptr<dmp_database> open_script(const std::string& path, const std::string& db) {
@@ -141,10 +134,9 @@ class ScriptReplay : public test_support::mariadb_test {
   }
   void expect_replays(const std::string& path) {
     std::string messages;
-    EXPECT_EQ(test_support::replay_script(m_client, settings(), path, "", messages), 0) << messages;
+    EXPECT_EQ(test_support::replay_script(client(), settings(), path, "", messages), 0) << messages;
   }
 
-  std::string m_client;
   std::unique_ptr<sql_engine> m_engine;
   test_support::temp_dir m_dir;
 };

@@ -342,6 +342,24 @@ TEST_F(TableBuilders, KeysThatWouldNeedAPrefixOrAName) {
   EXPECT_TRUE(log.has_line("Index 'IT' built on LOB column(s) is not allowed"));
 }
 
+// A RAW column is a VARBINARY of its length, which a key takes whole; a
+// LONG RAW (no length) or a RAW long enough to become a BLOB is not.
+TEST_F(TableBuilders, ShortByteStringsAreKeys) {
+  source_table table;
+  table.add(L"R", VT_BLOB, 16);
+  table.add(L"L", VT_BLOB, 0);
+  table.add(L"B", VT_BLOB, 70000);
+  table.index(L"PR", {L"R"}, false, true);
+  table.index(L"IL", {L"L"});
+  table.index(L"IB", {L"B"});
+  log_capture log(3);
+  const auto built = build(table);
+  EXPECT_EQ(built.chunks.size(), 4u);
+  EXPECT_EQ(last(built), L"PRIMARY KEY (`R`)");
+  EXPECT_TRUE(log.has_line("Index 'IL' built on LOB column(s) is not allowed"));
+  EXPECT_TRUE(log.has_line("Index 'IB' built on LOB column(s) is not allowed"));
+}
+
 TEST_F(TableBuilders, ColumnsPerIndex) {
   source_table table;
   strings sixteen;

@@ -124,6 +124,10 @@ TEST(UdbNamesMap, TableLookups) {
   udb_names_map names;
   names.add_tn_mapping(L"emp", L"emp_1");
   names.add_tn_mapping(L"\u00e9t\u00e9", L"ete_1");
+  // Two tables whose names differ only in case: each finds its own entry,
+  // wherever the map orders it.
+  names.add_tn_mapping(L"Dept", L"Dept_2");
+  names.add_tn_mapping(L"DEPT", L"DEPT");
   const struct {
     std::wstring name;
     bool exact;
@@ -134,7 +138,11 @@ TEST(UdbNamesMap, TableLookups) {
       {L"EMP", false, L"emp_1"},
       {L"\u00c9T\u00c9", false, L"ete_1"},  // names ignore case beyond ASCII too
       {L"\u00c9T\u00c9", true, L"\u00c9T\u00c9"},
-      {L"dept", false, L"dept"},
+      {L"DEPT", false, L"DEPT"},
+      {L"Dept", false, L"Dept_2"},
+      {L"dept", false, L"DEPT"},
+      {L"dept", true, L"dept"},
+      {L"bonus", false, L"bonus"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(narrow(c.name) + (c.exact ? " exact" : ""));

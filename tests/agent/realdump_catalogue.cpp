@@ -1,4 +1,4 @@
-// The real dumps' catalogue and tarnbeck's progress counts.
+// The real dumps' catalogue, tarnbeck's progress counts and reports.
 #include "tests/agent/realdump_catalogue.h"
 
 #include <fstream>
@@ -24,6 +24,28 @@ std::map<std::string, uint64_t> progress_counts(const std::string& out) {
   for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it)
     counts[(*it)[1]] = std::stoull((*it)[2]);
   return counts;
+}
+
+std::vector<std::string> error_reports(const std::string& err) {
+  std::vector<std::string> reports;
+  for (size_t at = 0; at < err.size();) {
+    size_t end = err.find("\nError:\n", at);
+    end = end == std::string::npos ? err.size() : end + 1;
+    reports.push_back(err.substr(at, end - at));
+    at = end;
+  }
+  return reports;
+}
+
+bool is_key_report(const std::string& report) {
+  return report.find(": Cannot create foreign key") != std::string::npos;
+}
+
+std::string without_key_reports(const std::string& err) {
+  std::string kept;
+  for (const std::string& report : error_reports(err))
+    if (!is_key_report(report)) kept += report;
+  return kept;
 }
 
 }  // namespace agent_test

@@ -1,5 +1,6 @@
 // What the tests over ../shared/realdumps share: the dump files its
-// catalogue lists, and the per-table counts of a tarnbeck run's progress.
+// catalogue lists, the per-table counts of a tarnbeck run's progress, and
+// the reports on its standard error.
 #pragma once
 
 #include <cstdint>
@@ -15,5 +16,13 @@ std::vector<std::string> catalogued_dumps(const std::string& folder);
 
 // Table name -> count from tarnbeck's "Converting table NAME (N records)".
 std::map<std::string, uint64_t> progress_counts(const std::string& out);
+
+// The "Error:" reports of tarnbeck's standard error, each with its lines.
+std::vector<std::string> error_reports(const std::string& err);
+// Whether a report is of a foreign key the run could not create (a child
+// column whose MySQL type differs from its parent's, for instance).
+bool is_key_report(const std::string& report);
+// The standard error without the reports of foreign keys.
+std::string without_key_reports(const std::string& err);
 
 }  // namespace agent_test

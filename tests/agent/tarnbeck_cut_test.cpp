@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "tests/agent/agent_fixture.h"
+#include "tests/agent/realdump_catalogue.h"
 #include "tests/agent/cut_dumps.h"
 
 namespace agent_test {
 namespace {
+
 
 const std::string kDumps = REALDUMPS_DIR;
 
@@ -92,7 +94,7 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
     test_support::write_file(file("real.dmp"), bytes);
     std::filesystem::remove(file("real.sql"));
     const run_result result = run({"--dump", "--src=real.dmp", "--dest=real.sql"});
-    EXPECT_EQ(result.err, reports_text(c.reports));
+    EXPECT_EQ(without_key_reports(result.err), reports_text(c.reports));
     EXPECT_EQ(result.exit_code, 1) << result.out;
   }
 }

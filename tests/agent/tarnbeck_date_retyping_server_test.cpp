@@ -115,12 +115,16 @@ class DateRetypingRoutes : public test_support::mariadb_general_log_test {
                       "--port=" + std::to_string(settings().port), "--mysqlu=" + settings().user,
                       "--mysqlp=" + settings().password},
                      m_config.path());
-    ASSERT_EQ(live.exit_code, 0) << live.out << live.err;
+    // The real HR dump's foreign keys over text columns are refused (a key
+    // column is BINARY in the parent only); nothing else may go wrong.
+    ASSERT_EQ(without_key_reports(live.err), "");
+    ASSERT_EQ(live.exit_code, live.err.empty() ? 0 : 1) << live.out << live.err;
     m_live_retypings = logged_retypings();
     const std::string script = m_dir.file(name + ".sql");
     const run_result written = run_tarnbeck(
         m_dir.path(), {"--dump", "--src=" + dump, "--dest=" + script}, m_config.path());
-    ASSERT_EQ(written.exit_code, 0) << written.out << written.err;
+    ASSERT_EQ(without_key_reports(written.err), "");
+    ASSERT_EQ(written.exit_code, written.err.empty() ? 0 : 1) << written.out << written.err;
     m_script = test_support::read_file(script);
     admin().exec("CREATE DATABASE `" + m_replayed + "`");
     std::string messages;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/agent/agent_fixture.h"
+#include "tests/agent/realdump_catalogue.h"
 #include "tests/support/dumpgen_pump_job_cases.h"
 
 namespace agent_test {
@@ -90,7 +91,7 @@ TEST_F(TarnbeckPumpJob, AFlippedRealDefinitionNamesJobs) {
   test_support::write_file(file("hr.dmp"), bytes);
   const run_result result = run({"--dump", "--src=hr.dmp", "--dest=hr.sql"});
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.err,
+  EXPECT_EQ(without_key_reports(result.err),
             "Error:\nThe definition of table 'JOBS' in the dump is damaged and cannot be read: "
             "the table is left out.\n");
   EXPECT_EQ(result.out.find("JOBS"), std::string::npos);

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <iostream>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -32,11 +33,13 @@ std::string process_name(const std::string& name) { return name + "_" + std::to_
 
 const std::string kDumps = REALDUMPS_DIR;
 
-// Source table name -> rows, as the reader reads them.
-std::map<std::string, uint64_t> reader_counts(const std::string& path) {
+// Source table name -> rows, as the reader reads them; keys: the foreign
+// keys the reader collected between two tables of the dump.
+std::map<std::string, uint64_t> reader_counts(const std::string& path, size_t& keys) {
   std::map<std::string, uint64_t> counts;
   ora_dump_reader reader;
   std::unique_ptr<ora_dump_file> dump = reader.open(path);
+
   for (const std::wstring& name : dump->get_table_names()) {
     std::unique_ptr<udb_recordset> table = dump->get_table(name, 1);
     uint64_t rows = 0;
@@ -48,6 +51,10 @@ std::map<std::string, uint64_t> reader_counts(const std::string& path) {
     }
     counts[tk_ucs2_to_utf8(name)] = rows;
   }
+  // A classic dump's keys are known once its tables were read.
+  keys = 0;
+  for (const udb_relationship& key : dump->get_relationships())
+    if (dump->is_table_exist(key.fk_table) && dump->is_table_exist(key.pk_table)) ++keys;
   return counts;
 }
 
@@ -71,6 +78,14 @@ class RealDumps : public test_support::mariadb_test,
     return counts;
   }
 
+  size_t server_keys(const std::string& database) {
+    return std::stoul(admin()
+                          .value("SELECT COUNT(*) FROM information_schema.REFERENTIAL_CONSTRAINTS "
+                                 "WHERE CONSTRAINT_SCHEMA='" +
+                                 database + "'")
+                          .value_or("0"));
+  }
+
   run_result tarnbeck(const std::vector<std::string>& args) {
     return run_tarnbeck(m_dir.path(), args, m_config.path());
   }
@@ -78,6 +93,15 @@ class RealDumps : public test_support::mariadb_test,
   test_support::temp_dir m_dir;
   test_support::temp_dir m_config;
 };
+
+// The reports of a run's standard error other than the cut report: each
+// must be a foreign key the run could not create. Their number.
+size_t refused_keys(const std::string& what, std::string err, const std::string& cut_report) {
+  if (!cut_report.empty() && err.rfind(cut_report, 0) == 0) err.erase(0, cut_report.size());
+  const std::vector<std::string> reports = error_reports(err);
+  for (const std::string& report : reports) EXPECT_TRUE(is_key_report(report)) << what << ": " << report;
+  return reports.size();
+}
 
 // Tables the reader reads and the server holds: the progress line and the
 // server must give the reader's count for each (a renamed table is looked
@@ -104,8 +128,9 @@ TEST_P(RealDumps, ScriptAndLiveRunsKeepEveryRow) {
   const std::string path = m_dir.file(dump);
   std::filesystem::copy_file(kDumps + "/" + dump, path);
   std::map<std::string, uint64_t> reader;
+  size_t keys = 0;
   try {
-    reader = reader_counts(path);
+    reader = reader_counts(path, keys);
   } catch (const tk_exception& error) {
     FAIL() << "reader: " << error.what();
   }
@@ -126,9 +151,13 @@ TEST_P(RealDumps, ScriptAndLiveRunsKeepEveryRow) {
                 std::to_string(std::filesystem::file_size(path)) +
                 " before its end: it was cut short, and what followed is lost.\n"
           : "";
+  // Every foreign key between the dump's tables is created, or refused
+  // with its reason (a child column whose MySQL type differs from its
+  // parent's, a key the table could not hold); nothing else goes wrong.
   const run_result script = tarnbeck({"--dump", "--src=" + dump, "--dest=out.sql"});
-  EXPECT_EQ(script.exit_code, cut ? 1 : 0) << script.out;
-  EXPECT_EQ(script.err, cut_report);
+  EXPECT_EQ(script.err.rfind(cut_report, 0), 0u) << script.err;
+  const size_t script_refused = refused_keys("script", script.err, cut_report);
+  EXPECT_EQ(script.exit_code, cut || script_refused > 0 ? 1 : 0) << script.out;
   if (reader.empty()) {
     EXPECT_NE(script.out.find("Converting Oracle dump file (0 tables)\n"), std::string::npos);
   }
@@ -139,15 +168,24 @@ TEST_P(RealDumps, ScriptAndLiveRunsKeepEveryRow) {
       test_support::replay_script(client, settings(), m_dir.file("out.sql"), replayed, output), 0)
       << output;
   expect_counts("script", reader, progress_counts(script.out), server_counts(replayed));
+  const size_t script_keys = server_keys(replayed);
+  EXPECT_EQ(script_keys + script_refused, keys) << "script";
 
   const std::string live = own_database(process_name("agent_real_live"));
   const run_result direct =
       tarnbeck({"--src=" + dump, "--dest=" + live, "--mysqlh=" + settings().host,
                 "--port=" + std::to_string(settings().port), "--mysqlu=" + settings().user,
                 "--mysqlp=" + settings().password});
-  EXPECT_EQ(direct.exit_code, cut ? 1 : 0) << direct.out;
-  EXPECT_EQ(direct.err, cut_report);
+  EXPECT_EQ(direct.err.rfind(cut_report, 0), 0u) << direct.err;
+  const size_t live_refused = refused_keys("live", direct.err, cut_report);
+  EXPECT_EQ(direct.exit_code, cut || live_refused > 0 ? 1 : 0) << direct.out;
   expect_counts("live", reader, progress_counts(direct.out), server_counts(live));
+  const size_t live_keys = server_keys(live);
+  EXPECT_EQ(live_keys + live_refused, keys) << "live";
+  if (keys > 0)
+    std::cout << "[ foreign keys ] " << dump << ": collected " << keys << "; script created "
+              << script_keys << ", refused " << script_refused << "; live created " << live_keys
+              << ", refused " << live_refused << "\n";
 }
 
 // A test name for a dump file: its letters and digits.

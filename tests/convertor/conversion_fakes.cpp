@@ -183,6 +183,26 @@ std::unique_ptr<udb_recordset> fake_destination::create_table(const std::wstring
   return std::make_unique<fake_destination_table>(name, columns, state);
 }
 
+void fake_destination::create_relationships(const std::vector<udb_relationship>& relationships) {
+  const auto joined = [](const std::vector<std::wstring>& names) {
+    std::wstring text;
+    for (const std::wstring& name : names) text += (text.empty() ? L"" : L",") + name;
+    return text;
+  };
+  for (const udb_relationship& key : relationships) {
+    if (state.refused_keys.count(key.fk_name) != 0) {
+      report_item_failure("Foreign key '" + tk_ucs2_to_utf8(key.fk_name) + "'",
+                          tk_exception("refused", tk_continuable));
+      continue;
+    }
+    const udb_names_map& names = get_names_map();
+    state.foreign_keys.push_back(key.fk_name + L": " + names.get_tn_mapped_name(key.fk_table, false) +
+                                 L"(" + joined(key.fk_fields) + L") -> " +
+                                 names.get_tn_mapped_name(key.pk_table, false) + L"(" +
+                                 joined(key.pk_fields) + L")");
+  }
+}
+
 bool fake_destination::delete_tab(const std::wstring& name) {
   state.tables.erase(name);
   state.events.push_back(L"drop " + name);

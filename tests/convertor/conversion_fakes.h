@@ -93,6 +93,12 @@ struct destination_state {
   std::set<std::wstring> failing_updates;  // keys whose update1 throws
   bool replace_rows = false;               // REPLACE INTO instead of INSERT INTO
   int mode = -1;                           // open flags
+  // Each foreign key create_relationships was given, as
+  // "FK: CHILD(COLS) -> PARENT(COLS)" with the tables' final names from the
+  // database's name map; the ones named in refused_keys are reported as
+  // failed instead.
+  std::vector<std::wstring> foreign_keys;
+  std::set<std::wstring> refused_keys;
 };
 
 class fake_destination : public udb_database {
@@ -109,6 +115,7 @@ class fake_destination : public udb_database {
   std::unique_ptr<udb_recordset> get_table(const std::wstring&, int) override { return nullptr; }
   std::unique_ptr<udb_recordset> query(const std::wstring& statement) override;
   bool execute(const std::wstring&) override { return true; }
+  void create_relationships(const std::vector<udb_relationship>& relationships) override;
 
   destination_state& state;
 };

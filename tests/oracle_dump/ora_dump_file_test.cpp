@@ -81,7 +81,7 @@ TEST_F(DumpFile, ReadOnlySlots) {
   file->create_index(L"EMP", 0, udb_index(L"I", false, false));
   file->create_views({{L"V", L"select 1"}});
   file->delete_fk(udb_relationship());
-  file->delete_idx(L"EMP", L"I");
+  file->delete_idx(L"EMP", udb_index(L"I", false, false));
   EXPECT_EQ(file->get_table_names(), names);
   EXPECT_THROW(file->query(L"select 1"), tk_mail_assertion);
   EXPECT_THROW(file->create_table(L"P", {L"P1"}, columns, indexes), tk_mail_assertion);

@@ -180,6 +180,17 @@ void PrintTo(const mariadb_log_entry& entry, std::ostream* out) {
   *out << entry.command << ": \"" << entry.argument << "\"";
 }
 
+void mariadb_client_test::SetUp() {
+  mariadb_test::SetUp();
+  if (IsSkipped() || HasFatalFailure()) return;
+  m_client = find_mariadb_client();
+  if (!m_client.empty()) return;
+  const char* required = std::getenv("MARIADB_TEST_REQUIRED");
+  if (required != nullptr && std::string(required) == "1")
+    FAIL() << "MARIADB_TEST_REQUIRED=1, but neither mariadb nor mysql is on the PATH";
+  GTEST_SKIP() << "neither the mariadb nor the mysql client is on the PATH";
+}
+
 void mariadb_general_log_test::SetUp() {
   mariadb_test::SetUp();
   if (IsSkipped() || HasFatalFailure()) return;

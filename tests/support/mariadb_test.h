@@ -101,6 +101,18 @@ class mariadb_test : public ::testing::Test {
   std::vector<std::string> m_databases;
 };
 
+// A server test that replays scripts with the command-line client; skipped
+// without one unless MARIADB_TEST_REQUIRED=1, when it fails.
+class mariadb_client_test : public mariadb_test {
+ protected:
+  void SetUp() override;
+
+  const std::string& client() const { return m_client; }
+
+ private:
+  std::string m_client;
+};
+
 // One statement of the general log.
 struct mariadb_log_entry {
   std::string command;  // Query, Prepare, Execute or Quit

@@ -1,0 +1,63 @@
+// Referential actions: a small grammar instead of free text in DDL.
+#include "SQL/sql_fk_rule.h"
+
+#include <sstream>
+#include <vector>
+
+#include "TK/tk_exception.h"
+#include "TK/tk_unicode.h"
+
+const char* const sql_fk_failure_text =
+    "Cannot create foreign key. Contact to the product's support for the solution.";
+
+std::string sql_fk_context(const udb_relationship& relationship) {
+  if (relationship.fk_name.empty()) return tk_ucs2_to_utf8(relationship.fk_table);
+  return "Foreign key '" + tk_ucs2_to_utf8(relationship.fk_name) + "'";
+}
+
+namespace {
+
+std::vector<std::wstring> upper_words(const std::wstring& text) {
+  std::vector<std::wstring> words;
+  std::wistringstream stream(text);
+  std::wstring word;
+  while (stream >> word) {
+    for (wchar_t& c : word)
+      if (c >= L'a' && c <= L'z') c = c - L'a' + L'A';
+    words.push_back(word);
+  }
+  return words;
+}
+
+}  // namespace
+
+std::wstring sql_checked_fk_rule(const std::wstring& rule) {
+  const std::vector<std::wstring> words = upper_words(rule);
+  size_t at = 0;
+  // The next word, or an empty one past the end.
+  const auto next = [&]() { return at < words.size() ? words[at++] : std::wstring(); };
+  const auto refused = [&rule]() {
+    return tk_exception("Unsupported foreign key rule: " + tk_ucs2_to_utf8(rule), tk_continuable);
+  };
+  std::wstring result;
+  bool seen_delete = false;
+  bool seen_update = false;
+  while (at < words.size()) {
+    if (next() != L"ON") throw refused();
+    const std::wstring event = next();
+    bool& seen = event == L"DELETE" ? seen_delete : seen_update;
+    if ((event != L"DELETE" && event != L"UPDATE") || seen) throw refused();
+    seen = true;
+    std::wstring action = next();
+    if (action == L"SET" || action == L"NO") {
+      const std::wstring second = next();
+      if (second != (action == L"SET" ? L"NULL" : L"ACTION")) throw refused();
+      action += L" " + second;
+    } else if (action != L"CASCADE" && action != L"RESTRICT") {
+      throw refused();
+    }
+    if (!result.empty()) result += L' ';
+    result += L"ON " + event + L" " + action;
+  }
+  return result;
+}

@@ -1,0 +1,20 @@
+// What one conversion run holds while it goes: both ends, the table-name
+// validator, and the tables it created (for the foreign keys at the end).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "UDB/udb_database.h"
+#include "UDB/udb_validator.h"
+#include "convertor/wrenfeld_convertor.h"
+
+struct wrenfeld_convertor::run_state {
+  udb_database* source = nullptr;
+  std::unique_ptr<udb_database> destination;
+  std::unique_ptr<udb_validator> validator;
+  // Source name -> final name of every table this run created (not one it
+  // found and kept).
+  std::map<std::wstring, std::wstring> created_tables;
+};
