@@ -246,7 +246,8 @@ std::unique_ptr<udb_recordset> dmp_database::create_table(const std::wstring& na
   m_left_out_indexes.emplace(name, left_out_indexes);
   std::map<std::wstring, std::wstring>& references = m_reference_types[name];
   const sql_schema& final_columns = column_builder.get_schema();
-  for (size_t i = 0; i < final_columns.size() && i < column_builder.get_reference_types().size(); ++i)
+  for (size_t i = 0; i < final_columns.size() && i < column_builder.get_reference_types().size();
+       ++i)
     if (final_columns[i] != nullptr)
       references[final_columns[i]->name] = column_builder.get_reference_types()[i];
   return std::make_unique<dmp_recordset>(m_output, this, name, column_builder.get_schema(),

@@ -31,14 +31,6 @@ std::string quoted_utf8(const std::wstring& name) {
   return tk_ucs2_to_utf8(sql_engine::quote_name(name));
 }
 
-// Whether the view text is a select query: its first six characters, as
-// they stand, are "select" in any case.
-bool is_select_query(const std::wstring& text) {
-  static const std::wstring kSelect = L"select";
-  return text.size() >= kSelect.size() &&
-         platform::equal_no_case_ascii(text.substr(0, kSelect.size()), kSelect);
-}
-
 }  // namespace
 
 void dmp_database::write_key_index(const std::wstring& table,
@@ -73,18 +65,17 @@ bool dmp_database::has_key_index(const std::map<std::wstring, udb_indexes>& inde
   return stored->second.has_index_on_fields(final_columns, false);
 }
 
-std::wstring dmp_database::reference_mismatch(const std::wstring& child,
-                                              const std::wstring& parent,
+std::wstring dmp_database::reference_mismatch(const std::wstring& child, const std::wstring& parent,
                                               const udb_relationship& relationship) const {
   if (relationship.fk_fields.size() != relationship.pk_fields.size())
     return L"It has " + std::to_wstring(relationship.fk_fields.size()) +
            L" columns and references " + std::to_wstring(relationship.pk_fields.size()) + L".";
   const auto child_types = m_reference_types.find(child);
   const auto parent_types = m_reference_types.find(parent);
-  if (child_types == m_reference_types.end() || parent_types == m_reference_types.end())
-    return {};
+  if (child_types == m_reference_types.end() || parent_types == m_reference_types.end()) return {};
   for (size_t i = 0; i < relationship.fk_fields.size(); ++i) {
-    const std::wstring from = m_names_map.get_fn_mapped_name(child, relationship.fk_fields[i], true);
+    const std::wstring from =
+        m_names_map.get_fn_mapped_name(child, relationship.fk_fields[i], true);
     const std::wstring to = m_names_map.get_fn_mapped_name(parent, relationship.pk_fields[i], true);
     const auto from_type = child_types->second.find(from);
     const auto to_type = parent_types->second.find(to);
@@ -161,8 +152,7 @@ void dmp_database::create_relationships(const std::vector<udb_relationship>& rel
     try {
       rule = sql_checked_fk_rule(relationship.properties);
     } catch (const tk_exception& failure) {
-      report_item_failure(sql_fk_context(relationship),
-                          failure);
+      report_item_failure(sql_fk_context(relationship), failure);
       continue;
     }
     const std::wstring child = m_names_map.get_tn_mapped_name(relationship.fk_table, false);
@@ -251,7 +241,7 @@ void dmp_database::create_views(const query_list& views) {
   for (const auto& [name, text] : views) {
     tk_log_wmessage(tk_log_trace, L"Processing '%s'", name.c_str());
     tk_log_wmessage(tk_log_trace, L"\t'%s'", text.c_str());
-    if (!is_select_query(text)) {
+    if (!sql_view_converter::is_select_query(text)) {
       tk_log_message(tk_log_trace, "Skip non-select query");
       continue;
     }
@@ -259,7 +249,7 @@ void dmp_database::create_views(const query_list& views) {
     try {
       refined = refine_view_in(text);
     } catch (const tk_exception& failure) {
-      report_item_failure("View '" + tk_ucs2_to_utf8(name) + "'", failure);
+      report_item_failure("View '" + sql_report_name(name) + "'", failure);
       continue;
     }
     std::wstring view_name = name;

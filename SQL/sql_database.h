@@ -156,7 +156,8 @@ class sql_database : public udb_database {
   // One record of create_relationships; its failures are reported here.
   void create_relationship(const udb_relationship& relationship, udb_validator& names);
   // The columns mapped to the table's own names, quoted, joined by ", ".
-  std::wstring column_list(const std::wstring& table, const std::vector<std::wstring>& columns) const;
+  std::wstring column_list(const std::wstring& table,
+                           const std::vector<std::wstring>& columns) const;
 
   MYSQL* m_connection;
 };

@@ -49,37 +49,6 @@ class fk_checks_on {
   sql_database& m_database;
 };
 
-// Whether the view text starts with SELECT, in any case, at its first
-// character.
-bool is_select(const std::wstring& text) {
-  static const wchar_t kSelect[] = L"select";
-  if (text.size() < 6) return false;
-  for (size_t i = 0; i < 6; ++i) {
-    const wchar_t c = text[i];
-    const wchar_t lower = c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-    if (lower != kSelect[i]) return false;
-  }
-  return true;
-}
-
-// A name for a report's context; a name that has no UTF-8 form (a lone
-// surrogate) must not turn the report itself into a failure.
-std::string context_name(const std::wstring& name) {
-  try {
-    return tk_ucs2_to_utf8(name);
-  } catch (const tk_exception&) {
-    std::string text;
-    for (const wchar_t c : name) {
-      try {
-        text += tk_ucs2_to_utf8(std::wstring(1, c));
-      } catch (const tk_exception&) {
-        text += '?';
-      }
-    }
-    return text;
-  }
-}
-
 }  // namespace
 
 // Foreign keys.
@@ -109,8 +78,7 @@ void sql_database::create_relationships(const std::vector<udb_relationship>& rel
   for (const udb_relationship& relationship : records) create_relationship(relationship, *names);
 }
 
-void sql_database::create_relationship(const udb_relationship& relationship,
-                                       udb_validator& names) {
+void sql_database::create_relationship(const udb_relationship& relationship, udb_validator& names) {
   tk_log_wmessage(tk_log_user, L"Processing '%s'", relationship.fk_name.c_str());
   try {
     const std::wstring child = m_names_map.get_tn_mapped_name(relationship.fk_table, false);
@@ -164,10 +132,10 @@ void sql_database::create_relationship(const udb_relationship& relationship,
       constraint = L" CONSTRAINT " + sql_engine::quote_name(name);
     }
 
-    std::wstring statement = L"ALTER TABLE " + sql_engine::quote_name(child) + L" ADD" +
-                             constraint + L" FOREIGN KEY(" + column_list(child, relationship.fk_fields) +
-                             L") REFERENCES " + sql_engine::quote_name(parent) + L"(" +
-                             column_list(parent, relationship.pk_fields) + L")";
+    std::wstring statement =
+        L"ALTER TABLE " + sql_engine::quote_name(child) + L" ADD" + constraint + L" FOREIGN KEY(" +
+        column_list(child, relationship.fk_fields) + L") REFERENCES " +
+        sql_engine::quote_name(parent) + L"(" + column_list(parent, relationship.pk_fields) + L")";
     if (!rule.empty()) statement += L" " + rule;
     tk_log_wmessage(tk_log_user, L"Foreign key query: '%s'", statement.c_str());
     try {
@@ -238,7 +206,7 @@ void sql_database::create_views(const query_list& views) {
     tk_log_wmessage(tk_log_trace, L"Processing '%s'", view.c_str());
     tk_log_wmessage(tk_log_trace, L"\t'%s'", text.c_str());
     try {
-      if (!is_select(text)) {
+      if (!sql_view_converter::is_select_query(text)) {
         tk_log_message(tk_log_trace, "Skip non-select query");
         continue;
       }
@@ -253,7 +221,7 @@ void sql_database::create_views(const query_list& views) {
             refine_view_in(text));
     } catch (const tk_exception& e) {
       tk_log_message(tk_log_trace, "Error while creating view:\n%s\n", e.what());
-      report_item_failure("View '" + context_name(view) + "'", e);
+      report_item_failure("View '" + sql_report_name(view) + "'", e);
     }
   }
 }

@@ -10,9 +10,25 @@
 const char* const sql_fk_failure_text =
     "Cannot create foreign key. Contact to the product's support for the solution.";
 
+std::string sql_report_name(const std::wstring& name) {
+  try {
+    return tk_ucs2_to_utf8(name);
+  } catch (const tk_exception&) {
+    std::string text;
+    for (const wchar_t c : name) {
+      try {
+        text += tk_ucs2_to_utf8(std::wstring(1, c));
+      } catch (const tk_exception&) {
+        text += '?';
+      }
+    }
+    return text;
+  }
+}
+
 std::string sql_fk_context(const udb_relationship& relationship) {
-  if (relationship.fk_name.empty()) return tk_ucs2_to_utf8(relationship.fk_table);
-  return "Foreign key '" + tk_ucs2_to_utf8(relationship.fk_name) + "'";
+  if (relationship.fk_name.empty()) return sql_report_name(relationship.fk_table);
+  return "Foreign key '" + sql_report_name(relationship.fk_name) + "'";
 }
 
 namespace {
@@ -37,7 +53,7 @@ std::wstring sql_checked_fk_rule(const std::wstring& rule) {
   // The next word, or an empty one past the end.
   const auto next = [&]() { return at < words.size() ? words[at++] : std::wstring(); };
   const auto refused = [&rule]() {
-    return tk_exception("Unsupported foreign key rule: " + tk_ucs2_to_utf8(rule), tk_continuable);
+    return tk_exception("Unsupported foreign key rule: " + sql_report_name(rule), tk_continuable);
   };
   std::wstring result;
   bool seen_delete = false;

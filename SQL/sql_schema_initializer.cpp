@@ -191,7 +191,8 @@ std::wstring sql_schema_initializer::column_definition(size_t index,
   if (new_server) m_charsets[index] = column_charset(column, type, properties);
   if (!m_charsets[index].empty()) text += L" CHARACTER SET " + m_charsets[index];
   m_reference_types[index] = reference_type(type) + key_text_clause(source_name, type);
-  if (!m_charsets[index].empty()) m_reference_types[index] += L" CHARACTER SET " + m_charsets[index];
+  if (!m_charsets[index].empty())
+    m_reference_types[index] += L" CHARACTER SET " + m_charsets[index];
   text += not_null_clause(column, source_name);
   text += default_clause(column, type);
   text += auto_increment_clause(column);

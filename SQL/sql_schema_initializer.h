@@ -98,6 +98,6 @@ class sql_schema_initializer {
   std::vector<std::unique_ptr<t_ftd>> m_copies;
   std::vector<std::wstring> m_source_names;  // of each copy
   std::vector<std::wstring> m_charsets;
-  std::vector<std::wstring> m_reference_types;      // of each copy's definition
+  std::vector<std::wstring> m_reference_types;  // of each copy's definition
   sql_schema m_schema;
 };

@@ -146,9 +146,9 @@ void rewrite_datediff(std::wstring& text, const std::wstring& masked, size_t ope
   bool days = false;
   for (const std::wstring_view day : {L"dd", L"d", L"day"}) days |= equal_ascii_no_case(unit, day);
   if (!days)
-    throw tk_exception(tk_ucs2_to_utf8(L"View text cannot be converted: DATEDIFF(" + unit +
-                                       L", \u2026)"),
-                       tk_continuable);
+    throw tk_exception(
+        tk_ucs2_to_utf8(L"View text cannot be converted: DATEDIFF(" + unit + L", \u2026)"),
+        tk_continuable);
   const std::wstring swapped = trimmed(text, arguments[2]) + L", " + trimmed(text, arguments[1]);
   text.replace(open + 1, close - open - 1, swapped);
 }
@@ -160,9 +160,8 @@ struct function_rule {
 };
 
 constexpr function_rule kRules[] = {
-    {L"isnull", L"ifnull", true},   {L"getdate", L"now", false},
-    {L"len", L"char_length", false}, {L"datediff", L"", false},
-    {L"dateadd", L"date_add", true}, {L"replicate", L"repeat", true},
+    {L"isnull", L"ifnull", true}, {L"getdate", L"now", false},     {L"len", L"char_length", false},
+    {L"datediff", L"", false},    {L"dateadd", L"date_add", true}, {L"replicate", L"repeat", true},
 };
 
 std::wstring rename_functions(std::wstring text) {
@@ -199,6 +198,10 @@ std::wstring rename_functions(std::wstring text) {
 }
 
 }  // namespace
+
+bool is_select_query(const std::wstring& text) {
+  return text.size() >= 6 && equal_ascii_no_case(std::wstring_view(text).substr(0, 6), L"select");
+}
 
 std::wstring refine_view_in(const std::wstring& text, const udb_names_map& names) {
   std::wstring result = collapse_blanks(text);

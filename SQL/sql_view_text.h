@@ -19,4 +19,8 @@ namespace sql_view_converter {
 // meaning MySQL cannot express.
 std::wstring refine_view_in(const std::wstring& text, const udb_names_map& names);
 
+// Whether the text is a select query: its first six characters, as they
+// stand (nothing trimmed), are "select" in any case.
+bool is_select_query(const std::wstring& text);
+
 }  // namespace sql_view_converter

@@ -43,9 +43,8 @@ size_t count_of(const std::string& text, const std::string& part) {
   return count;
 }
 
-udb_relationship fk(const std::wstring& name, const std::wstring& child,
-                    const std::wstring& parent, const std::wstring& rule = L"",
-                    const std::wstring& child_column = L"DEPTNO",
+udb_relationship fk(const std::wstring& name, const std::wstring& child, const std::wstring& parent,
+                    const std::wstring& rule = L"", const std::wstring& child_column = L"DEPTNO",
                     const std::wstring& parent_column = L"DEPTNO") {
   return udb_relationship(name, L"", child, parent, {child_column}, {parent_column}, rule);
 }
@@ -98,17 +97,23 @@ TEST_F(SqlDatabaseKeys, ConstraintIsAddedAfterTheIndexesItNeeds) {
       "ALTER TABLE `EMP` ADD CONSTRAINT `FK_DEPT` FOREIGN KEY(`DEPTNO`) REFERENCES "
       "`DEPT`(`DEPTNO`)";
   const std::vector<key_case> cases = {
-      {"neither indexed", "EMP (EMPNO INT, DEPTNO INT)", "DEPT (DEPTNO INT, DNAME VARCHAR(14))",
+      {"neither indexed",
+       "EMP (EMPNO INT, DEPTNO INT)",
+       "DEPT (DEPTNO INT, DNAME VARCHAR(14))",
        L"",
        {"ALTER TABLE `EMP` ADD INDEX (`DEPTNO`)", "ALTER TABLE `DEPT` ADD INDEX (`DEPTNO`)",
         constraint},
        "RESTRICT"},
       {"both start with the column",
        "EMP (EMPNO INT, DEPTNO INT, X INT, INDEX (DEPTNO, X))",
-       "DEPT (DEPTNO INT PRIMARY KEY, DNAME VARCHAR(14))", L"on  delete cascade",
-       {constraint + " ON DELETE CASCADE"}, "CASCADE"},
-      {"the column second in an index", "EMP (EMPNO INT, DEPTNO INT, X INT, INDEX (X, DEPTNO))",
-       "DEPT (DEPTNO INT UNIQUE, DNAME VARCHAR(14))", L"ON UPDATE SET NULL",
+       "DEPT (DEPTNO INT PRIMARY KEY, DNAME VARCHAR(14))",
+       L"on  delete cascade",
+       {constraint + " ON DELETE CASCADE"},
+       "CASCADE"},
+      {"the column second in an index",
+       "EMP (EMPNO INT, DEPTNO INT, X INT, INDEX (X, DEPTNO))",
+       "DEPT (DEPTNO INT UNIQUE, DNAME VARCHAR(14))",
+       L"ON UPDATE SET NULL",
        {"ALTER TABLE `EMP` ADD INDEX (`DEPTNO`)", constraint + " ON UPDATE SET NULL"},
        "RESTRICT"},
   };
@@ -236,9 +241,9 @@ TEST_F(SqlDatabaseKeys, AbortLeavesAtOnceWithChecksOn) {
   handler.abort = true;
   EXPECT_EQ(session_checks(), "0");  // as the engine's session starts
 
-  EXPECT_THROW(database->create_relationships(
-                   {fk(L"FK_A", L"NOPE", L"DEPT"), fk(L"FK_B", L"EMP", L"DEPT")}),
-               tk_final_exception);
+  EXPECT_THROW(
+      database->create_relationships({fk(L"FK_A", L"NOPE", L"DEPT"), fk(L"FK_B", L"EMP", L"DEPT")}),
+      tk_final_exception);
   ASSERT_EQ(handler.reports.size(), 1u);
   EXPECT_EQ(handler.reports[0].context, "Foreign key 'FK_A'");
   EXPECT_TRUE(constraints().empty());
@@ -293,9 +298,9 @@ TEST_F(SqlDatabaseKeys, ViewsAreCreatedSkippedOrReported) {
   EXPECT_EQ(admin().value("SELECT * FROM " + qualified("after")), "2");
   EXPECT_EQ(admin().value("SELECT * FROM " + qualified("v_1")), "3");
   EXPECT_EQ(database->get_names_map().get_tn_mapped_name(L"v/1", true), L"v_1");
-  const auto views = admin().rows(
-      "SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA='" + m_database +
-      "' ORDER BY TABLE_NAME");
+  const auto views =
+      admin().rows("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA='" +
+                   m_database + "' ORDER BY TABLE_NAME");
   std::vector<std::string> names;
   for (const auto& row : views) names.push_back(row[0].value_or(""));
   EXPECT_EQ(names, (std::vector<std::string>{"after", "v", "v_1"}));

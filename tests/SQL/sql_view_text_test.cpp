@@ -1,10 +1,11 @@
 // The view rewriter and the foreign-key rule check: what reaches the DDL.
+#include "SQL/sql_view_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "SQL/sql_fk_rule.h"
-#include "SQL/sql_view_text.h"
 #include "TK/tk_exception.h"
 #include "TK/tk_unicode.h"
 
@@ -77,7 +78,8 @@ TEST(RefineViewIn, RenamesNamesOutsideLiteralsOnly) {
       {L"select 'isnull(a, b) [x] EMP' from EMP",
        L"select 'isnull(a, b) [x] EMP' from `EMPLOYEES`;"},
       {L"select [DEPTNO] from [EMP]", L"select `DEPT_NO` from `EMPLOYEES`;"},
-      {L"select emp.deptno from emp_hist emp", L"select `EMPLOYEES`.`DEPT_NO` from emp_hist `EMPLOYEES`;"},
+      {L"select emp.deptno from emp_hist emp",
+       L"select `EMPLOYEES`.`DEPT_NO` from emp_hist `EMPLOYEES`;"},
   };
   expect_rewrites(cases, names);
 }

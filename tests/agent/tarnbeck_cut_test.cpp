@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "tests/agent/agent_fixture.h"
-#include "tests/agent/realdump_catalogue.h"
 #include "tests/agent/cut_dumps.h"
+#include "tests/agent/realdump_catalogue.h"
 
 namespace agent_test {
 namespace {
-
 
 const std::string kDumps = REALDUMPS_DIR;
 
@@ -29,19 +28,19 @@ using CutDumps = agent_folder;
 
 TEST_F(CutDumps, EveryLossIsReportedAndTheRunFails) {
   for (const classic_version& version : dumpgen::damage_case_versions())
-  for (const cut_dump_case& c : cut_dump_cases(version)) {
-    SCOPED_TRACE(std::string(version.label) + ": " + c.label);
-    test_support::write_file(file("cut.dmp"), c.bytes);
-    std::filesystem::remove(file("cut.sql"));
-    const run_result result = run({"--dump", "--src=cut.dmp", "--dest=cut.sql"});
-    EXPECT_EQ(result.err, reports_text(c.reports));
-    EXPECT_EQ(result.exit_code, c.exit_code) << result.out;
-    if (c.rows.empty()) {
-      EXPECT_FALSE(std::filesystem::exists(file("cut.sql")));
-      continue;
+    for (const cut_dump_case& c : cut_dump_cases(version)) {
+      SCOPED_TRACE(std::string(version.label) + ": " + c.label);
+      test_support::write_file(file("cut.dmp"), c.bytes);
+      std::filesystem::remove(file("cut.sql"));
+      const run_result result = run({"--dump", "--src=cut.dmp", "--dest=cut.sql"});
+      EXPECT_EQ(result.err, reports_text(c.reports));
+      EXPECT_EQ(result.exit_code, c.exit_code) << result.out;
+      if (c.rows.empty()) {
+        EXPECT_FALSE(std::filesystem::exists(file("cut.sql")));
+        continue;
+      }
+      EXPECT_EQ(script_rows(test_support::read_file(file("cut.sql"))), c.rows);
     }
-    EXPECT_EQ(script_rows(test_support::read_file(file("cut.sql"))), c.rows);
-  }
 }
 
 // A copy of a real dump, cut to length bytes, with bytes XORed into it at

@@ -241,8 +241,8 @@ TEST(DateRetypingScript, EachRetypingOfARealDumpsScriptAppearsOnce) {
     test_support::temp_dir config;
     // A link: the position cache goes beside it, never beside the shared dump.
     std::filesystem::create_symlink(kDumps + "/" + name, folder.file("real.dmp"));
-    const run_result written = run_tarnbeck(
-        folder.path(), {"--dump", "--src=real.dmp", "--dest=real.sql"}, config.path());
+    const run_result written =
+        run_tarnbeck(folder.path(), {"--dump", "--src=real.dmp", "--dest=real.sql"}, config.path());
     ASSERT_NE(written.exit_code, 255) << written.out << written.err;
     const std::string text = test_support::read_file(folder.file("real.sql"));
     for (const auto& [statement, count] : script_retypings(text)) {

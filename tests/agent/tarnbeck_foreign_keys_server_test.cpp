@@ -38,21 +38,18 @@ class ScottForeignKeys : public test_support::mariadb_general_log_test,
     return run_tarnbeck(m_dir.path(), args, m_config.path());
   }
   std::vector<std::string> live_args(const std::string& database, int mode) {
-    return {"--dest=" + database,
-            "--mode=" + std::to_string(mode),
-            "--mysqlh=" + settings().host,
-            "--port=" + std::to_string(settings().port),
-            "--mysqlu=" + settings().user,
-            "--mysqlp=" + settings().password};
+    return {"--dest=" + database,          "--mode=" + std::to_string(mode),
+            "--mysqlh=" + settings().host, "--port=" + std::to_string(settings().port),
+            "--mysqlu=" + settings().user, "--mysqlp=" + settings().password};
   }
 
   // "NAME: CHILD -> PARENT DELETE_RULE" for every foreign key of the database.
   std::vector<std::string> keys(const std::string& database) {
     std::vector<std::string> found;
-    for (const auto& row : admin().rows(
-             "SELECT CONSTRAINT_NAME, TABLE_NAME, REFERENCED_TABLE_NAME, DELETE_RULE FROM "
-             "information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA='" +
-             database + "' ORDER BY CONSTRAINT_NAME"))
+    for (const auto& row :
+         admin().rows("SELECT CONSTRAINT_NAME, TABLE_NAME, REFERENCED_TABLE_NAME, DELETE_RULE FROM "
+                      "information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA='" +
+                      database + "' ORDER BY CONSTRAINT_NAME"))
       found.push_back(row[0].value_or("") + ": " + row[1].value_or("") + " -> " +
                       row[2].value_or("") + " " + row[3].value_or(""));
     return found;
@@ -87,9 +84,8 @@ TEST_P(ScottForeignKeys, AReplayedScriptHoldsTheKey) {
   const std::string replayed = own_database(process_name("agent_fk_script"));
   admin().exec("CREATE DATABASE `" + replayed + "`");
   std::string output;
-  ASSERT_EQ(test_support::replay_script(client, settings(), m_dir.file("scott.sql"), replayed,
-                                        output),
-            0)
+  ASSERT_EQ(
+      test_support::replay_script(client, settings(), m_dir.file("scott.sql"), replayed, output), 0)
       << output;
   EXPECT_EQ(keys(replayed), kScottKeys);
 }

@@ -6,8 +6,8 @@
 
 #include <cctype>
 #include <filesystem>
-#include <iostream>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <regex>
@@ -99,7 +99,8 @@ class RealDumps : public test_support::mariadb_test,
 size_t refused_keys(const std::string& what, std::string err, const std::string& cut_report) {
   if (!cut_report.empty() && err.rfind(cut_report, 0) == 0) err.erase(0, cut_report.size());
   const std::vector<std::string> reports = error_reports(err);
-  for (const std::string& report : reports) EXPECT_TRUE(is_key_report(report)) << what << ": " << report;
+  for (const std::string& report : reports)
+    EXPECT_TRUE(is_key_report(report)) << what << ": " << report;
   return reports.size();
 }
 

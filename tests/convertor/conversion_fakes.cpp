@@ -196,10 +196,10 @@ void fake_destination::create_relationships(const std::vector<udb_relationship>&
       continue;
     }
     const udb_names_map& names = get_names_map();
-    state.foreign_keys.push_back(key.fk_name + L": " + names.get_tn_mapped_name(key.fk_table, false) +
-                                 L"(" + joined(key.fk_fields) + L") -> " +
-                                 names.get_tn_mapped_name(key.pk_table, false) + L"(" +
-                                 joined(key.pk_fields) + L")");
+    state.foreign_keys.push_back(
+        key.fk_name + L": " + names.get_tn_mapped_name(key.fk_table, false) + L"(" +
+        joined(key.fk_fields) + L") -> " + names.get_tn_mapped_name(key.pk_table, false) + L"(" +
+        joined(key.pk_fields) + L")");
   }
 }
 
@@ -272,7 +272,9 @@ class unclosable_sink : public dmp_sink {
 std::unique_ptr<udb_database> full_disk_links::create_script(const std::wstring& path,
                                                              const dump_options& options) {
   return std::make_unique<dmp_database>(path, options, std::make_unique<unclosable_sink>(bytes),
-                                        [] { return dmp_day{2026, 6, 5}; });
+                                        [] {
+                                          return dmp_day{2026, 6, 5};
+                                        });
 }
 
 /* ---- The front end ---- */

@@ -81,8 +81,13 @@ TEST_F(ForeignKeysRun, KeysBetweenTablesTheRunCreatedReachTheDestination) {
        {},
        {"Foreign key 'FK_DEPTNO' skipped: table 'EMP' was not created",
         "Foreign key 'FK_MGR' skipped: table 'EMP' was not created"}},
-      {"overwritten tables are created", {L"DEPT", L"EMP"}, 1, false, {L"DEPT", L"EMP"},
-       {dept_key, manager_key}, {}},
+      {"overwritten tables are created",
+       {L"DEPT", L"EMP"},
+       1,
+       false,
+       {L"DEPT", L"EMP"},
+       {dept_key, manager_key},
+       {}},
   };
   for (const key_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -140,8 +145,7 @@ TEST_F(ForeignKeysRun, ARefusedKeyEndsTheRunAsFailedInPartAndAbortEndsIt) {
     ASSERT_EQ(handler.reports.size(), 1u);
     EXPECT_EQ(handler.reports[0].context, "Foreign key 'FK_DEPTNO'");
     EXPECT_EQ(fresh.engine.databases.at(L"SCOTT").foreign_keys.size(), abort ? 0u : 1u);
-    EXPECT_EQ(job.get_outcome(),
-              abort ? run_outcome::aborted : run_outcome::completed_with_errors);
+    EXPECT_EQ(job.get_outcome(), abort ? run_outcome::aborted : run_outcome::completed_with_errors);
   }
 }
 

@@ -2,8 +2,6 @@
 // general log.
 #include "tests/support/mariadb_test.h"
 
-#include "tests/support/temp_dir.h"
-
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +10,8 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
+
+#include "tests/support/temp_dir.h"
 
 namespace test_support {
 
@@ -249,8 +249,14 @@ int replay_script(const std::string& client, const mariadb_settings& settings,
                   const std::string& script, const std::string& database, std::string& output) {
   temp_dir dir;
   const std::string messages = dir.file("client.txt");
-  std::vector<std::string> args = {client, "--no-defaults", "-h", "127.0.0.1", "-P",
-                                   std::to_string(settings.port), "-u", settings.user,
+  std::vector<std::string> args = {client,
+                                   "--no-defaults",
+                                   "-h",
+                                   "127.0.0.1",
+                                   "-P",
+                                   std::to_string(settings.port),
+                                   "-u",
+                                   settings.user,
                                    "-p" + settings.password};
   if (!database.empty()) args.push_back(database);
   const pid_t child = fork();
