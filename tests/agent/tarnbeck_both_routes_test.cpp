@@ -1,9 +1,10 @@
 // Every real dump of ../shared/realdumps converted both ways: live into one
 // database and as a script replayed by the command-line client into a
 // second, which must hold the same database. For every table the column
-// definitions (information_schema.COLUMNS), the indexes (STATISTICS) and the
-// multiset of rows, every cell and NULL included, are compared; each
-// difference is listed by dump, table and column.
+// definitions (information_schema.COLUMNS), the indexes (STATISTICS), the
+// foreign keys (KEY_COLUMN_USAGE) and the multiset of rows, every cell and
+// NULL included, are compared; each difference is listed by dump, table and
+// column.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -68,6 +69,8 @@ struct database_image {
   std::map<std::string, std::vector<std::string>> column_order;
   // Table -> index name -> "non-unique 0: A, B(10)".
   std::map<std::string, std::map<std::string, std::string>> indexes;
+  // Table -> foreign key name -> "A, B -> PARENT(X, Y)".
+  std::map<std::string, std::map<std::string, std::string>> keys;
 };
 
 std::string shown(const cell& value) { return value ? "'" + *value + "'" : "NULL"; }
@@ -102,6 +105,21 @@ database_image read_image(test_support::mariadb_connection& server, const std::s
     index += " " + row[3].value_or("NULL");
     if (row[4]) index += "(" + *row[4] + ")";
   }
+  // Each key's columns, then the parent and its columns.
+  std::map<std::string, std::map<std::string, std::pair<std::string, std::string>>> sides;
+  for (const auto& row :
+       server.rows("SELECT TABLE_NAME, CONSTRAINT_NAME, COLUMN_NAME, REFERENCED_TABLE_NAME, "
+                   "REFERENCED_COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE WHERE " +
+                   schema +
+                   " AND REFERENCED_TABLE_NAME IS NOT NULL ORDER BY TABLE_NAME, CONSTRAINT_NAME, "
+                   "ORDINAL_POSITION")) {
+    auto& [child, parent] = sides[row[0].value_or("")][row[1].value_or("")];
+    child += (child.empty() ? "" : ", ") + row[2].value_or("NULL");
+    parent += (parent.empty() ? row[3].value_or("NULL") + "(" : ", ") + row[4].value_or("NULL");
+  }
+  for (const auto& [table, keys] : sides)
+    for (const auto& [name, key] : keys)
+      image.keys[table][name] = key.first + " -> " + key.second + ")";
   return image;
 }
 
@@ -150,6 +168,7 @@ struct compared_counts {
   uint64_t tables = 0;
   uint64_t columns = 0;
   uint64_t rows = 0;
+  uint64_t keys = 0;
   uint64_t differences = 0;
 };
 
@@ -161,8 +180,8 @@ class BothRoutes : public test_support::mariadb_test,
   static void TearDownTestSuite() {
     if (g_totals.dumps == 0) return;
     std::cout << "[ compared ] " << g_totals.dumps << " dumps: " << g_totals.tables << " tables, "
-              << g_totals.columns << " columns, " << g_totals.rows << " rows; "
-              << g_totals.differences << " differences\n";
+              << g_totals.columns << " columns, " << g_totals.rows << " rows, " << g_totals.keys
+              << " foreign keys; " << g_totals.differences << " differences\n";
   }
 
   void SetUp() override {
@@ -204,25 +223,26 @@ class BothRoutes : public test_support::mariadb_test,
     }
   }
 
-  void compare_indexes(const std::string& table, const database_image& live,
-                       const database_image& script) {
+  // Indexes or foreign keys (what) of one table, by name and shape.
+  void compare_named(const std::string& table, const std::string& what,
+                     const std::map<std::string, std::map<std::string, std::string>>& live,
+                     const std::map<std::string, std::map<std::string, std::string>>& script) {
     static const std::map<std::string, std::string> kNone;
-    const auto live_found = live.indexes.find(table);
-    const auto script_found = script.indexes.find(table);
-    const auto& live_indexes = live_found != live.indexes.end() ? live_found->second : kNone;
-    const auto& script_indexes =
-        script_found != script.indexes.end() ? script_found->second : kNone;
-    for (const auto& [name, shape] : live_indexes) {
-      const auto other = script_indexes.find(name);
-      if (other == script_indexes.end()) {
-        differ(table, "index " + name + " (" + shape + ") only in the live database");
+    const auto live_found = live.find(table);
+    const auto script_found = script.find(table);
+    const auto& live_named = live_found != live.end() ? live_found->second : kNone;
+    const auto& script_named = script_found != script.end() ? script_found->second : kNone;
+    for (const auto& [name, shape] : live_named) {
+      const auto other = script_named.find(name);
+      if (other == script_named.end()) {
+        differ(table, what + " " + name + " (" + shape + ") only in the live database");
       } else if (other->second != shape) {
-        differ(table, "index " + name + ": live (" + shape + "), script (" + other->second + ")");
+        differ(table, what + " " + name + ": live (" + shape + "), script (" + other->second + ")");
       }
     }
-    for (const auto& [name, shape] : script_indexes) {
-      if (live_indexes.count(name) == 0)
-        differ(table, "index " + name + " (" + shape + ") only in the replayed script");
+    for (const auto& [name, shape] : script_named) {
+      if (live_named.count(name) == 0)
+        differ(table, what + " " + name + " (" + shape + ") only in the replayed script");
     }
   }
 
@@ -280,7 +300,10 @@ class BothRoutes : public test_support::mariadb_test,
       }
       ++m_counts.tables;
       compare_columns(table, live, script);
-      compare_indexes(table, live, script);
+      compare_named(table, "index", live.indexes, script.indexes);
+      compare_named(table, "foreign key", live.keys, script.keys);
+      if (const auto keys = live.keys.find(table); keys != live.keys.end())
+        m_counts.keys += keys->second.size();
       compare_rows(table, live_database, live, script_database, script);
     }
     for (const auto& [table, columns] : script.columns) {
@@ -290,11 +313,13 @@ class BothRoutes : public test_support::mariadb_test,
 
   void report() {
     std::cout << "[ compared ] " << GetParam() << ": " << m_counts.tables << " tables, "
-              << m_counts.columns << " columns, " << m_counts.rows << " rows\n";
+              << m_counts.columns << " columns, " << m_counts.rows << " rows, " << m_counts.keys
+              << " foreign keys\n";
     ++g_totals.dumps;
     g_totals.tables += m_counts.tables;
     g_totals.columns += m_counts.columns;
     g_totals.rows += m_counts.rows;
+    g_totals.keys += m_counts.keys;
     g_totals.differences += m_differences.size();
     if (m_differences.empty()) return;
     std::string list;

@@ -76,18 +76,27 @@ class ScottForeignKeys : public test_support::mariadb_general_log_test,
 
 const std::vector<std::string> kScottKeys = {"FK_DEPTNO: EMP -> DEPT RESTRICT"};
 
+// Definitions only, or without the dump's indexes: the key still comes,
+// with the indexes it needs.
 TEST_P(ScottForeignKeys, AReplayedScriptHoldsTheKey) {
   const std::string client = test_support::find_mariadb_client();
   if (client.empty()) GTEST_SKIP() << "no mariadb or mysql client installed";
-  const run_result written = tarnbeck({"--dump", "--dest=scott.sql"});
-  ASSERT_EQ(written.exit_code, 0) << written.out << written.err;
-  const std::string replayed = own_database(process_name("agent_fk_script"));
-  admin().exec("CREATE DATABASE `" + replayed + "`");
-  std::string output;
-  ASSERT_EQ(
-      test_support::replay_script(client, settings(), m_dir.file("scott.sql"), replayed, output), 0)
-      << output;
-  EXPECT_EQ(keys(replayed), kScottKeys);
+  const std::vector<std::string> variants = {"", "--tab_def", "--skip_idx"};
+  for (size_t i = 0; i < variants.size(); ++i) {
+    SCOPED_TRACE(variants[i]);
+    std::vector<std::string> args = {"--dump", "--dest=scott.sql"};
+    if (!variants[i].empty()) args.push_back(variants[i]);
+    const run_result written = tarnbeck(args);
+    ASSERT_EQ(written.exit_code, 0) << written.out << written.err;
+    const std::string replayed = own_database(process_name("agent_fk_script" + std::to_string(i)));
+    admin().exec("CREATE DATABASE `" + replayed + "`");
+    std::string output;
+    ASSERT_EQ(
+        test_support::replay_script(client, settings(), m_dir.file("scott.sql"), replayed, output),
+        0)
+        << output;
+    EXPECT_EQ(keys(replayed), kScottKeys);
+  }
 }
 
 TEST_P(ScottForeignKeys, ALiveRunCreatesTheKeyAndSwitchesTheChecksBackOn) {
