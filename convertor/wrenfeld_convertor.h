@@ -111,6 +111,9 @@ class wrenfeld_convertor : public udb_converter,
   // dump's position cache (beside it or in the Documents folder), or the
   // log and that cache. Checks only the log for a live destination.
   void refuse_clashing_files() const;
+  // Whether dest names the dump file itself (any spelling or link); the
+  // pages and the unattended start check it without deleting anything.
+  bool dest_is_source() const;
   // "Tessolan to MySQL 8.5 ".
   static std::wstring get_title();
   // Replaces the list by the table names of the opened dump, in the dump's
@@ -168,8 +171,6 @@ class wrenfeld_convertor : public udb_converter,
   conversion_links& active_links();
   // The dump a reading left, else the one the last run used; may be null.
   udb_database* opened_dump() const;
-  // Whether dest names the dump file itself (any spelling or link).
-  bool dest_is_source() const;
   udb_database* take_source();
   std::vector<std::wstring> entries_to_visit(udb_database& source);
   void convert_entry(run_state& state, const std::wstring& name);
