@@ -1,0 +1,88 @@
+// The file dialogs of the pages, shown through one replaceable function.
+#include "GUI2/wizard_file_dialog.h"
+
+#include <wx/filedlg.h>
+
+#include <utility>
+
+#include "TK/tk_assert.h"
+#include "TK/tk_file_name.h"
+#include "TK/tk_files.h"
+#include "TK/tk_log.h"
+#include "TK/tk_system.h"
+
+namespace {
+
+// Replaced by tests only; used on the GUI thread.
+file_dialog_runner& current_runner() {
+  static file_dialog_runner runner = run_toolkit_file_dialog;
+  return runner;
+}
+
+}  // namespace
+
+file_dialog_runner set_file_dialog_runner(file_dialog_runner runner) {
+  if (!runner) runner = run_toolkit_file_dialog;
+  return std::exchange(current_runner(), std::move(runner));
+}
+
+std::optional<std::wstring> run_toolkit_file_dialog(const file_dialog_settings& settings) {
+  // No wxFD_CHANGE_DIR: the current directory stays as it is.
+  wxFileDialog dialog(settings.owner, settings.title, settings.folder, settings.name,
+                      settings.filter, settings.style);
+  if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+  return dialog.GetPath().ToStdWstring();
+}
+
+std::wstring file_dialog_default_folder(const std::wstring& program_folder) {
+  if (tk_check_file_access(program_folder, tk_generic_write)) return program_folder;
+  const std::wstring documents = tk_get_user_home_wpath();
+  tk_log_wmessage(tk_log_detail, L"file_dialog: %s is not writable, using %s",
+                  program_folder.c_str(), documents.c_str());
+  return documents.empty() ? program_folder : documents;
+}
+
+file_dialog::file_dialog(wxWindow* owner, const file_dialog_text& text, const std::wstring& path,
+                         long style)
+    : m_path(path) {
+  tk_log_wmessage(tk_log_trace, L"file_dialog::ctor(%s)", path.c_str());
+  const tk_file_wname parts(path);  // an empty path: the program, no name
+  m_settings.owner = owner;
+  m_settings.title = text.title;
+  m_settings.filter = text.filter;
+  m_settings.folder =
+      path.empty() ? file_dialog_default_folder(parts.get_folder()) : parts.get_folder();
+  m_settings.name = parts.name;
+  m_settings.style = style;
+}
+
+std::optional<std::wstring> file_dialog::run() const { return current_runner()(m_settings); }
+
+open_file_dialog::open_file_dialog(wxWindow* owner, const file_dialog_text& text,
+                                   const std::wstring& path)
+    : file_dialog(owner, text, path, wxFD_OPEN | wxFD_FILE_MUST_EXIST) {}
+
+bool open_file_dialog::show() {
+  tk_log_message(tk_log_trace, "open_file_dialog::show");
+  std::optional<std::wstring> chosen = run();
+  if (!chosen) return false;
+  m_path = std::move(*chosen);
+  return true;
+}
+
+save_file_dialog::save_file_dialog(wxWindow* owner, const file_dialog_text& text,
+                                   const std::wstring& path, const std::wstring& extension)
+    : file_dialog(owner, text, path, wxFD_SAVE) {
+  TK_ASSERT(!extension.empty(), "g_f_dlg", 111);
+  m_extension = extension.front() == L'.' ? extension : L"." + extension;
+}
+
+bool save_file_dialog::show() {
+  tk_log_message(tk_log_trace, "save_file_dialog::show");
+  std::optional<std::wstring> chosen = run();
+  if (!chosen) return false;
+  m_path = std::move(*chosen);
+  // Any occurrence counts: "my.sql.old" keeps its name.
+  if (m_path.find(m_extension) == std::wstring::npos) m_path += m_extension;
+  return true;
+}

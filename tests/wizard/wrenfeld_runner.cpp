@@ -1,0 +1,188 @@
+// Spawning wrenfeld with both standard streams in files, and xdotool on
+// the private display.
+#include "tests/wizard/wrenfeld_runner.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace wizard_test {
+
+namespace {
+
+struct spawn_setup {
+  posix_spawn_file_actions_t actions;
+  spawn_setup() { posix_spawn_file_actions_init(&actions); }
+  ~spawn_setup() { posix_spawn_file_actions_destroy(&actions); }
+};
+
+bool has_name(const std::string& entry, const std::string& name) {
+  const size_t equals = name.find('=');
+  const std::string prefix = (equals == std::string::npos ? name : name.substr(0, equals)) + "=";
+  return entry.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::vector<std::string> environment(const std::string& config_home, const run_setup& setup) {
+  std::vector<std::string> replaced = setup.environment;
+  replaced.push_back("XDG_CONFIG_HOME=" + config_home);
+  if (setup.display) {
+    replaced.push_back("DISPLAY=" + private_display());
+    replaced.push_back("GDK_BACKEND=x11");
+    replaced.push_back("NO_AT_BRIDGE=1");
+    replaced.push_back("LANG=C.UTF-8");
+  }
+  std::vector<std::string> result;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    bool keep = true;
+    for (const std::string& assignment : replaced) keep = keep && !has_name(*entry, assignment);
+    for (const std::string& name : setup.removed) keep = keep && !has_name(*entry, name);
+    if (keep) result.emplace_back(*entry);
+  }
+  for (const std::string& assignment : replaced) {
+    bool removed = false;
+    for (const std::string& name : setup.removed) removed = removed || has_name(assignment, name);
+    if (!removed) result.push_back(assignment);
+  }
+  return result;
+}
+
+// The command's standard output, run on the private display.
+std::string x_command(const std::string& arguments) {
+  const std::string command =
+      "DISPLAY=" + private_display() + " xdotool " + arguments + " 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return {};
+  std::string output;
+  char buffer[256];
+  size_t got = 0;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+  ::pclose(pipe);
+  return output;
+}
+
+void pause_a_little() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
+
+}  // namespace
+
+std::string private_display() {
+  std::ifstream file(XVFB_DISPLAY_FILE);
+  std::string number;
+  if (!(file >> number)) return {};
+  return ":" + number;
+}
+
+wrenfeld_process::wrenfeld_process(const std::string& folder, const std::vector<std::string>& args,
+                                   const std::string& config_home, const run_setup& setup)
+    : m_streams(std::make_unique<test_support::temp_dir>()) {
+  const std::string out_path = m_streams->file("out");
+  const std::string err_path = m_streams->file("err");
+  std::vector<std::string> command{WRENFELD_PATH};
+  command.insert(command.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env = environment(config_home, setup);
+  std::vector<char*> envp;
+  for (auto& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  spawn_setup actions;
+  posix_spawn_file_actions_addopen(&actions.actions, STDOUT_FILENO, out_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions.actions, STDERR_FILENO, err_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addchdir_np(&actions.actions, folder.c_str());
+  if (posix_spawn(&m_pid, argv[0], &actions.actions, nullptr, argv.data(), envp.data()) != 0)
+    throw std::runtime_error("cannot start wrenfeld");
+}
+
+wrenfeld_process::~wrenfeld_process() {
+  if (m_pid > 0 && running()) ::kill(m_pid, SIGKILL);
+  if (m_pid > 0) wait();
+}
+
+bool wrenfeld_process::running() {
+  if (m_pid <= 0 || m_collected) return false;
+  const pid_t done = ::waitpid(m_pid, &m_status, WNOHANG);
+  if (done == m_pid) m_collected = true;
+  return !m_collected;
+}
+
+run_result wrenfeld_process::wait() {
+  run_result result;
+  if (m_pid <= 0) return result;
+  while (!m_collected) {
+    if (::waitpid(m_pid, &m_status, 0) == m_pid)
+      m_collected = true;
+    else if (errno != EINTR)
+      break;
+  }
+  m_pid = -1;
+  if (m_collected && WIFEXITED(m_status)) result.exit_code = WEXITSTATUS(m_status);
+  result.out = test_support::read_file(m_streams->file("out"));
+  result.err = test_support::read_file(m_streams->file("err"));
+  return result;
+}
+
+run_result run_wrenfeld(const std::string& folder, const std::vector<std::string>& args,
+                        const std::string& config_home, const run_setup& setup) {
+  return wrenfeld_process(folder, args, config_home, setup).wait();
+}
+
+std::vector<std::string> find_windows(wrenfeld_process& process, const std::string& name_pattern) {
+  if (!process.running()) return {};
+  std::istringstream lines(x_command("search --all --onlyvisible --pid " +
+                                     std::to_string(process.pid()) + " --name '" + name_pattern +
+                                     "'"));
+  std::vector<std::string> windows;
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) windows.push_back(line);
+  return windows;
+}
+
+std::string wait_for_window(wrenfeld_process& process, const std::string& name_pattern) {
+  for (;;) {
+    const std::vector<std::string> windows = find_windows(process, name_pattern);
+    if (!windows.empty()) return windows.front();
+    if (!process.running()) return {};
+    pause_a_little();
+  }
+}
+
+void wait_for_no_window(wrenfeld_process& process, const std::string& name_pattern) {
+  while (!find_windows(process, name_pattern).empty()) pause_a_little();
+}
+
+std::string window_name(const std::string& window) {
+  std::string name = x_command("getwindowname " + window);
+  if (!name.empty() && name.back() == '\n') name.pop_back();
+  return name;
+}
+
+void type_keys(const std::string& window, const std::string& keys) {
+  // With no window manager the keys go to the window holding the input
+  // focus, which is given to this one (windows of other test programs come
+  // and go meanwhile) until the server confirms it.
+  const std::string expected = window + "\n";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    x_command("windowraise " + window);
+    x_command("windowfocus " + window);
+    if (x_command("getwindowfocus") == expected) break;
+    pause_a_little();
+  }
+  x_command("key " + keys);
+}
+
+}  // namespace wizard_test

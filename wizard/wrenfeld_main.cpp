@@ -1,0 +1,207 @@
+// Start-up of the wizard, in order: the trace log (off), the wizard's
+// error handler, the conversion job (every setting from the settings
+// store); the command line as a profile, which makes the run unattended;
+// for an unattended run the connection to a live server and the checks of
+// the destination that delete nothing; the sheet with the pages of the
+// mode, shown until it ends. Everything built here is destroyed on every
+// way out before the exit code is returned: the pages (their workers
+// joined), the sheet, then the job, which writes the settings back.
+#include "wizard/wrenfeld_main.h"
+
+#include <exception>
+#include <utility>
+
+#include "GUI2/error_dialogs.h"
+#include "GUI2/wizard_boxes.h"
+#include "GUI2/wizard_error_handler.h"
+#include "TK/tk_exception.h"
+#include "TK/tk_log.h"
+#include "TK/tk_logger.h"
+#include "TK/tk_process_exit.h"
+#include "TK/tk_unicode.h"
+#include "wizard/wizard_pages.h"
+
+namespace {
+
+// The whole command line, as the one path of a profile: the arguments
+// joined by single blanks, nothing trimmed or unquoted.
+std::string command_line(const std::vector<std::string>& args) {
+  std::string line;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) line += ' ';
+    line += args[i];
+  }
+  return line;
+}
+
+// What loading a profile may change in a freshly built job. The job holds
+// no table edit before the load, so putting it back drops every edit.
+class job_snapshot {
+ public:
+  explicit job_snapshot(const wrenfeld_convertor& job)
+      : m_mode(job.mode),
+        m_selected_tables(job.selected_tables),
+        m_profile_tables(job.profile_tables),
+        m_selected_views(job.selected_views),
+        m_available_queries(job.available_queries),
+        m_tab_def(job.tab_def),
+        m_skip_idx(job.skip_idx),
+        m_src(job.src),
+        m_dest(job.dest),
+        m_log_file(job.log_file),
+        m_options(job.options),
+        m_host(job.host),
+        m_user(job.user),
+        m_password(job.password),
+        m_port(job.port),
+        m_direct(job.direct),
+        m_case_sensitive(job.case_sensitive),
+        m_charset(job.engine.charset),
+        m_storage_engine(job.engine.storage_engine) {
+    if (const tk_logger* logger = tk_singleton<tk_logger>::get_if()) {
+      m_log_name = logger->get_file_name();
+      m_log_enabled = logger->is_enabled();
+    }
+  }
+
+  void restore(wrenfeld_convertor& job) const {
+    job.mode = m_mode;
+    job.selected_tables = m_selected_tables;
+    job.profile_tables = m_profile_tables;
+    job.selected_views = m_selected_views;
+    job.available_queries = m_available_queries;
+    job.tab_def = m_tab_def;
+    job.skip_idx = m_skip_idx;
+    job.src = m_src;
+    job.dest = m_dest;
+    job.log_file = m_log_file;
+    job.options = m_options;
+    job.host = m_host;
+    job.user = m_user;
+    job.password = m_password;
+    job.port = m_port;
+    job.direct = m_direct;
+    job.case_sensitive = m_case_sensitive;
+    job.engine.charset = m_charset;
+    job.engine.storage_engine = m_storage_engine;
+    job.reset();
+    // An accepted log file of the profile switched the trace log to it.
+    if (tk_logger* logger = tk_singleton<tk_logger>::get_if()) {
+      logger->set_file_name(m_log_name.c_str());
+      logger->set_enabled(m_log_enabled);
+    }
+  }
+
+ private:
+  int m_mode;
+  std::vector<std::wstring> m_selected_tables;
+  udb_converter::entry_list m_profile_tables;
+  udb_converter::entry_list m_selected_views;
+  udb_converter::entry_list m_available_queries;
+  bool m_tab_def;
+  bool m_skip_idx;
+  std::wstring m_src;
+  std::wstring m_dest;
+  std::string m_log_file;
+  dump_options m_options;
+  std::string m_host;
+  std::string m_user;
+  std::string m_password;
+  std::string m_port;
+  bool m_direct;
+  bool m_case_sensitive;
+  std::wstring m_charset;
+  std::wstring m_storage_engine;
+  std::string m_log_name;
+  bool m_log_enabled = false;
+};
+
+// Loads the profile the command line names; true when the run is
+// unattended. A profile that cannot be taken is reported, and the job is
+// put back as it was, for the interactive wizard.
+bool load_command_line_profile(wrenfeld_convertor& job, const std::string& line) {
+  if (line.empty()) return false;
+  const std::wstring path = tk_acp_to_ucs2(line);
+  if (path.empty()) return false;
+  tk_log_message(tk_log_trace, "Profile from the command line: %s", line.c_str());
+  const job_snapshot before(job);
+  try {
+    if (job.load_profile_file(path)) return true;
+    before.restore(job);
+    wizard_error(std::wstring(L"Profile cannot be loaded. Please verify its content."));
+  } catch (const tk_exception& refused) {
+    before.restore(job);
+    wizard_error(std::string(refused.what()));
+  }
+  return false;
+}
+
+// The checks an unattended run makes before its sheet opens; none of them
+// deletes anything (the existing destination is cleared once the dump has
+// been read).
+void check_unattended(wrenfeld_convertor& job) {
+  if (job.direct) {
+    job.connect_mysql_server();
+    job.check_mysql_db_name(job.dest);
+    return;
+  }
+  common_check_dest(job.dest);
+  if (job.dest_is_source())
+    throw tk_exception("Destination name specifies the source file.", tk_error);
+}
+
+int run_sheet(const wrenfeld_convertor& job, wizard_mode mode) {
+  wizard_sheet sheet(wrenfeld_convertor::get_title());
+  for (std::unique_ptr<wizard_page>& page : make_wizard_pages(mode))
+    sheet.add_page(std::move(page));
+  const wizard_sheet::ending how = sheet.run();
+  return wrenfeld_exit_code(how, job.get_outcome(), !sheet.error_list().empty());
+}
+
+// The job's whole life.
+int run_job(const std::vector<std::string>& args, error_handler& handler) {
+  try {
+    wrenfeld_convertor job(wrenfeld_settings::full);
+    const bool unattended = load_command_line_profile(job, command_line(args));
+    if (unattended) check_unattended(job);
+    return run_sheet(job, unattended ? wizard_mode::unattended : wizard_mode::interactive);
+  } catch (const tk_exception& failure) {
+    // Everything built above is gone: the boxes have no owner.
+    handler.handle(failure, true);
+    return kExitFailed;
+  } catch (const std::exception& failure) {
+    wizard_error(std::string(failure.what()));
+    return kExitFailed;
+  }
+}
+
+}  // namespace
+
+int wrenfeld_exit_code(wizard_sheet::ending how, run_outcome outcome, bool errors_reported) {
+  if (how == wizard_sheet::ending::cancelled) return kExitCancelled;
+  switch (outcome) {
+    case run_outcome::failed:
+      return kExitFailed;
+    case run_outcome::completed_with_errors:
+    case run_outcome::aborted:
+      return kExitFinishedWithErrors;
+    default:
+      return errors_reported ? kExitFinishedWithErrors : kExitFinished;
+  }
+}
+
+int wrenfeld_main(const std::vector<std::string>& args) {
+  tk_logger logger(nullptr, false, tk_log_user, false);
+  wizard_error_handler handler;
+  // Copy in the internal-error dialog reaches the toolkit's clipboard
+  // while the program runs.
+  struct clipboard_hook {
+    clipboard_hook() { install_wx_clipboard(); }
+    ~clipboard_hook() { remove_wx_clipboard(); }
+  } clipboard;
+  try {
+    return run_job(args, handler);
+  } catch (const tk_process_exit& request) {
+    return request.exit_code;
+  }
+}
