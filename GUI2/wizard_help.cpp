@@ -2,14 +2,16 @@
 //
 // The book is a zip file whose contents file maps every help context id to
 // its topic; the controller resolves Display(id) through those entries.
-// One controller serves the whole process; it is destroyed when the
-// toolkit shuts down (or when a test points the lookup elsewhere).
+// One controller serves the whole process until its window is closed by
+// the program (or a test points the lookup elsewhere); controllers are
+// destroyed when the toolkit shuts down.
 #include "GUI2/wizard_help.h"
 
 #include <wx/filesys.h>
 #include <wx/fs_zip.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpdata.h>
+#include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlwin.h>
 #include <wx/module.h>
@@ -20,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 #include "GUI2/wizard_boxes.h"
 #include "GUI2/wizard_page.h"
@@ -32,6 +35,10 @@ struct help_state {
   std::optional<std::filesystem::path> fixed_book;  // the tests' seam
   std::unique_ptr<wxHtmlHelpController> controller;
   std::filesystem::path opened_book;  // the book the controller holds
+  // Controllers whose help window was closed: the toolkit destroys that
+  // window later, at idle time, and the window still reaches its
+  // controller then. They go when the toolkit shuts down.
+  std::vector<std::unique_ptr<wxHtmlHelpController>> retired;
 };
 
 help_state& state() {
@@ -71,7 +78,7 @@ wxHtmlHelpController* open_controller() {
   const std::filesystem::path book = current_book();
   if (book.empty()) return nullptr;
   if (held.controller && held.opened_book == book) return held.controller.get();
-  held.controller.reset();
+  wizard_help_close();
   add_zip_handler();
   auto controller = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE);
   if (!controller->AddBook(wxFileName(to_wx(book)), false)) {
@@ -148,7 +155,10 @@ std::string html_words(const std::string& html) {
 class help_module : public wxModule {
  public:
   bool OnInit() override { return true; }
-  void OnExit() override { wizard_help_close(); }
+  void OnExit() override {
+    wizard_help_close();
+    state().retired.clear();
+  }
 
  private:
   wxDECLARE_DYNAMIC_CLASS(help_module);
@@ -225,6 +235,9 @@ std::string wizard_help_topic_text(int context_id) {
 
 void wizard_help_close() {
   help_state& held = state();
-  held.controller.reset();
+  if (held.controller) {
+    if (wxHtmlHelpFrame* frame = held.controller->GetFrame()) frame->Close(true);
+    held.retired.push_back(std::move(held.controller));
+  }
   held.opened_book.clear();
 }

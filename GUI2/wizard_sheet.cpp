@@ -15,6 +15,7 @@
 #include <wx/textctrl.h>
 
 #include "GUI2/wizard_boxes.h"
+#include "GUI2/wizard_help.h"
 #include "GUI2/wizard_pictures.h"
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
@@ -24,6 +25,24 @@ namespace {
 
 constexpr int kLogBox = 1016;
 constexpr const char* kSource = "g_wiz_sh";
+
+// The event loop's result for each way the sheet ends.
+int code_of(wizard_sheet::ending how) {
+  switch (how) {
+    case wizard_sheet::ending::finished:
+      return wxID_OK;
+    case wizard_sheet::ending::failed:
+      return wxID_ABORT;
+    default:
+      return wxID_CANCEL;
+  }
+}
+
+wizard_sheet::ending ending_of(int code) {
+  if (code == wxID_OK) return wizard_sheet::ending::finished;
+  if (code == wxID_ABORT) return wizard_sheet::ending::failed;
+  return wizard_sheet::ending::cancelled;
+}
 
 }  // namespace
 
@@ -42,6 +61,9 @@ wizard_sheet::~wizard_sheet() {
   m_initialized = false;
   m_calls.close();
   m_timer.Stop();
+  // The help window is the sheet's child: it goes first, so that the help
+  // controller never holds a window that is gone.
+  wizard_help_close();
 }
 
 void wizard_sheet::build() {
@@ -127,7 +149,7 @@ wizard_sheet::ending wizard_sheet::run() {
   const int hooked = wxModalDialogHook::CallEnter(this);
   if (hooked != wxID_NONE) {
     wxModalDialogHook::CallExit(this);
-    return hooked == wxID_OK ? ending::finished : ending::cancelled;
+    return ending_of(hooked);
   }
   // An event loop of its own rather than ShowModal: a modal sheet would make
   // every other window of the program, the help window among them, deaf to
@@ -138,20 +160,25 @@ wizard_sheet::ending wizard_sheet::run() {
   const int code = loop.Run();
   m_loop = nullptr;
   Hide();
-  return code == wxID_OK ? ending::finished : ending::cancelled;
+  return ending_of(code);
 }
 
 void wizard_sheet::end(ending how) {
   // Workers waiting on the GUI thread are released before the windows go.
   m_calls.close();
   kill_timer();
-  const int code = how == ending::finished ? wxID_OK : wxID_CANCEL;
+  const int code = code_of(how);
   SetReturnCode(code);
   if (m_loop != nullptr) {
     m_loop->ScheduleExit(code);
   } else {
     Hide();
   }
+}
+
+void wizard_sheet::end_failed() {
+  // Fire and forget: a worker must not wait for a sheet that is closing.
+  m_calls.post([this] { end(ending::failed); });
 }
 
 wizard_sheet* wizard_sheet::get() {

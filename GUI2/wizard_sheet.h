@@ -36,7 +36,9 @@ class wxEventLoopBase;
 
 class wizard_sheet : public wxDialog, public wizard_shell, public front_end_services {
  public:
-  enum class ending { cancelled, finished };
+  // failed: the process is to end after an exit request (an internal
+  // error) reached a worker.
+  enum class ending { cancelled, finished, failed };
   // The log box grows no further than this many characters.
   static constexpr long kLogLimit = 1000000;
   // Reported errors kept for the finish page.
@@ -54,6 +56,8 @@ class wizard_sheet : public wxDialog, public wizard_shell, public front_end_serv
   void show_page(int id);
   // Ends the wizard as Finish or Cancel would, without asking.
   void end(ending how);
+  // From any thread: ends the wizard as failed.
+  void end_failed();
 
   // The sheet of this process, or null.
   static wizard_sheet* get();

@@ -179,6 +179,7 @@ int run_job(const std::vector<std::string>& args, error_handler& handler) {
 
 int wrenfeld_exit_code(wizard_sheet::ending how, run_outcome outcome, bool errors_reported) {
   if (how == wizard_sheet::ending::cancelled) return kExitCancelled;
+  if (how == wizard_sheet::ending::failed) return kExitFailed;
   switch (outcome) {
     case run_outcome::failed:
       return kExitFailed;

@@ -17,6 +17,7 @@
 
 #include "GUI2/wizard_sheet.h"
 #include "tests/support/wx_box_expect.h"
+#include "tests/support/wx_dialog_driver.h"
 
 namespace {
 
@@ -40,14 +41,6 @@ void click_radio(wxWindow* dialog, int id) {
   button->ProcessWindowEvent(event);
 }
 
-void click_button(wxWindow* dialog, int id) {
-  wxWindow* button = dialog->FindWindow(id);
-  ASSERT_NE(dynamic_cast<wxButton*>(button), nullptr) << id;
-  wxCommandEvent event(wxEVT_BUTTON, id);
-  event.SetEventObject(button);
-  button->ProcessWindowEvent(event);
-}
-
 TEST(OverwriteDialog, EachChoiceGivesItsMode) {
   const struct {
     int radio_id;
@@ -58,7 +51,7 @@ TEST(OverwriteDialog, EachChoiceGivesItsMode) {
     overwrite_dialog dialog(nullptr, kTitle, kText);
     dialog.CallAfter([&dialog, &c] {
       click_radio(&dialog, c.radio_id);
-      click_button(&dialog, wxID_OK);
+      test_support::click(dialog, wxID_OK);
     });
     EXPECT_EQ(dialog.choose(), std::optional<int>(c.mode));
   }
@@ -80,7 +73,7 @@ TEST(OverwriteDialog, OpensWithTheTextAndTheFirstChoiceChecked) {
       checked.push_back(button->GetValue());
     }
     text = dialog.FindWindow(overwrite_dialog::kTextId)->GetLabel().ToStdWstring();
-    click_button(&dialog, wxID_CANCEL);
+    test_support::click(dialog, wxID_CANCEL);
   });
   EXPECT_EQ(dialog.choose(), std::nullopt);
   EXPECT_EQ(dialog.GetTitle().ToStdWstring(), kTitle + L" Warning");
@@ -94,7 +87,7 @@ TEST(OverwriteDialog, CancelGivesNoModeWhateverIsChecked) {
     const char* name;
     void (*leave)(overwrite_dialog&);
   } ways[] = {
-      {"Cancel button", [](overwrite_dialog& d) { click_button(&d, wxID_CANCEL); }},
+      {"Cancel button", [](overwrite_dialog& d) { test_support::click(d, wxID_CANCEL); }},
       {"close box", [](overwrite_dialog& d) { d.Close(); }},
   };
   for (const auto& way : ways) {
@@ -113,9 +106,9 @@ TEST(OverwriteDialog, HelpOpensItsTopicAndTheDialogStays) {
   std::vector<int> topics;
   dialog.set_help([&topics](int id) { topics.push_back(id); });
   dialog.CallAfter([&dialog] {
-    click_button(&dialog, wxID_HELP);
+    test_support::click(dialog, wxID_HELP);
     click_radio(&dialog, 1331);
-    click_button(&dialog, wxID_OK);
+    test_support::click(dialog, wxID_OK);
   });
   EXPECT_EQ(dialog.choose(), std::optional<int>(2));
   EXPECT_EQ(topics, std::vector<int>{1016});
@@ -125,8 +118,8 @@ TEST(OverwriteDialog, HelpWithoutTheBookSaysSoAndTheDialogStays) {
   overwrite_dialog dialog(nullptr, kTitle, kText);
   test_support::seen_box seen;
   dialog.CallAfter([&dialog, &seen] {
-    wxTEST_DIALOG(click_button(&dialog, wxID_HELP), test_support::expect_box(wxID_OK, seen));
-    click_button(&dialog, wxID_OK);
+    wxTEST_DIALOG(test_support::click(dialog, wxID_HELP), test_support::expect_box(wxID_OK, seen));
+    test_support::click(dialog, wxID_OK);
   });
   EXPECT_EQ(dialog.choose(), std::optional<int>(0));
   EXPECT_EQ(seen.shown, 1);
@@ -167,7 +160,7 @@ TEST(OverwriteDialog, TheWizardsOwnerAndCaptionRule) {
       caption = dialog->GetLabel().ToStdWstring();
       owner = dialog->GetParent();
       click_radio(dialog, 1339);
-      click_button(dialog, wxID_OK);
+      test_support::click(*dialog, wxID_OK);
     });
     EXPECT_EQ(wizard_overwrite_mode(kText), std::optional<int>(4));
     EXPECT_EQ(caption, after_first_page ? kTitle + L" Warning" : std::wstring(L"Warning"));

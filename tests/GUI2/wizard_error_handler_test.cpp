@@ -33,6 +33,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wx_dialog_driver.h"
 
 // An unexpected or missing box fails the test instead of asking on screen.
 class gtest_modal_hook : public wxTestingModalHook {
@@ -44,6 +45,10 @@ class gtest_modal_hook : public wxTestingModalHook {
 };
 
 namespace {
+
+using test_support::click;
+using test_support::dialog_driver;
+using test_support::press_escape;
 
 const std::wstring kTitle = L"Tessolan to MySQL 8.5 ";
 constexpr int kDuplicateKey = 0x400000 + 1062;
@@ -79,30 +84,6 @@ std::string blanks_for_breaks(wxString text) {
   return text.ToStdString();
 }
 
-// Acts on the next dialog of type D shown modally, from inside its modal
-// loop: a timer finds it among the top-level windows.
-template <typename D>
-class dialog_driver : public wxTimer {
- public:
-  explicit dialog_driver(std::function<void(D&)> act) : m_act(std::move(act)) { Start(10); }
-  bool done() const { return m_done; }
-
-  void Notify() override {
-    for (auto node = wxTopLevelWindows.GetFirst(); node != nullptr; node = node->GetNext()) {
-      auto* dialog = dynamic_cast<D*>(node->GetData());
-      if (dialog == nullptr || !dialog->IsModal()) continue;
-      Stop();
-      m_done = true;
-      m_act(*dialog);
-      return;
-    }
-  }
-
- private:
-  std::function<void(D&)> m_act;
-  bool m_done = false;
-};
-
 seen_dialog look_at(wxDialog& dialog) {
   seen_dialog seen;
   seen.shown = true;
@@ -111,23 +92,6 @@ seen_dialog look_at(wxDialog& dialog) {
   if (text != nullptr) seen.text = blanks_for_breaks(text->GetLabel());
   seen.parent = dialog.GetParent();
   return seen;
-}
-
-// A button press as the user's click sends it; it reaches the dialog's
-// handlers.
-void click(wxDialog& dialog, int id) {
-  wxWindow* button = dialog.FindWindow(id);
-  ASSERT_NE(button, nullptr) << id;
-  wxCommandEvent event(wxEVT_BUTTON, id);
-  event.SetEventObject(button);
-  button->GetEventHandler()->ProcessEvent(event);
-}
-
-void press_escape(wxDialog& dialog) {
-  wxKeyEvent key(wxEVT_CHAR_HOOK);
-  key.m_keyCode = WXK_ESCAPE;
-  key.SetEventObject(&dialog);
-  dialog.GetEventHandler()->ProcessEvent(key);
 }
 
 // The close box of the title bar.

@@ -1,9 +1,7 @@
 // Spawning tarnbeck with both standard streams in files.
 #include "tests/agent/tarnbeck_runner.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,38 +11,11 @@
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
+#include "tests/support/spawn_program.h"
 
 namespace agent_test {
 
 namespace {
-
-struct spawn_setup {
-  posix_spawn_file_actions_t actions;
-  spawn_setup() { posix_spawn_file_actions_init(&actions); }
-  ~spawn_setup() { posix_spawn_file_actions_destroy(&actions); }
-};
-
-bool has_name(const std::string& entry, const std::string& assignment) {
-  const size_t equals = assignment.find('=');
-  const size_t length = equals == std::string::npos ? assignment.size() : equals + 1;
-  return entry.compare(0, length, assignment, 0, length) == 0;
-}
-
-// The environment with XDG_CONFIG_HOME and the setup's variables replaced.
-std::vector<std::string> environment(const std::string& config_home,
-                                     const std::vector<std::string>& overrides) {
-  std::vector<std::string> replaced = overrides;
-  replaced.push_back("XDG_CONFIG_HOME=" + config_home);
-  std::vector<std::string> result;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    bool keep = true;
-    for (const std::string& assignment : replaced) keep = keep && !has_name(*entry, assignment);
-    if (keep) result.emplace_back(*entry);
-  }
-  result.insert(result.end(), replaced.begin(), replaced.end());
-  return result;
-}
 
 // The exit status, or nothing when the limit passed first (the process is
 // then killed and reaped).
@@ -71,27 +42,12 @@ bool wait_for(pid_t pid, int time_limit, int& status) {
 tarnbeck_process::tarnbeck_process(const std::string& folder, const std::vector<std::string>& args,
                                    const std::string& config_home, const run_setup& setup)
     : m_streams(std::make_unique<test_support::temp_dir>()), m_time_limit(setup.time_limit) {
-  const std::string out_path = m_streams->file("out");
-  const std::string err_path = m_streams->file("err");
-
   std::vector<std::string> command{TARNBECK_PATH};
   command.insert(command.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& word : command) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env = environment(config_home, setup.environment);
-  std::vector<char*> envp;
-  for (auto& entry : env) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-
-  spawn_setup actions;
-  posix_spawn_file_actions_addopen(&actions.actions, STDOUT_FILENO, out_path.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions.actions, STDERR_FILENO, err_path.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addchdir_np(&actions.actions, folder.c_str());
-  if (posix_spawn(&m_pid, argv[0], &actions.actions, nullptr, argv.data(), envp.data()) != 0)
-    throw std::runtime_error("cannot start tarnbeck");
+  std::vector<std::string> replaced = setup.environment;
+  replaced.push_back("XDG_CONFIG_HOME=" + config_home);
+  m_pid = test_support::spawn_program(command, folder, test_support::edited_environment(replaced),
+                                      m_streams->file("out"), m_streams->file("err"));
 }
 
 tarnbeck_process::~tarnbeck_process() {

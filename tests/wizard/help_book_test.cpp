@@ -15,23 +15,22 @@
 #include "GUI2/wizard_page.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_box_expect.h"
+#include "tests/wizard/help_topics.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The book built beside the wrenfeld program (built with it).
-fs::path built_book() {
-  const fs::path tests = fs::read_symlink("/proc/self/exe").parent_path();  // <build>/tests/wizard
-  return (tests / ".." / ".." / "wizard" / "wrenfeld.htb").lexically_normal();
-}
+using wizard_test::built_help_book;
+using wizard_test::help_topic;
+using wizard_test::kHelpTopics;
 
 class HelpBook : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fs::is_regular_file(built_book()))
-        << built_book() << " is missing: build the wrenfeld target first";
-    wizard_help_set_book(built_book());
+    ASSERT_TRUE(fs::is_regular_file(built_help_book()))
+        << built_help_book() << " is missing: build the wrenfeld target first";
+    wizard_help_set_book(built_help_book());
   }
   void TearDown() override {
     wizard_help_set_book(std::nullopt);  // closes the help window
@@ -42,22 +41,8 @@ class HelpBook : public ::testing::Test {
   }
 };
 
-// Every help context id the wizard uses, with the topic it must open.
-struct help_topic {
-  int id;
-  const char* file;
-};
-const help_topic kTopics[] = {
-    {kDefaultHelpTopic, "index.html"},  {1011, "connection.html"},
-    {1013, "conversion_settings.html"}, {1014, "welcome.html"},
-    {1016, "existing_database.html"},   {1017, "tables.html"},
-    {1018, "authentication.html"},      {1019, "add_query.html"},
-    {1022, "script_options.html"},      {1023, "files.html"},
-    {1024, "edit_table.html"},
-};
-
 TEST_F(HelpBook, EveryHelpIdOpensItsTopicInsideTheZip) {
-  for (const help_topic& topic : kTopics) {
+  for (const help_topic& topic : kHelpTopics) {
     SCOPED_TRACE(topic.id);
     wizard_display_help(topic.id);
     const std::string page = wizard_help_opened_page();
@@ -131,7 +116,7 @@ TEST(HelpBookLookup, BesideTheProgramThenTheInstalledShareFolder) {
 TEST(HelpBookMissing, EveryRequestShowsTheErrorBoxAndReturns) {
   test_support::temp_dir nowhere;
   wizard_help_set_book(fs::path(nowhere.file("wrenfeld.htb")));
-  for (const help_topic& topic : kTopics) {
+  for (const help_topic& topic : kHelpTopics) {
     SCOPED_TRACE(topic.id);
     test_support::seen_box seen;
     wxTEST_DIALOG(wizard_display_help(topic.id), test_support::expect_box(wxID_OK, seen));

@@ -22,8 +22,6 @@ using test_support::temp_dir;
 using test_support::write_file;
 using namespace wizard_test;
 
-const std::string kWizard = "^Tessolan to MySQL 8\\.5 $";
-const std::string kQuestion = "^Tessolan to MySQL 8\\.5  Question$";
 const std::string kPlainError = "^Error$";
 
 class WrenfeldProcess : public ::testing::Test {
@@ -52,23 +50,18 @@ TEST_F(WrenfeldProcess, WithoutADisplayItFailsBeforeTheJobExists) {
 
 TEST_F(WrenfeldProcess, CancelAsksAndYesEndsWithTheSettingsWritten) {
   wrenfeld_process wizard(folder(), {}, config());
-  const std::string window = wait_for_window(wizard, kWizard);
+  const std::string window = wait_for_window(wizard, kWizardWindow);
   ASSERT_FALSE(window.empty()) << wizard.wait().err;
   EXPECT_EQ(window_name(window), "Tessolan to MySQL 8.5 ");
 
   // Escape asks; Return answers No, the default, and the wizard stays.
-  type_keys(window, "Escape");
-  std::string question = wait_for_window(wizard, kQuestion);
+  const std::string question = ask_to_cancel(wizard, window);
   ASSERT_FALSE(question.empty());
-  type_keys(question, "Return");
-  wait_for_no_window(wizard, kQuestion);
+  type_keys_until(wizard, question, "Return", [&] { return !has_window(wizard, question); });
   EXPECT_TRUE(wizard.running());
-  EXPECT_FALSE(find_windows(wizard, kWizard).empty());
+  EXPECT_FALSE(find_windows(wizard, kWizardWindow).empty());
 
-  type_keys(window, "Escape");
-  question = wait_for_window(wizard, kQuestion);
-  ASSERT_FALSE(question.empty());
-  type_keys(question, "alt+y");
+  cancel_wizard(wizard, window);
   const run_result result = wizard.wait();
   EXPECT_EQ(result.exit_code, 0) << result.err;
 
@@ -94,14 +87,11 @@ TEST_F(WrenfeldProcess, ARefusedProfileIsReportedThenTheWizardOpens) {
     wrenfeld_process wizard(folder(), {profile}, config());
     const std::string box = wait_for_window(wizard, kPlainError);
     ASSERT_FALSE(box.empty()) << wizard.wait().err;
-    EXPECT_TRUE(find_windows(wizard, kWizard).empty());
-    type_keys(box, "Return");
-    const std::string window = wait_for_window(wizard, kWizard);
+    EXPECT_TRUE(find_windows(wizard, kWizardWindow).empty());
+    type_keys_until(wizard, box, "Return", [&] { return !has_window(wizard, box); });
+    const std::string window = wait_for_window(wizard, kWizardWindow);
     ASSERT_FALSE(window.empty()) << wizard.wait().err;
-    type_keys(window, "Escape");
-    const std::string question = wait_for_window(wizard, kQuestion);
-    ASSERT_FALSE(question.empty());
-    type_keys(question, "alt+y");
+    cancel_wizard(wizard, window);
     EXPECT_EQ(wizard.wait().exit_code, 0);
   }
 }
@@ -145,8 +135,8 @@ TEST_F(WrenfeldProcess, AnUnattendedFailureBeforeTheSheetExits255) {
     wrenfeld_process wizard(folder(), {profile}, config());
     const std::string box = wait_for_window(wizard, kPlainError);
     ASSERT_FALSE(box.empty()) << wizard.wait().err;
-    EXPECT_TRUE(find_windows(wizard, kWizard).empty());
-    type_keys(box, "Return");
+    EXPECT_TRUE(find_windows(wizard, kWizardWindow).empty());
+    type_keys_until(wizard, box, "Return", [&] { return !has_window(wizard, box); });
     const run_result result = wizard.wait();
     EXPECT_EQ(result.exit_code, 255) << result.err;
     EXPECT_EQ(read_file(file("a.dmp")), "dump");

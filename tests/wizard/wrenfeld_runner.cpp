@@ -2,9 +2,7 @@
 // the private display.
 #include "tests/wizard/wrenfeld_runner.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,27 +10,16 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
+#include "tests/support/spawn_program.h"
 
 namespace wizard_test {
 
 namespace {
-
-struct spawn_setup {
-  posix_spawn_file_actions_t actions;
-  spawn_setup() { posix_spawn_file_actions_init(&actions); }
-  ~spawn_setup() { posix_spawn_file_actions_destroy(&actions); }
-};
-
-bool has_name(const std::string& entry, const std::string& name) {
-  const size_t equals = name.find('=');
-  const std::string prefix = (equals == std::string::npos ? name : name.substr(0, equals)) + "=";
-  return entry.compare(0, prefix.size(), prefix) == 0;
-}
 
 std::vector<std::string> environment(const std::string& config_home, const run_setup& setup) {
   std::vector<std::string> replaced = setup.environment;
@@ -43,19 +30,7 @@ std::vector<std::string> environment(const std::string& config_home, const run_s
     replaced.push_back("NO_AT_BRIDGE=1");
     replaced.push_back("LANG=C.UTF-8");
   }
-  std::vector<std::string> result;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    bool keep = true;
-    for (const std::string& assignment : replaced) keep = keep && !has_name(*entry, assignment);
-    for (const std::string& name : setup.removed) keep = keep && !has_name(*entry, name);
-    if (keep) result.emplace_back(*entry);
-  }
-  for (const std::string& assignment : replaced) {
-    bool removed = false;
-    for (const std::string& name : setup.removed) removed = removed || has_name(assignment, name);
-    if (!removed) result.push_back(assignment);
-  }
-  return result;
+  return test_support::edited_environment(replaced, setup.removed);
 }
 
 // The command's standard output, run on the private display.
@@ -86,26 +61,10 @@ std::string private_display() {
 wrenfeld_process::wrenfeld_process(const std::string& folder, const std::vector<std::string>& args,
                                    const std::string& config_home, const run_setup& setup)
     : m_streams(std::make_unique<test_support::temp_dir>()) {
-  const std::string out_path = m_streams->file("out");
-  const std::string err_path = m_streams->file("err");
   std::vector<std::string> command{WRENFELD_PATH};
   command.insert(command.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& word : command) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env = environment(config_home, setup);
-  std::vector<char*> envp;
-  for (auto& entry : env) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-
-  spawn_setup actions;
-  posix_spawn_file_actions_addopen(&actions.actions, STDOUT_FILENO, out_path.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions.actions, STDERR_FILENO, err_path.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addchdir_np(&actions.actions, folder.c_str());
-  if (posix_spawn(&m_pid, argv[0], &actions.actions, nullptr, argv.data(), envp.data()) != 0)
-    throw std::runtime_error("cannot start wrenfeld");
+  m_pid = test_support::spawn_program(command, folder, environment(config_home, setup),
+                                      m_streams->file("out"), m_streams->file("err"));
 }
 
 wrenfeld_process::~wrenfeld_process() {
@@ -183,6 +142,37 @@ void type_keys(const std::string& window, const std::string& keys) {
     pause_a_little();
   }
   x_command("key " + keys);
+}
+
+bool has_window(wrenfeld_process& process, const std::string& window) {
+  for (const std::string& shown : find_windows(process, ".*"))
+    if (shown == window) return true;
+  return false;
+}
+
+void type_keys_until(wrenfeld_process& process, const std::string& window, const std::string& keys,
+                     const std::function<bool()>& done) {
+  constexpr auto kPatience = std::chrono::seconds(3);
+  for (;;) {
+    type_keys(window, keys);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (done() || !process.running()) return;
+      pause_a_little();
+    }
+  }
+}
+
+std::string ask_to_cancel(wrenfeld_process& process, const std::string& window) {
+  type_keys_until(process, window, "Escape",
+                  [&process] { return !find_windows(process, kQuestionWindow).empty(); });
+  return wait_for_window(process, kQuestionWindow);
+}
+
+void cancel_wizard(wrenfeld_process& process, const std::string& window) {
+  const std::string question = ask_to_cancel(process, window);
+  if (question.empty()) return;
+  type_keys_until(process, question, "alt+y", [] { return false; });
 }
 
 }  // namespace wizard_test

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,5 +74,23 @@ std::string window_name(const std::string& window);
 // (no window manager does) and types the keys, e.g. "Escape", "Return",
 // "alt+y".
 void type_keys(const std::string& window, const std::string& keys);
+// Whether the window is one of the process's shown windows.
+bool has_window(wrenfeld_process& process, const std::string& window);
+// Types the keys into the window until done() holds or the process has
+// ended, typing them again when their effect has not come within a few
+// seconds: a window another test program shows meanwhile may take the
+// input focus between ours and the keys. The test's timeout catches keys
+// that never work.
+void type_keys_until(wrenfeld_process& process, const std::string& window, const std::string& keys,
+                     const std::function<bool()>& done);
+
+// The names of the wizard's window and of its question box.
+inline const std::string kWizardWindow = "^Tessolan to MySQL 8\\.5 $";
+inline const std::string kQuestionWindow = "^Tessolan to MySQL 8\\.5  Question$";
+// Escape on the wizard's window, as a user cancels: the question box, or
+// empty when the process ended first.
+std::string ask_to_cancel(wrenfeld_process& process, const std::string& window);
+// Cancels the wizard and answers Yes: the process ends.
+void cancel_wizard(wrenfeld_process& process, const std::string& window);
 
 }  // namespace wizard_test

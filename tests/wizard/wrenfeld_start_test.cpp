@@ -10,18 +10,23 @@
 #include <unistd.h>
 #include <wx/stattext.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GUI2/error_dialogs.h"
 #include "GUI2/wizard_sheet.h"
+#include "GUI2/wizard_worker.h"
 #include "TK/tk_process_exit.h"
 #include "TK/tk_unicode.h"
 #include "convertor/wrenfeld_convertor.h"
 #include "tests/convertor/job_fixture.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wx_dialog_driver.h"
 #include "tests/wizard/box_expectation.h"
 #include "wizard/wrenfeld_main.h"
 
@@ -293,6 +298,8 @@ TEST(WrenfeldExitCodes, EachEndingHasItsCode) {
       {e::finished, run_outcome::aborted, false, 2},
       {e::finished, run_outcome::failed, false, 255},
       {e::finished, run_outcome::failed, true, 255},
+      {e::failed, run_outcome::none, false, 255},
+      {e::failed, run_outcome::completed, false, 255},
   };
   for (const exit_case& c : cases) {
     EXPECT_EQ(wrenfeld_exit_code(c.how, c.outcome, c.errors_reported), c.code)
@@ -323,6 +330,37 @@ TEST_F(WrenfeldEnd, AnExitRequestWhileTheSheetRunsEndsWith255AfterTeardown) {
   EXPECT_EQ(code, 255);
   EXPECT_EQ(wizard_sheet::get(), nullptr);
   EXPECT_EQ(::access(settings_file().c_str(), F_OK), 0);
+}
+
+// An internal error reaching a worker while the sheet runs: whichever way
+// the user leaves dialog 114, the body ends with 255 after its teardown,
+// with the report on standard error and the settings written.
+TEST_F(WrenfeldEnd, AnInternalErrorFromAWorkerEndsWith255WhicheverButton) {
+  test_support::temp_dir bin;
+  test_support::write_file(bin.file("xdg-email"), "#!/bin/sh\nexit 0\n");
+  ASSERT_EQ(::chmod(bin.file("xdg-email").c_str(), 0755), 0);
+  const char* path = std::getenv("PATH");
+  test_support::scoped_env on_path("PATH", bin.path() + ":" + (path ? path : "/usr/bin:/bin"));
+  for (const int button : {int{wxID_OK}, dlg_error_ex::kCopy, dlg_error_ex::kSendBug}) {
+    SCOPED_TRACE(button);
+    std::filesystem::remove(settings_file());
+    test_support::dialog_driver<dlg_error_ex> driver(
+        [button](dlg_error_ex& dialog) { test_support::click(dialog, button); });
+    std::thread worker;
+    wxTheApp->CallAfter([&worker] {
+      worker = std::thread(
+          [] { run_wizard_work([] { throw tk_exception("worker broke", tk_internal); }); });
+    });
+    testing::internal::CaptureStderr();
+    const int code = wrenfeld_main({});
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (worker.joinable()) worker.join();
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(code, 255);
+    EXPECT_NE(err.find("worker broke"), std::string::npos) << err;
+    EXPECT_EQ(wizard_sheet::get(), nullptr);
+    EXPECT_EQ(::access(settings_file().c_str(), F_OK), 0);
+  }
 }
 
 }  // namespace

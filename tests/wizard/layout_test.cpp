@@ -1,0 +1,261 @@
+// The wizard's windows as the user sees them: every page of the sheet,
+// dialogs 115, 114 and 133 and the three kinds of box fit their controls,
+// and each leaves a screenshot in the build's artifacts/wizard folder; the
+// built wrenfeld's welcome window is shot from outside the process.
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/frame.h>
+#include <wx/generic/msgdlgg.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GUI2/error_dialogs.h"
+#include "GUI2/overwrite_dialog.h"
+#include "GUI2/wizard_boxes.h"
+#include "GUI2/wizard_sheet.h"
+#include "convertor/wrenfeld_convertor.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wx_box_expect.h"
+#include "tests/wizard/box_expectation.h"
+#include "tests/wizard/window_checks.h"
+#include "tests/wizard/wrenfeld_runner.h"
+#include "wizard/wizard_pages.h"
+
+namespace {
+
+using namespace wizard_test;
+
+const std::wstring kTitle = L"Tessolan to MySQL 8.5 ";
+
+// Shows the window, reports its layout faults and saves its screenshot.
+void check_and_shoot(wxWindow& window, const std::string& png) {
+  SCOPED_TRACE(png);
+  show_on_screen(window);
+  for (const std::string& fault : layout_faults(window)) ADD_FAILURE() << fault;
+  // Raised before every shot: other test programs show windows meanwhile.
+  const wxImage shot = shoot_when_drawn(window.GetScreenRect(), [&window] {
+    window.Raise();
+    pump_events();
+  });
+  EXPECT_FALSE(is_single_colour(shot)) << "blank screenshot";
+  EXPECT_TRUE(save_png(shot, artifact_path(png)));
+}
+
+class WizardLayout : public ::testing::Test {
+ protected:
+  // The pages reach the job; built before the sheet, never writes settings.
+  wrenfeld_convertor m_job{wrenfeld_settings::agent};
+};
+
+TEST_F(WizardLayout, EveryPageFitsTheSheet) {
+  wizard_sheet sheet(kTitle);
+  std::vector<int> ids;
+  for (auto& page : make_wizard_pages(wizard_mode::interactive)) {
+    ids.push_back(page->frame().id);
+    sheet.add_page(std::move(page));
+  }
+  // From inside the sheet's own run, so that it has the program's size.
+  sheet.CallAfter([&sheet, &ids] {
+    for (const int id : ids) {
+      sheet.show_page(id);
+      const wizard_page* page = sheet.current_page();
+      EXPECT_EQ(page == nullptr ? 0 : page->frame().id, id);
+      check_and_shoot(sheet, "page_" + std::to_string(id) + ".png");
+    }
+    sheet.end(wizard_sheet::ending::cancelled);
+  });
+  EXPECT_EQ(sheet.run(), wizard_sheet::ending::cancelled);
+}
+
+struct dialog_case {
+  const char* png;
+  std::function<std::unique_ptr<wxDialog>()> make;
+};
+
+// Shown without ShowModal: they are checked and shot, never answered.
+TEST_F(WizardLayout, EachDialogFitsItsControls) {
+  const std::vector<dialog_case> cases = {
+      {"dialog_115.png",
+       [] {
+         return std::make_unique<dlg_error_continue>(
+             nullptr, "Error",
+             L"EMP, record #7: Duplicate field values being used for an unique index were found. "
+             L"See 'Troubleshooting' article of the product documentation for solution.");
+       }},
+      {"dialog_114.png",
+       [] {
+         return std::make_unique<dlg_error_ex>(
+             nullptr, "Error",
+             L"Internal error in module ora_dump_reader, line 412.\nPlease send the bug report "
+             L"to the developers.",
+             "Tessolan to MySQL 8.5 ");
+       }},
+      {"dialog_133.png",
+       [] {
+         return std::make_unique<overwrite_dialog>(
+             nullptr, kTitle,
+             L"The destination database already exists. Select one of the\noptions below. "
+             L"Click 'Help' button for more information.");
+       }},
+  };
+  for (const dialog_case& c : cases) {
+    const std::unique_ptr<wxDialog> dialog = c.make();
+    check_and_shoot(*dialog, c.png);
+    dialog->Hide();
+  }
+}
+
+// wxMessageDialog is GTK's own GtkMessageDialog, which wxTEST_DIALOG never
+// shows and whose insides are no wx windows. The box the wizard asks for
+// is caught by wxTEST_DIALOG and shown as the generic wx message dialog
+// with the same text, caption, style and owner: its layout is wx's, the
+// screenshot shows what the box says.
+class generic_box : public wxGenericMessageDialog {
+ public:
+  explicit generic_box(const test_support::seen_box& seen)
+      : wxGenericMessageDialog(seen.owner, seen.message, seen.caption, seen.style) {
+    DoCreateMsgdialog();
+  }
+};
+
+struct box_case {
+  const char* kind;
+  std::function<void()> ask;
+  int answer;
+};
+
+TEST_F(WizardLayout, EachKindOfBoxFitsItsText) {
+  const std::vector<box_case> cases = {
+      {"error",
+       [] {
+         wizard_error(
+             L"Cannot connect to the MySQL server. Check to verify that MySQL server is launched "
+             L"and the correct host/port values were given.");
+       },
+       wxID_OK},
+      {"message", [] { wizard_message(L"The conversion has been completed successfully."); },
+       wxID_OK},
+      {"question", [] { wizard_question(L"Are you sure you want to exit the wizard?"); }, wxID_NO},
+  };
+  for (const box_case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    test_support::seen_box seen;
+    wxTEST_DIALOG(c.ask(), test_support::expect_box(c.answer, seen));
+    ASSERT_EQ(seen.shown, 1);
+    generic_box box(seen);
+    check_and_shoot(box, std::string("box_") + c.kind + ".png");
+    box.Hide();
+  }
+}
+
+// The checks themselves, on a frame laid out wrong on purpose.
+TEST(WindowChecks, FindClippedOverlappingAndStrayControls) {
+  wxFrame frame(nullptr, wxID_ANY, "checks", wxDefaultPosition, wxSize(400, 300));
+  auto* panel = new wxPanel(&frame, wxID_ANY, wxPoint(0, 0), wxSize(400, 300));
+  const wxSize best = (new wxButton(panel, 1, "Measure"))->GetBestSize();
+  panel->FindWindow(1)->SetSize(0, 0, best.x, best.y);
+  // Overlaps the first button.
+  new wxButton(panel, 2, "Second", wxPoint(best.x / 2, 0), best);
+  // Cut to half its width.
+  new wxStaticText(panel, 3, "A label that needs its room", wxPoint(0, 100), wxSize(20, 20));
+  // Partly outside the panel.
+  new wxButton(panel, 4, "Stray", wxPoint(380, 200), best);
+  // A box holding a sibling whole is no overlap; one cut by the box is.
+  new wxStaticBox(panel, 5, "Group", wxPoint(200, 0), wxSize(150, 150));
+  new wxButton(panel, 6, "Inside", wxPoint(210, 30), best);
+  new wxButton(panel, 7, "Across", wxPoint(340, 130), best);
+  frame.Show();
+  for (int round = 0; round < 5; ++round) pump_events();
+
+  std::map<int, int> mentions;  // control id: faults naming it
+  for (const std::string& fault : layout_faults(*panel->GetParent())) {
+    for (int id = 1; id <= 7; ++id)
+      if (fault.find("#" + std::to_string(id) + " ") != std::string::npos) ++mentions[id];
+  }
+  EXPECT_EQ(mentions[1], 1);  // overlapped by 2
+  EXPECT_EQ(mentions[2], 1);  // overlaps 1
+  EXPECT_EQ(mentions[3], 1);  // clipped
+  EXPECT_GE(mentions[4], 1);  // outside (and over the box's corner)
+  EXPECT_EQ(mentions[6], 0);  // inside the box
+  EXPECT_GE(mentions[7], 1);  // across the box's edge
+  frame.Hide();
+}
+
+// A static box sizer's controls may be the box's children or its
+// siblings; laid out by the sizer, neither is a fault.
+TEST(WindowChecks, AcceptAStaticBoxSizerEitherWay) {
+  wxFrame frame(nullptr, wxID_ANY, "checks");
+  auto* panel = new wxPanel(&frame);
+  auto* group = new wxStaticBoxSizer(wxVERTICAL, panel, "Group");
+  group->Add(new wxCheckBox(group->GetStaticBox(), wxID_ANY, "A child of the box"),
+             wxSizerFlags().Border());
+  group->Add(new wxCheckBox(panel, wxID_ANY, "A sibling of the box"), wxSizerFlags().Border());
+  auto* outer = new wxBoxSizer(wxVERTICAL);
+  outer->Add(group, wxSizerFlags(1).Expand().Border());
+  outer->Add(new wxButton(panel, wxID_OK, "OK"), wxSizerFlags().Right().Border());
+  panel->SetSizer(outer);
+  outer->SetSizeHints(&frame);
+  frame.Show();
+  for (int round = 0; round < 5; ++round) pump_events();
+  EXPECT_EQ(layout_faults(frame), std::vector<std::string>{});
+  frame.Hide();
+}
+
+// The window's place and size on the screen, as the X server reports it.
+wxRect window_geometry(const std::string& window) {
+  const std::string command =
+      "DISPLAY=" + private_display() + " xdotool getwindowgeometry --shell " + window;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return {};
+  std::map<std::string, int> values;
+  char line[128];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    std::string text(line);
+    const size_t equals = text.find('=');
+    if (equals != std::string::npos)
+      values[text.substr(0, equals)] = std::atoi(text.c_str() + equals + 1);
+  }
+  ::pclose(pipe);
+  return wxRect(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
+}
+
+void raise_window(const std::string& window) {
+  const std::string command =
+      "DISPLAY=" + private_display() + " xdotool windowraise " + window + " 2>/dev/null";
+  if (FILE* pipe = ::popen(command.c_str(), "r")) ::pclose(pipe);
+}
+
+TEST(WrenfeldLayout, TheWelcomeWindowIsShotFromOutside) {
+  test_support::temp_dir config;
+  test_support::temp_dir folder;
+  wrenfeld_process wizard(folder.path(), {}, config.path());
+  const std::string window = wait_for_window(wizard, kWizardWindow);
+  ASSERT_FALSE(window.empty()) << wizard.wait().err;
+  const wxRect area = window_geometry(window);
+  ASSERT_FALSE(area.IsEmpty()) << window;
+
+  // This process sees the same X server: the shot is of the other's window.
+  const wxImage shot = shoot_when_drawn(area, [&window] {
+    raise_window(window);
+    pump_events();
+  });
+  EXPECT_FALSE(is_single_colour(shot)) << "blank screenshot";
+  EXPECT_TRUE(save_png(shot, artifact_path("wrenfeld_welcome.png")));
+
+  cancel_wizard(wizard, window);
+  const run_result result = wizard.wait();
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+}
+
+}  // namespace
