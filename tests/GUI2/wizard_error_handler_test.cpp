@@ -2,6 +2,8 @@
 // thread, the continue-or-abort dialog and its quiet mode, the error box,
 // the list for the finish page, and the internal-error dialog before the
 // process ends.
+#include "GUI2/wizard_error_handler.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <wx/app.h>
@@ -11,10 +13,8 @@
 #include <wx/debug.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
-#include <wx/timer.h>
-
-#define wxTEST_DIALOG_HOOK_CLASS gtest_modal_hook
 #include <wx/testing.h>
+#include <wx/timer.h>
 
 #include <atomic>
 #include <chrono>
@@ -26,23 +26,14 @@
 #include <vector>
 
 #include "GUI2/error_dialogs.h"
-#include "GUI2/wizard_error_handler.h"
 #include "GUI2/wizard_sheet.h"
 #include "TK/tk_exception.h"
 #include "TK/tk_process_exit.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wx_box_expect.h"
 #include "tests/support/wx_dialog_driver.h"
-
-// An unexpected or missing box fails the test instead of asking on screen.
-class gtest_modal_hook : public wxTestingModalHook {
- public:
-  using wxTestingModalHook::wxTestingModalHook;
-
- protected:
-  void ReportFailure(const wxString& message) override { ADD_FAILURE() << message; }
-};
 
 namespace {
 

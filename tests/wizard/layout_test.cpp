@@ -27,7 +27,6 @@
 #include "convertor/wrenfeld_convertor.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_box_expect.h"
-#include "tests/wizard/box_expectation.h"
 #include "tests/wizard/window_checks.h"
 #include "tests/wizard/wrenfeld_runner.h"
 #include "wizard/wizard_pages.h"

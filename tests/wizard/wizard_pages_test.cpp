@@ -17,11 +17,11 @@
 
 #include "GUI2/wizard_sheet.h"
 #include "convertor/wrenfeld_convertor.h"
-#include "tests/wizard/box_expectation.h"
+#include "tests/support/wx_box_expect.h"
 
 namespace {
 
-using wizard_test::expect_box;
+using test_support::expect_exact_box;
 
 const std::vector<int> kInteractiveOrder = {103, 102, 123, 105, 110, 108, 127, 107, 116};
 
@@ -173,11 +173,11 @@ TEST_F(WizardPages, CancelAsksWithNoAsTheDefault) {
   const std::string caption = "Tessolan to MySQL 8.5  Question";
   const std::string text = "Are you sure you want to exit the wizard?";
   // No keeps the wizard on its page.
-  wxTEST_DIALOG(press(sheet, wxID_CANCEL), expect_box(text, caption, style, wxID_NO, true));
+  wxTEST_DIALOG(press(sheet, wxID_CANCEL), expect_exact_box(text, caption, style, wxID_NO, true));
   EXPECT_EQ(current_id(sheet), 105);
   EXPECT_FALSE(sheet.calls().is_closing());
   // Yes ends it as cancelled.
-  wxTEST_DIALOG(press(sheet, wxID_CANCEL), expect_box(text, caption, style, wxID_YES, true));
+  wxTEST_DIALOG(press(sheet, wxID_CANCEL), expect_exact_box(text, caption, style, wxID_YES, true));
   EXPECT_TRUE(sheet.calls().is_closing());
   sheet.Hide();
 }

@@ -26,15 +26,15 @@
 #include "tests/convertor/job_fixture.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wx_box_expect.h"
 #include "tests/support/wx_dialog_driver.h"
-#include "tests/wizard/box_expectation.h"
 #include "wizard/wrenfeld_main.h"
 
 namespace {
 
+using test_support::expect_exact_box;
 using test_support::read_file;
 using test_support::write_file;
-using wizard_test::expect_box;
 
 std::string one_line(std::string text) {
   for (char& c : text)
@@ -170,7 +170,7 @@ TEST_F(WrenfeldStart, ARefusedProfileLeavesTheStoredSettings) {
     sheet_seen seen;
     int code = -1;
     wxTEST_DIALOG(code = wrenfeld_main({path}),
-                  expect_box(c.message, "Error", kErrorStyle, wxID_OK),
+                  expect_exact_box(c.message, "Error", kErrorStyle, wxID_OK),
                   expect_sheet(seen, wxID_CANCEL));
     EXPECT_EQ(code, 0);
     EXPECT_EQ(seen.first_page, 103);
@@ -241,7 +241,7 @@ TEST_F(WrenfeldStart, ARefusedScriptDestinationEndsBeforeTheSheet) {
                                "\r\n[MySQL settings]\r\ndirect mode=0\r\n");
     int code = -1;
     wxTEST_DIALOG(code = wrenfeld_main({path}),
-                  expect_box(c.message, "Error", kErrorStyle, wxID_OK));
+                  expect_exact_box(c.message, "Error", kErrorStyle, wxID_OK));
     EXPECT_EQ(code, 255);
     EXPECT_EQ(read_file(dump), "dump");
     EXPECT_EQ(read_file(folder + "/kept.txt"), "kept");
