@@ -9,6 +9,8 @@
 
 #include "GUI2/wizard_page.h"
 
+class tk_exception;
+
 // The dialog ids of the pages, which are also their names in on_next and
 // on_back answers.
 enum wizard_page_id : int {
@@ -30,12 +32,23 @@ inline constexpr const wchar_t* kProfileExtension = L"zvt";
 // buttons it enables, its help topic.
 page_frame wizard_page_frame(int id);
 
+// Next follows the scenario radios: 123 for a live server, else 102.
 class welcome_page : public wizard_page {
  public:
   explicit welcome_page(std::wstring profile_extension);
   const std::wstring& profile_extension() const { return m_extension; }
+  bool page_init() override;
+  int on_next() override;
+
+ protected:
+  void build(wxSizer& sizer) override;
 
  private:
+  // "Load Settings...": a profile chosen in the open dialog goes into the
+  // job; a refused one leaves the job as it was. The radios stay as they
+  // are.
+  void on_load();
+
   std::wstring m_extension;
 };
 
@@ -53,14 +66,51 @@ class storing_page : public wizard_page {
 // Back stores the page, then returns to the welcome page.
 class mysql_dump_page : public storing_page {
  public:
+  // Controls.
+  static constexpr int kNewVersion = 1329;
+  static constexpr int kOldVersion = 1330;
+  static constexpr int kWindowsBreaks = 1331;
+  static constexpr int kUnixBreaks = 1332;
+  static constexpr int kLockWrite = 1202;
+  static constexpr int kCreateDatabase = 1203;
+  static constexpr int kCreateTables = 1204;
+  static constexpr int kComments = 1205;
+
   mysql_dump_page();
   int on_back() override;
+  // The script options (page_script_options.cpp).
+  bool page_init() override;
+  int on_next() override;
+
+ protected:
+  void build(wxSizer& sizer) override;
+  void store_page() override;
+
+ private:
+  void on_tables_box(wxCommandEvent& event);
 };
 
+// Next stores the page and connects; a failed connection is shown and the
+// page stays.
 class mysql_settings_page : public storing_page {
  public:
   mysql_settings_page();
+  bool page_init() override;
+  int on_next() override;
   int on_back() override;
+
+  // The box for a failed connection: the known text of its MySQL error,
+  // else its own message; then the authentication topic when the server
+  // asked for a protocol the program cannot answer.
+  static void report_connect_failure(const tk_exception& failure);
+
+ protected:
+  void build(wxSizer& sizer) override;
+  void store_page() override;
+
+ private:
+  // Local (false) or Remote (true): the remote settings follow.
+  void show_access_mode(bool remote);
 };
 
 // Back stores the page and returns to the page of the job's destination
@@ -75,9 +125,28 @@ class sel_file_page : public storing_page {
 // Back and Next both store the page and move on by the sheet's order.
 class conversion_settings : public storing_page {
  public:
+  // Controls.
+  static constexpr int kCharset = 1303;
+  static constexpr int kStorageEngine = 1304;
+  static constexpr int kNoData = 1228;
+  static constexpr int kSkipIndexes = 1226;
+  static constexpr int kCaseSensitive = 1202;
+  static constexpr int kMergeSchema = 1203;
+  static constexpr int kBigint = 1204;
+
   conversion_settings();
   int on_back() override;
   int on_next() override;
+  // The settings of the run (page_conversion_settings.cpp).
+  bool page_init() override;
+
+ protected:
+  void build(wxSizer& sizer) override;
+  void store_page() override;
+
+ private:
+  // Filled on the first activation: the lists stay those of that moment.
+  bool m_lists_filled = false;
 };
 
 class ora_dump_progress_page : public wizard_page {

@@ -19,6 +19,7 @@
 #include "TK/tk_logger.h"
 #include "TK/tk_process_exit.h"
 #include "TK/tk_unicode.h"
+#include "wizard/job_snapshot.h"
 #include "wizard/wizard_pages.h"
 
 namespace {
@@ -33,88 +34,6 @@ std::string command_line(const std::vector<std::string>& args) {
   }
   return line;
 }
-
-// What loading a profile may change in a freshly built job. The job holds
-// no table edit before the load, so putting it back drops every edit.
-class job_snapshot {
- public:
-  explicit job_snapshot(const wrenfeld_convertor& job)
-      : m_mode(job.mode),
-        m_selected_tables(job.selected_tables),
-        m_profile_tables(job.profile_tables),
-        m_selected_views(job.selected_views),
-        m_available_queries(job.available_queries),
-        m_tab_def(job.tab_def),
-        m_skip_idx(job.skip_idx),
-        m_src(job.src),
-        m_dest(job.dest),
-        m_log_file(job.log_file),
-        m_options(job.options),
-        m_host(job.host),
-        m_user(job.user),
-        m_password(job.password),
-        m_port(job.port),
-        m_direct(job.direct),
-        m_case_sensitive(job.case_sensitive),
-        m_charset(job.engine.charset),
-        m_storage_engine(job.engine.storage_engine) {
-    if (const tk_logger* logger = tk_singleton<tk_logger>::get_if()) {
-      m_log_name = logger->get_file_name();
-      m_log_enabled = logger->is_enabled();
-    }
-  }
-
-  void restore(wrenfeld_convertor& job) const {
-    job.mode = m_mode;
-    job.selected_tables = m_selected_tables;
-    job.profile_tables = m_profile_tables;
-    job.selected_views = m_selected_views;
-    job.available_queries = m_available_queries;
-    job.tab_def = m_tab_def;
-    job.skip_idx = m_skip_idx;
-    job.src = m_src;
-    job.dest = m_dest;
-    job.log_file = m_log_file;
-    job.options = m_options;
-    job.host = m_host;
-    job.user = m_user;
-    job.password = m_password;
-    job.port = m_port;
-    job.direct = m_direct;
-    job.case_sensitive = m_case_sensitive;
-    job.engine.charset = m_charset;
-    job.engine.storage_engine = m_storage_engine;
-    job.reset();
-    // An accepted log file of the profile switched the trace log to it.
-    if (tk_logger* logger = tk_singleton<tk_logger>::get_if()) {
-      logger->set_file_name(m_log_name.c_str());
-      logger->set_enabled(m_log_enabled);
-    }
-  }
-
- private:
-  int m_mode;
-  std::vector<std::wstring> m_selected_tables;
-  udb_converter::entry_list m_profile_tables;
-  udb_converter::entry_list m_selected_views;
-  udb_converter::entry_list m_available_queries;
-  bool m_tab_def;
-  bool m_skip_idx;
-  std::wstring m_src;
-  std::wstring m_dest;
-  std::string m_log_file;
-  dump_options m_options;
-  std::string m_host;
-  std::string m_user;
-  std::string m_password;
-  std::string m_port;
-  bool m_direct;
-  bool m_case_sensitive;
-  std::wstring m_charset;
-  std::wstring m_storage_engine;
-  std::string m_log_name;
-  bool m_log_enabled = false;
-};
 
 // Loads the profile the command line names; true when the run is
 // unattended. A profile that cannot be taken is reported, and the job is

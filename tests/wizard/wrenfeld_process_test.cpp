@@ -1,8 +1,6 @@
 // The built wrenfeld as a user starts it: without a display, on its
 // welcome page with Cancel, and the start-up paths that end it early.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 
 #include "platform/settings_store.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unused_port.h"
 #include "tests/wizard/wrenfeld_runner.h"
 
 namespace {
@@ -96,19 +95,6 @@ TEST_F(WrenfeldProcess, ARefusedProfileIsReportedThenTheWizardOpens) {
   }
 }
 
-// A port no one listens on: bound, then released.
-int closed_port() {
-  const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(sock);
-  return ntohs(address.sin_port);
-}
-
 // Unattended runs that fail before the sheet: the dialog, then 255, and
 // the wizard never shown.
 struct early_end {
@@ -128,7 +114,7 @@ TEST_F(WrenfeldProcess, AnUnattendedFailureBeforeTheSheetExits255) {
   write_file(file("live.zvt"), "[Generic settings]\r\nsrc=" + file("a.dmp") +
                                    "\r\ndest=sales\r\n[MySQL settings]\r\ndirect mode=1\r\n"
                                    "host=127.0.0.1\r\nuser=nobody\r\nport=" +
-                                   std::to_string(closed_port()) + "\r\n");
+                                   std::to_string(test_support::unused_tcp_port()) + "\r\n");
   // Dialog 115's Continue is its default button; the boxes have OK.
   for (const char* profile : {"folder.zvt", "source.zvt", "live.zvt"}) {
     SCOPED_TRACE(profile);

@@ -4,8 +4,6 @@
 // checks, and a failed check ends the program before any sheet; the exit
 // codes of the ways a sheet ends.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/stattext.h>
@@ -26,6 +24,7 @@
 #include "tests/convertor/job_fixture.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unused_port.h"
 #include "tests/support/wx_box_expect.h"
 #include "tests/support/wx_dialog_driver.h"
 #include "wizard/wrenfeld_main.h"
@@ -248,20 +247,6 @@ TEST_F(WrenfeldStart, ARefusedScriptDestinationEndsBeforeTheSheet) {
   }
 }
 
-// A port no one listens on: bound, then released.
-int closed_port() {
-  const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t length = sizeof address;
-  ::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(sock);
-  return ntohs(address.sin_port);
-}
-
 TEST_F(WrenfeldStart, AnUnreachableServerEndsBeforeTheSheet) {
   const std::string dump = scratch("a.dmp");
   write_file(dump, "dump");
@@ -269,7 +254,7 @@ TEST_F(WrenfeldStart, AnUnreachableServerEndsBeforeTheSheet) {
       profile("live.zvt", "[Generic settings]\r\nsrc=" + dump +
                               "\r\ndest=sales\r\n[MySQL settings]\r\ndirect mode=1\r\n"
                               "host=127.0.0.1\r\nuser=nobody\r\nport=" +
-                              std::to_string(closed_port()) + "\r\n");
+                              std::to_string(test_support::unused_tcp_port()) + "\r\n");
   int code = -1;
   wxTEST_DIALOG(
       code = wrenfeld_main({path}),
