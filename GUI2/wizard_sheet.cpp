@@ -241,7 +241,11 @@ void wizard_sheet::show_frame(const page_frame& frame) {
   m_header_subtitle->SetLabel(frame.subtitle);
   m_header->Show(header);
   m_watermark->Show(!header);
+  // A page may disable buttons while it is shown; the next one starts
+  // from its frame.
   m_help->Show(frame.help_id != kNoHelp);
+  m_help->Enable(true);
+  m_cancel->Enable(true);
   m_back->Enable(frame.buttons == wizard_buttons::back_next);
   m_next->Enable(true);
   m_next->SetLabel(frame.buttons == wizard_buttons::finish ? "Finish" : "&Next >");

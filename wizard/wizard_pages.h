@@ -118,8 +118,34 @@ class mysql_settings_page : public storing_page {
 // error box and the page stays.
 class sel_file_page : public storing_page {
  public:
+  // Controls.
+  static constexpr int kSourceEdit = 1003;
+  static constexpr int kDestEdit = 1004;
+  static constexpr int kLogEdit = 1005;
+  static constexpr int kDestLabel = 1312;
+  static constexpr int kSourceBrowse = 1107;
+  static constexpr int kDestBrowse = 1104;
+  static constexpr int kLogBrowse = 1105;
+
   sel_file_page();
   int on_back() override;
+  // The files of the job and their checks (page_files.cpp).
+  bool page_init() override;
+  // Checks the names and asks about an existing destination; the answer
+  // only sets the job's mode: nothing is dropped or deleted here.
+  int on_next() override;
+
+ protected:
+  void build(wxSizer& sizer) override;
+  void store_page() override;
+
+ private:
+  // Next's checks after the store; false when the page stays. A refused
+  // name throws.
+  bool check_files();
+  void browse_source();
+  void browse_dest();
+  void browse_log();
 };
 
 // Back and Next both store the page and move on by the sheet's order.
@@ -155,6 +181,15 @@ class ora_dump_progress_page : public wizard_page {
   // unattended run, 127 otherwise).
   explicit ora_dump_progress_page(int next_page);
   int next_page() const { return m_next_page; }
+  // Controls.
+  static constexpr int kLogBox = 1016;
+  static constexpr int kProgressBar = 1321;
+
+  // The bar at 0 and the log emptied (page_progress.cpp).
+  bool page_init() override;
+
+ protected:
+  void build(wxSizer& sizer) override;
 
  private:
   int m_next_page;
@@ -174,15 +209,41 @@ class qzu_sel_tables_page : public wizard_page {
 
 class progress_page : public wizard_page {
  public:
+  // Controls.
+  static constexpr int kLogBox = 1016;
+  static constexpr int kTableLabel = 1323;
+  static constexpr int kProgressBar = 1321;
+
   progress_page();
+  // The bar at 0, the log emptied (page_progress.cpp).
+  bool page_init() override;
+
+ protected:
+  void build(wxSizer& sizer) override;
 };
 
 class finish_page : public wizard_page {
  public:
+  // Controls.
+  static constexpr int kTitle = 1313;
+  static constexpr int kText = 1314;
+  static constexpr int kErrorsBox = 1016;
+  static constexpr int kSaveSettings = 1116;
+
   explicit finish_page(std::wstring profile_extension);
   const std::wstring& profile_extension() const { return m_extension; }
+  // Success, or the reported errors; only Finish stays usable
+  // (page_finish.cpp).
+  bool page_init() override;
+
+ protected:
+  void build(wxSizer& sizer) override;
 
  private:
+  // "Save Settings...": the job's settings into a profile chosen in the
+  // save dialog; a file that cannot be written is reported.
+  void on_store();
+
   std::wstring m_extension;
 };
 

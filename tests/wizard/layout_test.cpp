@@ -175,7 +175,7 @@ TEST(WindowChecks, FindClippedOverlappingAndStrayControls) {
   new wxButton(panel, 6, "Inside", wxPoint(210, 30), best);
   new wxButton(panel, 7, "Across", wxPoint(340, 130), best);
   frame.Show();
-  for (int round = 0; round < 5; ++round) pump_events();
+  settle_layout(frame);
 
   std::map<int, int> mentions;  // control id: faults naming it
   for (const std::string& fault : layout_faults(*panel->GetParent())) {
@@ -206,7 +206,7 @@ TEST(WindowChecks, AcceptAStaticBoxSizerEitherWay) {
   panel->SetSizer(outer);
   outer->SetSizeHints(&frame);
   frame.Show();
-  for (int round = 0; round < 5; ++round) pump_events();
+  settle_layout(frame);
   EXPECT_EQ(layout_faults(frame), std::vector<std::string>{});
   frame.Hide();
 }

@@ -29,6 +29,7 @@
 #include "convertor/wrenfeld_convertor.h"
 #include "tests/support/wx_dialog_driver.h"
 #include "tests/wizard/help_topics.h"
+#include "tests/wizard/sheet_fixture.h"
 #include "tests/wizard/toolkit_keys.h"
 #include "wizard/wizard_pages.h"
 
@@ -38,13 +39,6 @@ using test_support::click;
 using wizard_test::built_help_book;
 using wizard_test::help_topic_file;
 using wizard_test::press_key;
-
-void pump_events() {
-  for (int i = 0; i < 3; ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxYield();
-  }
-}
 
 // The page the help window shows after the action, from a closed window.
 std::string opened_by(const std::function<void()>& action) {
@@ -64,7 +58,7 @@ class BookFixture : public ::testing::Test {
   }
   void TearDown() override {
     wizard_help_set_book(std::nullopt);  // closes the help window
-    pump_events();
+    wizard_test::pump_pending_events();
   }
 };
 
@@ -123,7 +117,7 @@ TEST_F(SheetHelp, ASheetDestroyedWithItsHelpOpenLeavesHelpWorking) {
     click(sheet, wxID_HELP);
     ASSERT_NE(wizard_help_opened_page(), "");
   }
-  pump_events();
+  wizard_test::pump_pending_events();
   EXPECT_EQ(wizard_help_controller(), nullptr);
   EXPECT_NE(opened_by([] { wizard_display_help(kDefaultHelpTopic); }), "");
 }

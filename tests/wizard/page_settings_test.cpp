@@ -18,6 +18,7 @@
 
 #include "GUI2/wizard_sheet.h"
 #include "convertor/wrenfeld_convertor.h"
+#include "tests/wizard/sheet_fixture.h"
 #include "wizard/wizard_pages.h"
 
 namespace {
@@ -82,25 +83,7 @@ void expect_labels(wxWindow& page, const std::vector<label_case>& labels,
   for (const std::string& text : fixed) EXPECT_EQ(texts.count(text), 1u) << "'" << text << "'";
 }
 
-// The interactive sheet, showing one page at a time; the job is built
-// before it and never writes settings.
-class SettingsPage : public ::testing::Test {
- protected:
-  SettingsPage() {
-    for (auto& page : make_wizard_pages(wizard_mode::interactive))
-      m_sheet.add_page(std::move(page));
-  }
-  wizard_page& show(int id) {
-    m_sheet.show_page(id);
-    wizard_page* page = m_sheet.current_page();
-    if (page == nullptr || page->frame().id != id)
-      throw std::runtime_error("page " + std::to_string(id) + " not shown");
-    return *page;
-  }
-
-  wrenfeld_convertor m_job{wrenfeld_settings::agent};
-  wizard_sheet m_sheet{wrenfeld_convertor::get_title()};
-};
+class SettingsPage : public wizard_test::interactive_sheet {};
 
 /* ---- 102 ---- */
 

@@ -33,6 +33,7 @@
 #include "tests/support/wx_box_expect.h"
 #include "tests/support/wx_dialog_driver.h"
 #include "tests/wizard/help_topics.h"
+#include "tests/wizard/sheet_fixture.h"
 #include "wizard/wizard_pages.h"
 
 namespace {
@@ -51,13 +52,6 @@ const std::string kAuthText =
 const std::string kConnectText =
     "Cannot connect to the MySQL server. Check to verify that MySQL server\n"
     "is launched and the correct host/port values were given.";
-
-void pump_events() {
-  for (int i = 0; i < 3; ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxYield();
-  }
-}
 
 std::string utf8(const std::wstring& text) { return tk_ucs2_to_utf8(text); }
 
@@ -84,12 +78,12 @@ class start_pages {
   ~start_pages() {
     wizard_help_set_book(std::nullopt);
     sheet.Hide();
-    pump_events();
+    wizard_test::pump_pending_events();
   }
 
   wizard_page& show(int id) {
     sheet.show_page(id);
-    pump_events();
+    wizard_test::pump_pending_events();
     return *sheet.current_page();
   }
   int current_id() const { return sheet.current_page()->frame().id; }
@@ -104,7 +98,7 @@ class start_pages {
     event.SetEventObject(&button);
     event.SetInt(1);
     button.ProcessWindowEvent(event);
-    pump_events();
+    wizard_test::pump_pending_events();
   }
 
   // As the program has it: off, so that a profile's log file is checked.
@@ -515,7 +509,7 @@ TEST(ConnectFailure, EachFailureHasItsTextAndOnlyAuthenticationItsTopic) {
     }
   }
   wizard_help_set_book(std::nullopt);
-  pump_events();
+  wizard_test::pump_pending_events();
 }
 
 /* ---- 123 against the test server ---- */

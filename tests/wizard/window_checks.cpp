@@ -22,6 +22,8 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace wizard_test {
 
@@ -148,12 +150,37 @@ void pump_events() {
   wxMilliSleep(10);
 }
 
+namespace {
+
+// Where every window of the tree lies, in tree order.
+void collect_geometry(const wxWindow& window, std::vector<wxRect>& rects) {
+  rects.push_back(window.GetRect());
+  rects.emplace_back(wxPoint(), window.GetClientSize());
+  for (const wxWindow* child : window.GetChildren()) collect_geometry(*child, rects);
+}
+
+}  // namespace
+
+void settle_layout(wxWindow& top) {
+  while (!top.IsShownOnScreen()) pump_events();
+  // The toolkit allocates sizes asynchronously, later on a busy machine:
+  // the layout is final once a few rounds in a row change nothing.
+  std::vector<wxRect> before;
+  collect_geometry(top, before);
+  for (int unchanged = 0; unchanged < 3;) {
+    pump_events();
+    std::vector<wxRect> now;
+    collect_geometry(top, now);
+    unchanged = now == before ? unchanged + 1 : 0;
+    before = std::move(now);
+  }
+}
+
 void show_on_screen(wxWindow& window) {
   window.Show();
   window.Raise();
   window.Update();
-  while (!window.IsShownOnScreen()) pump_events();
-  for (int round = 0; round < 5; ++round) pump_events();
+  settle_layout(window);
 }
 
 wxImage shoot_screen(const wxRect& area) {

@@ -24,7 +24,10 @@ std::vector<std::string> layout_faults(wxWindow& top);
 
 // Runs the event loop's pending work once and lets the X server catch up.
 void pump_events();
-// Shows and raises the window and pumps events until it is on the screen.
+// Pumps events until the shown window is on the screen and its tree's
+// geometry has stopped changing.
+void settle_layout(wxWindow& top);
+// Shows and raises the window, then settles its layout.
 void show_on_screen(wxWindow& window);
 
 // The screen's pixels in the area, read through a wxScreenDC.

@@ -104,7 +104,8 @@ TEST_F(WizardPages, EachPageShowsItsFrame) {
     EXPECT_TRUE(sheet.FindWindow(wxID_FORWARD)->IsEnabled());
     EXPECT_EQ(sheet.FindWindow(wxID_FORWARD)->GetLabel().utf8_string(), c.next_label);
     EXPECT_EQ(sheet.FindWindow(wxID_HELP)->IsShown(), c.help_shown);
-    EXPECT_TRUE(sheet.FindWindow(wxID_CANCEL)->IsEnabled());
+    // Nothing is left to cancel once the conversion is over.
+    EXPECT_EQ(sheet.FindWindow(wxID_CANCEL)->IsEnabled(), c.id != kFinishPage);
     EXPECT_EQ(sheet.current_page()->frame().help_id, c.help_id);
   }
   EXPECT_TRUE(wizard_sheet::is_initialized());

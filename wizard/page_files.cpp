@@ -1,0 +1,168 @@
+// The file page (105): the dump to read, the database or script to write
+// and the log file, with their checks on Next. An existing destination is
+// only asked about here; the conversion clears it once the dump has been
+// read.
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <optional>
+#include <string>
+
+#include "GUI2/overwrite_dialog.h"
+#include "GUI2/wizard_boxes.h"
+#include "GUI2/wizard_file_dialog.h"
+#include "TK/tk_error_converter.h"
+#include "TK/tk_exception.h"
+#include "TK/tk_file_name.h"
+#include "TK/tk_files.h"
+#include "TK/tk_log.h"
+#include "TK/tk_unicode.h"
+#include "common/mysql_error_texts.h"
+#include "convertor/wrenfeld_convertor.h"
+#include "wizard/wizard_pages.h"
+
+namespace {
+
+const wchar_t* const kExistingDatabase =
+    L"The destination database already exists. Select one of the\noptions below. Click 'Help' "
+    L"button for more information.";
+
+wxTextCtrl& edit(wxWindow& page, int id) { return *dynamic_cast<wxTextCtrl*>(page.FindWindow(id)); }
+
+std::wstring edit_text(wxWindow& page, int id) { return edit(page, id).GetValue().ToStdWstring(); }
+
+// A label over an edit with its Browse button beside it.
+void add_path_row(wxWindow* page, wxSizer& sizer, int label_id, const char* label, int edit_id,
+                  int button_id) {
+  sizer.Add(new wxStaticText(page, label_id, label), 0, wxLEFT | wxRIGHT | wxTOP, 10);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(new wxTextCtrl(page, edit_id), 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+  // A hidden button keeps its place, so the edits stay aligned.
+  row->Add(new wxButton(page, button_id, "Browse..."), 0,
+           wxALIGN_CENTER_VERTICAL | wxRESERVE_SPACE_EVEN_IF_HIDDEN);
+  sizer.Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
+}
+
+// Puts the chosen path into the edit; a cancelled dialog leaves it.
+template <typename Dialog>
+void take_choice(Dialog& dialog, wxTextCtrl& target) {
+  if (dialog.show()) target.ChangeValue(dialog.path());
+}
+
+}  // namespace
+
+void sel_file_page::build(wxSizer& sizer) {
+  sizer.Add(new wxStaticText(this, wxID_ANY,
+                             "On this page you can specify the source, destination and conversion "
+                             "settings."),
+            0, wxALL, 10);
+  add_path_row(this, sizer, wxID_ANY, "Oracle dump file path:", kSourceEdit, kSourceBrowse);
+  // Its text follows the destination kind on every activation.
+  add_path_row(this, sizer, kDestLabel, "My&SQL dump file path:", kDestEdit, kDestBrowse);
+  FindWindow(kDestBrowse)->Hide();
+  add_path_row(this, sizer, wxID_ANY, "&Logfile (leave blank to disable logging):", kLogEdit,
+               kLogBrowse);
+
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { browse_source(); }, kSourceBrowse);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { browse_dest(); }, kDestBrowse);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { browse_log(); }, kLogBrowse);
+}
+
+bool sel_file_page::page_init() {
+  tk_log_message(tk_log_trace, "sel_file_page::page_init");
+  const wrenfeld_convertor& job = *tk_singleton<wrenfeld_convertor>::ptr();
+  FindWindow(kDestLabel)->SetLabel(job.direct ? "My&SQL database name:" : "My&SQL dump file path:");
+  // With nothing stored the edits keep what they show.
+  if (!job.src.empty() || !job.dest.empty()) {
+    edit(*this, kSourceEdit).ChangeValue(job.src);
+    // Without a destination the dump's name is proposed.
+    const tk_file_wname proposal(job.dest.empty() ? job.src : job.dest);
+    FindWindow(kDestBrowse)->Show(!job.direct);
+    edit(*this, kDestEdit)
+        .ChangeValue(job.direct ? proposal.name : proposal.get_folder() + proposal.name + L".sql");
+    if (!job.log_file.empty()) edit(*this, kLogEdit).ChangeValue(tk_acp_to_ucs2(job.log_file));
+  }
+  Layout();
+  return true;
+}
+
+void sel_file_page::store_page() {
+  tk_log_message(tk_log_trace, "sel_file_page::store_file_info");
+  wrenfeld_convertor& job = *tk_singleton<wrenfeld_convertor>::ptr();
+  job.src = edit_text(*this, kSourceEdit);
+  job.dest = edit_text(*this, kDestEdit);
+  // Refuses the dump itself before the log is switched to it.
+  job.set_logfile(tk_ucs2_to_ansi(edit_text(*this, kLogEdit)));
+}
+
+int sel_file_page::on_next() {
+  tk_log_message(tk_log_trace, "sel_file_page::on_next");
+  try {
+    store_page();
+    if (!check_files()) return -1;
+  } catch (const tk_exception& refused) {
+    const tk_error_converter texts(mysql_error_texts().size(), mysql_error_texts().data());
+    const std::string known = texts.convert(refused.get_code());
+    wizard_error(known.empty() ? std::string(refused.what()) : known);
+    return -1;
+  }
+  return kConversionSettingsPage;
+}
+
+bool sel_file_page::check_files() {
+  wrenfeld_convertor& job = *tk_singleton<wrenfeld_convertor>::ptr();
+  if (job.src.empty()) {
+    wizard_message(L"You should enter Oracle dump file name");
+    return false;
+  }
+  if (!tk_is_file_exist2(job.src, tk_file_exists)) {
+    wizard_error(L"Source file does not exist.\r\nPlease verify the correct path was given.");
+    return false;
+  }
+  if (job.dest.empty()) {
+    wizard_message(job.direct ? L"You should enter MySQL database name"
+                              : L"You should enter MySQL dump file name");
+    return false;
+  }
+  if (job.direct) {
+    job.check_mysql_db_name(job.dest);
+    // A database that does not exist keeps the mode of an earlier answer.
+    if (!job.engine.is_db_exist(job.dest)) return true;
+    const std::optional<int> mode = wizard_overwrite_mode(kExistingDatabase);
+    if (!mode) return false;
+    tk_log_message(tk_log_trace, "udb_converter::set_mode(%d)", *mode);
+    job.mode = *mode;
+    return true;
+  }
+  // Asked before the overwrite question, which the dump would pass.
+  if (job.dest_is_source())
+    throw tk_exception("Destination name specifies the source file.", tk_error);
+  common_check_dest(job.dest);
+  if (!tk_is_file_exist2(job.dest, tk_file_exists)) return true;
+  return wizard_question(L"Destination file already exists. Overwrite?");
+}
+
+void sel_file_page::browse_source() {
+  open_file_dialog dialog(
+      this, {L"Oracle Dump Files (.dmp)|*.dmp|All Files (*.*)|*.*", L"Select Oracle Dump File"},
+      edit_text(*this, kSourceEdit));
+  take_choice(dialog, edit(*this, kSourceEdit));
+}
+
+void sel_file_page::browse_dest() {
+  save_file_dialog dialog(
+      this, {L"MySQL Dump Files (.sql)|*.sql|All Files (*.*)|*.*", L"Select MySQL Dump File"},
+      edit_text(*this, kDestEdit), L"sql");
+  take_choice(dialog, edit(*this, kDestEdit));
+}
+
+void sel_file_page::browse_log() {
+  save_file_dialog dialog(this, {L"Log Files (.log)|*.log|All Files (*.*)|*.*", L"Select Log File"},
+                          edit_text(*this, kLogEdit), L"log");
+  take_choice(dialog, edit(*this, kLogEdit));
+}
