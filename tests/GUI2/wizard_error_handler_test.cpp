@@ -5,7 +5,6 @@
 #include "GUI2/wizard_error_handler.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
@@ -30,7 +29,7 @@
 #include "TK/tk_exception.h"
 #include "TK/tk_process_exit.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/scoped_env.h"
+#include "tests/support/recording_stub.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_box_expect.h"
 #include "tests/support/wx_dialog_driver.h"
@@ -415,13 +414,7 @@ TEST_F(WizardErrorHandler, ClosingWizardAnswersAbort) {
 // leave the dialog open; each button ends it, and then the process is to
 // end with 255. The report is on standard error whatever the user chose.
 TEST_F(WizardErrorHandler, InternalErrorDialog) {
-  test_support::temp_dir bin;
-  const std::string arguments = bin.file("arguments");
-  test_support::write_file(bin.file("xdg-email"),
-                           "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + arguments + "'\n");
-  ASSERT_EQ(chmod(bin.file("xdg-email").c_str(), 0755), 0);
-  const char* path = std::getenv("PATH");
-  test_support::scoped_env on_path("PATH", bin.path() + ":" + (path ? path : "/usr/bin:/bin"));
+  const test_support::recording_stub mail_program("xdg-email");
   install_wx_clipboard();
 
   const std::string message = tk_mail_assertion("g_wiz_sh", 281).what();
@@ -459,11 +452,7 @@ TEST_F(WizardErrorHandler, InternalErrorDialog) {
       EXPECT_EQ(data.GetText(), wxString(message));
     }
     if (button == dlg_error_ex::kSendBug) {
-      const std::string got = test_support::read_file(arguments);
-      std::vector<std::string> argv;
-      for (size_t start = 0, end; (end = got.find('\0', start)) != std::string::npos;
-           start = end + 1)
-        argv.push_back(got.substr(start, end - start));
+      const std::vector<std::string> argv = mail_program.arguments();
       ASSERT_EQ(argv.size(), 5u);
       EXPECT_EQ(argv[0], "--subject");
       EXPECT_EQ(argv[1], "Bug report on Tessolan to MySQL 8.5 ");
@@ -479,13 +468,7 @@ TEST_F(WizardErrorHandler, InternalErrorDialog) {
 // Before the first page the internal error has no owner, reads "Error",
 // and the report names no product.
 TEST_F(WizardErrorHandler, InternalErrorAtStartUp) {
-  test_support::temp_dir bin;
-  const std::string arguments = bin.file("arguments");
-  test_support::write_file(bin.file("xdg-email"),
-                           "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + arguments + "'\n");
-  ASSERT_EQ(chmod(bin.file("xdg-email").c_str(), 0755), 0);
-  const char* path = std::getenv("PATH");
-  test_support::scoped_env on_path("PATH", bin.path() + ":" + (path ? path : "/usr/bin:/bin"));
+  const test_support::recording_stub mail_program("xdg-email");
   seen_dialog seen;
   dialog_driver<dlg_error_ex> driver([&](dlg_error_ex& dialog) {
     seen = look_at(dialog);
@@ -496,8 +479,9 @@ TEST_F(WizardErrorHandler, InternalErrorAtStartUp) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("broken"), std::string::npos);
   EXPECT_EQ(seen.caption, wxString("Error"));
   EXPECT_EQ(seen.parent, nullptr);
-  const std::string got = test_support::read_file(arguments);
-  EXPECT_NE(got.find(std::string("Bug report on ") + '\0'), std::string::npos);
+  const std::vector<std::string> argv = mail_program.arguments();
+  ASSERT_EQ(argv.size(), 5u);
+  EXPECT_EQ(argv[1], "Bug report on ");
 }
 
 }  // namespace

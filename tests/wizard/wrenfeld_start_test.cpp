@@ -22,7 +22,7 @@
 #include "TK/tk_unicode.h"
 #include "convertor/wrenfeld_convertor.h"
 #include "tests/convertor/job_fixture.h"
-#include "tests/support/scoped_env.h"
+#include "tests/support/recording_stub.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unused_port.h"
 #include "tests/support/wx_box_expect.h"
@@ -321,11 +321,7 @@ TEST_F(WrenfeldEnd, AnExitRequestWhileTheSheetRunsEndsWith255AfterTeardown) {
 // the user leaves dialog 114, the body ends with 255 after its teardown,
 // with the report on standard error and the settings written.
 TEST_F(WrenfeldEnd, AnInternalErrorFromAWorkerEndsWith255WhicheverButton) {
-  test_support::temp_dir bin;
-  test_support::write_file(bin.file("xdg-email"), "#!/bin/sh\nexit 0\n");
-  ASSERT_EQ(::chmod(bin.file("xdg-email").c_str(), 0755), 0);
-  const char* path = std::getenv("PATH");
-  test_support::scoped_env on_path("PATH", bin.path() + ":" + (path ? path : "/usr/bin:/bin"));
+  const test_support::recording_stub mail_program("xdg-email");
   for (const int button : {int{wxID_OK}, dlg_error_ex::kCopy, dlg_error_ex::kSendBug}) {
     SCOPED_TRACE(button);
     std::filesystem::remove(settings_file());
