@@ -10,6 +10,7 @@
 #include "SQL/dmp_database.h"
 #include "SQL/sql_engine.h"
 #include "tests/SQL/dmp_test_support.h"
+#include "tests/SQL/script_replay_fixture.h"
 #include "tests/support/mariadb_test.h"
 #include "tests/support/temp_dir.h"
 
@@ -31,25 +32,12 @@ table emp_table(bool primary) {
   return t;
 }
 
-class ScriptKeysReplay : public test_support::mariadb_client_test {
+class ScriptKeysReplay : public dmp_test::script_replay_test {
  protected:
   void SetUp() override {
-    mariadb_client_test::SetUp();
+    script_replay_test::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    m_engine = std::make_unique<sql_engine>();
-    m_engine->fast_insert = false;
-    m_engine->storage_engine = L"InnoDB";
-  }
-  void TearDown() override {
-    m_engine.reset();
-    mariadb_client_test::TearDown();
-  }
-
-  std::unique_ptr<dmp_database> open_script(const std::string& path, const std::string& db) {
-    dump_options options;
-    options.b_ins_db = true;
-    options.db_name = db;
-    return std::make_unique<dmp_database>(std::wstring(path.begin(), path.end()), options);
+    m_engine->storage_engine = L"InnoDB";  // foreign keys need it
   }
   // DEPT with row 10 and EMP with employee 1 of it, written by the script.
   static void write_tables(dmp_database& script, bool dept_key, bool emp_key) {
@@ -74,7 +62,6 @@ class ScriptKeysReplay : public test_support::mariadb_client_test {
     EXPECT_EQ(test_support::replay_script(client(), settings(), path, "", messages), 0) << messages;
   }
 
-  std::unique_ptr<sql_engine> m_engine;
   test_support::temp_dir m_dir;
 };
 

@@ -14,6 +14,7 @@
 #include "SQL/sql_engine.h"
 #include "platform/utf.h"
 #include "tests/SQL/dmp_test_support.h"
+#include "tests/SQL/script_replay_fixture.h"
 #include "tests/support/mariadb_test.h"
 #include "tests/support/temp_dir.h"
 #include "values/ole_date.h"
@@ -113,31 +114,13 @@ table texts_table() {
 const std::wstring kShortText =
     std::wstring(L"it's a \\ back", 13) + L'\0' + L"slash \x1A ctrl-z \r\n crlf \t tab \u20AC";
 
-class ScriptReplay : public test_support::mariadb_client_test {
+class ScriptReplay : public dmp_test::script_replay_test {
  protected:
-  void SetUp() override {
-    mariadb_client_test::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    m_engine = std::make_unique<sql_engine>();
-    m_engine->fast_insert = false;
-  }
-  void TearDown() override {
-    m_engine.reset();
-    mariadb_client_test::TearDown();
-  }
-
-  std::unique_ptr<dmp_database> open_script(const std::string& path, const std::string& db) {
-    dump_options options;
-    options.b_ins_db = true;
-    options.db_name = db;
-    return std::make_unique<dmp_database>(std::wstring(path.begin(), path.end()), options);
-  }
   void expect_replays(const std::string& path) {
     std::string messages;
     EXPECT_EQ(test_support::replay_script(client(), settings(), path, "", messages), 0) << messages;
   }
 
-  std::unique_ptr<sql_engine> m_engine;
   test_support::temp_dir m_dir;
 };
 
