@@ -64,6 +64,10 @@ wizard_sheet::~wizard_sheet() {
   // The help window is the sheet's child: it goes first, so that the help
   // controller never holds a window that is gone.
   wizard_help_close();
+  // The pages go while the sheet is whole: their workers, joined there, may
+  // still call the sheet's services on their way out.
+  m_book->DeleteAllPages();
+  m_pages.clear();
 }
 
 void wizard_sheet::build() {

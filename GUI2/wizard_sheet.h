@@ -83,6 +83,10 @@ class wizard_sheet : public wxDialog, public wizard_shell, public front_end_serv
   // than kListedErrors are held.
   void add_error(const std::string& message);
   std::vector<std::string> error_list() const;
+  // Whether the last work of a progress page failed before any run
+  // outcome: a failed read, or a destination that could not be cleared.
+  void set_work_failed(bool failed) { m_work_failed = failed; }
+  bool work_failed() const { return m_work_failed; }
 
  protected:
   void append_log(const std::wstring& text) override;
@@ -111,6 +115,7 @@ class wizard_sheet : public wxDialog, public wizard_shell, public front_end_serv
   wxEventLoopBase* m_loop = nullptr;  // while run() runs
   mutable std::mutex m_errors_mutex;
   std::vector<std::string> m_errors;
+  bool m_work_failed = false;
 
   wxPanel* m_header = nullptr;
   wxStaticText* m_header_title = nullptr;

@@ -12,7 +12,9 @@ void end_wizard_failed() {
   if (wizard_sheet* sheet = wizard_sheet::get()) sheet->end_failed();
 }
 
-void report(const tk_exception& failure) {
+}  // namespace
+
+void report_wizard_failure(const tk_exception& failure) {
   error_handler* handler = tk_singleton<error_handler>::get_if();
   if (handler == nullptr) {
     tk_log_message(tk_log_user, "Error:\n%s", failure.what());
@@ -25,8 +27,6 @@ void report(const tk_exception& failure) {
   }
 }
 
-}  // namespace
-
 void run_wizard_work(const std::function<void()>& work) {
   try {
     work();
@@ -35,6 +35,6 @@ void run_wizard_work(const std::function<void()>& work) {
   } catch (const tk_final_exception&) {
     tk_log_message(tk_log_detail, "worker ended by Abort");
   } catch (const tk_exception& failure) {
-    report(failure);
+    report_wizard_failure(failure);
   }
 }

@@ -10,4 +10,10 @@
 
 #include <functional>
 
+class tk_exception;
+
 void run_wizard_work(const std::function<void()>& work);
+
+// Reports a failure through the error handler, with no stop; an exit
+// request the handler answers with ends the wizard as failed.
+void report_wizard_failure(const tk_exception& failure);

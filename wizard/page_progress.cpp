@@ -1,12 +1,12 @@
-// The reading page (108) and the conversion page (107): a progress bar and
-// a log box that the workers write into, and on 107 the table being
-// converted.
+// The controls of the reading page (108) and the conversion page (107): a
+// progress bar and a log box that the workers write into, and on 107 the
+// table being converted.
 #include <wx/gauge.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "TK/tk_log.h"
+#include "wizard/progress_controls.h"
 #include "wizard/wizard_pages.h"
 
 namespace {
@@ -27,14 +27,20 @@ void add_bar(wxWindow& page, wxSizer& sizer, int id) {
   sizer.Add(new wxGauge(&page, id, 100), 0, wxEXPAND | wxALL, 10);
 }
 
+}  // namespace
+
 // Every activation starts from an empty log and an empty bar. The log box
 // was made read-only when it was built.
-void reset(wxWindow& page, int log_id, int bar_id) {
+void reset_progress_controls(wxWindow& page, int log_id, int bar_id) {
   static_cast<wxGauge*>(page.FindWindow(bar_id))->SetValue(0);
   static_cast<wxTextCtrl*>(page.FindWindow(log_id))->Clear();
 }
 
-}  // namespace
+void show_progress(wxWindow& page, int bar_id, int percent) {
+  const int value = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+  auto* bar = static_cast<wxGauge*>(page.FindWindow(bar_id));
+  if (bar->GetValue() != value) bar->SetValue(value);
+}
 
 /* ---- 108 ---- */
 
@@ -44,12 +50,6 @@ void ora_dump_progress_page::build(wxSizer& sizer) {
   add_text(*this, sizer, L"Reading Oracle dump file...", wxLEFT | wxRIGHT | wxTOP);
   add_log_box(*this, sizer, kLogBox);
   add_bar(*this, sizer, kProgressBar);
-}
-
-bool ora_dump_progress_page::page_init() {
-  tk_log_message(tk_log_trace, "ora_dump_progress_page::page_init");
-  reset(*this, kLogBox, kProgressBar);
-  return true;
 }
 
 /* ---- 107 ---- */
@@ -66,11 +66,4 @@ void progress_page::build(wxSizer& sizer) {
   table->SetMinSize(wxSize(-1, table->GetCharHeight()));
   sizer.Add(table, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
   add_bar(*this, sizer, kProgressBar);
-}
-
-bool progress_page::page_init() {
-  tk_log_message(tk_log_trace, "progress_page::page_init");
-  reset(*this, kLogBox, kProgressBar);
-  static_cast<wxStaticText*>(FindWindow(kTableLabel))->SetLabel(wxString());
-  return true;
 }

@@ -112,21 +112,12 @@ int conversion_settings::on_next() {
   return 0;
 }
 
-/* ---- 108, 127, 107, 116 ---- */
-
-ora_dump_progress_page::ora_dump_progress_page(int next_page)
-    : wizard_page(wizard_page_frame(kReadingPage)), m_next_page(next_page) {
-  tk_log_message(tk_log_detail, "ora_dump_progress_page::ctor(%d)", next_page);
-}
+/* ---- 127, 116 ---- */
 
 qzu_sel_tables_page::qzu_sel_tables_page(std::wstring empty_question)
     : wizard_page(wizard_page_frame(kTablesPage)), m_empty_question(std::move(empty_question)) {}
 
 int qzu_sel_tables_page::on_back() { return kConversionSettingsPage; }
-
-progress_page::progress_page() : wizard_page(wizard_page_frame(kConversionPage)) {
-  tk_log_message(tk_log_detail, "progress_page::ctor");
-}
 
 finish_page::finish_page(std::wstring profile_extension)
     : wizard_page(wizard_page_frame(kFinishPage)), m_extension(std::move(profile_extension)) {
@@ -146,7 +137,8 @@ std::vector<std::unique_ptr<wizard_page>> make_wizard_pages(wizard_mode mode) {
     pages.push_back(std::make_unique<conversion_settings>());
   }
   pages.push_back(
-      std::make_unique<ora_dump_progress_page>(unattended ? kConversionPage : kTablesPage));
+      std::make_unique<ora_dump_progress_page>(unattended ? kConversionPage : kTablesPage,
+                                               unattended ? kFinishPage : kConversionSettingsPage));
   if (!unattended) {
     pages.push_back(
         std::make_unique<qzu_sel_tables_page>(L"There are no tables selected. Continue anyway?"));

@@ -3,11 +3,13 @@
 // each page are built by the page's own body.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "GUI2/wizard_page.h"
+#include "GUI2/worker_page.h"
 
 class tk_exception;
 
@@ -175,24 +177,31 @@ class conversion_settings : public storing_page {
   bool m_lists_filled = false;
 };
 
-class ora_dump_progress_page : public wizard_page {
+// Reads the dump on a worker while the bar follows the reader; moves on
+// once the worker has ended, with the dump stored, to next_page; a read
+// that left no dump goes to failed_page. The read has no stop point:
+// Cancel waits for it.
+class ora_dump_progress_page : public worker_page {
  public:
-  // next_page: the page that follows a completed read (107 in an
-  // unattended run, 127 otherwise).
-  explicit ora_dump_progress_page(int next_page);
+  // next_page: 127 (107 in an unattended run); failed_page: 110 (116).
+  ora_dump_progress_page(int next_page, int failed_page);
+  ~ora_dump_progress_page() override;
   int next_page() const { return m_next_page; }
   // Controls.
   static constexpr int kLogBox = 1016;
   static constexpr int kProgressBar = 1321;
 
-  // The bar at 0 and the log emptied (page_progress.cpp).
+  // The bar at 0, the log emptied; the read starts (page_reading.cpp).
   bool page_init() override;
+  void on_timer() override;
 
  protected:
   void build(wxSizer& sizer) override;
+  void work_ended() override;
 
  private:
   int m_next_page;
+  int m_failed_page;
 };
 
 // Back goes to the conversion settings, over the reading page, and stores
@@ -207,7 +216,10 @@ class qzu_sel_tables_page : public wizard_page {
   std::wstring m_empty_question;
 };
 
-class progress_page : public wizard_page {
+// Clears the destination, then converts, on a worker; shows the overall
+// progress and the table being converted, and the finish page once the
+// worker has ended. Cancel asks the run to stop.
+class progress_page : public worker_page {
  public:
   // Controls.
   static constexpr int kLogBox = 1016;
@@ -215,11 +227,20 @@ class progress_page : public wizard_page {
   static constexpr int kProgressBar = 1321;
 
   progress_page();
-  // The bar at 0, the log emptied (page_progress.cpp).
+  ~progress_page() override;
+  // The bar at 0, the log emptied; the work starts (page_converting.cpp).
   bool page_init() override;
+  void on_timer() override;
 
  protected:
   void build(wxSizer& sizer) override;
+  void work_ended() override;
+
+ private:
+  // On the worker: check_dest, then the run.
+  void convert();
+
+  std::atomic<bool> m_dest_refused{false};
 };
 
 class finish_page : public wizard_page {

@@ -74,7 +74,8 @@ int run_sheet(const wrenfeld_convertor& job, wizard_mode mode) {
   for (std::unique_ptr<wizard_page>& page : make_wizard_pages(mode))
     sheet.add_page(std::move(page));
   const wizard_sheet::ending how = sheet.run();
-  return wrenfeld_exit_code(how, job.get_outcome(), !sheet.error_list().empty());
+  return wrenfeld_exit_code(how, job.get_outcome(), !sheet.error_list().empty(),
+                            sheet.work_failed());
 }
 
 // The job's whole life.
@@ -96,9 +97,10 @@ int run_job(const std::vector<std::string>& args, error_handler& handler) {
 
 }  // namespace
 
-int wrenfeld_exit_code(wizard_sheet::ending how, run_outcome outcome, bool errors_reported) {
+int wrenfeld_exit_code(wizard_sheet::ending how, run_outcome outcome, bool errors_reported,
+                       bool work_failed) {
   if (how == wizard_sheet::ending::cancelled) return kExitCancelled;
-  if (how == wizard_sheet::ending::failed) return kExitFailed;
+  if (how == wizard_sheet::ending::failed || work_failed) return kExitFailed;
   switch (outcome) {
     case run_outcome::failed:
       return kExitFailed;

@@ -23,5 +23,8 @@ inline constexpr int kExitFailed = 255;
 int wrenfeld_main(const std::vector<std::string>& args);
 
 // The exit code of a sheet that ended so, after a run that ended so, with
-// or without errors reported to the user.
-int wrenfeld_exit_code(wizard_sheet::ending how, run_outcome outcome, bool errors_reported);
+// or without errors reported to the user; work_failed: the last work of the
+// wizard failed without a run (a failed read, a destination that could not
+// be cleared).
+int wrenfeld_exit_code(wizard_sheet::ending how, run_outcome outcome, bool errors_reported,
+                       bool work_failed);

@@ -66,6 +66,7 @@ struct frame_case {
   int id;
   std::vector<std::string> header;  // empty: no header band
   bool back;
+  bool next;  // the progress pages turn both off while their work runs
   const char* next_label;
   bool help_shown;
   int help_id;
@@ -73,25 +74,27 @@ struct frame_case {
 
 TEST_F(WizardPages, EachPageShowsItsFrame) {
   const std::vector<frame_case> cases = {
-      {103, {}, false, "&Next >", true, 1014},
-      {102, {"Step 1 of 5", "MySQL dump file settings"}, true, "&Next >", true, 1022},
-      {123, {"Step 1 of 5", "Connect to MySQL server"}, true, "&Next >", true, 1011},
-      {105, {"Step 2 of 5", "Select source and destination"}, true, "&Next >", true, 1023},
-      {110, {"Step 3 of 5", "Conversion settings"}, true, "&Next >", true, 1013},
+      {103, {}, false, true, "&Next >", true, 1014},
+      {102, {"Step 1 of 5", "MySQL dump file settings"}, true, true, "&Next >", true, 1022},
+      {123, {"Step 1 of 5", "Connect to MySQL server"}, true, true, "&Next >", true, 1011},
+      {105, {"Step 2 of 5", "Select source and destination"}, true, true, "&Next >", true, 1023},
+      {110, {"Step 3 of 5", "Conversion settings"}, true, true, "&Next >", true, 1013},
       {108,
        {"Reading dump file", "Reading dump file is in progress"},
-       true,
+       false,
+       false,
        "&Next >",
        true,
        kDefaultHelpTopic},
-      {127, {"Step 4 of 5", "Select tables to convert"}, true, "&Next >", true, 1017},
+      {127, {"Step 4 of 5", "Select tables to convert"}, true, true, "&Next >", true, 1017},
       {107,
        {"Step 5 of 5", "Data conversion is in progress"},
-       true,
+       false,
+       false,
        "&Next >",
        true,
        kDefaultHelpTopic},
-      {116, {}, false, "Finish", false, kNoHelp},
+      {116, {}, false, true, "Finish", false, kNoHelp},
   };
   wizard_sheet sheet(wrenfeld_convertor::get_title());
   add_pages(sheet, make_wizard_pages(wizard_mode::interactive));
@@ -101,7 +104,7 @@ TEST_F(WizardPages, EachPageShowsItsFrame) {
     ASSERT_EQ(current_id(sheet), c.id);
     EXPECT_EQ(header_texts(sheet), c.header);
     EXPECT_EQ(sheet.FindWindow(wxID_BACKWARD)->IsEnabled(), c.back);
-    EXPECT_TRUE(sheet.FindWindow(wxID_FORWARD)->IsEnabled());
+    EXPECT_EQ(sheet.FindWindow(wxID_FORWARD)->IsEnabled(), c.next);
     EXPECT_EQ(sheet.FindWindow(wxID_FORWARD)->GetLabel().utf8_string(), c.next_label);
     EXPECT_EQ(sheet.FindWindow(wxID_HELP)->IsShown(), c.help_shown);
     // Nothing is left to cancel once the conversion is over.

@@ -267,29 +267,33 @@ struct exit_case {
   wizard_sheet::ending how;
   run_outcome outcome;
   bool errors_reported;
+  bool work_failed;
   int code;
 };
 
 TEST(WrenfeldExitCodes, EachEndingHasItsCode) {
   using e = wizard_sheet::ending;
   const std::vector<exit_case> cases = {
-      {e::cancelled, run_outcome::none, false, 0},
-      {e::cancelled, run_outcome::completed, false, 0},
-      {e::cancelled, run_outcome::failed, true, 0},
-      {e::finished, run_outcome::completed, false, 1},
-      {e::finished, run_outcome::none, false, 1},
-      {e::finished, run_outcome::completed, true, 2},
-      {e::finished, run_outcome::completed_with_errors, false, 2},
-      {e::finished, run_outcome::aborted, false, 2},
-      {e::finished, run_outcome::failed, false, 255},
-      {e::finished, run_outcome::failed, true, 255},
-      {e::failed, run_outcome::none, false, 255},
-      {e::failed, run_outcome::completed, false, 255},
+      {e::cancelled, run_outcome::none, false, false, 0},
+      {e::cancelled, run_outcome::completed, false, false, 0},
+      {e::cancelled, run_outcome::failed, true, false, 0},
+      {e::cancelled, run_outcome::none, true, true, 0},
+      {e::finished, run_outcome::completed, false, false, 1},
+      {e::finished, run_outcome::none, false, false, 1},
+      {e::finished, run_outcome::completed, true, false, 2},
+      {e::finished, run_outcome::completed_with_errors, false, false, 2},
+      {e::finished, run_outcome::aborted, false, false, 2},
+      {e::finished, run_outcome::failed, false, false, 255},
+      {e::finished, run_outcome::failed, true, false, 255},
+      // A failed read or a destination that could not be cleared: no run.
+      {e::finished, run_outcome::none, true, true, 255},
+      {e::failed, run_outcome::none, false, false, 255},
+      {e::failed, run_outcome::completed, false, false, 255},
   };
   for (const exit_case& c : cases) {
-    EXPECT_EQ(wrenfeld_exit_code(c.how, c.outcome, c.errors_reported), c.code)
-        << static_cast<int>(c.how) << ' ' << static_cast<int>(c.outcome) << ' '
-        << c.errors_reported;
+    EXPECT_EQ(wrenfeld_exit_code(c.how, c.outcome, c.errors_reported, c.work_failed), c.code)
+        << static_cast<int>(c.how) << ' ' << static_cast<int>(c.outcome) << ' ' << c.errors_reported
+        << ' ' << c.work_failed;
   }
 }
 

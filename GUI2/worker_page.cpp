@@ -1,0 +1,73 @@
+#include "GUI2/worker_page.h"
+
+#include <utility>
+
+#include "GUI2/wizard_sheet.h"
+#include "GUI2/wizard_worker.h"
+#include "TK/tk_assert.h"
+#include "TK/tk_exception.h"
+
+worker_page::~worker_page() { end_work(); }
+
+wizard_sheet& worker_page::sheet() {
+  wizard_sheet* sheet = wizard_sheet::get();
+  TK_ASSERT(sheet != nullptr, "worker_page", __LINE__);
+  return *sheet;
+}
+
+bool worker_page::start_work(work_steps steps) {
+  wizard_sheet& shell = sheet();
+  shell.FindWindow(wxID_BACKWARD)->Disable();
+  shell.FindWindow(wxID_FORWARD)->Disable();
+  if (m_worker && m_worker->is_busy()) {
+    // Reported like the thread's own refusal would be; the run goes on.
+    try {
+      m_worker->start();
+    } catch (const tk_exception& failure) {
+      report_wizard_failure(failure);
+    }
+    return false;
+  }
+  m_steps = std::move(steps);
+  if (!m_worker) {
+    m_worker = std::make_unique<page_worker>(
+        shell.calls(), [this] { m_steps.run(); }, [this] { on_worker_end(); });
+  }
+  m_working = true;
+  m_cancel_asked = false;
+  try {
+    m_worker->start();
+  } catch (const tk_exception& failure) {
+    m_working = false;
+    report_wizard_failure(failure);
+    return false;
+  }
+  return true;
+}
+
+bool worker_page::on_cancel() {
+  if (!m_working) return wizard_page::on_cancel();
+  if (m_cancel_asked || !wizard_page::on_cancel()) return false;
+  // The work ended while the question was open: nothing is left to wait for.
+  if (!m_working) return true;
+  m_cancel_asked = true;
+  if (m_steps.stop) m_steps.stop();
+  return false;
+}
+
+void worker_page::on_worker_end() {
+  m_working = false;
+  wizard_sheet& shell = sheet();
+  shell.kill_timer();
+  if (m_cancel_asked) {
+    shell.end(wizard_sheet::ending::cancelled);
+    return;
+  }
+  work_ended();
+}
+
+void worker_page::end_work() {
+  if (!m_worker) return;
+  if (m_worker->is_running() && m_steps.stop) m_steps.stop();
+  m_worker.reset();
+}

@@ -1,0 +1,52 @@
+// A page whose work runs on a worker thread while the page is shown: the
+// reading and conversion pages.
+//
+// While the work runs, Back and Next are off and Cancel asks the usual
+// question; Yes asks the work to stop and closes the wizard once the work
+// has ended, the event loop running meanwhile (a dialog the work asks for
+// still shows). When the work ends otherwise, the page decides where the
+// wizard goes.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "GUI2/page_worker.h"
+#include "GUI2/wizard_page.h"
+
+class wizard_sheet;
+
+class worker_page : public wizard_page {
+ public:
+  using wizard_page::wizard_page;
+  ~worker_page() override;
+
+  bool on_cancel() override;
+  bool is_working() const { return m_working; }
+
+ protected:
+  // The work, run on the worker; a stop request for it (none when the work
+  // cannot be stopped).
+  struct work_steps {
+    std::function<void()> run;
+    std::function<void()> stop;
+  };
+  // Starts the work with Back and Next off. A run still going is reported
+  // as the internal error it is; false then.
+  bool start_work(work_steps steps);
+  // On the GUI thread, once a work not cancelled has ended.
+  virtual void work_ended() = 0;
+  // Asks a running work to stop and waits for it; every derived destructor
+  // calls it first, while the whole page still exists.
+  void end_work();
+  // The sheet the page is shown in.
+  static wizard_sheet& sheet();
+
+ private:
+  void on_worker_end();
+
+  work_steps m_steps;
+  std::unique_ptr<page_worker> m_worker;
+  bool m_working = false;
+  bool m_cancel_asked = false;
+};

@@ -1,0 +1,21 @@
+// Dumps and script checks of the wizard's conversion tests.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace work_dumps {
+
+// A classic dump of SMALL and BIG (ID NUMBER, NAME VARCHAR2(20)) with
+// that many rows each.
+std::string two_tables_dump(size_t small_rows, size_t big_rows);
+
+// Whether every table lock the script takes is released and the script
+// ends on a complete statement: what a run that stopped half-way leaves
+// when it closes the script.
+bool has_closing_text(const std::string& script);
+
+// How often needle occurs in text.
+size_t count(const std::string& text, const std::string& needle);
+
+}  // namespace work_dumps
