@@ -29,6 +29,7 @@
 #include "tests/support/wx_box_expect.h"
 #include "tests/support/wx_dialog_driver.h"
 #include "tests/wizard/sheet_fixture.h"
+#include "tests/wizard/test_server_login.h"
 #include "wizard/wizard_pages.h"
 
 namespace {
@@ -429,13 +430,7 @@ class FilesPageServer : public test_support::mariadb_test {
     if (IsSkipped() || HasFatalFailure()) return;
     write_file(m_dump, kDumpContent);
     m_wizard.emplace();
-    wrenfeld_convertor& job = m_wizard->job;
-    job.direct = true;
-    job.host = settings().host;
-    job.port = std::to_string(settings().port);
-    job.user = settings().user;
-    job.password = settings().password;
-    job.connect_mysql_server();
+    wizard_test::log_in_to_test_server(m_wizard->job, settings());
   }
   void TearDown() override {
     m_wizard.reset();

@@ -8,14 +8,10 @@
 #include <wx/textctrl.h>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "GUI2/wizard_error_handler.h"
@@ -29,8 +25,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_box_expect.h"
 #include "tests/support/wx_dialog_driver.h"
-#include "tests/wizard/sheet_fixture.h"
 #include "tests/wizard/work_dumps.h"
+#include "tests/wizard/work_wizard.h"
 #include "wizard/wizard_pages.h"
 #include "wizard/wrenfeld_main.h"
 
@@ -41,37 +37,8 @@ using test_support::expect_box;
 using test_support::read_file;
 using test_support::seen_box;
 using test_support::write_file;
-
-// Holds the reader's open after the dump is read, until released.
-class held_open {
- public:
-  explicit held_open(wrenfeld_convertor& job) {
-    job.opener.open_with = [this](ora_dump_reader& reader, const std::wstring& path) {
-      auto dump = reader.open(std::filesystem::path(tk_ucs2_to_utf8(path)));
-      std::unique_lock<std::mutex> lock(m_mutex);
-      m_read = true;
-      m_wake.wait(lock, [this] { return m_released; });
-      return dump;
-    };
-  }
-  bool read() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_read;
-  }
-  void release() {
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_released = true;
-    }
-    m_wake.notify_all();
-  }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_wake;
-  bool m_read = false;
-  bool m_released = false;
-};
+using wizard_test::held_open;
+using wizard_test::pump_until;
 
 // Reports recorded instead of shown.
 class recording_handler : public error_handler {
@@ -80,12 +47,10 @@ class recording_handler : public error_handler {
   std::vector<std::string> handled;
 };
 
-// The sheet of a mode, the scott dump as the source and a script as the
-// destination; the error handler is each test's own.
+// The scott dump as the source and a script as the destination.
 class work_sheet : public convertor_test::settings_home {
  protected:
-  explicit work_sheet(wizard_mode mode = wizard_mode::interactive) {
-    for (auto& page : make_wizard_pages(mode)) m_sheet.add_page(std::move(page));
+  explicit work_sheet(wizard_mode mode = wizard_mode::interactive) : m_wizard(mode) {
     m_dump = scratch("scott.dmp");
     write_file(m_dump, convertor_test::scott_dump_bytes());
     m_script = scratch("scott.sql");
@@ -94,33 +59,15 @@ class work_sheet : public convertor_test::settings_home {
     m_job.direct = false;
     m_job.selected_tables = {L"DEPT", L"EMP", L"BONUS"};
   }
-  ~work_sheet() override {
-    // No worker outlives the test's handler.
-    m_sheet.end(wizard_sheet::ending::cancelled);
-  }
 
-  wizard_page& show(int id) {
-    m_sheet.show_page(id);
-    return *m_sheet.current_page();
-  }
-  int current_id() const { return m_sheet.current_page()->frame().id; }
-  bool button_enabled(int id) { return m_sheet.FindWindow(id)->IsEnabled(); }
-  // Runs the event loop until the condition holds; a hang is the test
-  // timeout's to catch.
-  void pump_until(const std::function<bool()>& done) {
-    while (!done()) {
-      wizard_test::pump_pending_events();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-  bool sheet_ended() const { return m_sheet.GetReturnCode() != 0; }
-  std::wstring log_text(int page_id) {
-    auto* box = dynamic_cast<wxTextCtrl*>(m_sheet.find_page(page_id)->FindWindow(1016));
-    return box->GetValue().ToStdWstring();
-  }
+  wizard_page& show(int id) { return m_wizard.show(id); }
+  int current_id() const { return m_wizard.current_id(); }
+  bool button_enabled(int id) { return m_wizard.button_enabled(id); }
+  bool sheet_ended() const { return m_wizard.ended(); }
 
-  wrenfeld_convertor m_job{wrenfeld_settings::agent};
-  wizard_sheet m_sheet{wrenfeld_convertor::get_title()};
+  wizard_test::work_wizard m_wizard;
+  wrenfeld_convertor& m_job = m_wizard.job;
+  wizard_sheet& m_sheet = m_wizard.sheet;
   std::string m_dump;
   std::string m_script;
 };
@@ -173,7 +120,6 @@ TEST_F(ReadingPage, ASecondStartWhileReadingIsAnInternalError) {
 TEST_F(ReadingPage, CancelWaitsForTheReadThenCloses) {
   recording_handler handler;
   held_open hold(m_job);
-  m_sheet.Show();
   show(kReadingPage);
   pump_until([&] { return hold.read(); });
   seen_box question;
@@ -194,7 +140,6 @@ TEST_F(ReadingPage, AFailedReadReturnsToTheSettingsAndNextReadsAgain) {
   const std::string part = scratch("part2.dmp");
   write_file(part, dumpgen::classic_later_part(2, 0, std::string(4096, 'x')));
   m_job.src = tk_utf8_to_ucs2(part);
-  m_sheet.Show();
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass);
     seen_box refusal;
@@ -213,7 +158,7 @@ TEST_F(ReadingPage, AFailedReadReturnsToTheSettingsAndNextReadsAgain) {
     EXPECT_TRUE(m_sheet.work_failed());
     EXPECT_EQ(m_job.opener.dump, nullptr);
     const std::wstring line = L"Reading file '" + m_job.src + L"'\n";
-    const std::wstring log = log_text(kReadingPage);
+    const std::wstring log = m_wizard.log_text(kReadingPage);
     EXPECT_EQ(log.find(line), 0u) << log;
     EXPECT_EQ(log.find(line, 1), std::wstring::npos) << log;
   }
@@ -232,7 +177,6 @@ TEST_F(UnattendedReading, AFailedReadEndsOnTheFinishPageListingIt) {
   write_file(part, dumpgen::classic_later_part(2, 0, std::string(4096, 'x')));
   m_job.src = tk_utf8_to_ucs2(part);
   write_file(m_script, "kept");
-  m_sheet.Show();
   seen_box refusal;
   wxTEST_DIALOG(
       {
@@ -253,12 +197,7 @@ TEST_F(UnattendedReading, AFailedReadEndsOnTheFinishPageListingIt) {
 
 class ConversionPage : public work_sheet {
  protected:
-  // Reads the dump through page 108 as the wizard does.
-  void read_dump() {
-    show(kReadingPage);
-    pump_until([&] { return current_id() != kReadingPage; });
-    ASSERT_NE(m_job.opener.dump, nullptr);
-  }
+  void read_dump() { ASSERT_TRUE(m_wizard.read_dump()); }
 };
 
 // The old script stays until the conversion starts, then the run replaces
@@ -271,6 +210,7 @@ TEST_F(ConversionPage, ConvertsAfterTheReadAndEndsOnTheFinishPage) {
   show(kConversionPage);
   EXPECT_FALSE(button_enabled(wxID_BACKWARD));
   EXPECT_FALSE(button_enabled(wxID_FORWARD));
+  EXPECT_TRUE(button_enabled(wxID_CANCEL));
   pump_until([&] { return current_id() == kFinishPage; });
   EXPECT_EQ(m_job.get_outcome(), run_outcome::completed);
   EXPECT_TRUE(m_sheet.error_list().empty());
@@ -317,7 +257,6 @@ TEST_F(ConversionPage, CancelStopsTheRunAndClosesAfterIt) {
   m_job.after_row = [&](uint64_t) {
     if (m_job.table_index >= 1) first_done = true;
   };
-  m_sheet.Show();
   read_dump();
   show(kConversionPage);
   pump_until([&] { return first_done.load() || current_id() == kFinishPage; });

@@ -40,6 +40,29 @@ std::string two_tables_dump(size_t small_rows, size_t big_rows) {
   return writer.bytes();
 }
 
+std::string duplicate_keys_dump(const std::vector<int>& duplicates) {
+  dumpgen::statement_writer writer(dumpgen::header_for(export_form::v10));
+  writer.table_marker("EMP");
+  writer.create_table("EMP", "\"EMPNO\" NUMBER(4, 0), \"ENAME\" VARCHAR2(10)");
+  std::vector<int> numbers;
+  for (int i = 1; i <= 10; ++i) numbers.push_back(i);
+  numbers.insert(numbers.end(), duplicates.begin(), duplicates.end());
+  std::vector<std::string> rows;
+  for (const int number : numbers) {
+    rows.push_back(dumpgen::row(export_form::v10,
+                                {dumpgen::cell(dumpgen::oracle_number(std::to_string(number))),
+                                 dumpgen::cell("E" + std::to_string(number))}));
+  }
+  dumpgen::insert_block(
+      writer, "EMP", "\"EMPNO\", \"ENAME\"",
+      dumpgen::descriptor_block(export_form::v10, {{desc::number, 22}, {desc::varchar2, 10}}),
+      rows);
+  writer.alter_primary_key("EMP", "PK_EMP", "\"EMPNO\"");
+  writer.end_table();
+  writer.exit_trailer();
+  return writer.bytes();
+}
+
 size_t count(const std::string& text, const std::string& needle) {
   size_t found = 0;
   for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))

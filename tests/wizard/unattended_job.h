@@ -1,0 +1,38 @@
+// The files around an unattended run of the wizard or the agent: the
+// profile that names the job, the run's log file and its script.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace wizard_test {
+
+// A job stated whole, so that no stored setting decides any of it.
+struct job_profile {
+  std::string source;
+  std::string destination;  // the script, or the database of a live run
+  std::string log_file;
+  bool direct = false;
+  std::vector<std::string> tables;  // "Selected Tables"
+  std::string host;
+  std::string user;
+  std::string password;
+  unsigned port = 3306;
+};
+
+// Writes the profile (mode 0: the destination is cleared first).
+void write_profile(const std::string& path, const job_profile& job);
+
+// The reports of a log file: the text after each "Error:" line up to the
+// next one, its line breaks kept.
+std::vector<std::string> logged_errors(const std::string& log);
+// The last line that is not empty, without its line break.
+std::string last_line(const std::string& text);
+
+// A script without its "# Creation date: MM/DD/YYYY" line.
+std::string without_creation_date(const std::string& script);
+
+// The dump's table names as the reader lists them (UTF-8).
+std::vector<std::string> dump_table_names(const std::string& path);
+
+}  // namespace wizard_test
