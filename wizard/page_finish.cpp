@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,13 @@ void finish_page::build(wxSizer& sizer) {
   auto* title = new wxStaticText(this, kTitle, L"Conversion is Completed");
   title->SetFont(wxFont(wxFontInfo(13).Family(wxFONTFAMILY_SWISS).FaceName("Segoe UI")));
   sizer.Add(title, 0, wxALL, 10);
-  // Sized for the longer of its two texts.
-  auto* text = new wxStaticText(this, kText, kSuccessText);
-  text->SetMinSize(text->GetBestSize());
+  // Sized for the larger of its two texts in each direction.
+  auto* text = new wxStaticText(this, kText, kErrorsText);
+  const wxSize errors_size = text->GetBestSize();
+  text->SetLabelText(kSuccessText);
+  const wxSize success_size = text->GetBestSize();
+  text->SetMinSize(
+      wxSize(std::max(errors_size.x, success_size.x), std::max(errors_size.y, success_size.y)));
   sizer.Add(text, 0, wxLEFT | wxRIGHT | wxBOTTOM, 10);
   auto* errors = new wxTextCtrl(this, kErrorsBox, wxString(), wxDefaultPosition, wxSize(-1, 80),
                                 wxTE_MULTILINE | wxTE_READONLY | wxVSCROLL);

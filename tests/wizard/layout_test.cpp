@@ -12,11 +12,14 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,10 +27,15 @@
 #include "GUI2/overwrite_dialog.h"
 #include "GUI2/wizard_boxes.h"
 #include "GUI2/wizard_sheet.h"
+#include "TK/tk_unicode.h"
 #include "convertor/wrenfeld_convertor.h"
+#include "tests/convertor/scott_dump.h"
+#include "tests/support/mariadb_test.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_box_expect.h"
+#include "tests/wizard/test_server_login.h"
 #include "tests/wizard/window_checks.h"
+#include "tests/wizard/work_wizard.h"
 #include "tests/wizard/wrenfeld_runner.h"
 #include "wizard/wizard_pages.h"
 
@@ -57,24 +65,138 @@ class WizardLayout : public ::testing::Test {
   wrenfeld_convertor m_job{wrenfeld_settings::agent};
 };
 
-TEST_F(WizardLayout, EveryPageFitsTheSheet) {
-  wizard_sheet sheet(kTitle);
-  std::vector<int> ids;
-  for (auto& page : make_wizard_pages(wizard_mode::interactive)) {
-    ids.push_back(page->frame().id);
-    sheet.add_page(std::move(page));
+// One state of a page as the user meets it: set up, then checked and shot.
+struct page_state {
+  const char* png;
+  int id;
+  std::function<void(wrenfeld_convertor&, wizard_sheet&)> before;  // may be empty
+  bool shown_by_before = false;  // else the page is activated after before
+};
+
+// Reading: the read is held once the dump has been read. Converting: the
+// run is held at its first row, with a long table name on the label.
+class held_work {
+ public:
+  explicit held_work(wrenfeld_convertor& job) : m_open(job) {
+    job.after_row = [this](uint64_t) {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_in_run = true;
+      m_wake.wait(lock, [this] { return m_released; });
+    };
   }
+  ~held_work() { release(); }
+  wizard_test::held_open& open() { return m_open; }
+  bool in_run() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_in_run;
+  }
+  void release() {
+    m_open.release();
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_released = true;
+    }
+    m_wake.notify_all();
+  }
+
+ private:
+  wizard_test::held_open m_open;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  bool m_in_run = false;
+  bool m_released = false;
+};
+
+TEST_F(WizardLayout, EveryPageFitsTheSheet) {
+  // The server's lists on page 110 when a test server runs (they are kept
+  // for the process from the first time the page is shown).
+  const std::optional<test_support::mariadb_settings> server =
+      test_support::mariadb_test_settings();
+  if (server) wizard_test::log_in_to_test_server(m_job, *server);
+  test_support::temp_dir files;
+  const std::string dump = files.file("scott.dmp");
+  test_support::write_file(dump, convertor_test::scott_dump_bytes());
+  held_work hold(m_job);
+  const std::wstring long_path = L"/" + std::wstring(296, L'p') + L".dmp";
+
+  wizard_sheet sheet(kTitle);
+  for (auto& page : make_wizard_pages(wizard_mode::interactive)) sheet.add_page(std::move(page));
+  const auto script = [](wrenfeld_convertor& job, wizard_sheet&) { job.direct = false; };
+  const auto live = [](wrenfeld_convertor& job, wizard_sheet&) { job.direct = true; };
+  const std::vector<page_state> states = {
+      {"page_103.png", kWelcomePage, nullptr},
+      {"page_102.png", kScriptOptionsPage, script},
+      {"page_123_local.png", kMySqlSettingsPage,
+       [](wrenfeld_convertor& job, wizard_sheet&) { job.host.clear(); }},
+      {"page_123_remote.png", kMySqlSettingsPage,
+       [](wrenfeld_convertor& job, wizard_sheet&) { job.host = "db.example"; }},
+      {"page_105_live.png", kFilesPage,
+       [&](wrenfeld_convertor& job, wizard_sheet&) {
+         job.direct = true;
+         job.src = long_path;
+         job.dest = L"sales";
+       }},
+      {"page_105_script.png", kFilesPage,
+       [&](wrenfeld_convertor& job, wizard_sheet&) {
+         job.direct = false;
+         job.src = long_path;
+         job.dest = long_path.substr(0, long_path.size() - 3) + L"sql";
+       }},
+      {"page_110.png", kConversionSettingsPage, server ? live : script},
+      {"page_108.png", kReadingPage,
+       [&](wrenfeld_convertor& job, wizard_sheet& shown) {
+         job.direct = false;
+         job.src = tk_utf8_to_ucs2(dump);
+         job.dest = tk_utf8_to_ucs2(files.file("scott.sql"));
+         job.selected_tables = {L"DEPT", L"EMP"};
+         shown.show_page(kReadingPage);
+         while (!hold.open().read()) pump_events();
+         shown.current_page()->on_timer();
+       },
+       true},
+      {"page_127.png", kTablesPage,
+       [&](wrenfeld_convertor&, wizard_sheet& shown) {
+         hold.open().release();
+         while (shown.current_page()->frame().id == kReadingPage) pump_events();
+       },
+       true},
+      {"page_107.png", kConversionPage,
+       [&](wrenfeld_convertor& job, wizard_sheet& shown) {
+         shown.show_page(kConversionPage);
+         while (!hold.in_run()) pump_events();
+         job.set_table_name(L"T" + std::wstring(63, L'N'));
+         shown.current_page()->on_timer();
+       },
+       true},
+      {"page_116_success.png", kFinishPage,
+       [&](wrenfeld_convertor&, wizard_sheet& shown) {
+         hold.release();
+         while (shown.current_page()->frame().id != kFinishPage) pump_events();
+       },
+       true},
+      {"page_116_errors.png", kFinishPage,
+       [](wrenfeld_convertor&, wizard_sheet& shown) {
+         shown.add_error(
+             "EMP, record #7: Duplicate field values being used for an unique index were found. "
+             "See 'Troubleshooting' article of the product documentation for solution.");
+         shown.show_page(kFinishPage);
+       },
+       true},
+  };
   // From inside the sheet's own run, so that it has the program's size.
-  sheet.CallAfter([&sheet, &ids] {
-    for (const int id : ids) {
-      sheet.show_page(id);
+  sheet.CallAfter([&] {
+    for (const page_state& state : states) {
+      SCOPED_TRACE(state.png);
+      if (state.before) state.before(m_job, sheet);
+      if (!state.shown_by_before) sheet.show_page(state.id);
       const wizard_page* page = sheet.current_page();
-      EXPECT_EQ(page == nullptr ? 0 : page->frame().id, id);
-      check_and_shoot(sheet, "page_" + std::to_string(id) + ".png");
+      EXPECT_EQ(page == nullptr ? 0 : page->frame().id, state.id);
+      check_and_shoot(sheet, state.png);
     }
     sheet.end(wizard_sheet::ending::cancelled);
   });
   EXPECT_EQ(sheet.run(), wizard_sheet::ending::cancelled);
+  EXPECT_EQ(m_job.get_outcome(), run_outcome::completed);
 }
 
 struct dialog_case {

@@ -22,11 +22,13 @@
 #include "TK/tk_unicode.h"
 #include "convertor/wrenfeld_convertor.h"
 #include "tests/convertor/job_fixture.h"
+#include "tests/convertor/scott_dump.h"
 #include "tests/support/recording_stub.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unused_port.h"
 #include "tests/support/wx_box_expect.h"
 #include "tests/support/wx_dialog_driver.h"
+#include "tests/wizard/work_dumps.h"
 #include "wizard/wrenfeld_main.h"
 
 namespace {
@@ -346,6 +348,39 @@ TEST_F(WrenfeldEnd, AnInternalErrorFromAWorkerEndsWith255WhicheverButton) {
     EXPECT_EQ(wizard_sheet::get(), nullptr);
     EXPECT_EQ(::access(settings_file().c_str(), F_OK), 0);
   }
+}
+
+// An internal error in the middle of an unattended run: dialog 114, then
+// the teardown stops the run, whose script is closed on its way out; the
+// body ends with 255 and the settings written.
+TEST_F(WrenfeldEnd, AnInternalErrorDuringARunClosesItsScript) {
+  const std::string dump = scratch("scott.dmp");
+  write_file(dump, convertor_test::scott_dump_bytes());
+  const std::string script = scratch("scott.sql");
+  const std::string path = scratch("job.zvt");
+  write_file(path, "[Generic settings]\r\nsrc=" + dump + "\r\ndest=" + script +
+                       "\r\n[MySQL settings]\r\ndirect mode=0\r\n[Selected Tables]\r\n"
+                       "DEPT\r\nEMP\r\n");
+  // Set before the conversion page starts its worker, on the GUI thread.
+  wxTheApp->CallAfter([] {
+    wrenfeld_convertor* job = tk_singleton<wrenfeld_convertor>::get_if();
+    ASSERT_NE(job, nullptr);
+    job->after_row = [job](uint64_t records) {
+      if (job->table_index == 1 && records == 3) throw tk_exception("run broke", tk_internal);
+    };
+  });
+  test_support::dialog_driver<dlg_error_ex> driver(
+      [](dlg_error_ex& dialog) { test_support::click(dialog, wxID_OK); });
+  testing::internal::CaptureStderr();
+  const int code = wrenfeld_main({path});
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(driver.done());
+  EXPECT_EQ(code, 255);
+  EXPECT_NE(err.find("run broke"), std::string::npos) << err;
+  EXPECT_EQ(::access(settings_file().c_str(), F_OK), 0);
+  const std::string text = read_file(script);
+  EXPECT_NE(text.find("LOCK TABLES `EMP` WRITE;"), std::string::npos) << text;
+  EXPECT_TRUE(work_dumps::has_closing_text(text)) << text;
 }
 
 }  // namespace
