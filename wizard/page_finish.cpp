@@ -85,6 +85,9 @@ bool finish_page::page_init() {
     text->SetLabelText(kErrorsText);
     for (const std::string& message : messages)
       errors->AppendText(one_line(tk_acp_to_ucs2(message)) + L"\n\n");
+    // Appending scrolls to the end; the list is read from its first error.
+    errors->SetInsertionPoint(0);
+    errors->ShowPosition(0);
     errors->Show();
   }
   Layout();

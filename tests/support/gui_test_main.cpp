@@ -1,6 +1,6 @@
 // The main of every GUI test program.
 //
-// Listing the tests (as CTest's discovery does) needs no display. Running
+// Listing the tests (--gtest_list_tests) needs no display. Running
 // them starts the toolkit on the private X server of this test run, whose
 // display number the server's start wrote into XVFB_DISPLAY_FILE: the
 // developer's own display is never used. A wxApp instance exists before

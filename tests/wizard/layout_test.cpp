@@ -45,20 +45,6 @@ using namespace wizard_test;
 
 const std::wstring kTitle = L"Tessolan to MySQL 8.5 ";
 
-// Shows the window, reports its layout faults and saves its screenshot.
-void check_and_shoot(wxWindow& window, const std::string& png) {
-  SCOPED_TRACE(png);
-  show_on_screen(window);
-  for (const std::string& fault : layout_faults(window)) ADD_FAILURE() << fault;
-  // Raised before every shot: other test programs show windows meanwhile.
-  const wxImage shot = shoot_when_drawn(window.GetScreenRect(), [&window] {
-    window.Raise();
-    pump_events();
-  });
-  EXPECT_FALSE(is_single_colour(shot)) << "blank screenshot";
-  EXPECT_TRUE(save_png(shot, artifact_path(png)));
-}
-
 class WizardLayout : public ::testing::Test {
  protected:
   // The pages reach the job; built before the sheet, never writes settings.

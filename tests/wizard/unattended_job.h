@@ -24,7 +24,8 @@ struct job_profile {
 void write_profile(const std::string& path, const job_profile& job);
 
 // The reports of a log file: the text after each "Error:" line up to the
-// next one, its line breaks kept.
+// next one, its line breaks kept. Nothing marks a report's end, so each
+// also holds the log lines that follow it.
 std::vector<std::string> logged_errors(const std::string& log);
 // The last line that is not empty, without its line break.
 std::string last_line(const std::string& text);

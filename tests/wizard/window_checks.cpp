@@ -2,6 +2,7 @@
 #include "tests/wizard/window_checks.h"
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <wx/anybutton.h>
 #include <wx/app.h>
 #include <wx/bitmap.h>
@@ -225,6 +226,19 @@ std::string artifact_path(const std::string& name) {
 bool save_png(const wxImage& image, const std::string& path) {
   if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
   return image.SaveFile(path, wxBITMAP_TYPE_PNG);
+}
+
+void check_and_shoot(wxWindow& window, const std::string& png) {
+  SCOPED_TRACE(png);
+  show_on_screen(window);
+  for (const std::string& fault : layout_faults(window)) ADD_FAILURE() << fault;
+  // Raised before every shot: other test programs show windows meanwhile.
+  const wxImage shot = shoot_when_drawn(window.GetScreenRect(), [&window] {
+    window.Raise();
+    pump_events();
+  });
+  EXPECT_FALSE(is_single_colour(shot)) << "blank screenshot";
+  EXPECT_TRUE(save_png(shot, artifact_path(png)));
 }
 
 }  // namespace wizard_test

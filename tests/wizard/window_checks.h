@@ -44,4 +44,8 @@ std::string artifact_path(const std::string& name);
 // Saves the image as PNG; false when it cannot be written.
 bool save_png(const wxImage& image, const std::string& path);
 
+// Shows the window, reports its layout faults as test failures and saves
+// its screenshot as png in the artifacts folder.
+void check_and_shoot(wxWindow& window, const std::string& png);
+
 }  // namespace wizard_test

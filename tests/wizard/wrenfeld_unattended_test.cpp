@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -38,24 +40,21 @@ const std::string kDumps = REALDUMPS_DIR;
 // once the sheet exists.
 const std::string kErrorWindow = "^(Tessolan to MySQL 8\\.5  )?Error$";
 constexpr int kExitFinished = 1;
+constexpr int kExitFinishedWithErrors = 2;
 constexpr int kExitFailed = 255;
 
 void pause_a_little() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
 
-bool file_holds(const std::string& path, const std::function<bool(const std::string&)>& test) {
-  return std::filesystem::exists(path) && test(read_file(path));
-}
-
+// Whether the run has written its last line to the log.
 bool conversion_ended(const std::string& log) {
-  return file_holds(log, [](const std::string& text) {
-    return wizard_test::last_line(text).rfind("Conversion ended on ", 0) == 0;
-  });
+  return std::filesystem::exists(log) &&
+         wizard_test::last_line(read_file(log)).rfind("Conversion ended on ", 0) == 0;
 }
 
 // Answers each error box with Return (OK; Continue in dialog 115) until
 // done() holds or the wizard has ended; the number of boxes answered.
-int answer_boxes_until(wrenfeld_process& wizard, const std::function<bool()>& done) {
-  int answered = 0;
+size_t answer_boxes_until(wrenfeld_process& wizard, const std::function<bool()>& done) {
+  size_t answered = 0;
   while (wizard.running() && !done()) {
     const std::vector<std::string> boxes = wizard_test::find_windows(wizard, kErrorWindow);
     if (boxes.empty()) {
@@ -123,8 +122,38 @@ bool in_this_build(const std::string& dump) {
 #endif
 }
 
+// The two real dumps that end inside their last statements.
+bool is_cut(const std::string& dump) {
+  return dump == "dongkoo__demo.dmp" || dump == "underseal__EXPDAT.DMP";
+}
+
+// The agent's reports on its standard error, each as one line without its
+// "Error:" line.
+std::vector<std::string> agent_reports(const std::string& err) {
+  std::vector<std::string> reports;
+  for (std::string report : agent_test::error_reports(err)) {
+    if (report.rfind("Error:\n", 0) == 0) report.erase(0, 7);
+    while (!report.empty() && report.back() == '\n') report.pop_back();
+    reports.push_back(report);
+  }
+  return reports;
+}
+
+// Whether the agent printed the wizard's reports, in order: the log runs
+// on after each report with no mark of its end, so a report of the log
+// must begin with the agent's, whose line breaks were made blanks.
+void expect_same_reports(const std::vector<std::string>& agent,
+                         const std::vector<std::string>& wizard) {
+  ASSERT_EQ(agent.size(), wizard.size()) << joined(agent) << "\n===\n" << joined(wizard);
+  for (size_t i = 0; i < agent.size(); ++i) {
+    std::string logged = wizard[i];
+    std::replace(logged.begin(), logged.end(), '\n', ' ');
+    EXPECT_EQ(logged.rfind(agent[i], 0), 0u) << agent[i] << "\n===\n" << wizard[i];
+  }
+}
+
 // One dump end to end in its own folders: the wizard converts it to a
-// script and finishes with 1; the agent, from the same profile and
+// script and finishes with 1 (2 after reported errors); the agent, from the same profile and
 // settings, writes the same script.
 void convert_real_dump(const std::string& dump) {
   temp_dir config;
@@ -136,30 +165,46 @@ void convert_real_dump(const std::string& dump) {
   job.source = source;
   job.destination = folder.file("out.sql");
   job.log_file = folder.file("job.log");
-  job.tables = wizard_test::dump_table_names(source);
+  try {
+    job.tables = wizard_test::dump_table_names(source);
+  } catch (const std::exception& refused) {
+    FAIL() << "reader: " << refused.what();
+  }
   wizard_test::write_profile(folder.file("job.zvt"), job);
 
   wrenfeld_process wizard(folder.path(), {"job.zvt"}, config.path());
   const std::string window = wizard_test::wait_for_window(wizard, kWizardWindow);
   ASSERT_FALSE(window.empty()) << wizard.wait().err;
-  const int boxes = answer_boxes_until(wizard, [&] { return conversion_ended(job.log_file); });
-  EXPECT_EQ(boxes, 0);
+  const size_t boxes = answer_boxes_until(wizard, [&] { return conversion_ended(job.log_file); });
   if (shot_on_finish(dump)) {
     EXPECT_TRUE(wizard_test::shoot_window(window, "unattended_finish_" + dump + ".png"));
   }
   press_finish(wizard, window);
   const wizard_test::run_result result = wizard.wait();
   const std::string log = read_file(job.log_file);
-  EXPECT_EQ(result.exit_code, kExitFinished) << joined(wizard_test::logged_errors(log));
-  EXPECT_EQ(wizard_test::logged_errors(log), std::vector<std::string>{});
   EXPECT_EQ(wizard_test::last_line(log).rfind("Conversion ended on ", 0), 0u) << log;
   EXPECT_EQ(stored_names(config.path()), kStoredNames);
+
+  // What a run may report: the foreign keys it could not create (see
+  // tarnbeck_realdumps_test) and, for a dump cut short, the cut. Each
+  // report is boxed once; any report makes the run one with errors.
+  const std::vector<std::string> reports = wizard_test::logged_errors(log);
+  for (const std::string& report : reports)
+    EXPECT_TRUE(agent_test::is_key_report(report) ||
+                (is_cut(dump) && report.rfind("The dump file ends at byte ", 0) == 0))
+        << report;
+  EXPECT_EQ(boxes, reports.size());
+  EXPECT_EQ(result.exit_code, reports.empty() ? kExitFinished : kExitFinishedWithErrors)
+      << joined(reports);
+  if (!reports.empty())
+    std::cout << "[ reported ] " << dump << ": " << reports.size() << " errors\n";
 
   const std::string by_wizard = folder.file("wizard.sql");
   std::filesystem::rename(job.destination, by_wizard);
   const agent_test::run_result agent =
       agent_test::run_tarnbeck(folder.path(), {"--profile=job.zvt"}, config.path());
-  EXPECT_EQ(agent.exit_code, 0) << agent.err;
+  EXPECT_EQ(agent.exit_code, reports.empty() ? 0 : 1) << agent.err;
+  expect_same_reports(agent_reports(agent.err), reports);
   ASSERT_TRUE(std::filesystem::exists(job.destination)) << agent.err;
   EXPECT_TRUE(wizard_test::without_creation_date(read_file(by_wizard)) ==
               wizard_test::without_creation_date(read_file(job.destination)))
@@ -186,75 +231,73 @@ struct failed_run {
 };
 
 // Runs the wizard on the profile in the folder: the error box comes and is
-// answered; then, when `finish_page`, the finish page is shot as `shot`
-// and Finish pressed, else the wizard must end by itself.
+// answered, then the finish page is shot as `shot` and Finish pressed.
 failed_run run_failing(const temp_dir& folder, const temp_dir& config,
-                       const wizard_test::job_profile& job, bool finish_page,
-                       const std::string& shot) {
+                       const wizard_test::job_profile& job, const std::string& shot) {
   wizard_test::write_profile(folder.file("job.zvt"), job);
   wrenfeld_process wizard(folder.path(), {"job.zvt"}, config.path());
-  failed_run result;
   const std::string box = wizard_test::wait_for_window(wizard, kErrorWindow);
   EXPECT_FALSE(box.empty()) << "no error box";
   if (!box.empty()) {
     wizard_test::type_keys_until(wizard, box, "Return",
                                  [&] { return !wizard_test::has_window(wizard, box); });
   }
-  if (finish_page) {
-    const std::string window = wizard_test::wait_for_window(wizard, kWizardWindow);
-    EXPECT_FALSE(window.empty()) << "the wizard ended without its finish page";
-    if (!window.empty()) {
-      EXPECT_TRUE(wizard_test::shoot_window(window, shot));
-      press_finish(wizard, window);
-    }
+  const std::string window = wizard_test::wait_for_window(wizard, kWizardWindow);
+  EXPECT_FALSE(window.empty()) << "the wizard ended without its finish page";
+  if (!window.empty()) {
+    EXPECT_TRUE(wizard_test::shoot_window(window, shot));
+    press_finish(wizard, window);
   }
+  failed_run result;
   result.exit_code = wizard.wait().exit_code;
   if (std::filesystem::exists(job.log_file))
     result.errors = wizard_test::logged_errors(read_file(job.log_file));
   return result;
 }
 
+const std::string kLaterPart = dumpgen::classic_later_part(2, 0, std::string(4096, 'x'));
 const std::string kRefusal = "non-leading part of multifile dump";
 
-class UnattendedFailure : public ::testing::Test {
- protected:
-  wizard_test::job_profile script_job(const std::string& source) {
-    wizard_test::job_profile job;
-    job.source = source;
-    job.destination = m_folder.file("out.sql");
-    job.log_file = m_folder.file("job.log");
-    write_file(job.destination, "-- kept\n");
-    return job;
-  }
-
-  temp_dir m_config;
-  temp_dir m_folder;
+// A source the reader refuses: what the file holds (none: no file), the
+// text of the refusal, and the name of the finish page's screenshot.
+struct refused_source {
+  const char* what;
+  std::optional<std::string> content;
+  std::string refusal;
+  std::string shot;
 };
 
-// A later part of a multi-file dump is refused; the finish page lists it.
-TEST_F(UnattendedFailure, ANonLeadingPartEndsOnTheFinishPageWith255) {
-  const std::string part = m_folder.file("part2.dmp");
-  write_file(part, dumpgen::classic_later_part(2, 0, std::string(4096, 'x')));
-  const wizard_test::job_profile job = script_job(part);
-  const failed_run run =
-      run_failing(m_folder, m_config, job, true, "unattended_finish_nonleading_part.png");
-  EXPECT_EQ(run.exit_code, kExitFailed);
-  ASSERT_EQ(run.errors.size(), 1u) << joined(run.errors);
-  EXPECT_NE(run.errors[0].find(kRefusal), std::string::npos) << run.errors[0];
-  EXPECT_EQ(read_file(job.destination), "-- kept\n");
-}
+const std::vector<refused_source> kRefusedSources = {
+    {"a later part of a multi-file dump", kLaterPart, kRefusal,
+     "unattended_finish_nonleading_part.png"},
+    {"a text file", std::string("These are notes, not an export.\nA second line.\n"),
+     "is not an Oracle export dump: it begins with neither the header of an export nor that of "
+     "a Data Pump export.",
+     "unattended_finish_text_file.png"},
+    {"no file", std::nullopt, "The program cannot read Oracle dump file.",
+     "unattended_finish_missing_source.png"},
+};
 
-// A file that is no dump at all: the reader's refusal, and the wizard
-// ends at once.
-TEST_F(UnattendedFailure, ATextFileEndsTheWizardWith255) {
-  const std::string text = m_folder.file("notes.txt");
-  write_file(text, "These are notes, not an export.\nA second line.\n");
-  const wizard_test::job_profile job = script_job(text);
-  const failed_run run = run_failing(m_folder, m_config, job, false, "");
-  EXPECT_EQ(run.exit_code, kExitFailed);
-  ASSERT_EQ(run.errors.size(), 1u) << joined(run.errors);
-  std::cout << "[ refusal ] " << run.errors[0] << "\n";
-  EXPECT_EQ(read_file(job.destination), "-- kept\n");
+// The refusal is boxed and listed on the finish page; Finish gives 255 and
+// the old script is still there, since it is deleted only once the dump
+// has been read.
+TEST(UnattendedFailure, ARefusedSourceEndsOnTheFinishPageWith255) {
+  for (const refused_source& source : kRefusedSources) {
+    SCOPED_TRACE(source.what);
+    temp_dir config;
+    temp_dir folder;
+    wizard_test::job_profile job;
+    job.source = folder.file("source.dmp");
+    if (source.content) write_file(job.source, *source.content);
+    job.destination = folder.file("out.sql");
+    job.log_file = folder.file("job.log");
+    write_file(job.destination, "-- kept\n");
+    const failed_run run = run_failing(folder, config, job, source.shot);
+    EXPECT_EQ(run.exit_code, kExitFailed);
+    ASSERT_EQ(run.errors.size(), 1u) << joined(run.errors);
+    EXPECT_NE(run.errors[0].find(source.refusal), std::string::npos) << run.errors[0];
+    EXPECT_EQ(read_file(job.destination), "-- kept\n");
+  }
 }
 
 // Mode 0 of a live run drops the database only once the dump is read.
@@ -270,7 +313,7 @@ TEST_F(UnattendedLiveFailure, ANonLeadingPartLeavesTheDatabase) {
   admin().exec("CREATE TABLE `" + database + "`.kept (id INT PRIMARY KEY)");
   admin().exec("INSERT INTO `" + database + "`.kept VALUES (1), (2), (3)");
   const std::string part = m_folder.file("part2.dmp");
-  write_file(part, dumpgen::classic_later_part(2, 0, std::string(4096, 'x')));
+  write_file(part, kLaterPart);
   wizard_test::job_profile job;
   job.source = part;
   job.destination = database;
@@ -281,7 +324,7 @@ TEST_F(UnattendedLiveFailure, ANonLeadingPartLeavesTheDatabase) {
   job.user = settings().user;
   job.password = settings().password;
   const failed_run run =
-      run_failing(m_folder, m_config, job, true, "unattended_finish_nonleading_part_live.png");
+      run_failing(m_folder, m_config, job, "unattended_finish_nonleading_part_live.png");
   EXPECT_EQ(run.exit_code, kExitFailed);
   ASSERT_EQ(run.errors.size(), 1u) << joined(run.errors);
   EXPECT_NE(run.errors[0].find(kRefusal), std::string::npos) << run.errors[0];

@@ -1,0 +1,1 @@
+// The type lists of "Edit Table".

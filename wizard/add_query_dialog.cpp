@@ -1,0 +1,1 @@
+// "Add Query" (dialog 128).
