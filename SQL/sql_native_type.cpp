@@ -276,8 +276,10 @@ std::wstring get_sql_native_type1(const sql_native_type& type) {
   tk_log_message(tk_log_detail, "get_sql_native_type1");
   const std::wstring& text = type.type_name;
   std::wstring result = text;
-  if (starts_with(text, L"VARCHAR") || starts_with(text, L"CHAR")) {
-    // The length goes before the attribute: "VARCHAR(50) BINARY".
+  if (starts_with(text, L"VARCHAR") || starts_with(text, L"CHAR") ||
+      starts_with(text, L"VARBINARY") || starts_with(text, L"BINARY")) {
+    // The length goes before the attribute: "VARCHAR(50) BINARY". MySQL
+    // refuses a VARBINARY without one.
     static const std::wstring kBinary = L" BINARY";
     std::wstring head = text;
     std::wstring tail;

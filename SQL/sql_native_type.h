@@ -39,7 +39,7 @@ constexpr int32_t sql_decimal_max_scale = 30;
 // without a MySQL type is an internal error.
 std::wstring get_sql_native_type2(const t_ftd& column, bool bare);
 
-// The type text of an edited column: VARCHAR and CHAR names get the length
+// The type text of an edited column: VARCHAR, CHAR and (VAR)BINARY names get the length
 // before a trailing " BINARY" ("VARCHAR(50) BINARY"), DECIMAL names get
 // precision and scale; any other name stays as it is.
 std::wstring get_sql_native_type1(const sql_native_type& type);

@@ -6,12 +6,14 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GUI2/wizard_page.h"
 #include "GUI2/worker_page.h"
 
 class tk_exception;
+class wxListBox;
 
 // The dialog ids of the pages, which are also their names in on_next and
 // on_back answers.
@@ -204,16 +206,75 @@ class ora_dump_progress_page : public worker_page {
   int m_failed_page;
 };
 
-// Back goes to the conversion settings, over the reading page, and stores
-// nothing.
+// The dump's tables in two lists, available and selected, both sorted;
+// Next hands the selected ones to the job. Queries of a loaded profile are
+// entries of the selected list too. Back goes to the conversion settings,
+// over the reading page, and stores nothing.
 class qzu_sel_tables_page : public wizard_page {
  public:
+  // Controls.
+  static constexpr int kPageText = 1337;
+  static constexpr int kAvailableLabel = 1334;
+  static constexpr int kAvailableList = 1317;
+  static constexpr int kSelectedLabel = 1312;
+  static constexpr int kSelectedList = 1318;
+  static constexpr int kAdd = 1101;
+  static constexpr int kAddAll = 1102;
+  static constexpr int kRemove = 1111;
+  static constexpr int kRemoveAll = 1110;
+  static constexpr int kAddQuery = 1114;
+  static constexpr int kMoveUp = 1117;
+  static constexpr int kMoveDown = 1118;
+
+  // A query entry: the name it is stored as, its text.
+  using query_entry = std::pair<std::wstring, std::wstring>;
+
   explicit qzu_sel_tables_page(std::wstring empty_question);
   int on_back() override;
   const std::wstring& empty_question() const { return m_empty_question; }
+  // Rebuilds both lists from the dump and the job's profile entries
+  // (page_tables.cpp).
+  bool page_init() override;
+  // Asks when tables are available and none is selected; hands the
+  // selected tables to the job.
+  int on_next() override;
+
+  // The handlers of the page's controls.
+  void on_add();
+  void on_add_all();
+  void on_delete();
+  void on_del_all();
+  // Reorder the selected list; their buttons stay hidden.
+  void on_move_up();
+  void on_move_down();
+  // Its button stays hidden: queries come from a loaded profile.
+  void on_add_query();
+  // A double click on the selected list's item: a query opens "Add Query",
+  // a table "Edit Table".
+  void on_edit_query(int index);
+
+  const std::vector<query_entry>& selected_queries() const { return m_selected_queries; }
+  const std::vector<query_entry>& available_queries() const { return m_available_queries; }
+
+ protected:
+  void build(wxSizer& sizer) override;
 
  private:
+  void restore_selection(const std::vector<query_entry>& entries);
+  bool is_query(const std::wstring& name) const;
+  void move_to_selected(int index);
+  void move_to_available(int index);
+  // After a move out of from: the item after the last moved one is
+  // selected, or, with from emptied, the first of to.
+  void after_move(wxListBox& from, wxListBox& to, int last_moved, int moved);
+
   std::wstring m_empty_question;
+  bool m_reorder = false;
+  wxListBox* m_available = nullptr;
+  wxListBox* m_selected = nullptr;
+  // Queries by the list their name stands in, in the order they got there.
+  std::vector<query_entry> m_selected_queries;
+  std::vector<query_entry> m_available_queries;
 };
 
 // Clears the destination, then converts, on a worker; shows the overall

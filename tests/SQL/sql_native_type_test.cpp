@@ -73,7 +73,8 @@ TEST(SqlNativeType, EditedTypesGetTheirLengthBeforeTheAttribute) {
   } cases[] = {
       {L"VARCHAR", 50, 0, 0, L"VARCHAR(50)"}, {L"VARCHAR BINARY", 50, 0, 0, L"VARCHAR(50) BINARY"},
       {L"CHAR", 12, 0, 0, L"CHAR(12)"},       {L"DECIMAL", -1, 12, 3, L"DECIMAL(12,3)"},
-      {L"TEXT", 50, 0, 0, L"TEXT"},           {L"VARBINARY", 50, 0, 0, L"VARBINARY"},
+      {L"TEXT", 50, 0, 0, L"TEXT"},           {L"VARBINARY", 16, 0, 0, L"VARBINARY(16)"},
+      {L"BINARY", 4, 0, 0, L"BINARY(4)"},     {L"VARBINARY", -1, 0, 0, L"VARBINARY"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));

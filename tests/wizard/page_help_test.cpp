@@ -26,11 +26,14 @@
 #include "GUI2/overwrite_dialog.h"
 #include "GUI2/wizard_help.h"
 #include "GUI2/wizard_sheet.h"
+#include "convertor/sql_type_lists.h"
 #include "convertor/wrenfeld_convertor.h"
 #include "tests/support/wx_dialog_driver.h"
 #include "tests/wizard/help_topics.h"
 #include "tests/wizard/sheet_fixture.h"
 #include "tests/wizard/toolkit_keys.h"
+#include "wizard/add_query_dialog.h"
+#include "wizard/edit_table_dialog.h"
 #include "wizard/wizard_pages.h"
 
 namespace {
@@ -160,6 +163,42 @@ TEST_F(DialogHelp, HelpButtonAndF1OpenTheOverwriteDialogsTopic) {
   EXPECT_EQ(by_key, by_button);
 }
 
+// "Edit Table" over a table without columns, with the shipped type lists.
+TEST_F(DialogHelp, HelpButtonAndF1OpenTheEditTableTopic) {
+  wrenfeld_convertor job{wrenfeld_settings::agent};
+  sql_type_lists_set_program(std::filesystem::path(__FILE__).parent_path() / ".." / ".." /
+                             "wizard" / "data" / "wrenfeld");
+  edit_table_dialog dialog(nullptr, L"T", schema_copy(udb_schema()));
+  std::string by_button;
+  std::string by_key;
+  dialog.CallAfter([&] {
+    by_button = opened_over_modal(&dialog, [&] { click(dialog, wxID_HELP); });
+    wxWindow* name = dialog.FindWindow(edit_table_dialog::kTableNameId);
+    by_key = opened_over_modal(&dialog, [&] { press_key(name, WXK_F1); });
+    click(dialog, wxID_CANCEL);
+  });
+  EXPECT_FALSE(dialog.edit());
+  sql_type_lists_set_program(std::nullopt);
+  sql_type_lists_clear();
+  EXPECT_NE(by_button.find(topic_page(edit_table_dialog::kHelpId)), std::string::npos) << by_button;
+  EXPECT_EQ(by_key, by_button);
+}
+
+TEST_F(DialogHelp, HelpButtonAndF1OpenTheAddQueryTopic) {
+  add_query_dialog dialog(nullptr, L"Q", L"SELECT 1");
+  std::string by_button;
+  std::string by_key;
+  dialog.CallAfter([&] {
+    by_button = opened_over_modal(&dialog, [&] { click(dialog, wxID_HELP); });
+    wxWindow* query = dialog.FindWindow(add_query_dialog::kQueryEdit);
+    by_key = opened_over_modal(&dialog, [&] { press_key(query, WXK_F1); });
+    click(dialog, wxID_CANCEL);
+  });
+  EXPECT_FALSE(dialog.ask());
+  EXPECT_NE(by_button.find(topic_page(1019)), std::string::npos) << by_button;
+  EXPECT_EQ(by_key, by_button);
+}
+
 /* ---- The book names every label ---- */
 
 // The shell's own buttons, which the book's default topic explains once.
@@ -236,6 +275,11 @@ TEST_F(DialogHelp, EachDialogsTopicNamesItsLabels) {
          return std::make_unique<overwrite_dialog>(nullptr, L"Title", L"The database exists.");
        },
        overwrite_dialog::kHelpId},
+      {"128", [] { return std::make_unique<add_query_dialog>(nullptr, L"Q", L"SELECT 1"); },
+       add_query_dialog::kHelpId},
+      {"135",
+       [] { return std::make_unique<edit_table_dialog>(nullptr, L"T", schema_copy(udb_schema())); },
+       edit_table_dialog::kHelpId},
       {"115",
        [] { return std::make_unique<dlg_error_continue>(nullptr, "Error", L"A row failed."); },
        kDefaultHelpTopic},

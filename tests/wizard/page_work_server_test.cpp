@@ -56,7 +56,8 @@ class WorkServer : public test_support::mariadb_client_test {
     if (IsSkipped() || HasFatalFailure()) return;
     write_file(m_dump, convertor_test::scott_dump_bytes());
     make_wizard(m_dump);
-    job().selected_tables = {L"DEPT", L"EMP", L"BONUS"};
+    // As a loaded profile selects them: page 127 shows them selected.
+    job().profile_tables = {{L"DEPT", L""}, {L"EMP", L""}, {L"BONUS", L""}};
   }
   // A fresh wizard whose job reads the dump and is connected to the server.
   void make_wizard(const std::string& dump) {
@@ -216,6 +217,7 @@ TEST_F(WorkServer, AScriptCutShortByCancelReplays) {
   run.direct = false;
   run.src = tk_utf8_to_ucs2(dump);
   run.dest = tk_utf8_to_ucs2(script);
+  run.profile_tables.clear();
   run.selected_tables = {L"SMALL", L"BIG"};
   std::atomic<bool> first_done{false};
   run.after_row = [&](uint64_t) {
