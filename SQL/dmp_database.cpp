@@ -62,11 +62,12 @@ dmp_database::dmp_database(const std::wstring& path, const dump_options& options
 dmp_database::dmp_database(const std::wstring& path, const dump_options& options,
                            std::unique_ptr<dmp_sink> sink, const dmp_clock& clock)
     : udb_database(path, 1, false),
+      m_engine(*sql_engine::ptr()),
       m_options(options),
       m_eol(options.line_break()),
       m_output(std::move(sink), tk_ucs2_to_utf8(path)) {
   tk_log_wmessage(tk_log_trace, L"dmp_database::ctor(%s)", path.c_str());
-  sql_engine& engine = *sql_engine::ptr();
+  sql_engine& engine = m_engine;
   engine.server_version = m_options.b_new_ver ? kNewDialect : kOldDialect;
   engine.target = m_options.b_new_ver ? sql_target::new_script : sql_target::old_script;
   tk_log_message(tk_log_detail, "b_new_ver=%d", m_options.b_new_ver ? 1 : 0);
@@ -251,7 +252,8 @@ std::unique_ptr<udb_recordset> dmp_database::create_table(const std::wstring& na
     if (final_columns[i] != nullptr)
       references[final_columns[i]->name] = column_builder.get_reference_types()[i];
   return std::make_unique<dmp_recordset>(m_output, this, name, column_builder.get_schema(),
-                                         m_options, column_builder.get_charsets());
+                                         m_options, m_engine.fast_insert,
+                                         column_builder.get_charsets());
 }
 
 void dmp_database::close() {

@@ -31,6 +31,8 @@
 #include "SQL/dump_options.h"
 #include "UDB/udb_database.h"
 
+class sql_engine;
+
 // A calendar day, for the header's creation date.
 struct dmp_day {
   int year = 0;
@@ -140,6 +142,7 @@ class dmp_database : public udb_database {
   // The table name as statements write it: backquoted in the new dialect.
   std::string table_name(const std::wstring& name) const;
 
+  sql_engine& m_engine;  // the registered engine when the script was made
   dump_options m_options;
   std::string m_eol;
   dmp_output m_output;

@@ -38,10 +38,11 @@ tk_exception migration_error() {
 
 dmp_recordset::dmp_recordset(dmp_output& output, dmp_database* database, const std::wstring& name,
                              const udb_schema& columns, const dump_options& options,
-                             const std::vector<std::wstring>& charsets)
+                             bool& fast_insert, const std::vector<std::wstring>& charsets)
     : udb_recordset(database, name, false),
       m_output(output),
-      m_options(options) {
+      m_options(options),
+      m_fast_insert(fast_insert) {
   tk_log_wmessage(tk_log_detail, L"dmp_recordset::dmp_recordset(%s)", name.c_str());
   const bool quoted = !sql_engine::ptr()->is_old_version();
   m_quoted_table = tk_ucs2_to_utf8(quoted ? sql_engine::quote_name(name) : name);
@@ -80,13 +81,12 @@ void dmp_recordset::append_record(udb_record& row) {
   const uint32_t size = row.get_total_size();
   tk_log_message(tk_log_detail, "dmp_recordset::append_record");
   tk_log_message(tk_log_detail, "record size=%u", size);
-  sql_engine& engine = *sql_engine::ptr();
   if (size > kBigRow) {
     tk_log_message(tk_log_user, "Row is too big (%u bytes), swtich to slow_append", size);
-    engine.fast_insert = false;
+    m_fast_insert = false;
     if (!m_append_buffer.empty()) write_append_buffer();
   }
-  if (engine.fast_insert) {
+  if (m_fast_insert) {
     fast_append(row);
   } else {
     slow_append(row);

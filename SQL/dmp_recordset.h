@@ -14,7 +14,7 @@
 // become "?" or refuse the statement: a row with such a value throws kind 0
 // naming the columns and characters, before any of it is written.
 //
-// Rows go one statement each, or, while the engine's fast_insert flag is
+// Rows go one statement each, or, while the script's fast_insert flag is
 // set, into multi-row statements that end when they pass 1,000,000
 // characters, when a row is too big for them, or when the recordset is
 // deleted. Large values are written in pieces, never built in memory.
@@ -38,9 +38,11 @@ class dmp_recordset : public udb_recordset {
   // Copies every column definition; database must have recorded the
   // table's column renames already. charsets holds the character set each
   // column's definition names (empty: none, as for every column when the
-  // vector is empty).
+  // vector is empty). fast_insert is the script's switch to multi-row
+  // statements, shared by its tables: a row too big for them turns it off
+  // for the rest of the script.
   dmp_recordset(dmp_output& output, dmp_database* database, const std::wstring& name,
-                const udb_schema& columns, const dump_options& options,
+                const udb_schema& columns, const dump_options& options, bool& fast_insert,
                 const std::vector<std::wstring>& charsets = {});
   // Writes an open multi-row statement; a failure is only logged (the
   // output then fails the script's close).
@@ -81,6 +83,7 @@ class dmp_recordset : public udb_recordset {
 
   dmp_output& m_output;
   const dump_options& m_options;
+  bool& m_fast_insert;
   std::vector<std::unique_ptr<t_ftd>> m_columns;
   std::vector<std::wstring> m_source_names;  // of each column
   std::vector<std::wstring> m_charsets;      // of each column; empty: none

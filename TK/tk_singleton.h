@@ -2,7 +2,7 @@
 //
 // A long-lived service (logger, error handler, engine, reader, ...) derives
 // from tk_singleton<T>; the first object of T constructed becomes the
-// registered instance until an object of T is destroyed.
+// registered instance until that object is destroyed.
 #pragma once
 
 #include "TK/tk_assert.h"
@@ -14,7 +14,10 @@ class tk_singleton {
     // Kept as the base: during this constructor the object is not a T yet.
     if (s_instance == nullptr) s_instance = this;
   }
-  virtual ~tk_singleton() { s_instance = nullptr; }
+  // Another object of T dying leaves the registered one in place.
+  virtual ~tk_singleton() {
+    if (s_instance == this) s_instance = nullptr;
+  }
 
   tk_singleton(const tk_singleton&) = delete;
   tk_singleton& operator=(const tk_singleton&) = delete;

@@ -26,7 +26,7 @@ bool is_positional_decimal(const std::wstring& text) {
 
 }  // namespace
 
-ole_variant get_def_value(VARTYPE type, const std::string& text) {
+ole_variant get_def_value(ora_dump_reader* reader, VARTYPE type, const std::string& text) {
   tk_log_message(tk_log_detail, "get_def_value(type=0x%08X, src=%s)", type, text.c_str());
   std::string value = tk_trim(text);
   tk_log_message(tk_log_detail, "len=%d", static_cast<int>(value.size()));
@@ -44,7 +44,7 @@ ole_variant get_def_value(VARTYPE type, const std::string& text) {
     unquoted += value[i];
     if (value[i] == '\'' && i + 1 < value.size() && value[i + 1] == '\'') ++i;
   }
-  const std::wstring wide = ora_table_desc::decode_name(unquoted);
+  const std::wstring wide = ora_table_desc::decode_name(reader, unquoted);
   if (quoted) tk_log_wmessage(tk_log_detail, L"After removing quotes: %s", wide.c_str());
   if (type == VT_DECIMAL && is_positional_decimal(wide)) return ole_variant(wide);
   try {

@@ -210,7 +210,8 @@ struct ora_dump_parser::frame {
   bool inside_name = false;  // TYPEMD: within its NAME
 };
 
-ora_dump_parser::ora_dump_parser(bool store_native_type) : m_store_native_type(store_native_type) {
+ora_dump_parser::ora_dump_parser(bool store_native_type, bool num2bigint)
+    : m_store_native_type(store_native_type), m_num2bigint(num2bigint) {
   push(frame_kind::root);
 }
 
@@ -800,8 +801,8 @@ void ora_dump_parser::add_field(field_desc desc) {
       }
       break;
   }
-  const VARTYPE vartype =
-      t_orcale_ftd::ora2oletype(ora_type, desc.length, desc.precision, desc.scale, desc.charset_id);
+  const VARTYPE vartype = t_orcale_ftd::ora2oletype(ora_type, desc.length, desc.precision,
+                                                    desc.scale, desc.charset_id, m_num2bigint);
   auto column = std::make_unique<t_orcale_ftd>(desc.length, ora_type, desc.name, vartype,
                                                desc.not_null, false, ole_variant(), 0);
   column->precision = desc.precision;

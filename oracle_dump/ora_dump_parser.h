@@ -56,8 +56,9 @@ class ora_dump_parser : public xercesc::HandlerBase {
     kind_index = 4,         // INDEX_T
   };
 
-  // store_native_type: each column keeps its Oracle type text.
-  explicit ora_dump_parser(bool store_native_type);
+  // store_native_type: each column keeps its Oracle type text. num2bigint:
+  // NUMBER columns without a precision become 64-bit integers.
+  ora_dump_parser(bool store_native_type, bool num2bigint);
   ~ora_dump_parser() override;
   ora_dump_parser(const ora_dump_parser&) = delete;
   ora_dump_parser& operator=(const ora_dump_parser&) = delete;
@@ -169,6 +170,7 @@ class ora_dump_parser : public xercesc::HandlerBase {
   std::set<int32_t> m_added;
   std::set<int32_t> m_xmltype;
   bool m_store_native_type;
+  bool m_num2bigint;
   int m_geometry_skip = 0;
   std::vector<std::unique_ptr<t_orcale_ftd>> m_columns;
 };

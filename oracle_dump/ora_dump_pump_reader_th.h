@@ -22,7 +22,7 @@ class t_orcale_ftd;
 class ora_dump_pump_reader_th : public ora_dump_reader_th_9 {
  public:
   // version: the major number of the Data Pump file version.
-  explicit ora_dump_pump_reader_th(int32_t version);
+  ora_dump_pump_reader_th(ora_dump_reader& reader, int32_t version);
   ~ora_dump_pump_reader_th() override;
 
   bool needs_byte_swap() const override;

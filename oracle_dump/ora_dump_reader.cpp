@@ -172,7 +172,7 @@ ora_dump_header ora_dump_reader::read_opened_header(bool opened) {
 
   tk_write_user_line(tk_format("Dump file version: %d (exp)\r\n", header.version));
   header.handler = ora_dump_reader_th_factory::create_token_handler(
-      0, static_cast<uint32_t>(header.version), header.version_text);
+      *this, 0, static_cast<uint32_t>(header.version), header.version_text);
 
   header.user_name = without_marker(read_header_token(in));
   tk_log_message(tk_log_trace, "User name %s", header.user_name.c_str());

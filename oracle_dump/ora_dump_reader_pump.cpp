@@ -110,7 +110,7 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_datapump(const std::filesys
   // Every Data Pump dump gets the Data Pump handler, whatever its minor
   // version byte says.
   std::unique_ptr<ora_dump_reader_th> handler =
-      std::make_unique<ora_dump_pump_reader_th>(static_cast<int32_t>(version[0]));
+      std::make_unique<ora_dump_pump_reader_th>(*this, static_cast<int32_t>(version[0]));
   m_datapump = true;
   set_progress(static_cast<int64_t>(in.tellg()), m_file_length);
   tk_log_message(tk_log_trace, "Reading tables");

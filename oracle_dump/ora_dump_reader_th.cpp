@@ -3,7 +3,8 @@
 
 #include "UDB/udb_record.h"
 
-ora_dump_reader_th::ora_dump_reader_th(int16_t skip_blob_flag) : m_skip_blob_flag(skip_blob_flag) {}
+ora_dump_reader_th::ora_dump_reader_th(ora_dump_reader& reader, int16_t skip_blob_flag)
+    : m_skip_blob_flag(skip_blob_flag), m_reader(reader) {}
 
 ora_dump_reader_th::~ora_dump_reader_th() = default;
 

@@ -15,6 +15,7 @@
 
 #include "values/ole_variant.h"
 
+class ora_dump_reader;
 class udb_record;
 class udb_schema;
 class t_ftd;
@@ -68,6 +69,9 @@ class ora_dump_reader_th {
   virtual ole_variant get_xmltype_value(std::istream& stream, uint16_t length,
                                         uint16_t charset_id);
 
+  // The reader that opened the dump.
+  ora_dump_reader& reader() const { return m_reader; }
+
   // Whether 2 bytes precede the LOB values after a row: true in every class.
   virtual bool has_lob_prefix() const;
   // Called once when a table starts reading: 0 means LOB values follow rows.
@@ -81,8 +85,8 @@ class ora_dump_reader_th {
    * the byte after it. Lengths and sizes are untrusted: memory grows only
    * with the bytes the stream delivers. A damaged value throws tk_exception
    * (kind 0 for the bytes of one value, kind 1 "Unexpected EOF" for a chunk
-   * list cut short), leaving the stream where reading stopped. Text needs
-   * the ora_dump_reader singleton, which holds the dump's character sets. */
+   * list cut short), leaving the stream where reading stopped. Text is
+   * decoded in the character sets of the handler's reader. */
 
   // A column value by the column's VARTYPE and internal type (ora_code):
   // NUMBER for the numeric types (converted to the integer types; a value
@@ -157,7 +161,11 @@ class ora_dump_reader_th {
   // Descriptor blocks of versions 9 and 10, which differ only in the
   // types that carry an extra description.
   void skip_extended_description(std::istream& stream, udb_schema& schema, bool version_10);
-  explicit ora_dump_reader_th(int16_t skip_blob_flag);
+  // reader: the reader that opened the dump, which holds its length and
+  // character sets and outlives the handler.
+  ora_dump_reader_th(ora_dump_reader& reader, int16_t skip_blob_flag);
+
+  ora_dump_reader& m_reader;
 
   // The bytes of a 0xFFFD LONG RAW list; the 2 bytes after its last chunk
   // are skipped always (version 7) or only after a last chunk of a size
@@ -206,4 +214,19 @@ class ora_dump_reader_th {
   // from its window at once (see ora_take_bytes); null otherwise, nothing
   // read.
   const char* take_bytes(std::istream& stream, size_t count);
+
+  // The steps of get_record (ora_dump_reader_th_rows.cpp).
+  struct row_reading;
+  // The values of the row into its record; false at the end of the block.
+  bool read_values(row_reading& row, const std::vector<field_slot>& slots);
+  // The value whose length word is word, at position.
+  ole_variant read_cell(row_reading& row, const field_slot& slot, uint16_t word, int64_t position);
+  ole_variant read_by_type(row_reading& row, const field_slot& slot, uint16_t word,
+                           int64_t position);
+  // The LOB values that follow the row.
+  void read_lobs(row_reading& row, const std::vector<field_slot>& slots);
+  // Empties the columns the row gave no value.
+  void clear_unfilled(row_reading& row);
+  // Steps over the end-of-row marker after the row, when there is one.
+  void step_over_row_end(row_reading& row, int64_t& next_pos);
 };

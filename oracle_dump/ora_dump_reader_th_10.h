@@ -6,7 +6,7 @@
 
 class ora_dump_reader_th_10 : public ora_dump_reader_th_9 {
  public:
-  ora_dump_reader_th_10();
+  explicit ora_dump_reader_th_10(ora_dump_reader& reader);
   ~ora_dump_reader_th_10() override;
 
   bool needs_byte_swap() const override;

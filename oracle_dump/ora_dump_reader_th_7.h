@@ -6,7 +6,7 @@
 
 class ora_dump_reader_th_7 : public ora_dump_reader_th {
  public:
-  ora_dump_reader_th_7();
+  explicit ora_dump_reader_th_7(ora_dump_reader& reader);
   ~ora_dump_reader_th_7() override;
 
   void reset_skip_blob_flag() override;

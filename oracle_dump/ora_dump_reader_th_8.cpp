@@ -32,7 +32,8 @@ bool take_point(std::string_view text, size_t& at) {
 
 }  // namespace
 
-ora_dump_reader_th_8::ora_dump_reader_th_8() : ora_dump_reader_th(0) {}
+ora_dump_reader_th_8::ora_dump_reader_th_8(ora_dump_reader& reader)
+    : ora_dump_reader_th(reader, 0) {}
 
 ora_dump_reader_th_8::~ora_dump_reader_th_8() = default;
 

@@ -17,7 +17,7 @@ class ora_dump_reader_th_8 : public ora_dump_reader_th {
     bool operator==(const export_version&) const = default;
   };
 
-  ora_dump_reader_th_8();
+  explicit ora_dump_reader_th_8(ora_dump_reader& reader);
   ~ora_dump_reader_th_8() override;
 
   // Takes the numbers of a header text "EXPORT:Vmm.nn.pp" (up to two digits

@@ -4,7 +4,8 @@
 #include "TK/tk_log.h"
 #include "oracle_dump/ora_chunk_list.h"
 
-ora_dump_reader_th_9::ora_dump_reader_th_9() = default;
+ora_dump_reader_th_9::ora_dump_reader_th_9(ora_dump_reader& reader)
+    : ora_dump_reader_th_8(reader) {}
 
 ora_dump_reader_th_9::~ora_dump_reader_th_9() = default;
 

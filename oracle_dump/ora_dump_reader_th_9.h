@@ -5,7 +5,7 @@
 
 class ora_dump_reader_th_9 : public ora_dump_reader_th_8 {
  public:
-  ora_dump_reader_th_9();
+  explicit ora_dump_reader_th_9(ora_dump_reader& reader);
   ~ora_dump_reader_th_9() override;
 
   bool needs_byte_swap() const override;

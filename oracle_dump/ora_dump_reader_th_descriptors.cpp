@@ -36,8 +36,6 @@ long long ll(int64_t value) { return static_cast<long long>(value); }
 
 int64_t position_of(std::istream& stream) { return ora_stream_position(stream); }
 
-int64_t file_length() { return tk_singleton<ora_dump_reader>::ptr()->get_file_length(); }
-
 uint16_t read_word(std::istream& stream) {
   uint16_t word = 0;
   if (!ora_read_u16(stream, word)) ora_cannot_read();
@@ -50,21 +48,22 @@ int read_byte(std::istream& stream) {
   return c;
 }
 
-void skip(std::istream& stream, int64_t count) {
-  if (position_of(stream) + count > file_length()) ora_cannot_read();
+void skip(std::istream& stream, int64_t count, int64_t file_length) {
+  if (position_of(stream) + count > file_length) ora_cannot_read();
   stream.ignore(count);
   if (!stream) ora_cannot_read();
 }
 
 // The type words of a block's column pairs.
-std::vector<uint16_t> read_pairs(std::istream& stream, uint16_t count, bool skip_char_form) {
+std::vector<uint16_t> read_pairs(std::istream& stream, uint16_t count, bool skip_char_form,
+                                 int64_t file_length) {
   std::vector<uint16_t> types;
   for (uint16_t i = 0; i < count; ++i) {
     const uint16_t type = read_word(stream);
     const uint16_t size = read_word(stream);
     tk_log_message(tk_log_detail, "Skip field #%d, type=%d, size=%d", i, type, size);
     // Character columns carry their character-set id and form.
-    if (skip_char_form && (type == kVarchar2 || type == kChar)) skip(stream, 4);
+    if (skip_char_form && (type == kVarchar2 || type == kChar)) skip(stream, 4, file_length);
     types.push_back(type);
   }
   return types;
@@ -92,24 +91,26 @@ uint16_t read_column_count(std::istream& stream, size_t named) {
 }
 
 // Three texts of a length byte and that many bytes.
-void skip_object_texts(std::istream& stream) {
-  for (int text = 0; text < 3; ++text) skip(stream, read_byte(stream));
+void skip_object_texts(std::istream& stream, int64_t file_length) {
+  for (int text = 0; text < 3; ++text) skip(stream, read_byte(stream), file_length);
 }
 
 }  // namespace
 
 void ora_dump_reader_th_7::skip_field_description(std::istream& stream, udb_schema&) {
   tk_log_message(tk_log_detail, "ora_dump_reader_th_7::skip_field_description");
+  const int64_t file_length = m_reader.get_file_length();
   const uint16_t count = read_column_count(stream, m_arr_fields.size());
-  const std::vector<uint16_t> types = read_pairs(stream, count, false);
+  const std::vector<uint16_t> types = read_pairs(stream, count, false, file_length);
   if (std::find(types.begin(), types.end(), kVersion7Unicode) != types.end())
-    skip(stream, kVersion7Skip);
+    skip(stream, kVersion7Skip, file_length);
 }
 
 void ora_dump_reader_th_8::skip_field_description(std::istream& stream, udb_schema&) {
   tk_log_message(tk_log_detail, "ora_dump_reader_th_8::skip_field_description");
+  const int64_t file_length = m_reader.get_file_length();
   const uint16_t count = read_column_count(stream, m_arr_fields.size());
-  read_pairs(stream, count, true);
+  read_pairs(stream, count, true, file_length);
   const uint16_t lobs = read_word(stream);
   tk_log_message(tk_log_detail, "blb_size=%d", lobs);
   const export_version& v = m_export_version;
@@ -124,12 +125,13 @@ void ora_dump_reader_th_8::skip_field_description(std::istream& stream, udb_sche
   for (uint16_t i = 0; i < lobs; ++i) {
     const int length = read_byte(stream);
     tk_log_message(tk_log_detail, "Skip blob #%d: %d bytes", i, length);
-    skip(stream, length + 2);
+    skip(stream, length + 2, file_length);
   }
 }
 
 void ora_dump_reader_th::skip_extended_description(std::istream& stream, udb_schema& schema,
                                                    bool version_10) {
+  const int64_t file_length = m_reader.get_file_length();
   const uint16_t count = read_column_count(stream, m_arr_fields.size());
   bool extra = false;
   std::vector<uint16_t> types;
@@ -146,12 +148,12 @@ void ora_dump_reader_th::skip_extended_description(std::istream& stream, udb_sch
     switch (type) {
       case kVarchar2:
       case kChar:
-        skip(stream, 4);
+        skip(stream, 4, file_length);
         break;
       case kClob: {
         const uint16_t charset = read_word(stream);
         if (column != nullptr) column->charset_id = charset;
-        skip(stream, 2);
+        skip(stream, 2, file_length);
         extra = true;
         break;
       }
@@ -203,30 +205,29 @@ void ora_dump_reader_th::skip_extended_description(std::istream& stream, udb_sch
       case 123:
         tk_log_message(tk_log_detail, "Skip SDO_GEOMETRY/... (field #%d) at pos=%lld", i,
                        ll(position_of(stream)));
-        skip_object_texts(stream);
+        skip_object_texts(stream, file_length);
         break;
       case kClob:
       case kBlob:
       case kBfile: {
         tk_log_message(tk_log_detail, "Skip CLOB/BLOB/BFILE");
-        skip(stream, 2);
+        skip(stream, 2, file_length);
         const int length = read_byte(stream);
-        if (position_of(stream) + length >= file_length()) {
+        if (position_of(stream) + length >= file_length) {
           tk_log_message(tk_log_trace, "Skipping LOBs failed");
           descriptions_damaged(position_of(stream),
                                "a LOB description there runs past the end of the dump file");
         }
-        skip(stream, length);
+        skip(stream, length, file_length);
         break;
       }
       default:
-        skip(stream, 3);
+        skip(stream, 3, file_length);
         break;
     }
   }
   tk_log_message(tk_log_detail, "Skip zero-bytes if any");
-  const int64_t end = file_length();
-  while (position_of(stream) < end && stream.peek() == 0) stream.get();
+  while (position_of(stream) < file_length && stream.peek() == 0) stream.get();
   stream.clear();
   tk_log_message(tk_log_detail, "After skipping extra description, pos=%lld",
                  ll(position_of(stream)));

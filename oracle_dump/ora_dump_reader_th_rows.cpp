@@ -264,120 +264,61 @@ ole_variant ora_dump_reader_th::get_xmltype_value(std::istream& stream, uint16_t
   if (bytes.size() <= kXmlHeader) return ole_variant(std::wstring());
   std::string text = bytes.substr(kXmlHeader);
   text.resize(std::min(text.size(), text.find('\0')));
-  const int code_page = tk_singleton<ora_dump_reader>::ptr()->get_code_page(charset_id);
+  const int code_page = m_reader.get_code_page(charset_id);
   if (charset_id == ora_charset_utf8 || charset_id == ora_charset_al32utf8)
     return ole_variant(tk_utf8_to_ucs2(text));
   if (code_page == 0) return ole_variant(tk_acp_to_ucs2(text));
   return ole_variant(tk_ansi_to_ucs2(text, code_page));
 }
 
+// One row while get_record reads it.
+struct ora_dump_reader_th::row_reading {
+  row_reading(std::istream& in, const udb_schema& columns, int64_t file_length, int64_t end_pos)
+      : stream(in),
+        schema(columns),
+        input(in),
+        row_start(input.position()),
+        limits{file_length, end_pos > 0 ? std::min(end_pos, file_length) : file_length, row_start} {
+  }
+
+  std::istream& stream;
+  const udb_schema& schema;
+  row_input input;
+  const int64_t row_start;
+  const row_limits limits;
+  std::unique_ptr<udb_record> record;
+  std::vector<size_t> lob_queue;  // the values whose LOB follows the row
+  bool ended = false;             // an end-of-row marker stood among the values
+};
+
 std::unique_ptr<udb_record> ora_dump_reader_th::get_record(std::istream& stream,
                                                            const udb_schema& schema,
                                                            int64_t end_pos, int64_t& next_pos) {
   tk_log_message(tk_log_trace, "ora_dump_reader_th::get_record");
   tk_log_message(tk_log_detail, "end_pos=%lld", ll(end_pos));
-  const int64_t file_length = tk_singleton<ora_dump_reader>::ptr()->get_file_length();
   m_row_fault.clear();
   const std::vector<field_slot>& slots = field_slots(schema);
-  row_input input(stream);
-  const int64_t row_start = input.position();
-  const row_limits limits{file_length, end_pos > 0 ? std::min(end_pos, file_length) : file_length,
-                          row_start};
-  const row_binding binding(m_row_stream, m_row_buffer, stream, input.buffer());
-  std::unique_ptr<udb_record> record = take_record(schema.size());
-  std::vector<bool>& filled = m_filled;
-  filled.assign(schema.size(), false);
-  std::vector<size_t> lob_queue;
-  bool row_ended = false;
+  row_reading row(stream, schema, m_reader.get_file_length(), end_pos);
+  const row_binding binding(m_row_stream, m_row_buffer, stream, row.input.buffer());
+  row.record = take_record(schema.size());
+  m_filled.assign(schema.size(), false);
   tk_log_message(tk_log_detail, "Reading at position: %lld", ll(position_of(stream)));
 
-  // The value of a column whose length word W (at position) is read; W is
-  // neither the end of the block nor the end of the row.
-  const auto by_type = [&](const field_slot& slot, uint16_t word, int64_t position) -> ole_variant {
-    const t_ftd* column = slot.definition;
-    if (column == nullptr) {
-      // The dropped value of a name given twice.
-      if (word == kLongRawData)
-        get_longraw_value(stream, word);
-      else
-        ora_chunk_list::skip_value(stream, word);
-      return ole_variant();
-    }
-    switch (slot.ora_type) {
-      case ora_code::blob:
-      case ora_code::bfile:
-      case ora_code::clob:
-        tk_log_message(tk_log_detail, "Got BLOB/CLOB (p_field->ora_type=%d)", slot.ora_type);
-        return get_ole_value(column->vartype, slot.ora_type, stream, word);
-      case ora_code::long_:
-        return get_long_value(stream, word, slot.charset_id);
-      case ora_code::xmltype:
-        return get_xmltype_value(stream, word, slot.charset_id);
-      case ora_code::sdo_geometry: {
-        tk_log_message(tk_log_detail, "Got SDO_GEOMETRY");
-        if (word == kLongRawData) {
-          // Only inline values are geometries; a chunked one reads as NULL.
-          limits.check(position + 2, word);
-          ora_chunk_list::skip_value(stream, word);
-          return ole_variant();
-        }
-        sdo_geometry geometry;
-        if (!sdo_inline_reader::read(stream, word, geometry)) return ole_variant();
-        const std::optional<std::string> text = geometry.to_wkt_str();
-        return text ? ole_variant(std::wstring(text->begin(), text->end())) : ole_variant();
-      }
-      default:
-        return get_ole_value(column->vartype, slot.ora_type, stream, word);
-    }
-  };
-  const auto read_cell = [&](const field_slot& slot, uint16_t word,
-                             int64_t position) -> ole_variant {
-    const t_ftd* column = slot.definition;
-    if (word == kLongLength) {
-      limits.check(position + 2, 4);
-      uint32_t length = read_word(stream);
-      length |= static_cast<uint32_t>(read_word(stream)) << 16;
-      tk_log_message(tk_log_detail, "Got 4-bytes size: %u", length);
-      limits.check(position + 6, length);
-      if (column == nullptr) {
-        ora_chunk_list::skip_value(stream, length);
-        return ole_variant();
-      }
-      return get_ole_value(column->vartype, slot.ora_type, stream, length);
-    }
-    if ((word & kChunkedMark) != 0 && word != kNullValue && word != kLongRawData &&
-        slot.ora_type == ora_code::varchar2 && column != nullptr &&
-        static_cast<int64_t>(word) > column->size) {
-      const uint32_t first = word & 0xFF;
-      tk_log_message(tk_log_trace, "Got meta-size, refine it: fld_size=%u", first);
-      limits.check(position + 2, first + 2);
-      ole_variant value = get_multi_string_value(stream, first, slot.ora_type);
-      limits.check_after(stream);
-      return value;
-    }
-    if (word == kNullValue) {
-      tk_log_message(tk_log_detail, "Got NULL-value");
-      return ole_variant();
-    }
-    if (word != kLongRawData) {
-      if (position + 2 + word > limits.file_length) {
-        tk_log_message(tk_log_trace, "ERROR: unexpected EOR(1) at position %lld", ll(position));
-        row_cut(row_start, limits.file_length);
-      }
-      limits.check(position + 2, word);
-    }
-    ole_variant value = by_type(slot, word, position);
-    // A chunked value gives no length: checked once read.
-    if (word == kLongRawData) limits.check_after(stream);
-    return value;
-  };
+  if (!read_values(row, slots)) return nullptr;
+  if (!row.ended) read_lobs(row, slots);
+  clear_unfilled(row);
+  if (!row.ended) step_over_row_end(row, next_pos);
+  return std::move(row.record);
+}
 
-  for (size_t k = 0; k < slots.size() && !row_ended; ++k) {
+bool ora_dump_reader_th::read_values(row_reading& row, const std::vector<field_slot>& slots) {
+  const row_limits& limits = row.limits;
+  for (size_t k = 0; k < slots.size(); ++k) {
     const field_slot& slot = slots[k];
     tk_log_wmessage(tk_log_detail, L"Processing field #%d: '%s'", static_cast<int>(k),
                     m_arr_fields[k].c_str());
     if (slot.column < 0) {
-      if (schema.find_field(m_arr_fields[k])) {
+      if (row.schema.find_field(m_arr_fields[k])) {
         // A second value for a column that already has one: read, dropped.
         tk_log_wmessage(tk_log_user, L"Field '%s' is named twice in INSERT statement",
                         m_arr_fields[k].c_str());
@@ -388,26 +329,26 @@ std::unique_ptr<udb_record> ora_dump_reader_th::get_record(std::istream& stream,
       }
     }
     const t_ftd* column = slot.definition;
-    int64_t position = input.position();
+    int64_t position = row.input.position();
     if (position <= 0) ora_eof_reached();
-    if (position + 2 > file_length) row_cut(row_start, file_length);
+    if (position + 2 > limits.file_length) row_cut(row.row_start, limits.file_length);
     limits.check(position, 2);
-    uint16_t word = input.word();
+    uint16_t word = row.input.word();
     // No row starts with an end-of-row marker: one there is left over from
     // a damaged row before it (or is the zero filler of a dump cut short),
     // and is passed over. Each pass consumes two bytes within the limits.
     while (k == 0 && word == kRowEnd) {
-      position = input.position();
-      if (position + 2 > file_length) row_cut(row_start, file_length);
+      position = row.input.position();
+      if (position + 2 > limits.file_length) row_cut(row.row_start, limits.file_length);
       limits.check(position, 2);
-      word = input.word();
+      word = row.input.word();
     }
     tk_log_message(tk_log_detail, "GOT FIELD SIZE: %d", word);
 
     if (word == kEndOfBlock) {
-      if (k == 0 && block_end_follows(stream)) return nullptr;
+      if (k == 0 && block_end_follows(row.stream)) return false;
       tk_log_message(tk_log_user, "WARNING: unexpected EOR(1) at position %lld", ll(position));
-      throw tk_exception(misplaced_marker(row_start, "end-of-rows", position, k, slots.size()) +
+      throw tk_exception(misplaced_marker(row.row_start, "end-of-rows", position, k, slots.size()) +
                              ", and the rows after it cannot be read.",
                          tk_continuable);
     }
@@ -415,62 +356,146 @@ std::unique_ptr<udb_record> ora_dump_reader_th::get_record(std::istream& stream,
       tk_log_message(tk_log_user, "WARNING: unexpected EOR(2) at position %lld", ll(position));
       // The rows after it still follow the marker: the table reads on and
       // reports the damage once it has moved past it.
-      m_row_fault = misplaced_marker(row_start, "end-of-row", position, k, slots.size()) +
+      m_row_fault = misplaced_marker(row.row_start, "end-of-row", position, k, slots.size()) +
                     "; its missing values are empty, and the rows after the marker are read on.";
-      row_ended = true;
-      break;
+      row.ended = true;
+      return true;
     }
-    ole_variant value = read_cell(slot, word, position);
+    ole_variant value = read_cell(row, slot, word, position);
     if (slot.is_lob() && word != kLongRawData && word != kLongLength && word != kNullValue)
-      lob_queue.push_back(k);
+      row.lob_queue.push_back(k);
     if (column == nullptr) continue;
     const auto c = static_cast<size_t>(slot.column);
-    refill(*(*record)[c], column->name, static_cast<uint32_t>(std::max(column->size, 0)),
+    refill(*(*row.record)[c], column->name, static_cast<uint32_t>(std::max(column->size, 0)),
            std::move(value), m_spare_text);
-    filled[c] = true;
+    m_filled[c] = true;
   }
+  return true;
+}
 
-  if (!row_ended) {
-    tk_log_message(tk_log_detail, "BLOBs count (blbs_count)=%d, m_skip_blob_flag=%d",
-                   static_cast<int>(lob_queue.size()), m_skip_blob_flag);
-    if (m_skip_blob_flag == 0) {
-      if (has_lob_prefix()) {
-        limits.check(input.position(), 2);
-        input.word();
-      }
-      for (const size_t k : lob_queue) {
-        const field_slot& slot = slots[k];
-        uint32_t byte_count = 0;
-        ole_variant value =
-            get_blob_value(stream, byte_count, slot.definition->vartype, slot.charset_id);
-        limits.check_after(stream);
-        const auto c = static_cast<size_t>(slot.column);
-        refill(*(*record)[c], slot.definition->name, byte_count, std::move(value), m_spare_text);
-        filled[c] = true;
-      }
+ole_variant ora_dump_reader_th::read_cell(row_reading& row, const field_slot& slot, uint16_t word,
+                                          int64_t position) {
+  const row_limits& limits = row.limits;
+  std::istream& stream = row.stream;
+  const t_ftd* column = slot.definition;
+  if (word == kLongLength) {
+    limits.check(position + 2, 4);
+    uint32_t length = read_word(stream);
+    length |= static_cast<uint32_t>(read_word(stream)) << 16;
+    tk_log_message(tk_log_detail, "Got 4-bytes size: %u", length);
+    limits.check(position + 6, length);
+    if (column == nullptr) {
+      ora_chunk_list::skip_value(stream, length);
+      return ole_variant();
     }
+    return get_ole_value(column->vartype, slot.ora_type, stream, length);
   }
+  if ((word & kChunkedMark) != 0 && word != kNullValue && word != kLongRawData &&
+      slot.ora_type == ora_code::varchar2 && column != nullptr &&
+      static_cast<int64_t>(word) > column->size) {
+    const uint32_t first = word & 0xFF;
+    tk_log_message(tk_log_trace, "Got meta-size, refine it: fld_size=%u", first);
+    limits.check(position + 2, first + 2);
+    ole_variant value = get_multi_string_value(stream, first, slot.ora_type);
+    limits.check_after(stream);
+    return value;
+  }
+  if (word == kNullValue) {
+    tk_log_message(tk_log_detail, "Got NULL-value");
+    return ole_variant();
+  }
+  if (word != kLongRawData) {
+    if (position + 2 + word > limits.file_length) {
+      tk_log_message(tk_log_trace, "ERROR: unexpected EOR(1) at position %lld", ll(position));
+      row_cut(row.row_start, limits.file_length);
+    }
+    limits.check(position + 2, word);
+  }
+  ole_variant value = read_by_type(row, slot, word, position);
+  // A chunked value gives no length: checked once read.
+  if (word == kLongRawData) limits.check_after(stream);
+  return value;
+}
 
-  for (size_t i = 0; i < schema.size(); ++i) {
-    if (filled[i]) continue;
-    const t_ftd* column = schema[i];
-    refill(*(*record)[i], column != nullptr ? column->name : std::wstring(),
+ole_variant ora_dump_reader_th::read_by_type(row_reading& row, const field_slot& slot,
+                                             uint16_t word, int64_t position) {
+  std::istream& stream = row.stream;
+  const t_ftd* column = slot.definition;
+  if (column == nullptr) {
+    // The dropped value of a name given twice.
+    if (word == kLongRawData)
+      get_longraw_value(stream, word);
+    else
+      ora_chunk_list::skip_value(stream, word);
+    return ole_variant();
+  }
+  switch (slot.ora_type) {
+    case ora_code::blob:
+    case ora_code::bfile:
+    case ora_code::clob:
+      tk_log_message(tk_log_detail, "Got BLOB/CLOB (p_field->ora_type=%d)", slot.ora_type);
+      return get_ole_value(column->vartype, slot.ora_type, stream, word);
+    case ora_code::long_:
+      return get_long_value(stream, word, slot.charset_id);
+    case ora_code::xmltype:
+      return get_xmltype_value(stream, word, slot.charset_id);
+    case ora_code::sdo_geometry: {
+      tk_log_message(tk_log_detail, "Got SDO_GEOMETRY");
+      if (word == kLongRawData) {
+        // Only inline values are geometries; a chunked one reads as NULL.
+        row.limits.check(position + 2, word);
+        ora_chunk_list::skip_value(stream, word);
+        return ole_variant();
+      }
+      sdo_geometry geometry;
+      if (!sdo_inline_reader::read(stream, word, geometry)) return ole_variant();
+      const std::optional<std::string> text = geometry.to_wkt_str();
+      return text ? ole_variant(std::wstring(text->begin(), text->end())) : ole_variant();
+    }
+    default:
+      return get_ole_value(column->vartype, slot.ora_type, stream, word);
+  }
+}
+
+void ora_dump_reader_th::read_lobs(row_reading& row, const std::vector<field_slot>& slots) {
+  tk_log_message(tk_log_detail, "BLOBs count (blbs_count)=%d, m_skip_blob_flag=%d",
+                 static_cast<int>(row.lob_queue.size()), m_skip_blob_flag);
+  if (m_skip_blob_flag != 0) return;
+  if (has_lob_prefix()) {
+    row.limits.check(row.input.position(), 2);
+    row.input.word();
+  }
+  for (const size_t k : row.lob_queue) {
+    const field_slot& slot = slots[k];
+    uint32_t byte_count = 0;
+    ole_variant value =
+        get_blob_value(row.stream, byte_count, slot.definition->vartype, slot.charset_id);
+    row.limits.check_after(row.stream);
+    const auto c = static_cast<size_t>(slot.column);
+    refill(*(*row.record)[c], slot.definition->name, byte_count, std::move(value), m_spare_text);
+    m_filled[c] = true;
+  }
+}
+
+void ora_dump_reader_th::clear_unfilled(row_reading& row) {
+  for (size_t i = 0; i < row.schema.size(); ++i) {
+    if (m_filled[i]) continue;
+    const t_ftd* column = row.schema[i];
+    refill(*(*row.record)[i], column != nullptr ? column->name : std::wstring(),
            column != nullptr ? static_cast<uint32_t>(std::max(column->size, 0)) : 0, ole_variant(),
            m_spare_text);
   }
+}
 
-  if (!row_ended) {
-    const int64_t after = input.position();
-    next_pos = after;
-    if (after + 2 <= limits.end) {
-      const uint16_t marker = input.word();
-      tk_log_message(tk_log_detail, "End of record: %04X", marker);
-      if (marker == kRowEnd) {
-        next_pos = after + 2;
-      } else {
-        safe_seekg(stream, after);
-      }
-    }
+void ora_dump_reader_th::step_over_row_end(row_reading& row, int64_t& next_pos) {
+  const int64_t after = row.input.position();
+  next_pos = after;
+  if (after + 2 > row.limits.end) return;
+  const uint16_t marker = row.input.word();
+  tk_log_message(tk_log_detail, "End of record: %04X", marker);
+  if (marker == kRowEnd) {
+    next_pos = after + 2;
+  } else {
+    safe_seekg(row.stream, after);
   }
-  return record;
 }

@@ -32,8 +32,6 @@ constexpr size_t kPureDateLength = 4;
 constexpr size_t kLargestArray = 0x7FFFFFFF;
 constexpr size_t kKeptValueBytes = size_t{64} << 10;
 
-ora_dump_reader& reader() { return *tk_singleton<ora_dump_reader>::ptr(); }
-
 long long position_of(std::istream& stream) { return static_cast<long long>(stream.tellg()); }
 
 const uint8_t* bytes_of(const std::string& bytes) {
@@ -67,9 +65,10 @@ std::wstring utf16_text(const std::string& bytes, bool big_endian) {
 
 // Text of bytes in a code page, or in the dump's CHAR set when the id has
 // no code page of its own.
-std::wstring code_page_text(const std::string& bytes, uint16_t charset_id) {
-  const int code_page = charset_id == 0 ? 0 : reader().get_code_page(charset_id);
-  if (code_page == 0) return reader().get_wstring(bytes.data(), bytes.size(), false);
+std::wstring code_page_text(ora_dump_reader& reader, const std::string& bytes,
+                            uint16_t charset_id) {
+  const int code_page = charset_id == 0 ? 0 : reader.get_code_page(charset_id);
+  if (code_page == 0) return reader.get_wstring(bytes.data(), bytes.size(), false);
   return tk_ansi_to_ucs2(up_to_zero(bytes), code_page);
 }
 
@@ -217,11 +216,11 @@ ole_variant ora_dump_reader_th::get_string_value(std::istream& stream, uint32_t 
   std::wstring text = std::move(m_spare_text);
   m_spare_text.clear();
   if (const char* direct = take_bytes(stream, length)) {
-    reader().get_wstring(direct, length, is_national(ora_type), text);
+    m_reader.get_wstring(direct, length, is_national(ora_type), text);
   } else {
     std::string& bytes = m_value_bytes;
     ora_chunk_list::read_value(stream, length, bytes);
-    reader().get_wstring(bytes.data(), bytes.size(), is_national(ora_type), text);
+    m_reader.get_wstring(bytes.data(), bytes.size(), is_national(ora_type), text);
     // Only small buffers are kept for the next value.
     if (bytes.capacity() > kKeptValueBytes) std::string().swap(bytes);
   }
@@ -238,7 +237,7 @@ ole_variant ora_dump_reader_th::get_multi_string_value(std::istream& stream,
                                             static_cast<uint8_t>(size_word[1]) << 8);
   tk_log_message(tk_log_detail, "us_chunk_size=%d", second);
   bytes += ora_chunk_list::read_value(stream, second);
-  return ole_variant(reader().get_wstring(bytes.data(), bytes.size(), is_national(ora_type)));
+  return ole_variant(m_reader.get_wstring(bytes.data(), bytes.size(), is_national(ora_type)));
 }
 
 ole_variant ora_dump_reader_th::get_long_value(std::istream& stream, uint32_t length_word,
@@ -317,7 +316,7 @@ ole_variant ora_dump_reader_th::get_clob_value(std::istream& stream, uint32_t& l
   if (charset_id == ora_charset_utf8 || charset_id == ora_charset_al32utf8)
     return ole_variant(tk_utf8_to_ucs2(up_to_zero(bytes)));
   if (charset_id == ora_charset_al16utf16) return ole_variant(utf16_text(bytes, true));
-  return ole_variant(code_page_text(bytes, charset_id));
+  return ole_variant(code_page_text(m_reader, bytes, charset_id));
 }
 
 std::string ora_dump_reader_th::longraw_chunks(std::istream& stream, bool always_skip_tail) {
@@ -346,5 +345,5 @@ ole_variant ora_dump_reader_th::byte_string(const std::string& bytes) {
 std::wstring ora_dump_reader_th::lob_text(const std::string& bytes, uint16_t charset_id,
                                           bool swap) {
   if (is_utf16_charset(charset_id)) return utf16_text(bytes, swap);
-  return code_page_text(bytes, charset_id);
+  return code_page_text(m_reader, bytes, charset_id);
 }

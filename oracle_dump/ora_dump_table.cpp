@@ -16,6 +16,10 @@ ora_dump_table::ora_dump_table(ora_dump_file* database, bool store_native_type,
 
 ora_dump_table::~ora_dump_table() { tk_log_message(tk_log_trace, "ora_dump_table::dtor"); }
 
+ora_dump_reader* ora_dump_table::dump_reader() const {
+  return m_handler != nullptr ? &m_handler->reader() : nullptr;
+}
+
 bool ora_dump_table::init(dump_stream* stream, const table_pos& position,
                           ora_dump_reader_th* handler, const std::string& header_text) {
   tk_log_message(tk_log_trace, "ora_dump_table::init(%s)", header_text.c_str());

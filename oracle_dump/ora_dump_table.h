@@ -27,6 +27,7 @@
 #include "oracle_dump/table_pos.h"
 
 class ora_dump_file;
+class ora_dump_reader;
 class ora_table_desc;
 
 class ora_dump_table : public udb_recordset {
@@ -115,6 +116,8 @@ class ora_dump_table : public udb_recordset {
   void check_job_rows() const;
   void modify_default(std::istream& stream);
   std::wstring gen_unique_constr_name();
+  // The reader of the dump, through the token handler; null before init.
+  ora_dump_reader* dump_reader() const;
 
   ora_dump_file* m_file;
   bool m_store_native_type;

@@ -62,7 +62,7 @@ bool ora_dump_table::_init2(const table_pos& position) {
   m_start_pos = position.start_pos;
   m_end_pos = position.end_pos;
   tk_log_message(tk_log_detail, "m_start_pos=%lld, m_end_pos=%lld", ll(m_start_pos), ll(m_end_pos));
-  m_desc = std::make_unique<ora_table_desc>(*this, m_store_native_type);
+  m_desc = std::make_unique<ora_table_desc>(*this, dump_reader(), m_store_native_type);
   bool result = false;
   try {
     std::string line;
@@ -140,9 +140,9 @@ bool ora_dump_table::read_partitions(const table_pos& position) {
     const int64_t data = insert + static_cast<int64_t>(line.size());
     tk_log_message(tk_log_detail, "Moving at streampos_delim=%lld", ll(data));
     // The descriptors follow the INSERT's column order.
-    m_handler->m_arr_fields = has_column_text
-                                  ? ora_table_desc::get_fields_names(column_text.c_str())
-                                  : std::vector<std::wstring>();
+    m_handler->m_arr_fields =
+        has_column_text ? ora_table_desc::get_fields_names(dump_reader(), column_text.c_str())
+                        : std::vector<std::wstring>();
     m_applied_partition = SIZE_MAX;
     m_handler->forget_field_slots();
     m_handler->skip_field_description(*m_stream, m_schema);
@@ -153,7 +153,8 @@ bool ora_dump_table::read_partitions(const table_pos& position) {
     partition block;
     block.start_pos = static_cast<int64_t>(m_stream->tellg());
     block.skip_blob = m_handler->m_skip_blob_flag != 0;
-    block.names = ora_table_desc::get_fields_names(has_column_text ? column_text.c_str() : nullptr);
+    block.names = ora_table_desc::get_fields_names(dump_reader(),
+                                                   has_column_text ? column_text.c_str() : nullptr);
     if (m_partitions.empty()) {
       m_lst_records.clear();
       m_lst_records.push_back(row_start{block.start_pos, 0});

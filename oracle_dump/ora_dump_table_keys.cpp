@@ -87,11 +87,12 @@ bool ora_dump_table::parse_indexes(const std::vector<index_span>& spans) {
     std::string text = tk_trim(ora_table_desc::get_index_fields(*m_stream));
     if (text.empty()) continue;
     for (const char removed : {'(', ')', '"'}) text = without_char(text, removed);
-    udb_index index(ora_table_desc::decode_name(without_char(name, '"')), span.unique != 0, false);
+    udb_index index(ora_table_desc::decode_name(dump_reader(), without_char(name, '"')),
+                    span.unique != 0, false);
     bool known = true;
     for (const std::string& piece : tk_split(text, ',')) {
       const t_ftd* column =
-          find_column(m_schema, ora_table_desc::decode_name(tk_trim(piece)), true);
+          find_column(m_schema, ora_table_desc::decode_name(dump_reader(), tk_trim(piece)), true);
       if (column == nullptr) {
         known = false;
         break;
@@ -172,7 +173,7 @@ void ora_dump_table::modify_default(std::istream& stream) {
   if (platform::equal_no_case_ascii(value, "SYSDATE") ||
       platform::equal_no_case_ascii(value, "NULL"))
     return;
-  t_ftd* column = find_column(m_schema, ora_table_desc::decode_name(field), false);
+  t_ftd* column = find_column(m_schema, ora_table_desc::decode_name(dump_reader(), field), false);
   if (column == nullptr) return;
   tk_log_message(tk_log_trace, "Got def.value: '%s' for field #%d", value.c_str(),
                  m_schema.get_field_idx(column->name));
@@ -185,7 +186,7 @@ void ora_dump_table::modify_default(std::istream& stream) {
     return;
   }
   // The quotes stay: they tell a text from an expression.
-  column->default_value = get_def_value(column->vartype, value);
+  column->default_value = get_def_value(dump_reader(), column->vartype, value);
 }
 
 void ora_dump_table::parse_keys(std::istream& stream,
@@ -199,10 +200,10 @@ void ora_dump_table::parse_keys(std::istream& stream,
     tk_log_message(tk_log_detail, "str_name=%s", constraint.c_str());
     word = next_word(stream);
   }
-  const std::wstring name = ora_table_desc::decode_name(constraint);
+  const std::wstring name = ora_table_desc::decode_name(dump_reader(), constraint);
   // Key columns by the names the schema gives them.
   const auto key_fields = [&](std::vector<std::wstring>& fields) {
-    ora_table_desc::get_field_list(stream, fields);
+    ora_table_desc::get_field_list(dump_reader(), stream, fields);
     for (std::wstring& field : fields) {
       if (const t_ftd* column = find_column(m_schema, field, true)) field = column->name;
     }
@@ -223,12 +224,13 @@ void ora_dump_table::parse_keys(std::istream& stream,
     udb_relationship relationship;
     relationship.fk_name = name;
     next_word(stream);  // KEY
-    ora_table_desc::get_field_list(stream, relationship.fk_fields);
+    ora_table_desc::get_field_list(dump_reader(), stream, relationship.fk_fields);
     relationship.fk_table = get_name();
     next_word(stream);  // REFERENCES
-    relationship.pk_table = ora_table_desc::decode_name(without_char(next_word(stream), '"'));
+    relationship.pk_table =
+        ora_table_desc::decode_name(dump_reader(), without_char(next_word(stream), '"'));
     tk_log_wmessage(tk_log_trace, L"rel.pk_table=%s", relationship.pk_table.c_str());
-    ora_table_desc::get_field_list(stream, relationship.pk_fields);
+    ora_table_desc::get_field_list(dump_reader(), stream, relationship.pk_fields);
     relationships.push_back(std::move(relationship));
   }
   tk_log_message(tk_log_trace, "ora_dump_table::parse_keys - at the end, rels.size=%d",

@@ -69,11 +69,11 @@ bool ora_dump_table::_init1(const table_pos& position) {
                       get_name().c_str(), tk_utf8_to_ucs2(problem).c_str());
       return false;
     }
-    const ora_dump_reader& reader = tk_singleton<ora_dump_reader>::instance();
+    const ora_dump_reader& reader = m_handler->reader();
     const std::string text =
         ora_pump_block::to_utf8(bytes, reader.get_char_set(), ora_dump_reader::get_ansi_cp());
     xml_platform platform;
-    ora_dump_parser parser(m_store_native_type);
+    ora_dump_parser parser(m_store_native_type, reader.get_num2bigint());
     const bool complete = parser.parse_table_description(text.data(), text.size(), this, m_file);
     m_pump_columns = parser.release_columns();
     // Some columns, or all, would be missing: the table is not read at all.

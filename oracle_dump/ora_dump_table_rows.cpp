@@ -163,6 +163,5 @@ void ora_dump_table::set_progress() {
     start = m_partitions[current].start_pos;
     end = m_partitions[current].data_end;
   }
-  tk_singleton<ora_dump_reader>::ptr()->set_local_progress(start, end,
-                                                           position == -1 ? start : position);
+  m_handler->reader().set_local_progress(start, end, position == -1 ? start : position);
 }

@@ -273,7 +273,7 @@ int64_t ora_pump_scanner::take_block(const block& found) {
   bytes.clear();
   bytes.shrink_to_fit();
 
-  ora_dump_parser parser(false);
+  ora_dump_parser parser(false, m_reader.get_num2bigint());
   parser.set_global_indices(m_context.m_pmap_indices.get());
   const std::wstring name = parser.parse_database_objects(text.data(), text.size());
   const std::vector<udb_relationship>& rels = parser.get_relationships();

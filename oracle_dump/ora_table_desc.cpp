@@ -173,8 +173,9 @@ void fix_precision(int32_t& precision, int32_t& scale) {
 
 }  // namespace
 
-ora_table_desc::ora_table_desc(udb_recordset& table, bool store_native_type)
-    : m_table(table), m_store_native_type(store_native_type) {}
+ora_table_desc::ora_table_desc(udb_recordset& table, ora_dump_reader* reader,
+                               bool store_native_type)
+    : m_table(table), m_reader(reader), m_store_native_type(store_native_type) {}
 
 ora_table_desc::~ora_table_desc() = default;
 
@@ -191,7 +192,7 @@ bool ora_table_desc::process_table_desc(const std::string& text) {
   for (const std::string& item : items) {
     if (!add_field(item)) {
       throw tk_exception(L"Cannot parse table decription, [TABLE] " + m_table.get_name() + L": " +
-                             decode_name(tk_trim(item)),
+                             decode_name(m_reader, tk_trim(item)),
                          tk_continuable);
     }
   }
@@ -216,7 +217,7 @@ bool ora_table_desc::add_field(const std::string& item_text) {
     tk_log_message(tk_log_trace, "Missing required tokens <field name>or/and <type>\n");
     return false;
   }
-  const std::wstring name = decode_name(without_quotes(words[0]));
+  const std::wstring name = decode_name(m_reader, without_quotes(words[0]));
   bool not_null = false;
   for (size_t j = 2; j + 1 < words.size(); ++j) {
     if (words[j] == "NOT" && words[j + 1] == "NULL") not_null = true;
@@ -231,7 +232,8 @@ bool ora_table_desc::add_field(const std::string& item_text) {
   int32_t scale = 0;
   int32_t precision = 0;
   int32_t ora_type = ora_code::unknown;
-  if (!ora_type_text::get_type(type_word, size, vartype, scale, precision, ora_type)) {
+  const bool num2bigint = m_reader != nullptr && m_reader->get_num2bigint();
+  if (!ora_type_text::get_type(type_word, size, vartype, scale, precision, ora_type, num2bigint)) {
     tk_log_message(tk_log_trace, "Failed to get field type.\n");
     return false;
   }
@@ -240,7 +242,8 @@ bool ora_table_desc::add_field(const std::string& item_text) {
   fix_precision(precision, scale);
   column->precision = precision;
   column->scale = scale;
-  if (m_store_native_type && vartype != VT_BSTR) column->native_type = decode_name(type_word);
+  if (m_store_native_type && vartype != VT_BSTR)
+    column->native_type = decode_name(m_reader, type_word);
   if (vartype == VT_DATE) {
     tk_log_message(tk_log_detail, "Set 'trusted date' flag");
     column->dw_reserved |= t_ftd_trusted_date;
@@ -264,7 +267,8 @@ bool ora_table_desc::add_field(const std::string& item_text) {
   return true;
 }
 
-std::vector<std::wstring> ora_table_desc::get_fields_names(const char* text) {
+std::vector<std::wstring> ora_table_desc::get_fields_names(ora_dump_reader* reader,
+                                                           const char* text) {
   if (text == nullptr) {
     throw tk_exception(std::string("Cannot parse the list of fields in the INSERT statement"),
                        tk_error);
@@ -278,7 +282,7 @@ std::vector<std::wstring> ora_table_desc::get_fields_names(const char* text) {
     if (open == std::string::npos) break;
     const size_t close = list.find('"', open + 1);
     if (close == std::string::npos) break;
-    names.push_back(decode_name(list.substr(open + 1, close - open - 1)));
+    names.push_back(decode_name(reader, list.substr(open + 1, close - open - 1)));
     at = close + 1;
   }
   tk_log_message(tk_log_trace, "Got %d fields", static_cast<int>(names.size()));
@@ -327,7 +331,8 @@ std::string ora_table_desc::get_index_fields(std::istream& stream) {
   return fields;
 }
 
-void ora_table_desc::get_field_list(std::istream& stream, std::vector<std::wstring>& names) {
+void ora_table_desc::get_field_list(ora_dump_reader* reader, std::istream& stream,
+                                    std::vector<std::wstring>& names) {
   tk_log_message(tk_log_detail, "ora_dump_table::get_field_list");
   std::string text = tk_trim(get_index_fields(stream));
   for (const char removed : {'(', ')', '"'})
@@ -335,13 +340,12 @@ void ora_table_desc::get_field_list(std::istream& stream, std::vector<std::wstri
   names.clear();
   for (const std::string& piece : tk_split(text, ',')) {
     tk_log_message(tk_log_detail, "Processing field '%s'", piece.c_str());
-    names.push_back(decode_name(tk_trim(piece)));
+    names.push_back(decode_name(reader, tk_trim(piece)));
     tk_log_wmessage(tk_log_detail, L"Stored field '%s'", names.back().c_str());
   }
 }
 
-std::wstring ora_table_desc::decode_name(const std::string& name) {
-  ora_dump_reader* reader = tk_singleton<ora_dump_reader>::get_if();
+std::wstring ora_table_desc::decode_name(ora_dump_reader* reader, const std::string& name) {
   if (reader == nullptr) return tk_acp_to_ucs2(name);
   // Statements are in the export session's set, which may differ from the
   // database set of the rows.

@@ -14,15 +14,18 @@
 
 #include "oracle_dump/t_orcale_ftd.h"
 
+class ora_dump_reader;
 class udb_recordset;
 
 class ora_table_desc {
  public:
   // Columns go into table's schema, which points at definitions this
   // object owns: it must outlive the table's use of its schema.
+  // reader: the reader of the dump, whose character sets decode names and
+  // whose number-to-bigint option types NUMBER columns; null without one.
   // store_native_type keeps each non-text column's type text in
   // native_type.
-  explicit ora_table_desc(udb_recordset& table, bool store_native_type = false);
+  ora_table_desc(udb_recordset& table, ora_dump_reader* reader, bool store_native_type = false);
   ora_table_desc(const ora_table_desc&) = delete;
   ora_table_desc& operator=(const ora_table_desc&) = delete;
   ~ora_table_desc();
@@ -55,7 +58,7 @@ class ora_table_desc {
   // "(" up to and including its ")"): the texts between double quotes, in
   // order. Throws tk_exception (kind 1) "Cannot parse the list of fields
   // in the INSERT statement" for a null text.
-  static std::vector<std::wstring> get_fields_names(const char* text);
+  static std::vector<std::wstring> get_fields_names(ora_dump_reader* reader, const char* text);
 
   // Whether a line feed follows in the stream; position gets the position
   // just after it. The stream is always left where it was, its state
@@ -68,15 +71,17 @@ class ora_table_desc {
   // the list runs beyond 64 KiB. The stream stays after what was read.
   static std::string get_index_fields(std::istream& stream);
   // The names of get_index_fields' list, without parentheses and quotes.
-  static void get_field_list(std::istream& stream, std::vector<std::wstring>& names);
+  static void get_field_list(ora_dump_reader* reader, std::istream& stream,
+                             std::vector<std::wstring>& names);
 
   // Wide text of a name: statements are written in the export session's
-  // character set; the dump's CHAR set when that has no code page, the
-  // process code page when no dump has been read.
-  static std::wstring decode_name(const std::string& name);
+  // character set of reader's dump; the dump's CHAR set when that has no
+  // code page, the process code page without a reader.
+  static std::wstring decode_name(ora_dump_reader* reader, const std::string& name);
 
  private:
   udb_recordset& m_table;
+  ora_dump_reader* m_reader;
   bool m_store_native_type;
   std::vector<std::unique_ptr<t_orcale_ftd>> m_columns;
   std::vector<std::string> m_key_clauses;

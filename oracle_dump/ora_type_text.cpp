@@ -3,7 +3,6 @@
 
 #include "TK/tk_log.h"
 #include "TK/tk_string.h"
-#include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/t_orcale_ftd.h"
 #include "platform/c_locale_numbers.h"
 
@@ -100,10 +99,9 @@ bool star_precision(const std::string& text) {
 }
 
 bool number_type(const std::vector<int32_t>& numbers, bool star, int32_t& size, VARTYPE& vartype,
-                 int32_t& scale, int32_t& precision) {
+                 int32_t& scale, int32_t& precision, bool bigint) {
   tk_log_message(tk_log_detail, "Processing NUMBER");
   tk_log_message(tk_log_detail, "count_sizes=%d", static_cast<int>(numbers.size()));
-  const bool bigint = tk_singleton<ora_dump_reader>::instance().get_num2bigint();
   if (numbers.empty()) {
     precision = 0;
     scale = 0;
@@ -161,7 +159,8 @@ bool ora_type_text::get_typesize(const std::string& text, std::vector<int32_t>& 
 }
 
 bool ora_type_text::get_type(const std::string& text, int32_t& size, VARTYPE& vartype,
-                             int32_t& scale, int32_t& precision, int32_t& ora_type) {
+                             int32_t& scale, int32_t& precision, int32_t& ora_type,
+                             bool num2bigint) {
   tk_log_message(tk_log_detail, "ora_dump_table::get_type(type='%s',scale=%d,prec=%d)",
                  text.c_str(), scale, precision);
   tk_string upper(text);
@@ -186,7 +185,8 @@ bool ora_type_text::get_type(const std::string& text, int32_t& size, VARTYPE& va
       }
       break;
     case size_rule::number:
-      if (!number_type(numbers, star_precision(text), size, vartype, scale, precision)) {
+      if (!number_type(numbers, star_precision(text), size, vartype, scale, precision,
+                       num2bigint)) {
         tk_log_message(tk_log_trace, "Failed to get the data type size '%s'", text.c_str());
         return false;
       }

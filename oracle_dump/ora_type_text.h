@@ -25,8 +25,8 @@ class ora_type_text {
   // take the smallest integer type that holds every value of their
   // precision, up to 18 digits, and VT_DECIMAL from 19 to 65 digits.
   // NUMBER(*,0) becomes VT_I8; NUMBER columns without a precision (or
-  // beyond 65 digits) become VT_I8 when the reader's number-to-bigint
-  // option is set, VT_R8 otherwise.
+  // beyond 65 digits) become VT_I8 when num2bigint is set, VT_R8
+  // otherwise.
   static bool get_type(const std::string& text, int32_t& size, VARTYPE& vartype, int32_t& scale,
-                       int32_t& precision, int32_t& ora_type);
+                       int32_t& precision, int32_t& ora_type, bool num2bigint);
 };

@@ -3,7 +3,6 @@
 
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
-#include "oracle_dump/ora_dump_reader.h"
 
 namespace {
 
@@ -34,8 +33,6 @@ bool is_varchar_num(int32_t type_num) {
   return type_num == 1 || type_num == 5 || type_num == 9 || type_num == 97;
 }
 
-bool num2bigint() { return tk_singleton<ora_dump_reader>::instance().get_num2bigint(); }
-
 // The exact VARTYPE of a NUMBER precision read as an unsigned number: an
 // integer type while every value of the precision fits it (18 digits in a
 // BIGINT), then DECIMAL up to the widest DECIMAL a server has; VT_EMPTY
@@ -49,8 +46,7 @@ VARTYPE integer_type(uint32_t precision) {
   return VT_EMPTY;
 }
 
-VARTYPE number_type(int32_t precision, int32_t scale) {
-  const bool bigint = num2bigint();
+VARTYPE number_type(int32_t precision, int32_t scale, bool bigint) {
   tk_log_message(tk_log_trace, "Got NUMBER, is_num2bigint=%d", bigint ? 1 : 0);
   if (scale > 0) return VT_DECIMAL;
   // A negative scale rounds to tens, hundreds ...: an integer of more digits.
@@ -111,13 +107,13 @@ int32_t t_orcale_ftd::native2oratype(int32_t type_num, int32_t charset_id) {
 }
 
 VARTYPE t_orcale_ftd::ora2oletype(int32_t ora_type_code, int32_t length, int32_t precision,
-                                  int32_t scale, int32_t fifth) {
+                                  int32_t scale, int32_t fifth, bool num2bigint) {
   tk_log_message(tk_log_detail, "t_orcale_ftd::ora2oletype(type=%d,s=%d,p=%d)", ora_type_code,
                  scale, precision);
   tk_log_message(tk_log_detail, "length=%d", length);
   switch (ora_type_code) {
     case ora_code::number:
-      return number_type(precision, scale);
+      return number_type(precision, scale, num2bigint);
     case ora_code::blob:
     case ora_code::bfile:
     case ora_code::raw:

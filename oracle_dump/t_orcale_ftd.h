@@ -64,9 +64,10 @@ class t_orcale_ftd : public t_ftd {
   static int32_t native2oratype(int32_t type_num, int32_t charset_id);
   // The VARTYPE of a Data Pump column: VT_NULL for a code outside 1-22.
   // fifth: XMLTYPE gives text when it is not 0 (the caller passes the
-  // column's charset id), else binary.
+  // column's charset id), else binary. num2bigint: NUMBER without a
+  // precision (or beyond DECIMAL's) becomes VT_I8, else VT_R8.
   static VARTYPE ora2oletype(int32_t ora_type, int32_t length, int32_t precision, int32_t scale,
-                             int32_t fifth);
+                             int32_t fifth, bool num2bigint);
   // The Oracle type text of a Data Pump column; throws tk_exception "Unknown
   // field type" (kind 0) for a type number it cannot name.
   static std::wstring native2text(int32_t type_num, int32_t length, int32_t charset_id,

@@ -36,19 +36,22 @@ TEST(TkSingleton, MissingInstanceIsAnInternalError) {
   EXPECT_FALSE(lonely_service::has());
 }
 
-TEST(TkSingleton, FirstObjectStaysRegisteredAndAnyDestructionClearsIt) {
+TEST(TkSingleton, OnlyTheRegisteredObjectsDestructionClearsIt) {
   auto first = std::make_unique<tk_logger>("/dev/null", false, 3, false);
   {
     tk_logger second("/dev/null", false, 3, false);
     EXPECT_EQ(tk_singleton<tk_logger>::ptr(), first.get());
   }
+  EXPECT_EQ(tk_singleton<tk_logger>::get_if(), first.get());
+
+  auto third = std::make_unique<tk_logger>("/dev/null", false, 3, false);
+  first.reset();
+  EXPECT_FALSE(tk_singleton<tk_logger>::has());
+  third.reset();
   EXPECT_FALSE(tk_singleton<tk_logger>::has());
 
-  tk_logger third("/dev/null", false, 3, false);
-  auto fourth = std::make_unique<tk_logger>("/dev/null", false, 3, false);
-  EXPECT_EQ(&tk_singleton<tk_logger>::instance(), &third);
-  fourth.reset();
-  EXPECT_FALSE(tk_singleton<tk_logger>::has());
+  tk_logger fourth("/dev/null", false, 3, false);
+  EXPECT_EQ(&tk_singleton<tk_logger>::instance(), &fourth);
 }
 
 // Counts its runs and can be told to block until released.

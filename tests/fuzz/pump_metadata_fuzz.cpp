@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   xml_platform platform;
   ora_dump_file_context::index_map indices;
-  ora_dump_parser parser(data[0] == 1);
+  ora_dump_parser parser(data[0] == 1, reader.get_num2bigint());
   parser.set_global_indices(&indices);
   if (data[0] == 0) {
     parser.parse_database_objects(text.data(), text.size());

@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      "fuzz");
 
   const auto handler = ora_dump_reader_th_factory::create_token_handler(
-      0, kHandlerKinds[pick % std::size(kHandlerKinds)], "EXPORT:V08.01.07");
+      reader, 0, kHandlerKinds[pick % std::size(kHandlerKinds)], "EXPORT:V08.01.07");
   dump_stream stream(std::make_unique<dump_memory_source>(
       std::string(reinterpret_cast<const char*>(data) + kPrefix, size - kPrefix)));
   const column_kind column = kColumns[pick % std::size(kColumns)];

@@ -103,13 +103,13 @@ TEST_F(ColumnTypes, ClassicTypeTexts) {
   };
   for (const type_case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + (c.num2bigint ? " with num2bigint" : ""));
-    reader.set_num2bigint(c.num2bigint);
     int32_t size = 0;
     VARTYPE vartype = VT_EMPTY;
     int32_t scale = untouched;
     int32_t precision = untouched;
     int32_t code = 0;
-    EXPECT_EQ(ora_type_text::get_type(c.text, size, vartype, scale, precision, code), c.ok);
+    EXPECT_EQ(ora_type_text::get_type(c.text, size, vartype, scale, precision, code, c.num2bigint),
+              c.ok);
     EXPECT_EQ(size, c.size);
     EXPECT_EQ(vartype, c.vartype);
     EXPECT_EQ(code, c.code);
@@ -195,8 +195,8 @@ TEST_F(ColumnTypes, DataPumpVartypes) {
       {19, 0, 0, 0, false, VT_BSTR},
   };
   for (const ole_case& c : cases) {
-    reader.set_num2bigint(c.num2bigint);
-    EXPECT_EQ(t_orcale_ftd::ora2oletype(c.code, 22, c.precision, c.scale, c.fifth), c.vartype)
+    EXPECT_EQ(t_orcale_ftd::ora2oletype(c.code, 22, c.precision, c.scale, c.fifth, c.num2bigint),
+              c.vartype)
         << c.code << " p" << c.precision << " s" << c.scale << " fifth " << c.fifth;
   }
 }

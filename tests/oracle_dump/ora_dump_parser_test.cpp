@@ -82,7 +82,7 @@ struct described {
 
   explicit described(const std::string& xml, bool store_native_type = false) {
     xml_platform platform;
-    ora_dump_parser parser(store_native_type);
+    ora_dump_parser parser(store_native_type, reader.get_num2bigint());
     parser.parse_table_description(xml.data(), xml.size(), &table, file.get());
     columns = parser.release_columns();
   }
@@ -103,7 +103,7 @@ struct catalogued {
 
   explicit catalogued(const std::string& xml) {
     xml_platform platform;
-    ora_dump_parser parser(false);
+    ora_dump_parser parser(false, false);
     parser.set_global_indices(&indices);
     name = parser.parse_database_objects(xml.data(), xml.size());
     kind = parser.get_kind();

@@ -68,7 +68,7 @@ class PumpRowBytes : public reader_test::reader_fixture {
   // The row at offset 0 of data, its cells as text; next receives where
   // the row ended. end: the data end (0: the end of data).
   std::vector<std::string> row(const std::string& data, int64_t end = 0, int64_t* next = nullptr) {
-    m_handler = std::make_unique<ora_dump_pump_reader_th>(4);
+    m_handler = std::make_unique<ora_dump_pump_reader_th>(reader, 4);
     m_stream = std::make_unique<dump_stream>(std::make_unique<dump_memory_source>(data));
     int64_t next_pos = -1;
     std::unique_ptr<udb_record> record = m_handler->get_record(*m_stream, m_schema, end, next_pos);
@@ -119,7 +119,7 @@ TEST_F(PumpRowBytes, end_test_cases) {
     SCOPED_TRACE(c.what);
     dump_stream stream(std::make_unique<dump_memory_source>(c.data));
     stream.seekg(c.at);
-    ora_dump_pump_reader_th handler(4);
+    ora_dump_pump_reader_th handler(reader, 4);
     handler.set_data_end(c.data_end);
     handler.set_block_starts(c.block_starts);
     EXPECT_EQ(handler.check_for_eof(stream), c.eof);
@@ -301,7 +301,7 @@ TEST_F(PumpRowBytes, a_new_table_at_the_old_columns_addresses_is_learned_anew) {
   // the address of the old one. Its rows must not be read as the old type
   // (here a BLOB, whose value would wait for the LOB section).
   columns({kBlob});
-  ora_dump_pump_reader_th handler(4);
+  ora_dump_pump_reader_th handler(reader, 4);
   int64_t next_pos = 0;
   dump_stream first(std::make_unique<dump_memory_source>(bytes({0x3C, 0, 0, 1})));
   handler.get_record(first, m_schema, 0, next_pos);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "oracle_dump/ora_dump_pump_reader_th.h"
+#include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_dump_reader_th_10.h"
 #include "oracle_dump/ora_dump_reader_th_7.h"
 #include "oracle_dump/ora_dump_reader_th_8.h"
@@ -23,6 +24,7 @@ std::string class_of(const ora_dump_reader_th& handler) {
 }
 
 TEST(TokenHandlerFactory, ChoosesByKind) {
+  ora_dump_reader reader;
   struct kind_case {
     uint32_t kind;
     const char* handler;
@@ -33,13 +35,14 @@ TEST(TokenHandlerFactory, ChoosesByKind) {
       {12, "th_10"}, {13, "th_10"}, {19, "th_10"}, {21, "th_10"}, {0xFFFFFFFF, "th_10"},
   };
   for (const auto& c : cases) {
-    const auto handler = ora_dump_reader_th_factory::create_token_handler(4, c.kind, "");
+    const auto handler = ora_dump_reader_th_factory::create_token_handler(reader, 4, c.kind, "");
     ASSERT_NE(handler, nullptr);
     EXPECT_EQ(class_of(*handler), c.handler) << c.kind;
   }
 }
 
 TEST(TokenHandlerFactory, ClassesDifferInLobFlagAndByteOrder) {
+  ora_dump_reader reader;
   struct class_case {
     uint32_t kind;
     int16_t initial_skip_flag;
@@ -51,7 +54,7 @@ TEST(TokenHandlerFactory, ClassesDifferInLobFlagAndByteOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
-    const auto handler = ora_dump_reader_th_factory::create_token_handler(5, c.kind, "");
+    const auto handler = ora_dump_reader_th_factory::create_token_handler(reader, 5, c.kind, "");
     EXPECT_EQ(handler->m_skip_blob_flag, c.initial_skip_flag);
     EXPECT_TRUE(handler->m_arr_fields.empty());
     EXPECT_TRUE(handler->has_lob_prefix());
@@ -63,14 +66,16 @@ TEST(TokenHandlerFactory, ClassesDifferInLobFlagAndByteOrder) {
 }
 
 TEST(TokenHandlerFactory, DataPumpHandlerKeepsItsVersion) {
+  ora_dump_reader reader;
   test_support::log_capture log;
-  const auto handler = ora_dump_reader_th_factory::create_token_handler(5, 1, "");
+  const auto handler = ora_dump_reader_th_factory::create_token_handler(reader, 5, 1, "");
   EXPECT_EQ(dynamic_cast<const ora_dump_pump_reader_th&>(*handler).m_version, 5);
   EXPECT_TRUE(log.has_line("ora_dump_reader_th_factory::create_token_handler(1)"));
   EXPECT_TRUE(log.has_line("ora_dump_pump_reader_th::ctor(version=5)"));
 }
 
 TEST(TokenHandlerFactory, ExportVersionFromTheHeaderText) {
+  ora_dump_reader reader;
   struct text_case {
     const char* text;
     ora_dump_reader_th_8::export_version expected;
@@ -86,7 +91,7 @@ TEST(TokenHandlerFactory, ExportVersionFromTheHeaderText) {
       {"IMPORT:V08.01.07", {0, 0, 0}},
   };
   for (const auto& c : cases) {
-    const auto handler = ora_dump_reader_th_factory::create_token_handler(0, 8, c.text);
+    const auto handler = ora_dump_reader_th_factory::create_token_handler(reader, 0, 8, c.text);
     EXPECT_EQ(dynamic_cast<const ora_dump_reader_th_8&>(*handler).m_export_version, c.expected)
         << c.text;
   }

@@ -223,7 +223,7 @@ TEST_F(RowErrors, ColumnsOfTheSameNameInAnotherCase) {
 
 TEST_F(RowErrors, XmlTypeValues) {
   read_bytes(dumpgen::classic_header_bytes(dumpgen::header_for(export_form::v10)));
-  auto handler = ora_dump_reader_th_factory::create_token_handler(0, 10, "");
+  auto handler = ora_dump_reader_th_factory::create_token_handler(reader, 0, 10, "");
   std::istringstream four(std::string("\x00\x01\x02\x03", 4));
   EXPECT_EQ(rows_test::describe(handler->get_xmltype_value(four, 4, 873)), "");
   std::istringstream xml(dumpgen::xmltype_value("<a/>") + std::string(1, '\0') + "tail");

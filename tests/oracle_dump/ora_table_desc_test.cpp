@@ -41,7 +41,7 @@ class TableDesc : public reader_fixture {
   void expect_columns(const std::string& body, const std::vector<column_expect>& expected) {
     SCOPED_TRACE(body);
     test_table table;
-    ora_table_desc desc(table, false);
+    ora_table_desc desc(table, &reader, false);
     ASSERT_TRUE(desc.process_table_desc(body));
     const udb_schema& schema = table.get_schema();
     ASSERT_EQ(schema.size(), expected.size());
@@ -133,7 +133,7 @@ TEST_F(TableDesc, TableLevelItemsAreNoColumns) {
   for (const item_case& c : cases) {
     SCOPED_TRACE(c.body);
     test_table table;
-    ora_table_desc desc(table);
+    ora_table_desc desc(table, &reader);
     ASSERT_TRUE(desc.process_table_desc(c.body));
     ASSERT_EQ(table.get_schema().size(), 1u);
     EXPECT_EQ(table.get_schema()[0]->name, L"A");
@@ -143,7 +143,7 @@ TEST_F(TableDesc, TableLevelItemsAreNoColumns) {
 
 TEST_F(TableDesc, UnparsableBodies) {
   test_table table(L"EMP");
-  ora_table_desc desc(table);
+  ora_table_desc desc(table, &reader);
   EXPECT_FALSE(desc.process_table_desc("\"A\" NUMBER"));
   EXPECT_FALSE(desc.process_table_desc("(\"A\" NUMBER(5)"));
   EXPECT_FALSE(desc.process_table_desc("(\"A)\" NUMBER(5)"));
@@ -158,7 +158,7 @@ TEST_F(TableDesc, UnparsableBodies) {
   };
   for (const failure_case& c : cases) {
     test_table failing(L"EMP");
-    ora_table_desc parser(failing);
+    ora_table_desc parser(failing, &reader);
     try {
       parser.process_table_desc(c.body);
       ADD_FAILURE() << c.body << " parsed";
@@ -169,14 +169,14 @@ TEST_F(TableDesc, UnparsableBodies) {
   }
   // Columns before the failing item stay.
   test_table partial(L"EMP");
-  ora_table_desc parser(partial);
+  ora_table_desc parser(partial, &reader);
   EXPECT_THROW(parser.process_table_desc("(\"A\" NUMBER(5), \"B\")"), tk_exception);
   EXPECT_EQ(partial.get_schema().size(), 1u);
 }
 
 TEST_F(TableDesc, NativeTypesWhenAsked) {
   test_table table;
-  ora_table_desc desc(table, true);
+  ora_table_desc desc(table, &reader, true);
   ASSERT_TRUE(desc.process_table_desc("(\"N\" NUMBER(10), \"V\" VARCHAR2(5), \"L\" LONG RAW)"));
   EXPECT_EQ(table.get_schema()[0]->native_type, L"NUMBER(10)");
   EXPECT_EQ(table.get_schema()[1]->native_type, L"");
@@ -205,23 +205,25 @@ TEST_F(TableDesc, NamesInTheSessionsCharacterSet) {
     read_bytes(dumpgen::classic_header_bytes(header));
     const std::wstring expected = c.session == 171 ? L"CITT\u0410" : L"CITT\u00C0";
     test_table table;
-    ora_table_desc desc(table);
+    ora_table_desc desc(table, &reader);
     ASSERT_TRUE(desc.process_table_desc("(\"" + std::string(c.name) + "\" VARCHAR2(50))"));
     EXPECT_EQ(table.get_schema()[0]->name, expected);
-    EXPECT_EQ(ora_table_desc::get_fields_names(("\"ID\", \"" + std::string(c.name) + "\")").c_str()),
+    EXPECT_EQ(ora_table_desc::get_fields_names(
+                  &reader, ("\"ID\", \"" + std::string(c.name) + "\")").c_str()),
               (std::vector<std::wstring>{L"ID", expected}));
   }
 }
 
 TEST_F(TableDesc, InsertColumnNames) {
-  EXPECT_EQ(ora_table_desc::get_fields_names("\"A\", \"B\")"),
+  EXPECT_EQ(ora_table_desc::get_fields_names(&reader, "\"A\", \"B\")"),
             (std::vector<std::wstring>{L"A", L"B"}));
-  EXPECT_EQ(ora_table_desc::get_fields_names("\"A,B\", \"C D\")"),
+  EXPECT_EQ(ora_table_desc::get_fields_names(&reader, "\"A,B\", \"C D\")"),
             (std::vector<std::wstring>{L"A,B", L"C D"}));
-  EXPECT_TRUE(ora_table_desc::get_fields_names("").empty());
-  EXPECT_EQ(ora_table_desc::get_fields_names("\"A\", \"B"), (std::vector<std::wstring>{L"A"}));
+  EXPECT_TRUE(ora_table_desc::get_fields_names(&reader, "").empty());
+  EXPECT_EQ(ora_table_desc::get_fields_names(&reader, "\"A\", \"B"),
+            (std::vector<std::wstring>{L"A"}));
   try {
-    ora_table_desc::get_fields_names(nullptr);
+    ora_table_desc::get_fields_names(&reader, nullptr);
     ADD_FAILURE();
   } catch (const tk_exception& e) {
     EXPECT_STREQ(e.what(), "Cannot parse the list of fields in the INSERT statement");
@@ -268,7 +270,7 @@ TEST(KeyLists, ListsFromTheStream) {
     EXPECT_EQ(static_cast<int>(first.tellg()), c.after);
     std::istringstream second(c.text);
     std::vector<std::wstring> names{L"old"};
-    ora_table_desc::get_field_list(second, names);
+    ora_table_desc::get_field_list(nullptr, second, names);
     EXPECT_EQ(names, c.names);
   }
   // A list without its end reads no further than 64 KiB.
@@ -306,7 +308,7 @@ TEST_F(TableDesc, DefaultValues) {
   };
   for (const default_case& c : cases) {
     SCOPED_TRACE(c.text);
-    const ole_variant value = get_def_value(c.type, c.text);
+    const ole_variant value = get_def_value(&reader, c.type, c.text);
     EXPECT_EQ(value.get_type(), c.result);
     EXPECT_EQ(value.to_string(), c.printed);
   }
@@ -357,7 +359,7 @@ TEST_F(TableDesc, EveryCreateTableOfTheRealDumps) {
       const size_t end = bytes.find('\n', at + 1);
       const std::string body = create_table_body(bytes.substr(at + 1, end - at - 1));
       test_table table;
-      ora_table_desc desc(table);
+      ora_table_desc desc(table, &reader);
       bool parsed = false;
       EXPECT_NO_THROW(parsed = desc.process_table_desc(body)) << body;
       EXPECT_TRUE(parsed) << body;
@@ -378,7 +380,7 @@ TEST_F(TableDesc, RealKeysInsideCreateTable) {
   ASSERT_NE(at, std::string::npos);
   const std::string line = bytes.substr(at + 1, bytes.find('\n', at + 1) - at - 1);
   test_table table(L"COUNTRIES");
-  ora_table_desc desc(table);
+  ora_table_desc desc(table, &reader);
   ASSERT_TRUE(desc.process_table_desc(create_table_body(line)));
   ASSERT_EQ(table.get_schema().size(), 3u);
   EXPECT_TRUE(table.get_schema()[0]->b_not_null);
@@ -395,7 +397,7 @@ TEST_F(TableDesc, RealNamesInTheirCodePage) {
   ASSERT_NE(at, std::string::npos);
   const std::string line = bytes.substr(at + 1, bytes.find('\n', at + 1) - at - 1);
   test_table table(L"AEROPORTO");
-  ora_table_desc desc(table);
+  ora_table_desc desc(table, &reader);
   ASSERT_TRUE(desc.process_table_desc(create_table_body(line)));
   // Session WE8MSWIN1252, rows AL32UTF8.
   EXPECT_TRUE(table.get_schema().find_field(L"CITT\u00C0"));

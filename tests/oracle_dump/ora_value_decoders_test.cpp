@@ -54,7 +54,7 @@ std::vector<uint8_t> bytes_of(const std::string& text) {
 class Decoders : public reader_fixture {
  protected:
   std::unique_ptr<ora_dump_reader_th> handler(uint32_t kind = 10) {
-    return ora_dump_reader_th_factory::create_token_handler(0, kind, "EXPORT:V08.01.07");
+    return ora_dump_reader_th_factory::create_token_handler(reader, 0, kind, "EXPORT:V08.01.07");
   }
 
   // The value of bytes in a column, with the stream position after it.

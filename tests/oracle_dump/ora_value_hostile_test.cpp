@@ -58,7 +58,7 @@ class HostileValues : public reader_fixture {
   }
 
   std::unique_ptr<ora_dump_reader_th> handler(uint32_t kind) {
-    return ora_dump_reader_th_factory::create_token_handler(0, kind, "EXPORT:V08.01.07");
+    return ora_dump_reader_th_factory::create_token_handler(reader, 0, kind, "EXPORT:V08.01.07");
   }
 };
 
