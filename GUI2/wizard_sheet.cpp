@@ -146,8 +146,14 @@ void wizard_sheet::add_page(std::unique_ptr<wizard_page> page) {
 
 wizard_sheet::ending wizard_sheet::run() {
   if (m_pages.empty()) return ending::cancelled;
+  // Sized with both the header band and the watermark shown, so that every
+  // page fits whichever of them it shows: the unattended sheet starts on a
+  // page with a header and ends on one with the watermark.
+  m_header->Show();
+  m_watermark->Show();
   Layout();
   GetSizer()->SetSizeHints(this);
+  const wxSize full = GetMinSize();
   activate(0, +1);
   // Modal-dialog hooks (tests answering dialogs) see the sheet as a dialog.
   const int hooked = wxModalDialogHook::CallEnter(this);
@@ -159,6 +165,11 @@ wizard_sheet::ending wizard_sheet::run() {
   // every other window of the program, the help window among them, deaf to
   // the user. Boxes and dialogs stay modal to the sheet.
   Show();
+  // Showing fits the window to the first page alone.
+  SetMinSize(full);
+  wxSize size = GetSize();
+  size.IncTo(full);
+  SetSize(size);
   wxGUIEventLoop loop;
   m_loop = &loop;
   const int code = loop.Run();

@@ -41,7 +41,7 @@ bool load_while_empty(tk_yaml_config& list, const char* name,
 bool word_is(const std::wstring& word, const wchar_t* upper) {
   if (word.size() != std::wcslen(upper)) return false;
   for (size_t i = 0; i < word.size(); ++i) {
-    if (std::towupper(word[i]) != upper[i]) return false;
+    if (std::towupper(static_cast<wint_t>(word[i])) != static_cast<wint_t>(upper[i])) return false;
   }
   return true;
 }

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_box_expect.h"
 #include "tests/support/wx_dialog_driver.h"
+#include "tests/wizard/test_server_login.h"
 #include "tests/wizard/work_wizard.h"
 #include "wizard/edit_table_dialog.h"
 
@@ -47,8 +49,13 @@ const fs::path kShipped = fs::path(__FILE__).parent_path() / ".." / ".." / "wiza
 // The rows of the dialog for EMP.
 enum emp_row { empno, ename, sal, comm, hiredate, code };
 
+// The rows of the dialog for NOTES.
+enum notes_row { note_id, summary, body };
+
 // EMP (EMPNO NUMBER(4) primary key, ENAME VARCHAR2(10), SAL and COMM
-// NUMBER(7,2), HIREDATE DATE, CODE RAW(16)) with three rows.
+// NUMBER(7,2), HIREDATE DATE, CODE RAW(16)) with three rows, and NOTES
+// whose texts are too long for a VARCHAR row: SUMMARY VARCHAR2(65535) and
+// BODY VARCHAR2(65536).
 std::string emp_dump() {
   using dumpgen::cell;
   using dumpgen::export_form;
@@ -78,6 +85,15 @@ std::string emp_dump() {
                                                                      {desc::raw, 16}}),
                         rows);
   w.alter_primary_key("EMP", "PK_EMP", "\"EMPNO\"");
+  w.end_table();
+  w.table_marker("NOTES");
+  w.create_table("NOTES",
+                 "\"ID\" NUMBER(4, 0), \"SUMMARY\" VARCHAR2(65535), \"BODY\" VARCHAR2(65536)");
+  dumpgen::insert_block(
+      w, "NOTES", "\"ID\", \"SUMMARY\", \"BODY\"",
+      dumpgen::descriptor_block(
+          export_form::v10, {{desc::number, 22}, {desc::varchar2, 4000}, {desc::varchar2, 4000}}),
+      {dumpgen::row(export_form::v10, {number("1"), cell("short"), cell("long")})});
   w.end_table();
   w.exit_trailer();
   return w.bytes();
@@ -121,41 +137,67 @@ bool shown(dialog& d, int id) { return d.FindWindow(id)->IsShown(); }
 
 /* ---- the job ---- */
 
-class EditTable : public convertor_test::settings_home {
- protected:
-  EditTable() {
-    write_file(scratch("emp.dmp"), emp_dump());
-    m_job.src = tk_utf8_to_ucs2(scratch("emp.dmp"));
-    m_job.dest = tk_utf8_to_ucs2(scratch("emp.sql"));
-    m_job.direct = false;
+// The shipped type lists for the test's time.
+class shipped_type_lists {
+ public:
+  shipped_type_lists() {
     sql_type_lists_clear();
     sql_type_lists_set_program(kShipped / "wrenfeld");
   }
-  ~EditTable() override {
+  ~shipped_type_lists() {
     sql_type_lists_clear();
     sql_type_lists_set_program(std::nullopt);
   }
-  void SetUp() override { ASSERT_TRUE(m_wizard.read_dump()); }
+};
 
-  // Opens the dialog for EMP and acts in it; edit_table's answer.
-  bool edit(const std::function<void(dialog&)>& act) {
+// A wizard whose job reads the test dump, written into a folder, and
+// converts to a script there.
+class dump_wizard : public wizard_test::work_wizard {
+ public:
+  explicit dump_wizard(const test_support::temp_dir& folder) : m_script(folder.file("emp.sql")) {
+    write_file(folder.file("emp.dmp"), emp_dump());
+    job.src = tk_utf8_to_ucs2(folder.file("emp.dmp"));
+    job.dest = tk_utf8_to_ucs2(m_script);
+    job.direct = false;
+  }
+  // Opens the dialog for a table and acts in it; edit_table's answer.
+  bool edit(const std::function<void(dialog&)>& act, const wchar_t* table = L"EMP") {
     test_support::dialog_driver<dialog> driver(act);
-    const bool stored = edit_table(&m_wizard.sheet, L"EMP");
+    const bool stored = edit_table(&sheet, table);
     EXPECT_TRUE(driver.done());
     return stored;
   }
-  const sql_field_mutator* field(const wchar_t* name) const {
-    const sql_table_mutator* table = m_job.get_table_mutator3(L"EMP");
+  // Runs the conversion of one table.
+  void convert_table(const wchar_t* table) {
+    job.selected_tables = {table};
+    convert();
+  }
+  const std::string& script() const { return m_script; }
+
+ private:
+  shipped_type_lists m_lists;
+  std::string m_script;
+};
+
+class EditTable : public convertor_test::settings_home {
+ protected:
+  void SetUp() override { ASSERT_TRUE(m_wizard.read_dump()); }
+
+  bool edit(const std::function<void(dialog&)>& act, const wchar_t* table = L"EMP") {
+    return m_wizard.edit(act, table);
+  }
+  const sql_field_mutator* field(const wchar_t* name, const wchar_t* table_name = L"EMP") const {
+    const sql_table_mutator* table = m_job.get_table_mutator3(table_name);
     return table == nullptr ? nullptr : table->get_field_mutator(name);
   }
-  // The script of a run that converts EMP.
-  std::string convert() {
-    m_job.selected_tables = {L"EMP"};
-    m_wizard.convert();
-    return without_cr(read_file(scratch("emp.sql")));
+  // The script of a run that converts the table.
+  std::string convert(const wchar_t* table = L"EMP") {
+    m_wizard.convert_table(table);
+    return without_cr(read_file(m_wizard.script()));
   }
 
-  wizard_test::work_wizard m_wizard;
+  test_support::temp_dir m_folder;
+  dump_wizard m_wizard{m_folder};
   wrenfeld_convertor& m_job = m_wizard.job;
 };
 
@@ -509,6 +551,30 @@ TEST_F(EditTable, ARenamedVarbinaryKeepsItsLength) {
   EXPECT_NE(convert().find("`CODE2` VARBINARY(16)"), std::string::npos);
 }
 
+// A default length from 65536 up is none to the dialog: it shows empty,
+// and leaving the row stores none (-1); one below shows and stays as it is.
+TEST_F(EditTable, LengthsFrom65536ShowEmptyAndAreStoredAsNone) {
+  EXPECT_TRUE(edit(
+      [](dialog& d) {
+        select(d, summary);
+        EXPECT_EQ(chosen_type(d), "MEDIUMTEXT");
+        EXPECT_EQ(text(d, dialog::kLengthId), "65535");
+        select(d, body);
+        EXPECT_EQ(chosen_type(d), "MEDIUMTEXT");
+        EXPECT_EQ(text(d, dialog::kLengthId), "");
+        select(d, note_id);
+        click(d, wxID_OK);
+      },
+      L"NOTES"));
+  EXPECT_EQ(field(L"SUMMARY", L"NOTES"), nullptr);
+  ASSERT_NE(field(L"BODY", L"NOTES"), nullptr);
+  EXPECT_EQ(field(L"BODY", L"NOTES")->native_type.length, -1);
+  EXPECT_EQ(field(L"BODY", L"NOTES")->native_type.type_name, L"MEDIUMTEXT");
+  const std::string script = convert(L"NOTES");
+  EXPECT_NE(script.find("`BODY` MEDIUMTEXT"), std::string::npos) << script;
+  EXPECT_NE(script.find("VALUES (1, 'short', 'long');"), std::string::npos) << script;
+}
+
 /* ---- missing data files ---- */
 
 class EditTableFiles : public EditTableOwnLists {
@@ -548,8 +614,7 @@ class EditTableServerTypes : public test_support::mariadb_test {};
 TEST_F(EditTableServerTypes, EveryOfferedTypeMakesAColumn) {
   tk_yaml_config map;
   ASSERT_TRUE(map.load((kShipped / "sql.map").c_str()));
-  sql_type_lists_clear();
-  sql_type_lists_set_program(kShipped / "wrenfeld");
+  shipped_type_lists lists;
   ASSERT_TRUE(sql_type_attributes_load());
   const std::string database = own_database("wz_edit_types");
   admin().exec("CREATE DATABASE `" + database + "`");
@@ -566,48 +631,51 @@ TEST_F(EditTableServerTypes, EveryOfferedTypeMakesAColumn) {
     EXPECT_NO_THROW(admin().exec("CREATE TABLE `" + database + "`.t" + std::to_string(++table) +
                                  " (c " + column + ")"));
   }
-  sql_type_lists_clear();
-  sql_type_lists_set_program(std::nullopt);
 }
 
-// The edited script replayed on the server.
-class EditTableServer : public test_support::mariadb_client_test {
+// The edited EMP on the server: converted live, as the wizard does when
+// connected, or to a script that is then replayed.
+enum class delivery { live, script };
+
+class EditTableServer : public test_support::mariadb_client_test,
+                        public ::testing::WithParamInterface<delivery> {
  protected:
   void SetUp() override {
     mariadb_client_test::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    write_file(m_dir.file("emp.dmp"), emp_dump());
-    m_wizard.job.src = tk_utf8_to_ucs2(m_dir.file("emp.dmp"));
-    m_wizard.job.dest = tk_utf8_to_ucs2(m_dir.file("emp.sql"));
-    m_wizard.job.direct = false;
-    sql_type_lists_clear();
-    sql_type_lists_set_program(kShipped / "wrenfeld");
+    m_database = own_database(GetParam() == delivery::live ? "wz_edit_live" : "wz_edit_script");
+    if (GetParam() == delivery::live) {
+      wizard_test::log_in_to_test_server(m_wizard.job, settings());
+      m_wizard.job.dest = tk_utf8_to_ucs2(m_database);
+      m_wizard.job.mode = 0;
+    }
     ASSERT_TRUE(m_wizard.read_dump());
   }
-  void TearDown() override {
-    sql_type_lists_clear();
-    sql_type_lists_set_program(std::nullopt);
-    mariadb_client_test::TearDown();
+  // Converts EMP into m_database.
+  void convert() {
+    m_wizard.convert_table(L"EMP");
+    EXPECT_TRUE(m_wizard.sheet.error_list().empty());
+    if (GetParam() == delivery::live) return;
+    admin().exec("CREATE DATABASE `" + m_database + "`");
+    std::string output;
+    ASSERT_EQ(
+        test_support::replay_script(client(), settings(), m_wizard.script(), m_database, output), 0)
+        << output;
   }
-  test_support::temp_dir m_dir;
-  wizard_test::work_wizard m_wizard;
+
+  convertor_test::scoped_settings_home m_home;
+  test_support::temp_dir m_folder;
+  dump_wizard m_wizard{m_folder};
+  std::string m_database;
 };
 
-TEST_F(EditTableServer, TheEditedTableIsCreatedWithTheDumpsRows) {
-  test_support::dialog_driver<dialog> driver([](dialog& d) {
+TEST_P(EditTableServer, TheEditedTableIsCreatedWithTheDumpsRows) {
+  ASSERT_TRUE(m_wizard.edit([](dialog& d) {
     make_the_edits(d);
     click(d, wxID_OK);
-  });
-  ASSERT_TRUE(edit_table(&m_wizard.sheet, L"EMP"));
-  m_wizard.job.selected_tables = {L"EMP"};
-  m_wizard.convert();
-  const std::string database = own_database("wz_edit_table");
-  admin().exec("CREATE DATABASE `" + database + "`");
-  std::string output;
-  ASSERT_EQ(
-      test_support::replay_script(client(), settings(), m_dir.file("emp.sql"), database, output), 0)
-      << output;
-  const auto created = admin().rows("SHOW CREATE TABLE `" + database + "`.EMPLOYEES");
+  }));
+  convert();
+  const auto created = admin().rows("SHOW CREATE TABLE `" + m_database + "`.EMPLOYEES");
   ASSERT_EQ(created.size(), 1u);
   const std::string text = created[0][1].value_or("");
   EXPECT_NE(text.find("`NAME` varchar(50)"), std::string::npos) << text;
@@ -616,11 +684,17 @@ TEST_F(EditTableServer, TheEditedTableIsCreatedWithTheDumpsRows) {
   EXPECT_NE(text.find("PRIMARY KEY (`EMPNO`)"), std::string::npos) << text;
   EXPECT_EQ(text.find("COMM"), std::string::npos) << text;
   const auto rows = admin().rows("SELECT EMPNO, NAME, SALARY, HIREDATE, HEX(CODE) FROM `" +
-                                 database + "`.EMPLOYEES ORDER BY EMPNO");
+                                 m_database + "`.EMPLOYEES ORDER BY EMPNO");
   using row = std::vector<std::optional<std::string>>;
   EXPECT_EQ(rows, (std::vector<row>{{"7369", "SMITH", "800.00", "1981-02-01", "61616161"},
                                     {"7370", "ALLEN", "1600.50", "1981-02-02", "62626262"},
                                     {"7371", "WARD", "1250.25", "1981-02-03", "63636363"}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(LiveAndByScript, EditTableServer,
+                         ::testing::Values(delivery::live, delivery::script),
+                         [](const ::testing::TestParamInfo<delivery>& info) {
+                           return info.param == delivery::live ? "live" : "script";
+                         });
 
 }  // namespace

@@ -185,6 +185,24 @@ TEST_F(WizardLayout, EveryPageFitsTheSheet) {
   EXPECT_EQ(m_job.get_outcome(), run_outcome::completed);
 }
 
+// The unattended sheet starts on a page with a header band and ends on one
+// with the watermark: the finish page fits it with either text.
+TEST_F(WizardLayout, TheUnattendedSheetFitsItsFinishPage) {
+  wizard_sheet sheet(kTitle);
+  for (auto& page : make_wizard_pages(wizard_mode::unattended)) sheet.add_page(std::move(page));
+  // No dump to read: the reading page is left for the finish page at once.
+  m_job.src.clear();
+  sheet.CallAfter([&] {
+    sheet.show_page(kFinishPage);
+    check_and_shoot(sheet, "unattended_116_success.png");
+    sheet.add_error("This is a non-leading part of multifile dump.");
+    sheet.show_page(kFinishPage);
+    check_and_shoot(sheet, "unattended_116_errors.png");
+    sheet.end(wizard_sheet::ending::cancelled);
+  });
+  EXPECT_EQ(sheet.run(), wizard_sheet::ending::cancelled);
+}
+
 struct dialog_case {
   const char* png;
   std::function<std::unique_ptr<wxDialog>()> make;
