@@ -1,6 +1,8 @@
 // The opened dump as a database.
 #include "oracle_dump/ora_dump_file.h"
 
+#include <stdexcept>
+
 #include "TK/tk_exception.h"
 #include "TK/tk_format.h"
 #include "TK/tk_log.h"
@@ -32,10 +34,12 @@ ora_dump_file::~ora_dump_file() {
   tk_log_message(tk_log_trace, "ora_dump_file::~ora_dump_file()");
   try {
     save_cache();
-  } catch (const std::exception& failure) {
+  } catch (const tk_exception& failure) {
     tk_log_message(tk_log_user, "Failed to save the cache file: %s", failure.what());
-  } catch (...) {
-    tk_log_message(tk_log_user, "Failed to save the cache file");
+  } catch (const std::exception& failure) {
+    // The cache is only a shortcut for the next opening: losing it is no
+    // error, and a destructor lets nothing out (memory running short too).
+    tk_log_message(tk_log_user, "Failed to save the cache file: %s", failure.what());
   }
   tk_log_message(tk_log_detail, "ora_dump_file::~ora_dump_file - END");
 }

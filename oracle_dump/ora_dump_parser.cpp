@@ -11,9 +11,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <string_view>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/SAXParser.hpp>
+#include <xercesc/sax/SAXException.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
@@ -21,7 +23,6 @@
 
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
-#include "TK/tk_process_exit.h"
 #include "TK/tk_unicode.h"
 #include "UDB/udb_database.h"
 #include "UDB/udb_recordset.h"
@@ -156,6 +157,12 @@ void fix_number_scale(int32_t& precision, int32_t& scale) {
 // The end of a table block in the catalogue pass.
 struct stop_at_table_name {};
 
+// A failure the XML reader or the library raised outside the document's
+// own error reports.
+void log_unknown_failure() {
+  tk_log_message(tk_log_user, "Couldn't parse xml table description. Unknown error");
+}
+
 }  // namespace
 
 /* The platform. */
@@ -224,7 +231,8 @@ void ora_dump_parser::push(frame_kind kind_of_frame) {
 }
 
 void ora_dump_parser::pop() {
-  tk_log_message(tk_log_detail, "Before parent->popHandler(parent->level=%d)", m_level);
+  tk_log_message(tk_log_detail, "Before parent->popHandler(parent->level=%d)",
+                 static_cast<int>(m_level));
   if (m_frames.size() > 1) m_frames.pop_back();
   tk_log_message(tk_log_detail, "After parent->popHandler");
 }
@@ -268,6 +276,7 @@ std::wstring ora_dump_parser::parse_database_objects(const char* text, size_t le
   tk_log_message(tk_log_trace, "ora_dump_parser::parse_database_objects");
   m_describing = false;
   m_malformed = false;
+  bool failed = false;
   try {
     run(text, length);
   } catch (const stop_at_table_name&) {
@@ -277,10 +286,15 @@ std::wstring ora_dump_parser::parse_database_objects(const char* text, size_t le
     m_malformed = true;
     return std::wstring();
   } catch (const tk_exception&) {
-  } catch (const tk_process_exit&) {
-    throw;
-  } catch (...) {
-    tk_log_message(tk_log_user, "Couldn't parse xml table description. Unknown error");
+  } catch (const xercesc::SAXException&) {
+    failed = true;
+  } catch (const std::runtime_error&) {
+    failed = true;
+  } catch (const std::logic_error&) {
+    failed = true;
+  }
+  if (failed) {
+    log_unknown_failure();
     m_malformed = true;
     return std::wstring();
   }
@@ -304,10 +318,12 @@ bool ora_dump_parser::parse_table_description(const char* text, size_t length, u
                    utf8_of(wide_of(failure.getMessage())).c_str());
   } catch (const tk_exception& failure) {
     tk_log_message(tk_log_user, "%s", failure.what());
-  } catch (const tk_process_exit&) {
-    throw;
-  } catch (...) {
-    tk_log_message(tk_log_user, "Couldn't parse xml table description. Unknown error");
+  } catch (const xercesc::SAXException&) {
+    log_unknown_failure();
+  } catch (const std::runtime_error&) {
+    log_unknown_failure();
+  } catch (const std::logic_error&) {
+    log_unknown_failure();
   }
   complete = complete && !m_malformed;
   if (complete && database != nullptr) database->add_relationships(m_rels);
@@ -382,226 +398,256 @@ xercesc::InputSource* ora_dump_parser::resolveEntity(const XMLCh*, const XMLCh*)
 /* Element rules. */
 
 bool ora_dump_parser::dispatch_start(frame& top, const std::wstring& name) {
-  const auto is = [&name](std::wstring_view expected) { return same(name, expected); };
-  const auto start_list = [this](frame_kind list) {
-    clear_map();
-    m_referenced.clear();
-    reset_desc();
-    push(list);
-  };
   switch (top.kind) {
     case frame_kind::root:
-      if (!is(L"ROWSET")) return false;
-      push(frame_kind::rowset);
-      return true;
+      return start_child(same(name, L"ROWSET"), frame_kind::rowset);
     case frame_kind::rowset:
-      if (!is(L"ROW")) return false;
-      push(frame_kind::row);
-      return true;
+      return start_child(same(name, L"ROW"), frame_kind::row);
     case frame_kind::row:
-      if (is(L"TABLE_T")) {
-        tk_log_message(tk_log_trace, "TABLE_T found");
-        m_kind = kind_table;
-        push(frame_kind::table);
-      } else if (is(L"STRMTABLE_T")) {
-        m_kind = kind_stream_table;
-        push(frame_kind::stream_table);
-      } else if (is(L"CONSTRAINT_T")) {
-        m_kind = kind_constraint;
-        push(frame_kind::constraint);
-      } else if (is(L"REF_CONSTRAINT_T")) {
-        m_kind = kind_constraint;
-        push(frame_kind::ref_constraint);
-      } else if (is(L"INDEX_T")) {
-        m_kind = kind_index;
-        push(frame_kind::index);
-      } else {
-        return false;
-      }
-      return true;
+      return start_in_row(name);
     case frame_kind::table:
     case frame_kind::stream_table:
-      if (top.kind == frame_kind::table && is(L"SCHEMA_OBJ")) {
-        push(frame_kind::schema);
-      } else if (top.kind == frame_kind::stream_table && is(L"NAME")) {
-        push(frame_kind::name);
-      } else if (top.kind == frame_kind::stream_table && is(L"OWNER_NAME")) {
-        push(frame_kind::owner);
-      } else if (is(L"COL_LIST")) {
-        m_level = 1;
-        start_list(frame_kind::col_list);
-      } else if (top.kind == frame_kind::table && is_con_list(name)) {
-        tk_log_message(tk_log_detail, "Got constraint");
-        m_level = 2;
-        start_list(frame_kind::conx_list);
-      } else {
-        return false;
-      }
-      return true;
+      return start_in_table(top.kind == frame_kind::table, name);
     case frame_kind::constraint:
     case frame_kind::ref_constraint:
-      if (is(L"BASE_OBJ")) {
-        push(frame_kind::baseobj);
-      } else if (is(top.kind == frame_kind::constraint ? L"CON1" : L"CON2")) {
-        m_level = 2;
-        start_list(frame_kind::conx_item);
-      } else {
-        return false;
-      }
-      return true;
+      return start_in_constraint(top.kind == frame_kind::constraint, name);
     case frame_kind::index:
-      m_level = 7;
-      if (is(L"ANC_OBJ")) {
-        push(frame_kind::skip);
-      } else if (is(L"BASE_OBJ")) {
-        m_level = 9;
-        push(frame_kind::baseobj);
-      } else if (is(L"COL_LIST")) {
-        tk_log_message(tk_log_trace, "index_handler: got COL_LIST block");
-        start_list(frame_kind::col_list);
-      } else if (is(L"NAME")) {
-        push(frame_kind::name);
-      } else if (is(L"OWNER_NAME")) {
-        push(frame_kind::owner);
-      } else {
-        return false;
-      }
-      return true;
+      return start_in_index(name);
     case frame_kind::baseobj:
     case frame_kind::schema:
-      if (is(L"NAME"))
-        push(frame_kind::name);
-      else if (is(L"OWNER_NAME"))
-        push(frame_kind::owner);
-      else
-        return false;
-      return true;
+      return start_in_object(name);
     case frame_kind::conx_list:
       if (!is_con_item(name)) return false;
       reset_desc();
       push(frame_kind::conx_item);
       return true;
     case frame_kind::conx_item:
-      if (is(L"COL_LIST")) {
-        start_list(frame_kind::col_list);
-      } else if (is(L"IND")) {
-        m_level = 7;
-        push(frame_kind::ind);
-      } else if (is(L"SCHEMA_OBJ")) {
-        m_level = 4;
-        push(frame_kind::schema);
-      } else if (is(L"SRC_COL_LIST")) {
-        tk_log_message(tk_log_trace, "Parse FK fields");
-        m_level = 5;
-        clear_map();
-        push(frame_kind::col_list);
-      } else if (is(L"TGT_COL_LIST")) {
-        tk_log_message(tk_log_trace, "Parse PK fields");
-        m_level = 6;
-        m_referenced.clear();
-        push(frame_kind::col_list);
-      } else if (is(L"NAME")) {
-        push(frame_kind::name);
-      } else if (is(L"CONTYPE")) {
-        push(frame_kind::contype);
-      } else {
-        return false;
-      }
-      return true;
+      return start_in_constraint_item(name);
     case frame_kind::col_list:
-      if (is(L"COL_LIST_ITEM")) {
-        if (m_level == 2)
-          m_level = 3;
-        else if (m_level == 7)
-          m_level = 8;
-      } else if (!(is(L"SRC_COL_LIST_ITEM") && m_level == 5) &&
-                 !(is(L"TGT_COL_LIST_ITEM") && m_level == 6)) {
-        return false;
-      }
-      reset_desc();
-      push(frame_kind::col_list_item);
-      return true;
+      return start_in_column_list(name);
     case frame_kind::col_list_item:
-    case frame_kind::col: {
-      struct rule {
-        const wchar_t* element;
-        frame_kind kind;
-        bool in_col;  // also taken inside COL
-      };
-      static const rule kRules[] = {
-          {L"NAME", frame_kind::name, true},
-          {L"BASE_COL_NAME", frame_kind::name, false},
-          {L"COL", frame_kind::col, false},
-          {L"COL_NUM", frame_kind::col_num, true},
-          {L"SEGCOL_NUM", frame_kind::segcol_num, true},
-          {L"INTCOL_NUM", frame_kind::intcol_num, true},
-          {L"BASE_INTCOL_NUM", frame_kind::base_intcol_num, true},
-          {L"CHARSETID", frame_kind::charset, false},
-          {L"PROPERTY", frame_kind::property, false},
-          {L"TYPE_NUM", frame_kind::type_num, false},
-          {L"LENGTH", frame_kind::length, false},
-          {L"PRECISION_NUM", frame_kind::precision, false},
-          {L"SCALE", frame_kind::scale, false},
-          {L"NOT_NULL", frame_kind::not_null, false},
-          {L"TYPEMD", frame_kind::type_md, false},
-          {L"CON", frame_kind::skip, false},
-          {L"LOBMD", frame_kind::skip, false},
-          {L"SEQUENCE", frame_kind::skip, false},
-      };
-      for (const rule& r : kRules) {
-        if ((r.in_col || top.kind == frame_kind::col_list_item) && is(r.element)) {
-          push(r.kind);
-          return true;
-        }
-      }
-      return false;
-    }
+    case frame_kind::col:
+      return start_in_column(top.kind == frame_kind::col, name);
     default:
       return false;
   }
+}
+
+bool ora_dump_parser::start_child(bool taken, frame_kind kind_of_frame) {
+  if (taken) push(kind_of_frame);
+  return taken;
+}
+
+void ora_dump_parser::start_list(frame_kind list) {
+  clear_map();
+  m_referenced.clear();
+  reset_desc();
+  push(list);
+}
+
+bool ora_dump_parser::start_in_row(const std::wstring& name) {
+  struct block {
+    const wchar_t* element;
+    object_kind kind;
+    frame_kind frame;
+  };
+  static const block kBlocks[] = {
+      {L"TABLE_T", kind_table, frame_kind::table},
+      {L"STRMTABLE_T", kind_stream_table, frame_kind::stream_table},
+      {L"CONSTRAINT_T", kind_constraint, frame_kind::constraint},
+      {L"REF_CONSTRAINT_T", kind_constraint, frame_kind::ref_constraint},
+      {L"INDEX_T", kind_index, frame_kind::index},
+  };
+  for (const block& b : kBlocks) {
+    if (!same(name, b.element)) continue;
+    if (b.kind == kind_table) tk_log_message(tk_log_trace, "TABLE_T found");
+    m_kind = b.kind;
+    push(b.frame);
+    return true;
+  }
+  return false;
+}
+
+bool ora_dump_parser::start_in_table(bool full_table, const std::wstring& name) {
+  if (full_table && same(name, L"SCHEMA_OBJ")) {
+    push(frame_kind::schema);
+  } else if (!full_table && same(name, L"NAME")) {
+    push(frame_kind::name);
+  } else if (!full_table && same(name, L"OWNER_NAME")) {
+    push(frame_kind::owner);
+  } else if (same(name, L"COL_LIST")) {
+    m_level = parse_level::table_columns;
+    start_list(frame_kind::col_list);
+  } else if (full_table && is_con_list(name)) {
+    tk_log_message(tk_log_detail, "Got constraint");
+    m_level = parse_level::constraint;
+    start_list(frame_kind::conx_list);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ora_dump_parser::start_in_constraint(bool own_keys, const std::wstring& name) {
+  if (same(name, L"BASE_OBJ")) {
+    push(frame_kind::baseobj);
+  } else if (same(name, own_keys ? L"CON1" : L"CON2")) {
+    m_level = parse_level::constraint;
+    start_list(frame_kind::conx_item);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ora_dump_parser::start_in_index(const std::wstring& name) {
+  m_level = parse_level::index;
+  if (same(name, L"ANC_OBJ")) {
+    push(frame_kind::skip);
+  } else if (same(name, L"BASE_OBJ")) {
+    m_level = parse_level::index_table;
+    push(frame_kind::baseobj);
+  } else if (same(name, L"COL_LIST")) {
+    tk_log_message(tk_log_trace, "index_handler: got COL_LIST block");
+    start_list(frame_kind::col_list);
+  } else {
+    return start_in_object(name);
+  }
+  return true;
+}
+
+bool ora_dump_parser::start_in_object(const std::wstring& name) {
+  if (same(name, L"NAME"))
+    push(frame_kind::name);
+  else if (same(name, L"OWNER_NAME"))
+    push(frame_kind::owner);
+  else
+    return false;
+  return true;
+}
+
+bool ora_dump_parser::start_in_constraint_item(const std::wstring& name) {
+  if (same(name, L"COL_LIST")) {
+    start_list(frame_kind::col_list);
+  } else if (same(name, L"IND")) {
+    m_level = parse_level::index;
+    push(frame_kind::ind);
+  } else if (same(name, L"SCHEMA_OBJ")) {
+    m_level = parse_level::referenced_table;
+    push(frame_kind::schema);
+  } else if (same(name, L"SRC_COL_LIST")) {
+    tk_log_message(tk_log_trace, "Parse FK fields");
+    m_level = parse_level::foreign_key_columns;
+    clear_map();
+    push(frame_kind::col_list);
+  } else if (same(name, L"TGT_COL_LIST")) {
+    tk_log_message(tk_log_trace, "Parse PK fields");
+    m_level = parse_level::referenced_columns;
+    m_referenced.clear();
+    push(frame_kind::col_list);
+  } else if (same(name, L"NAME")) {
+    push(frame_kind::name);
+  } else if (same(name, L"CONTYPE")) {
+    push(frame_kind::contype);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ora_dump_parser::start_in_column_list(const std::wstring& name) {
+  if (same(name, L"COL_LIST_ITEM")) {
+    if (m_level == parse_level::constraint)
+      m_level = parse_level::constraint_column;
+    else if (m_level == parse_level::index)
+      m_level = parse_level::index_column;
+  } else if (!(same(name, L"SRC_COL_LIST_ITEM") && m_level == parse_level::foreign_key_columns) &&
+             !(same(name, L"TGT_COL_LIST_ITEM") && m_level == parse_level::referenced_columns)) {
+    return false;
+  }
+  reset_desc();
+  push(frame_kind::col_list_item);
+  return true;
+}
+
+bool ora_dump_parser::start_in_column(bool inside_col, const std::wstring& name) {
+  struct rule {
+    const wchar_t* element;
+    frame_kind kind;
+    bool in_col;  // also taken inside COL
+  };
+  static const rule kRules[] = {
+      {L"NAME", frame_kind::name, true},
+      {L"BASE_COL_NAME", frame_kind::name, false},
+      {L"COL", frame_kind::col, false},
+      {L"COL_NUM", frame_kind::col_num, true},
+      {L"SEGCOL_NUM", frame_kind::segcol_num, true},
+      {L"INTCOL_NUM", frame_kind::intcol_num, true},
+      {L"BASE_INTCOL_NUM", frame_kind::base_intcol_num, true},
+      {L"CHARSETID", frame_kind::charset, false},
+      {L"PROPERTY", frame_kind::property, false},
+      {L"TYPE_NUM", frame_kind::type_num, false},
+      {L"LENGTH", frame_kind::length, false},
+      {L"PRECISION_NUM", frame_kind::precision, false},
+      {L"SCALE", frame_kind::scale, false},
+      {L"NOT_NULL", frame_kind::not_null, false},
+      {L"TYPEMD", frame_kind::type_md, false},
+      {L"CON", frame_kind::skip, false},
+      {L"LOBMD", frame_kind::skip, false},
+      {L"SEQUENCE", frame_kind::skip, false},
+  };
+  for (const rule& r : kRules) {
+    if ((r.in_col || !inside_col) && same(name, r.element)) {
+      push(r.kind);
+      return true;
+    }
+  }
+  return false;
 }
 
 void ora_dump_parser::end_own(frame& top, const std::wstring& name) {
   switch (top.kind) {
     case frame_kind::table:
     case frame_kind::stream_table:
-      m_level = 0;
+      m_level = parse_level::none;
       break;
     case frame_kind::constraint:
     case frame_kind::ref_constraint:
-      m_level = 0;
+      m_level = parse_level::none;
       tk_log_message(tk_log_trace, "parent->name=%s", utf8_of(m_name).c_str());
       if (!m_name.empty()) add_global_index();
       m_name.clear();
       break;
     case frame_kind::index:
-      m_level = 0;
+      m_level = parse_level::none;
       if (!m_constraint_name.empty()) add_global_index();
       m_name.clear();
       break;
     case frame_kind::schema:
-      if (m_level == 4) m_level = 2;
+      if (m_level == parse_level::referenced_table) m_level = parse_level::constraint;
       break;
     case frame_kind::ind:
-      m_level = 2;
+      m_level = parse_level::constraint;
       break;
     case frame_kind::conx_list:
-      if (m_level == 2) m_level = 0;
+      if (m_level == parse_level::constraint) m_level = parse_level::none;
       break;
     case frame_kind::conx_item:
       if (is_con_item(name)) {
         add_index();
-        m_level = 2;
+        m_level = parse_level::constraint;
       }
       break;
     case frame_kind::col_list:
-      if (m_level == 1) {
+      if (m_level == parse_level::table_columns) {
         build_table_columns();
-        m_level = 0;
-      } else if (m_level == 3 || m_level == 5 || m_level == 6) {
-        m_level = 2;
-      } else if (m_level == 8) {
-        m_level = 7;
+        m_level = parse_level::none;
+      } else if (m_level == parse_level::constraint_column ||
+                 m_level == parse_level::foreign_key_columns ||
+                 m_level == parse_level::referenced_columns) {
+        m_level = parse_level::constraint;
+      } else if (m_level == parse_level::index_column) {
+        m_level = parse_level::index;
       }
       break;
     case frame_kind::col_list_item:
@@ -627,7 +673,7 @@ void ora_dump_parser::apply_value(const frame& top) {
       break;
     case frame_kind::owner:
       // The owner of a referenced table is not the block's owner.
-      if (m_level != 4) m_owner = text;
+      if (m_level != parse_level::referenced_table) m_owner = text;
       break;
     case frame_kind::contype:
       m_contype = number_of(text);
@@ -673,27 +719,25 @@ void ora_dump_parser::apply_value(const frame& top) {
 void ora_dump_parser::set_name(const std::wstring& text) {
   tk_log_message(tk_log_detail, "ora_dump_parser::set_name(%s)", utf8_of(text).c_str());
   switch (m_level) {
-    case 0:
+    case parse_level::none:
       m_name = text;
       tk_log_message(tk_log_trace, "Got table name: %s", utf8_of(text).c_str());
       if (!m_describing && m_kind != kind_constraint) throw stop_at_table_name();
       break;
-    case 1:
-    case 3:
-    case 5:
-    case 6:
-    case 8:
+    case parse_level::table_columns:
+    case parse_level::constraint_column:
+    case parse_level::foreign_key_columns:
+    case parse_level::referenced_columns:
+    case parse_level::index_column:
       m_desc.name = text;
       break;
-    case 2:
-    case 7:
+    case parse_level::constraint:
+    case parse_level::index:
       m_constraint_name = text;
       break;
-    case 4:
-    case 9:
+    case parse_level::referenced_table:
+    case parse_level::index_table:
       m_name2 = text;
-      break;
-    default:
       break;
   }
 }
@@ -728,7 +772,8 @@ void ora_dump_parser::store_item() {
   // Key and index columns keep their list order, and their items end with
   // a SEGCOL_NUM of 0 that would give every column the key 0: they are
   // keyed by their place in the list.
-  const bool key_list = m_level == 3 || m_level == 8;
+  const bool key_list =
+      m_level == parse_level::constraint_column || m_level == parse_level::index_column;
   const int32_t key =
       key_list ? static_cast<int32_t>(m_map_order.size()) + 1 : m_desc.get_col_num();
   const auto found = m_map.find(key);

@@ -84,7 +84,7 @@ class ora_dump_parser : public xercesc::HandlerBase {
                                udb_database* database);
 
   // Results for the caller.
-  int get_kind() const { return m_kind; }
+  object_kind get_kind() const { return m_kind; }
   // The name of the table the block describes (without owner).
   const std::wstring& get_name() const { return m_name; }
   const std::wstring& get_owner() const { return m_owner; }
@@ -126,13 +126,39 @@ class ora_dump_parser : public xercesc::HandlerBase {
  private:
   enum class frame_kind;
   struct frame;
+  // Where in a block the parser is, which tells what a NAME or an owner
+  // names and how a column item is keyed.
+  enum class parse_level {
+    none,                 // the block itself: NAME is the table's name
+    table_columns,        // a table's COL_LIST
+    constraint,           // a constraint list or item: NAME is the constraint's
+    constraint_column,    // an item of a constraint's COL_LIST
+    referenced_table,     // a constraint's SCHEMA_OBJ: the table a key refers to
+    foreign_key_columns,  // SRC_COL_LIST
+    referenced_columns,   // TGT_COL_LIST
+    index,                // an index block, or a constraint's IND
+    index_column,         // an item of an index's COL_LIST
+    index_table,          // an index's BASE_OBJ
+  };
 
   // Runs the parser over the text; a document that cannot be read is
   // logged. Throws what the element rules throw.
   void run(const char* text, size_t length);
   void push(frame_kind kind);
   void pop();
+  // Start tag rules, one per kind of the enclosing frame: each pushes the
+  // frame of an element it takes, false for an element nobody reads.
   bool dispatch_start(frame& top, const std::wstring& name);
+  bool start_child(bool taken, frame_kind kind_of_frame);
+  void start_list(frame_kind list);
+  bool start_in_row(const std::wstring& name);
+  bool start_in_table(bool full_table, const std::wstring& name);
+  bool start_in_constraint(bool own_keys, const std::wstring& name);
+  bool start_in_index(const std::wstring& name);
+  bool start_in_object(const std::wstring& name);
+  bool start_in_constraint_item(const std::wstring& name);
+  bool start_in_column_list(const std::wstring& name);
+  bool start_in_column(bool inside_col, const std::wstring& name);
   void end_own(frame& top, const std::wstring& name);
   void apply_value(const frame& top);
   void set_name(const std::wstring& text);
@@ -155,8 +181,8 @@ class ora_dump_parser : public xercesc::HandlerBase {
   std::wstring m_name;
   std::wstring m_name2;
   std::wstring m_owner;
-  int m_level = 0;
-  int m_kind = kind_none;
+  parse_level m_level = parse_level::none;
+  object_kind m_kind = kind_none;
   int m_contype = 0;
   bool m_describing = false;
   bool m_malformed = false;  // the XML reader reported an error

@@ -25,18 +25,13 @@ using namespace pump_row;
 
 namespace {
 
-constexpr uint8_t kChunkFollows = 0x03;
-constexpr uint8_t kLastChunk = 0x02;
-constexpr uint8_t kLastChunkOfRow = 0x06;
-constexpr uint8_t kNewLob = 0x04;
-constexpr uint8_t kNewLobLastChunk = 0x03;
 constexpr size_t kKeptBufferBytes = size_t{4} << 20;
 
 long long ll(int64_t value) { return static_cast<long long>(value); }
 
 // Bytes that end a LOB value without being part of it.
 bool ends_lob(int c, uint8_t marker) {
-  return c == 0x00 || c == kLobRow || c == kSplitRow || c == kNewRow || c == kChunkedField ||
+  return c == kEndOfRow || c == kLobRow || c == kSplitRow || c == kNewRow || c == kChunkedField ||
          c == marker;
 }
 

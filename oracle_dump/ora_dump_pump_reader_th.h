@@ -116,7 +116,11 @@ class ora_dump_pump_reader_th : public ora_dump_reader_th_9 {
   walk_end walk_columns(row_state& row);
   bool geometry_piece(row_state& row, bool& abort);
   void out_of_line_column(row_state& row);
+  // The header after a row's last counted field, by the row's marker.
   header_result continuation(row_state& row);
+  header_result continue_linked_row(row_state& row);
+  header_result continue_split_row(row_state& row);
+  header_result continue_lob_row(row_state& row);
   walk_end read_field(row_state& row);
   // Every column from the current one on gets an empty field; the large
   // ones are queued for the second pass, which clear_flags cancels.

@@ -45,7 +45,7 @@ bool is_lob_row(uint8_t marker) {
 
 bool is_row_marker(int c) {
   return c == kLobRow || c == kSplitRow || c == kNewRow || c == kLinkedRow || c == kLinkedClobRow ||
-         c == 0x1C || c == kOrdinaryRow;
+         c == kOtherOrdinaryRow || c == kOrdinaryRow;
 }
 
 // Columns whose value waits for the second pass when a row ends early.
@@ -87,7 +87,7 @@ bool ora_dump_pump_reader_th::check_for_eof(std::istream& stream) {
     if (after < limit) {
       const int second = read_at(after);
       tk_log_message(tk_log_detail, "At position %lld ch_eof(2)=%d", ll(after), second);
-      if (second == 0x1C || second == kOrdinaryRow) {
+      if (second == kOtherOrdinaryRow || second == kOrdinaryRow) {
         tk_log_message(tk_log_user, "2nd attempt of reading EOF succeeds");
         return false;
       }
@@ -324,94 +324,103 @@ void ora_dump_pump_reader_th::out_of_line_column(row_state& row) {
 }
 
 ora_dump_pump_reader_th::header_result ora_dump_pump_reader_th::continuation(row_state& row) {
-  const size_t columns = row.size();
   switch (row.marker) {
     case kLinkedRow:
-    case kLinkedClobRow: {
-      const int64_t at = row.pos();
-      uint8_t data[4];
-      for (uint8_t& b : data) b = row.byte();
-      tk_log_message(tk_log_detail, "data[0]=%d, data[1]=%d", data[0], data[1]);
-      if (data[0] == kOrdinaryRow && static_cast<int8_t>(data[1]) <= 2) {
-        tk_log_message(tk_log_detail, "marker == 0x18 and *data == 0x3C..., it's last record");
-        row.seek(at);
-        return header_result::row_ends;
-      }
-      if (data[0] == kLinkedRow) {
-        tk_log_message(tk_log_detail, "marker == 0x18 and *data == 0x18, it's last record");
-        row.seek(at);
-        return header_result::row_ends;
-      }
-      row.rec_fields = static_cast<uint16_t>(row.rec_fields + data[3]);
-      tk_log_message(tk_log_detail, "Incrementing rec_fields up to %d", row.rec_fields);
-      if (row.marker == kLinkedClobRow) {
-        const auto* oracle = dynamic_cast<const t_orcale_ftd*>(row.definition(row.column));
-        row.append = oracle != nullptr && oracle->is_clob();
-      }
-      return header_result::field_follows;
-    }
-    case kSplitRow: {
-      const int64_t at = row.pos();
-      const uint8_t d0 = row.byte();
-      if (d0 == 2 || d0 == 3) {
-        const uint8_t d1 = row.byte();
-        const uint8_t d2 = row.byte();
-        tk_log_message(tk_log_detail, "Got continue of splitted record");
-        row.rec_fields = static_cast<uint16_t>(row.rec_fields + d1 - 1);
-        if (row.rec_fields > columns)
-          tk_log_message(tk_log_user, "WARNING: new rec_fields leads outside of the row");
-        row.require(d2);
-        row.buffer.pubseekoff(d2, std::ios_base::cur, std::ios_base::in);
-        return header_result::field_follows;
-      }
-      if (d0 == 6) {
-        const uint8_t d1 = row.byte();
-        tk_log_message(tk_log_detail, "Got continue of the last field ( marker == 0x09 )");
-        row.append = true;
-        row.rec_fields = static_cast<uint16_t>(row.rec_fields + d1 - 1);
-        tk_log_message(tk_log_detail, "Increasing rec_fields by %d", d1 - 1);
-        row.lob_limit = true;
-        --row.fld_count;
-        return header_result::field_follows;
-      }
-      row.seek(at);
-      if (d0 == kNewRow) {
-        tk_log_message(tk_log_detail, "Got begin of new row, break");
-        row.marker = kNewRow;
-        row.next_row_begins = true;
-        return header_result::column_empty;
-      }
-      tk_log_message(tk_log_trace, "marker=9, refine b_finish_record");
-      tk_log_message(tk_log_user, "Increase rec_fields = a_pschema->size");
-      row.rec_fields = static_cast<uint16_t>(columns);
-      row.b_finish_record = true;
-      return header_result::field_follows;
-    }
-    case kLobRow: {
-      const int64_t at = row.pos();
-      const uint8_t d0 = row.byte();
-      if (d0 == kLobRow || d0 == kNewRow) {
-        tk_log_message(tk_log_detail, "marker == 0x08 and *data == 0x08/0x0C, it's last field");
-        row.seek(at);
-        return header_result::row_ends;
-      }
-      const uint8_t d1 = row.byte();
-      row.rec_fields = static_cast<uint16_t>(row.rec_fields + d1);
-      if (d0 == 6) {
-        tk_log_message(tk_log_detail, "Got continue of the last field ( marker == 0x08 )");
-        row.append = true;
-      } else {
-        tk_log_message(tk_log_detail, "Got extra fields: %d items", d1);
-        tk_log_message(tk_log_detail, "New rec_fields=%d", row.rec_fields);
-        row.lob_limit = d0 != 0;
-      }
-      return header_result::field_follows;
-    }
+    case kLinkedClobRow:
+      return continue_linked_row(row);
+    case kSplitRow:
+      return continue_split_row(row);
+    case kLobRow:
+      return continue_lob_row(row);
     default:
       if (row.rec_fields == kManyFields) return header_result::field_follows;
       tk_log_message(tk_log_detail, "$Processing the last record");
       return header_result::row_ends;
   }
+}
+
+ora_dump_pump_reader_th::header_result ora_dump_pump_reader_th::continue_linked_row(
+    row_state& row) {
+  const int64_t at = row.pos();
+  uint8_t data[4];
+  for (uint8_t& b : data) b = row.byte();
+  tk_log_message(tk_log_detail, "data[0]=%d, data[1]=%d", data[0], data[1]);
+  if (data[0] == kOrdinaryRow && static_cast<int8_t>(data[1]) <= 2) {
+    tk_log_message(tk_log_detail, "marker == 0x18 and *data == 0x3C..., it's last record");
+    row.seek(at);
+    return header_result::row_ends;
+  }
+  if (data[0] == kLinkedRow) {
+    tk_log_message(tk_log_detail, "marker == 0x18 and *data == 0x18, it's last record");
+    row.seek(at);
+    return header_result::row_ends;
+  }
+  row.rec_fields = static_cast<uint16_t>(row.rec_fields + data[3]);
+  tk_log_message(tk_log_detail, "Incrementing rec_fields up to %d", row.rec_fields);
+  if (row.marker == kLinkedClobRow) {
+    const auto* oracle = dynamic_cast<const t_orcale_ftd*>(row.definition(row.column));
+    row.append = oracle != nullptr && oracle->is_clob();
+  }
+  return header_result::field_follows;
+}
+
+ora_dump_pump_reader_th::header_result ora_dump_pump_reader_th::continue_split_row(row_state& row) {
+  const int64_t at = row.pos();
+  const uint8_t d0 = row.byte();
+  if (d0 == kLastChunk || d0 == kChunkFollows) {
+    const uint8_t d1 = row.byte();
+    const uint8_t d2 = row.byte();
+    tk_log_message(tk_log_detail, "Got continue of splitted record");
+    row.rec_fields = static_cast<uint16_t>(row.rec_fields + d1 - 1);
+    if (row.rec_fields > row.size())
+      tk_log_message(tk_log_user, "WARNING: new rec_fields leads outside of the row");
+    row.require(d2);
+    row.buffer.pubseekoff(d2, std::ios_base::cur, std::ios_base::in);
+    return header_result::field_follows;
+  }
+  if (d0 == kLastChunkOfRow) {
+    const uint8_t d1 = row.byte();
+    tk_log_message(tk_log_detail, "Got continue of the last field ( marker == 0x09 )");
+    row.append = true;
+    row.rec_fields = static_cast<uint16_t>(row.rec_fields + d1 - 1);
+    tk_log_message(tk_log_detail, "Increasing rec_fields by %d", d1 - 1);
+    row.lob_limit = true;
+    --row.fld_count;
+    return header_result::field_follows;
+  }
+  row.seek(at);
+  if (d0 == kNewRow) {
+    tk_log_message(tk_log_detail, "Got begin of new row, break");
+    row.marker = kNewRow;
+    row.next_row_begins = true;
+    return header_result::column_empty;
+  }
+  tk_log_message(tk_log_trace, "marker=9, refine b_finish_record");
+  tk_log_message(tk_log_user, "Increase rec_fields = a_pschema->size");
+  row.rec_fields = static_cast<uint16_t>(row.size());
+  row.b_finish_record = true;
+  return header_result::field_follows;
+}
+
+ora_dump_pump_reader_th::header_result ora_dump_pump_reader_th::continue_lob_row(row_state& row) {
+  const int64_t at = row.pos();
+  const uint8_t d0 = row.byte();
+  if (d0 == kLobRow || d0 == kNewRow) {
+    tk_log_message(tk_log_detail, "marker == 0x08 and *data == 0x08/0x0C, it's last field");
+    row.seek(at);
+    return header_result::row_ends;
+  }
+  const uint8_t d1 = row.byte();
+  row.rec_fields = static_cast<uint16_t>(row.rec_fields + d1);
+  if (d0 == kLastChunkOfRow) {
+    tk_log_message(tk_log_detail, "Got continue of the last field ( marker == 0x08 )");
+    row.append = true;
+  } else {
+    tk_log_message(tk_log_detail, "Got extra fields: %d items", d1);
+    tk_log_message(tk_log_detail, "New rec_fields=%d", row.rec_fields);
+    row.lob_limit = d0 != 0;
+  }
+  return header_result::field_follows;
 }
 
 ora_dump_pump_reader_th::walk_end ora_dump_pump_reader_th::read_field(row_state& row) {
@@ -430,7 +439,7 @@ ora_dump_pump_reader_th::walk_end ora_dump_pump_reader_th::read_field(row_state&
     }
     const uint8_t first = row.byte();
     const uint8_t second = row.byte();
-    if (first == 0 && second == 0) {
+    if (first == kEndOfRow && second == kEndOfRow) {
       tk_log_message(tk_log_user, "Unexpected EOR (1) at pos=%lld", ll(at));
       add_last_fields(row, false);
       return walk_end::row_ended;
@@ -493,7 +502,8 @@ void ora_dump_pump_reader_th::count_chunk_header(row_state& row) {
   const int a = row.buffer.sbumpc();
   const int b = row.buffer.sbumpc();
   row.seek(at);
-  if ((a == 2 || a == 3 || a == 6) && (b == 1 || b == 2 || b == 20 || b == 28)) {
+  if ((a == kLastChunk || a == kChunkFollows || a == kLastChunkOfRow) &&
+      (b == 1 || b == 2 || b == 20 || b == 28)) {
     ++m_short_continuations;
     tk_log_message(tk_log_trace, "A 4000-byte text value is followed by a chunk header");
   }

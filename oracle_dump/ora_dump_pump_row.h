@@ -29,6 +29,15 @@ inline constexpr uint8_t kLinkedClobRow = 0x19;
 inline constexpr uint8_t kNullField = 0xFF;
 inline constexpr uint8_t kChunkedField = 0xFE;
 inline constexpr uint8_t kEndOfRow = 0x00;
+// Read like an ordinary row; it follows a short skipped run.
+inline constexpr uint8_t kOtherOrdinaryRow = 0x1C;
+// The first byte of a continuation header: how a large value goes on.
+inline constexpr uint8_t kChunkFollows = 0x03;
+inline constexpr uint8_t kLastChunk = 0x02;
+inline constexpr uint8_t kLastChunkOfRow = 0x06;
+inline constexpr uint8_t kNewLob = 0x04;
+// The byte after kNewLob when the new value's first chunk is also its last.
+inline constexpr uint8_t kNewLobLastChunk = 0x03;
 // A queue entry for a geometry image, which has no column of its own.
 inline constexpr uint16_t kGeometryPart = 255;
 }  // namespace pump_row

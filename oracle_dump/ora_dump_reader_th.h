@@ -66,8 +66,7 @@ class ora_dump_reader_th {
   // An XMLTYPE value of length bytes: 8 header bytes, then text in the
   // code page of charset_id up to its first zero byte; empty for 8 bytes
   // or fewer.
-  virtual ole_variant get_xmltype_value(std::istream& stream, uint16_t length,
-                                        uint16_t charset_id);
+  virtual ole_variant get_xmltype_value(std::istream& stream, uint16_t length, uint16_t charset_id);
 
   // The reader that opened the dump.
   ora_dump_reader& reader() const { return m_reader; }
@@ -115,8 +114,7 @@ class ora_dump_reader_th {
   ole_variant get_string_value(std::istream& stream, uint32_t length, int32_t ora_type);
   // A VARCHAR2 value of two chunks, the first of first_length bytes, the
   // second after a 16-bit length; decoded as get_string_value.
-  ole_variant get_multi_string_value(std::istream& stream, uint32_t first_length,
-                                     int32_t ora_type);
+  ole_variant get_multi_string_value(std::istream& stream, uint32_t first_length, int32_t ora_type);
   // LONG: length_word bytes, or 0xFFFD: a list of equal-size chunks ending
   // at a different or zero size. Text in charset_id (0: the dump's set).
   virtual ole_variant get_long_value(std::istream& stream, uint32_t length_word,
@@ -161,6 +159,10 @@ class ora_dump_reader_th {
   // Descriptor blocks of versions 9 and 10, which differ only in the
   // types that carry an extra description.
   void skip_extended_description(std::istream& stream, udb_schema& schema, bool version_10);
+  // The descriptions of the large and object values that follow the
+  // column descriptors, one per column type in types; then the zero padding.
+  void skip_value_descriptions(std::istream& stream, const std::vector<uint16_t>& types,
+                               int64_t file_length);
   // reader: the reader that opened the dump, which holds its length and
   // character sets and outlives the handler.
   ora_dump_reader_th(ora_dump_reader& reader, int16_t skip_blob_flag);
@@ -191,14 +193,13 @@ class ora_dump_reader_th {
   // Gives a field of a recycled record what a new udb_field(name, size,
   // std::move(value)) would hold; the memory of a small text it held is
   // kept for the next text value.
-  void refill_field(udb_field& field, const std::wstring& name, uint32_t size,
-                    ole_variant&& value);
+  void refill_field(udb_field& field, const std::wstring& name, uint32_t size, ole_variant&& value);
 
  private:
   std::string m_row_fault;  // see take_row_fault
   std::vector<field_slot> m_slots;
   std::vector<std::wstring> m_slot_names;
-  std::vector<t_ftd*> m_slot_columns;  // the schema the slots were built for
+  std::vector<t_ftd*> m_slot_columns;          // the schema the slots were built for
   std::unique_ptr<udb_record> m_spare_record;  // see recycle_record
   std::vector<bool> m_filled;  // get_record's columns given a value, kept to save allocations
   std::string m_value_bytes;   // get_string_value's bytes, kept for the same reason

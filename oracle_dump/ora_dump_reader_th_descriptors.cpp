@@ -189,6 +189,13 @@ void ora_dump_reader_th::skip_extended_description(std::istream& stream, udb_sch
     m_skip_blob_flag = static_cast<int16_t>(read_word(stream));
     return;
   }
+  skip_value_descriptions(stream, types, file_length);
+}
+
+void ora_dump_reader_th::skip_value_descriptions(std::istream& stream,
+                                                 const std::vector<uint16_t>& types,
+                                                 int64_t file_length) {
+  const auto count = static_cast<uint16_t>(types.size());
   const int64_t described_at = position_of(stream);
   const uint16_t described = read_word(stream);
   if (described != count) {

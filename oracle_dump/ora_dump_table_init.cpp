@@ -4,13 +4,14 @@
 // Statement lines are read whole, up to their line feed and at most
 // kMaxLine bytes, and searched in memory: no search runs on into the row
 // bytes that follow a line.
+#include <exception>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
-#include "TK/tk_process_exit.h"
 #include "oracle_dump/ora_dump_file.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_dump_table.h"
@@ -65,6 +66,18 @@ bool ora_dump_table::_init2(const table_pos& position) {
   m_desc = std::make_unique<ora_table_desc>(*this, dump_reader(), m_store_native_type);
   bool result = false;
   try {
+    // Whatever ends the read early leaves the shared stream usable and no
+    // half-read partitions behind; the user's Abort and the end of the
+    // process go on from here untouched.
+    struct reset_on_unwind {
+      ora_dump_table& table;
+      const int pending = std::uncaught_exceptions();
+      ~reset_on_unwind() {
+        if (std::uncaught_exceptions() == pending) return;
+        table.m_stream->clear();
+        table.m_partitions.clear();
+      }
+    } reset{*this};
     std::string line;
     tk_log_message(tk_log_trace, "Reading table. Start pos: %lld", ll(m_start_pos));
     if (read_line(*m_stream, m_start_pos, line)) {
@@ -80,17 +93,14 @@ bool ora_dump_table::_init2(const table_pos& position) {
     if (!read_partitions(position)) return false;
     m_stream->clear();
   } catch (const tk_exception&) {
-    m_stream->clear();
-    m_partitions.clear();
     tk_log_message(tk_log_user, "The exception occured during a tableinitialization.\n");
     throw;
-  } catch (const tk_process_exit&) {
-    m_stream->clear();
-    m_partitions.clear();
-    throw;
-  } catch (...) {
-    m_stream->clear();
-    m_partitions.clear();
+  } catch (const std::runtime_error&) {
+    // A stream or system failure of the library: the table cannot be read.
+    tk_log_message(tk_log_user, "The exception occured during a table initialization.");
+    return false;
+  } catch (const std::logic_error&) {
+    // A text cut where it should not be (out of range, too long).
     tk_log_message(tk_log_user, "The exception occured during a table initialization.");
     return false;
   }

@@ -6,11 +6,11 @@
 // bytes, each capped; every loop is bounded by its text's span, so damaged
 // texts give fewer keys, never a hang.
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "TK/tk_log.h"
-#include "TK/tk_process_exit.h"
 #include "TK/tk_string.h"
 #include "oracle_dump/ora_chunk_list.h"
 #include "oracle_dump/ora_default_value.h"
@@ -139,12 +139,14 @@ bool ora_dump_table::parse_alters(const std::vector<std::pair<int64_t, int64_t>>
     }
     tk_log_message(tk_log_detail, "Right before creating relationships");
     if (m_file != nullptr) m_file->add_relationships(relationships);
-  } catch (const tk_process_exit&) {
-    throw;
-  } catch (...) {
-    tk_log_message(tk_log_trace, "Reading ALTER TABLE texts of the table failed");
+  } catch (const tk_exception&) {
+    result = false;
+  } catch (const std::runtime_error&) {
+    result = false;
+  } catch (const std::logic_error&) {
     result = false;
   }
+  if (!result) tk_log_message(tk_log_trace, "Reading ALTER TABLE texts of the table failed");
   m_stream->clear();
   if (start != std::streampos(-1)) safe_seekg(*m_stream, start);
   return result;

@@ -3,13 +3,14 @@
 
 #include <cstddef>
 #include <cstring>
+#include <stdexcept>
 #include <string_view>
+#include <xercesc/util/XMLException.hpp>
 
 #include "TK/error_handler.h"
 #include "TK/tk_exception.h"
 #include "TK/tk_format.h"
 #include "TK/tk_log.h"
-#include "TK/tk_process_exit.h"
 #include "TK/tk_unicode.h"
 #include "TK/wizard_shell.h"
 #include "oracle_dump/ora_dump_parser.h"
@@ -70,13 +71,20 @@ void ora_pump_scanner::run() {
   } catch (const tk_exception& failure) {
     tk_log_message(tk_log_user, "Couldn't read dump file");
     m_reader.report_failure(failure);
-  } catch (const tk_process_exit&) {
-    throw;
-  } catch (...) {
-    tk_log_message(tk_log_user, "Couldn't read dump file");
-    m_reader.report_failure(tk_exception(kUnreadable, tk_error));
+  } catch (const std::runtime_error&) {
+    report_unreadable();
+  } catch (const std::logic_error&) {
+    report_unreadable();
+  } catch (const xercesc::XMLException&) {
+    // The XML reader could not start.
+    report_unreadable();
   }
   finish();
+}
+
+void ora_pump_scanner::report_unreadable() {
+  tk_log_message(tk_log_user, "Couldn't read dump file");
+  m_reader.report_failure(tk_exception(kUnreadable, tk_error));
 }
 
 void ora_pump_scanner::search() {

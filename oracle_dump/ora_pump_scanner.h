@@ -72,6 +72,8 @@ class ora_pump_scanner {
   int first_data_byte(int64_t position, int64_t& where);
   void report(const std::string& message);
   void finish();
+  // Reports the dump as unreadable after a failure the search did not expect.
+  void report_unreadable();
 
   ora_dump_reader& m_reader;
   dump_stream& m_stream;

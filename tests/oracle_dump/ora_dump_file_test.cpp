@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "TK/tk_exception.h"
+#include "TK/tk_format.h"
+#include "TK/tk_process_exit.h"
+#include "oracle_dump/dump_memory_source.h"
+#include "oracle_dump/dump_stream_buffer.h"
 #include "oracle_dump/ora_dump_table.h"
 #include "tests/oracle_dump/catalogue_fixture.h"
 
@@ -142,6 +148,69 @@ TEST_F(DumpFile, DestroyingThrowsNothingWhereNoCacheCanGo) {
     setenv("HOME", home.c_str(), 1);
   else
     unsetenv("HOME");
+}
+
+// Dump bytes whose reads fail with a chosen exception once armed: a stand-in
+// for whatever ends a run while a table is being opened.
+class failing_source : public dump_source {
+ public:
+  failing_source(std::string bytes, const std::function<void()>*& failure)
+      : m_bytes(std::move(bytes)), m_failure(failure) {}
+  uint64_t size() const override { return m_bytes.size(); }
+  size_t read_at(uint64_t offset, char* buffer, size_t count) override {
+    if (m_failure != nullptr) (*m_failure)();
+    return m_bytes.read_at(offset, buffer, count);
+  }
+
+ private:
+  dump_memory_source m_bytes;
+  const std::function<void()>*& m_failure;
+};
+
+// Many tables, so that the dump outgrows the stream's window and opening the
+// first table reads its definition again from the source.
+std::string dump_larger_than_a_window() {
+  dumpgen::statement_writer w;
+  for (int i = 0; w.size() < 3 * dump_stream_buffer::default_window; ++i)
+    w.create_table(tk_format("T%06d", i), "\"ID\" NUMBER, \"NAME\" VARCHAR2(30)");
+  w.exit_trailer();
+  return w.bytes();
+}
+
+// Whether run leaves with an exception of type E.
+template <class E>
+bool leaves_with(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const E&) {
+    return true;
+  }
+  return false;
+}
+
+TEST_F(DumpFile, EndingsOfTheRunPassThroughTableInitialisation) {
+  struct ending {
+    const char* name;
+    std::function<void()> raise;
+    bool (*leaves)(const std::function<void()>&);
+  };
+  const std::vector<ending> endings = {
+      {"the user's Abort", [] { throw tk_final_exception(); }, leaves_with<tk_final_exception>},
+      {"the end of the process", [] { throw tk_process_exit(); }, leaves_with<tk_process_exit>},
+      {"exhausted memory", [] { throw std::bad_alloc(); }, leaves_with<std::bad_alloc>},
+  };
+  const std::string bytes = dump_larger_than_a_window();
+  for (const ending& end : endings) {
+    SCOPED_TRACE(end.name);
+    const std::function<void()>* failure = nullptr;
+    auto file = reader.open(std::make_unique<failing_source>(bytes, failure), next_path());
+    ASSERT_NE(file, nullptr);
+    failure = &end.raise;
+    EXPECT_TRUE(end.leaves([&] { file->get_table(L"T000000", 0); }));
+    failure = nullptr;
+    // The dump stays usable for the next run.
+    EXPECT_NE(file->get_table(L"T000000", 0), nullptr);
+  }
 }
 
 }  // namespace
