@@ -14,8 +14,6 @@
 namespace {
 
 constexpr VARTYPE kByteArray = VT_ARRAY | VT_UI1;
-constexpr uint32_t kReservedSpatial = 2;
-constexpr uint32_t kReservedSpatialToo = 8;
 
 // The byte arrays the literal writer writes as hexadecimal.
 bool is_binary(VARTYPE type) { return type == kByteArray || type == VT_BLOB; }
@@ -96,8 +94,7 @@ bool dmp_is_large(const udb_field& field) {
 size_t dmp_write_large(dmp_output& out, const udb_field& field, const t_ftd& column) {
   tk_log_message(tk_log_detail, "Large value of %u, written in pieces", field.get_size());
   if (is_binary(field.get_type())) return write_hex(out, field);
-  const bool spatial = column.vartype == VT_BSTR && (column.dw_reserved == kReservedSpatial ||
-                                                     column.dw_reserved == kReservedSpatialToo);
+  const bool spatial = column.vartype == VT_BSTR && t_ftd_is_spatial(column.dw_reserved);
   if (!spatial) return write_text(out, field.src.bstrVal.str());
   out.write("ST_GeomFromText(");
   const size_t pieces = write_text(out, field.src.bstrVal.str());

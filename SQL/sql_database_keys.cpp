@@ -84,11 +84,11 @@ void sql_database::create_relationship(const udb_relationship& relationship, udb
     const std::wstring child = m_names_map.get_tn_mapped_name(relationship.fk_table, false);
     tk_log_wmessage(tk_log_trace, L"fk_table_name=%s", child.c_str());
     if (!is_table_exist(child))
-      throw tk_exception("Table '" + tk_ucs2_to_utf8(child) + "' not exists", 0);
+      throw tk_exception("Table '" + tk_ucs2_to_utf8(child) + "' not exists", tk_continuable);
     const std::wstring parent = m_names_map.get_tn_mapped_name(relationship.pk_table, false);
     tk_log_wmessage(tk_log_trace, L"pk_table_name=%s", parent.c_str());
     if (!is_table_exist(parent))
-      throw tk_exception("Table '" + tk_ucs2_to_utf8(parent) + "' not exists", 0);
+      throw tk_exception("Table '" + tk_ucs2_to_utf8(parent) + "' not exists", tk_continuable);
     // The rule goes into DDL as text: a rule MySQL does not know stops the
     // record before anything is sent for it.
     const std::wstring rule = sql_checked_fk_rule(relationship.properties);
@@ -146,8 +146,9 @@ void sql_database::create_relationship(const udb_relationship& relationship, udb
     }
   } catch (const tk_exception& e) {
     tk_log_message(tk_log_user, "Error while creating FK:\n%s\n", e.what());
-    report_item_failure(sql_fk_context(relationship),
-                        tk_exception(std::string(sql_fk_failure_text) + "\n" + e.what(), 0));
+    report_item_failure(
+        sql_fk_context(relationship),
+        tk_exception(std::string(sql_fk_failure_text) + "\n" + e.what(), tk_continuable));
   }
 }
 

@@ -21,10 +21,6 @@
 
 namespace {
 
-constexpr uint32_t kReservedNow = 9;
-constexpr uint32_t kReservedCurrentDate = 10;
-constexpr uint32_t kReservedCurrentTime = 11;
-
 const wchar_t kCurrentTimestampText[] = L"to_char(sysdate,'yyyy-mm-dd hh24:mi:ss')";
 const wchar_t* const kSysdateDefaults[] = {L"getdate()", L"sysdate()", L"sysdate"};
 
@@ -173,8 +169,8 @@ std::wstring date_default(const t_ftd& column, const std::wstring& def,
   }
   ole_date date(def);
   if (date.is_valid() && date.type != ole_date::invalid) {
-    if ((column.dw_reserved & 3) == 2) date.type = ole_date::pure_date;
-    if ((column.dw_reserved & 3) == 3) date.type = ole_date::pure_time;
+    if ((column.dw_reserved & t_ftd_date_kind) == t_ftd_pure_date) date.type = ole_date::pure_date;
+    if ((column.dw_reserved & t_ftd_date_kind) == t_ftd_pure_time) date.type = ole_date::pure_time;
   }
   const std::wstring text = date.to_wstring(6);
   tk_log_wmessage(tk_log_trace, L"After canonization: %s", text.c_str());
@@ -195,12 +191,12 @@ std::wstring make_mysql_def_val(const t_ftd* column) {
   }
   if (type == VT_DATE) {
     switch (column->dw_reserved) {
-      case kReservedNow:
+      case t_ftd_now_default:
         tk_log_message(tk_log_trace, "Got NOW() def.value");
         return sql_choose_column_type(*column).now_default;
-      case kReservedCurrentDate:
+      case t_ftd_current_date_default:
         return L"CURRENT_DATE()";
-      case kReservedCurrentTime:
+      case t_ftd_current_time_default:
         return L"CURRENT_TIME()";
       default:
         break;

@@ -15,8 +15,6 @@
 namespace {
 
 constexpr VARTYPE kByteArray = VT_ARRAY | VT_UI1;
-constexpr uint32_t kReservedSpatial = 2;
-constexpr uint32_t kReservedSpatialToo = 8;
 
 bool is_null_type(VARTYPE type) { return type == VT_EMPTY || type == VT_NULL; }
 
@@ -25,7 +23,7 @@ std::string text_column_literal(const udb_field& field, const t_ftd& column) {
   const std::wstring text = sql_value_wtext(field);
   tk_log_wmessage(tk_log_detail, L"Got BSTR value: %s, flags=%d", text.c_str(),
                   static_cast<int>(column.dw_reserved));
-  if (column.dw_reserved == kReservedSpatial || column.dw_reserved == kReservedSpatialToo) {
+  if (t_ftd_is_spatial(column.dw_reserved)) {
     // ST_GeomFromText('') is NULL on MariaDB and an error on MySQL.
     if (is_null_type(type) || text.empty()) return "NULL";
     return "ST_GeomFromText(" + platform::wide_to_utf8(sql_quote_text(text)) + ")";

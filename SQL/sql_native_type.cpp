@@ -28,11 +28,6 @@ constexpr int32_t kMaxBlob = 65535;
 constexpr int32_t kMaxFraction = 6;
 constexpr int32_t kMaxSourceFraction = 9;
 
-constexpr uint32_t kReservedNow = 9;
-constexpr uint32_t kReservedCurrentDate = 10;
-constexpr uint32_t kReservedSpatial = 2;
-constexpr uint32_t kReservedSpatialToo = 8;
-
 const wchar_t* const kNowDefaults[] = {L"NOW()", L"sysdate", L"getdate()", L"getutcdate()",
                                        L"CURRENT_TIMESTAMP"};
 
@@ -137,7 +132,7 @@ sql_column_choice date_choice(const t_ftd& column, const target_settings& settin
   const std::wstring def = column.default_value.to_wstring();
   tk_log_wmessage(tk_log_detail, L"Got date def.value: '%s'", def.c_str());
   const uint32_t reserved = column.dw_reserved;
-  if (reserved == kReservedNow ||
+  if (reserved == t_ftd_now_default ||
       is_one_of_no_case(def, std::begin(kNowDefaults), std::end(kNowDefaults))) {
     tk_log_message(tk_log_trace, "Customize date type due to NOW() def.value");
     // TIMESTAMP holds only 1970 to 2038 and converts through the session's
@@ -148,20 +143,20 @@ sql_column_choice date_choice(const t_ftd& column, const target_settings& settin
     choice.now_default = L"CURRENT_TIMESTAMP";
     return choice;
   }
-  if (reserved == kReservedCurrentDate || platform::equal_no_case_locale(def, L"date()")) {
+  if (reserved == t_ftd_current_date_default || platform::equal_no_case_locale(def, L"date()")) {
     tk_log_message(tk_log_trace, "Customize date type due to date() def.value");
     return plain(sql_type_date);
   }
-  switch (reserved & 3) {
+  switch (reserved & t_ftd_date_kind) {
     case 0: {
       sql_column_choice choice = plain(sql_type_char);
       choice.full = with_length(choice.bare, 19);
       choice.text_limit = 19;
       return choice;
     }
-    case 1:
+    case t_ftd_trusted_date:
       return fractional(sql_type_datetime, column, settings);
-    case 2:
+    case t_ftd_pure_date:
       tk_log_message(tk_log_trace, "Got pure date");
       return plain(sql_type_date);
     default:
@@ -172,7 +167,7 @@ sql_column_choice date_choice(const t_ftd& column, const target_settings& settin
 sql_column_choice text_choice(const t_ftd& column, const target_settings& settings) {
   tk_log_message(tk_log_detail, "process as text");
   const uint32_t reserved = column.dw_reserved;
-  if (reserved == kReservedSpatial || reserved == kReservedSpatialToo) {
+  if (t_ftd_is_spatial(reserved)) {
     tk_log_message(tk_log_trace, "process VT_BSTR as geometry");
     return no_default(L"geometry", L"geometry");
   }

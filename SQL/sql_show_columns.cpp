@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr uint32_t kReservedCurrentTimestamp = 9;
-
 // Reads digits at pos into value (saturating); false when there are none.
 bool read_number(const std::wstring& text, size_t& pos, int32_t& value) {
   const size_t start = pos;
@@ -116,7 +114,7 @@ void refine_default(t_ftd& column, const udb_field& cell) {
         column.b_not_null = false;
       } else if (sql_is_current_timestamp(text)) {
         tk_log_message(tk_log_trace, "Special processing for CURRENT_TIMESTAMP");
-        column.dw_reserved = kReservedCurrentTimestamp;
+        column.dw_reserved = t_ftd_now_default;
       }
       return;
     case VT_BOOL:

@@ -15,8 +15,6 @@ constexpr uint32_t kMyisamOnlyVersion = 0x31722;
 constexpr uint32_t kTypeKeywordVersion = 0x40016;
 constexpr uint32_t kInnodbKeyBytes = 3072;
 constexpr uint32_t kOtherKeyBytes = 1000;
-constexpr uint32_t kReservedSpatial = 2;
-constexpr uint32_t kReservedSpatialToo = 8;
 
 struct fixed_width {
   VARTYPE type;
@@ -61,7 +59,7 @@ bool sql_is_innodb(const std::wstring& storage_engine) {
 
 bool sql_is_spatial(const t_ftd& column) {
   return column.vartype == VT_BSTR && column.native_type.empty() &&
-         (column.dw_reserved == kReservedSpatial || column.dw_reserved == kReservedSpatialToo);
+         t_ftd_is_spatial(column.dw_reserved);
 }
 
 uint32_t sql_fixed_width(VARTYPE type) {

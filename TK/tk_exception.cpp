@@ -24,7 +24,7 @@ tk_exception::tk_exception(const std::wstring& message, int kind) : m_kind(kind)
 
 tk_exception::tk_exception(int kind) : m_message(kUnknownException), m_kind(kind) {}
 
-tk_exception_ex::tk_exception_ex(const std::string& prefix, int kind) : tk_exception(1) {
+tk_exception_ex::tk_exception_ex(const std::string& prefix, int kind) : tk_exception(tk_error) {
   set_kind(kind);
   const int error = platform::last_error();
   set_code(error);
@@ -37,7 +37,7 @@ tk_exception_ex::tk_exception_ex(const std::string& prefix, int kind) : tk_excep
   tk_log_message(tk_log_trace, "GetLastError: %s", system_text.c_str());
 }
 
-tk_exception_ex::tk_exception_ex() : tk_exception_ex(std::string(), 1) {}
+tk_exception_ex::tk_exception_ex() : tk_exception_ex(std::string(), tk_error) {}
 
 std::string make_err_meggase(const std::string& file, int line) {
   tk_log_message(tk_log_trace, "make_err_meggase(%s, %d)", file.c_str(), line);

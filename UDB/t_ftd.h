@@ -19,6 +19,22 @@ constexpr uint32_t t_ftd_fixed_char = 0x04;    // fixed-width CHAR
 constexpr uint32_t t_ftd_current_date = 0x08;  // default is the current date or time
 constexpr uint32_t t_ftd_time_zone = 0x10;     // TIMESTAMP WITH TIME ZONE
 
+// The low two bits of a date column: what its values hold (1 date and time).
+constexpr uint32_t t_ftd_date_kind = 0x03;
+constexpr uint32_t t_ftd_pure_date = 0x02;
+constexpr uint32_t t_ftd_pure_time = 0x03;
+// Whole values of a date column whose default is the current moment, date or
+// time.
+constexpr uint32_t t_ftd_now_default = t_ftd_current_date | t_ftd_trusted_date;
+constexpr uint32_t t_ftd_current_date_default = t_ftd_current_date | t_ftd_pure_date;
+constexpr uint32_t t_ftd_current_time_default = t_ftd_current_date | t_ftd_pure_time;
+
+// A text column is written as geometry when its flags are exactly
+// t_ftd_sdo_geometry or exactly 0x08; no combination with other bits counts.
+constexpr bool t_ftd_is_spatial(uint32_t dw_reserved) {
+  return dw_reserved == t_ftd_sdo_geometry || dw_reserved == 0x08;
+}
+
 class t_ftd {
  public:
   // The empty definition: numbers 0, VT_EMPTY, empty texts and default.

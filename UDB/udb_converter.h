@@ -31,10 +31,19 @@ class udb_converter : public tk_converter {
   // Adds the lists and the "Generic settings" keys to the profile.
   bool store_profile(udb_profile& profile) const;
 
-  // What to do with an existing destination: 0 overwrite the entire
-  // database, 1 overwrite existing tables only, 2 skip existing tables, 3
-  // merge, 4 synchronise. A profile may give other values.
-  int mode = 0;
+  // What to do with an existing destination. The numbers are those of the
+  // profile's "mode" key and the agent's switch.
+  enum overwrite_mode : int {
+    overwrite_database = 0,  // drop and recreate the entire database
+    overwrite_tables = 1,    // recreate the existing tables only
+    skip_tables = 2,         // leave the existing tables alone
+    merge_tables = 3,        // add the rows whose key is new
+    synchronise_tables = 4,  // add new rows and rewrite those whose key exists
+  };
+  // An overwrite_mode; a profile may give other values.
+  int mode = overwrite_database;
+  // Merge and synchronise keep the destination's rows and add to them.
+  bool keeps_existing_rows() const { return mode == merge_tables || mode == synchronise_tables; }
   std::vector<std::wstring> selected_tables;  // tables chosen by the user, in order
   entry_list profile_tables;  // selected tables (empty text) and queries, in order
   entry_list selected_views;

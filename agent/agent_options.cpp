@@ -139,7 +139,8 @@ bool wide_value(const char* value, std::wstring& out) { return tk_ansi_to_unicod
 
 // Only the five texts "0" to "4" name a mode.
 bool read_mode(const char* value, int& mode) {
-  if (value[0] < '0' || value[0] > '4' || value[1] != '\0') return false;
+  const char last = static_cast<char>('0' + udb_converter::synchronise_tables);
+  if (value[0] < '0' || value[0] > last || value[1] != '\0') return false;
   mode = value[0] - '0';
   return true;
 }

@@ -13,6 +13,7 @@
 #include <exception>
 #include <unordered_set>
 
+#include "SQL/sql_database.h"
 #include "SQL/sql_exception.h"
 #include "TK/error_handler.h"
 #include "TK/front_end_services.h"
@@ -32,6 +33,14 @@
 namespace {
 
 constexpr int kDuplicateKey = 0x400000 + 1062;
+
+// How an existing live destination is opened: never with its views, and
+// REPLACE for synchronising. The bits 0x04, 0x08 and 0x20 are carried for the
+// trace; the live database reads none of them.
+constexpr int32_t kOpenToOverwrite = sql_database::mode_skip_views | 0x24;  // 0xA4
+constexpr int32_t kOpenToSynchronise =
+    sql_database::mode_replace | sql_database::mode_skip_views | 0x20;  // 0x1A0
+constexpr int32_t kOpenToAdd = sql_database::mode_skip_views | 0x28;    // 0xA8
 
 std::tm local_now() {
   if (wrenfeld_convertor::local_clock != nullptr) return wrenfeld_convertor::local_clock();
@@ -112,7 +121,9 @@ void wrenfeld_convertor::report(const tk_exception& failure, bool no_stop) {
 std::unique_ptr<udb_database> wrenfeld_convertor::get_dest_base() {
   if (direct) {
     refuse_system_database(dest);
-    const int flags = mode == 0 ? 0xA4 : mode == 4 ? 0x1A0 : 0xA8;
+    const int flags = mode == overwrite_database   ? kOpenToOverwrite
+                      : mode == synchronise_tables ? kOpenToSynchronise
+                                                   : kOpenToAdd;
     tk_log_message(tk_log_trace, "mode=%08X", static_cast<unsigned>(flags));
     udb_engine& live = active_links().live_engine();
     if (live.is_db_exist(dest)) return live.open_db(dest, flags, std::wstring());
@@ -139,7 +150,7 @@ udb_database* wrenfeld_convertor::take_source() {
     check_dest();
   }
   if (opener.dump) run_source = std::move(opener.dump);
-  if (!run_source) throw tk_exception("The source dump is not open.", 1);
+  if (!run_source) throw tk_exception("The source dump is not open.", tk_error);
   return run_source.get();
 }
 
@@ -290,9 +301,9 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
     engine.fast_insert = false;
     const bool existed = destination.is_table_exist(new_name);
     if (existed) {
-      if (mode == 2) return;
-      if (mode == 1) destination.delete_tab(new_name);
-      if (mode == 3 || mode == 4) {
+      if (mode == skip_tables) return;
+      if (mode == overwrite_tables) destination.delete_tab(new_name);
+      if (keeps_existing_rows()) {
         tk_log_message(tk_log_user, "Setting fast_insert=false");
         engine.fast_insert = false;
       }
@@ -304,7 +315,7 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
     // Every table gets its entry, renamed or not, so that the foreign keys
     // find each table by its exact source name.
     destination.get_names_map().add_tn_mapping(name, new_name);
-    if (!existed || mode == 1) state.created_tables.emplace(name, new_name);
+    if (!existed || mode == overwrite_tables) state.created_tables.emplace(name, new_name);
     state.validator->add_restricted_name(new_name);
     table_records = source->get_row_count();
     tk_log_message(tk_log_user, "Converting table %s", tk_ucs2_to_utf8(name).c_str());
@@ -316,7 +327,7 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
     user_line(L"Table '" + name + L"' (" + std::to_wstring(records_done.load()) +
               L" records) is converted");
     if (services != nullptr) services->notice_table_done(name, records_done);
-    if (mode != 3 && mode != 4) {
+    if (!keeps_existing_rows()) {
       // Statistics are kept by source column; the statement must name the
       // column as the edits left it, and a deleted column gets none.
       dates.follow_columns([&](const std::wstring& column) -> long {
@@ -358,12 +369,12 @@ void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& sour
       try {
         target.append_record(*edited);
       } catch (const sql_exception& failure) {
-        if (failure.get_code() != kDuplicateKey || (mode != 3 && mode != 4)) throw;
+        if (failure.get_code() != kDuplicateKey || !keeps_existing_rows()) throw;
         // The key exists: merge keeps the old row, synchronise rewrites it.
-        if (mode == 4) target.update1(*edited);
+        if (mode == synchronise_tables) target.update1(*edited);
       }
       ++m_totals.rows_written;
-      if (mode != 3 && mode != 4) dates.add_rec_stat(row);
+      if (!keeps_existing_rows()) dates.add_rec_stat(row);
     } catch (const tk_exception& failure) {
       throw_if_connection_lost(failure, name, records_done + 1);
       ++m_totals.rows_failed;

@@ -43,18 +43,18 @@ bool names_position_cache(const std::string& path, const std::string& dump) {
 void common_check_dest(const std::wstring& path) {
   tk_log_wmessage(tk_log_trace, L"common_check_dest(%s)", path.c_str());
   if (!path.empty() && tk_is_path_exist(path))
-    throw tk_exception("Destination name should specify a file, not folder.", 1);
+    throw tk_exception("Destination name should specify a file, not folder.", tk_error);
   if (tk_is_file_exist2(path, tk_file_exists) && !tk_is_file_exist2(path, tk_file_writable))
-    throw tk_exception("Destination name specifies an existing read-only file.", 1);
+    throw tk_exception("Destination name specifies an existing read-only file.", tk_error);
   const std::wstring folder = folder_of(path);
   if (!tk_is_path_exist(folder))
     throw tk_exception(
-        "Destination path does not exist.\nPlease verify the correct path was given.", 1);
+        "Destination path does not exist.\nPlease verify the correct path was given.", tk_error);
   if (!tk_check_file_access(folder, tk_generic_write))
     throw tk_exception(
         "Cannot create or write into the destination file.\nRun the program as Administrator or "
         "change folder.",
-        1);
+        tk_error);
 }
 
 bool wrenfeld_convertor::dest_is_source() const {
@@ -66,16 +66,17 @@ void wrenfeld_convertor::refuse_clashing_files() const {
   if (!direct) {
     const std::string script = tk_ucs2_to_utf8(dest);
     if (platform::is_same_file(script, source))
-      throw tk_exception("Destination name specifies the source file.", 1);
+      throw tk_exception("Destination name specifies the source file.", tk_error);
     // The log's lines would land in the script, or the script in the log.
     if (platform::is_same_file(script, log_file))
-      throw tk_exception("Logfile name specifies the destination file.", 1);
+      throw tk_exception("Logfile name specifies the destination file.", tk_error);
     // Saving the cache after the reading would replace the script.
     if (names_position_cache(script, source))
-      throw tk_exception("Destination name specifies the position cache file of the source.", 1);
+      throw tk_exception("Destination name specifies the position cache file of the source.",
+                         tk_error);
   }
   if (names_position_cache(log_file, source))
-    throw tk_exception("Logfile name specifies the position cache file of the source.", 1);
+    throw tk_exception("Logfile name specifies the position cache file of the source.", tk_error);
 }
 
 void wrenfeld_convertor::check_dest() {
@@ -94,5 +95,5 @@ void wrenfeld_convertor::check_dest() {
   if (!tk_is_file_exist2(dest, tk_file_exists)) return;
   // Another process may have removed it since the test: that is no failure.
   if (!platform::delete_file(tk_ucs2_to_utf8(dest)) && platform::last_error() != ENOENT)
-    throw tk_exception_ex("", 1);
+    throw tk_exception_ex("", tk_error);
 }

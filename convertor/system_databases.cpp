@@ -23,5 +23,5 @@ void refuse_system_database(const std::wstring& name) {
   throw tk_exception("The database '" + tk_ucs2_to_utf8(name) +
                          "' belongs to the MySQL server itself and cannot be a destination.\n"
                          "Please specify a different destination database.",
-                     1);
+                     tk_error);
 }

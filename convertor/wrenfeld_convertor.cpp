@@ -23,7 +23,7 @@ constexpr const wchar_t* kStorageEngine = L"storage engine";
 
 // The modes a run knows: overwrite database, overwrite tables, skip
 // existing tables, merge, synchronise.
-constexpr int kLastMode = 4;
+constexpr int kLastMode = udb_converter::synchronise_tables;
 
 const wchar_t* flag_text(bool flag) { return flag ? L"1" : L"0"; }
 

@@ -20,10 +20,10 @@ struct expected_exception {
 
 TEST(TkException, FamilyCarriesItsTextsCodesAndKinds) {
   const expected_exception cases[] = {
-      {"empty narrow text", tk_exception("", 1), "Unknown exception", 0, 1},
-      {"kind only", tk_exception(1), "Unknown exception", 0, 1},
-      {"empty wide text", tk_exception(L"", 1), "", 0, 1},
-      {"wide text in UTF-8", tk_exception(L"Zo\u00eb", 0), "Zo\xc3\xab", 0, 0},
+      {"empty narrow text", tk_exception("", tk_error), "Unknown exception", 0, 1},
+      {"kind only", tk_exception(tk_error), "Unknown exception", 0, 1},
+      {"empty wide text", tk_exception(L"", tk_error), "", 0, 1},
+      {"wide text in UTF-8", tk_exception(L"Zo\u00eb", tk_continuable), "Zo\xc3\xab", 0, 0},
       {"assertion", tk_mail_assertion("ab", 12), "Internal error: \ncode=61625c3132", 0, 2},
       {"cast", ole_cast_exception(), "Cannot cast from source type to destination type", 0, 0},
       {"type", ole_type_exception(), "The operating type is not supported yet", 0, 1},
@@ -51,7 +51,7 @@ TEST(TkException, SystemErrorAfterFailedOpen) {
   EXPECT_EQ(plain.get_kind(), 1);
   EXPECT_EQ(std::string(plain.what()), strerror(ENOENT));
 
-  const tk_exception_ex prefixed("Cannot convert to UTF8 string: ", 0);
+  const tk_exception_ex prefixed("Cannot convert to UTF8 string: ", tk_continuable);
   EXPECT_EQ(std::string(prefixed.what()),
             std::string("Cannot convert to UTF8 string: ") + strerror(ENOENT));
   EXPECT_EQ(prefixed.get_kind(), 0);

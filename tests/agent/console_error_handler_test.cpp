@@ -15,7 +15,7 @@ namespace {
 
 struct handler_case {
   const char* name;
-  int kind;
+  tk_exception_kind kind;
   int code;  // a MySQL error number, or 0
   std::string context;
   bool quiet;
@@ -26,7 +26,8 @@ struct handler_case {
 // An exception of the kind with the code 0x400000 + number.
 class coded_exception : public tk_exception {
  public:
-  coded_exception(int kind, int number) : tk_exception("server text\nline two", kind) {
+  coded_exception(tk_exception_kind kind, int number)
+      : tk_exception("server text\nline two", kind) {
     if (number != 0) set_code(0x400000 + number);
   }
 };
@@ -36,36 +37,38 @@ TEST(ConsoleErrorHandler, PrintsByKindAndEndsForSeriousOnes) {
       "Duplicate field values being used for an unique index were found. See 'Troubleshooting' "
       "article of the product documentation for solution.";
   const std::vector<handler_case> cases = {
-      {"kind 0 returns", 0, 0, "", false, "Error:\nserver text line two\n", false},
-      {"row context", 0, 1062, "EMP, record #7", false, "Error:\nEMP, record #7: " + duplicate + "\n",
+      {"continuable returns", tk_continuable, 0, "", false, "Error:\nserver text line two\n",
        false},
-      {"table context", 0, 0, "EMP", false, "Error:\nEMP: server text line two\n", false},
-      {"the 1071 text ends in a blank", 0, 1071, "", false,
+      {"row context", tk_continuable, 1062, "EMP, record #7", false,
+       "Error:\nEMP, record #7: " + duplicate + "\n", false},
+      {"table context", tk_continuable, 0, "EMP", false, "Error:\nEMP: server text line two\n",
+       false},
+      {"the 1071 text ends in a blank", tk_continuable, 1071, "", false,
        "Error:\nPrimary key in the original database is too long. Restart the program with "
        "\"Skip converting indexes\" checkbox selected in order to resolve the conflict. \n",
        false},
-      {"unknown code keeps the message", 0, 1146, "", false, "Error:\nserver text line two\n",
-       false},
-      {"connection refused", 0, 2003, "", false,
+      {"unknown code keeps the message", tk_continuable, 1146, "", false,
+       "Error:\nserver text line two\n", false},
+      {"connection refused", tk_continuable, 2003, "", false,
        "Error:\nCannot connect to the MySQL server. Check to verify that MySQL server is "
        "launched and the correct host/port values were given.\n",
        false},
-      {"2002 as 2003", 0, 2002, "", false,
+      {"2002 as 2003", tk_continuable, 2002, "", false,
        "Error:\nCannot connect to the MySQL server. Check to verify that MySQL server is "
        "launched and the correct host/port values were given.\n",
        false},
-      {"2005 as 2003", 0, 2005, "", false,
+      {"2005 as 2003", tk_continuable, 2005, "", false,
        "Error:\nCannot connect to the MySQL server. Check to verify that MySQL server is "
        "launched and the correct host/port values were given.\n",
        false},
-      {"1251 as 1249", 1, 1251, "", false,
+      {"1251 as 1249", tk_error, 1251, "", false,
        "Error:\nThe program does not support authentication protocol requested by server. See "
        "'Troubleshooting' article of the product documentation.\n",
        true},
-      {"kind 1 ends", 1, 0, "", false, "Error:\nserver text line two\n", true},
-      {"quiet kind 0", 0, 0, "", true, "", false},
-      {"quiet kind 1 still ends", 1, 0, "", true, "", true},
-      {"kind 2 shows even when quiet", 2, 0, "EMP", true,
+      {"error ends", tk_error, 0, "", false, "Error:\nserver text line two\n", true},
+      {"quiet continuable", tk_continuable, 0, "", true, "", false},
+      {"quiet error still ends", tk_error, 0, "", true, "", true},
+      {"internal shows even when quiet", tk_internal, 0, "EMP", true,
        "Internal error: server text\nline two\n", true},
   };
   for (const handler_case& c : cases) {

@@ -81,7 +81,7 @@ void fake_source_table::next() {
 udb_record* fake_source_table::get_item1() {
   if (m_position >= m_source.rows.size()) return nullptr;
   if (static_cast<long>(m_position) == m_source.damaged_at)
-    throw tk_exception("Unexpected end of row data", 1);
+    throw tk_exception("Unexpected end of row data", tk_error);
   ++m_rows_read;
   m_row.reset();
   const auto& values = m_source.rows[m_position];
@@ -99,7 +99,7 @@ std::unique_ptr<udb_recordset> fake_source::get_table(const std::wstring& name, 
   opened.push_back(name);
   for (const source_table& table : tables)
     if (table.name == name) return std::make_unique<fake_source_table>(table, rows_read);
-  throw tk_exception(L"Table \"" + name + L"\" doesn't exist in the database", 1);
+  throw tk_exception(L"Table \"" + name + L"\" doesn't exist in the database", tk_error);
 }
 
 /* ---- The destination ---- */
@@ -248,7 +248,8 @@ std::unique_ptr<udb_database> fake_links::create_script(const std::wstring& path
 
 void fake_links::close_script(udb_database& database) {
   script.events.push_back(L"close");
-  if (fail_close) throw tk_exception(L"Cannot write script file '" + database.get_name() + L"'", 1);
+  if (fail_close)
+    throw tk_exception(L"Cannot write script file '" + database.get_name() + L"'", tk_error);
 }
 
 namespace {

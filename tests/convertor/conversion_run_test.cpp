@@ -756,7 +756,7 @@ TEST_F(ConversionRun, AReadErrorReportedByTheReaderEndsTheProcessRequestAfterRel
   use_services(true).opens_dump = true;
   job.opener.open_with = [](ora_dump_reader&,
                             const std::wstring&) -> std::unique_ptr<ora_dump_file> {
-    throw tk_exception("The program cannot read Oracle dump file.", 1);
+    throw tk_exception("The program cannot read Oracle dump file.", tk_error);
   };
   EXPECT_THROW(job(), tk_process_exit);
   ASSERT_EQ(handler.reports.size(), 1u);
@@ -850,7 +850,8 @@ TEST_F(ConversionRun, TheTablePagesSeeTheOpenedDumpsTablesAndColumns) {
     try {
       call();
     } catch (const tk_exception& failure) {
-      return failure.get_kind() == 2 ? failure.what() : "kind " + std::to_string(failure.get_kind());
+      return failure.get_kind() == tk_internal ? failure.what()
+                                               : "kind " + std::to_string(failure.get_kind());
     }
     return "no error";
   };
