@@ -42,6 +42,7 @@ bool worker_page::start_work(work_steps steps) {
     report_wizard_failure(failure);
     return false;
   }
+  shell.set_work_failed(false);
   return true;
 }
 

@@ -31,8 +31,9 @@ class worker_page : public wizard_page {
     std::function<void()> run;
     std::function<void()> stop;
   };
-  // Starts the work with Back and Next off. A run still going is reported
-  // as the internal error it is; false then.
+  // Starts the work with Back and Next off and the sheet's failed-work mark
+  // cleared. A run still going is reported as the internal error it is;
+  // false then.
   bool start_work(work_steps steps);
   // On the GUI thread, once a work not cancelled has ended.
   virtual void work_ended() = 0;

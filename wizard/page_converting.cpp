@@ -46,7 +46,7 @@ bool progress_page::page_init() {
     job().clear_stop();
     m_dest_refused = false;
   }
-  if (start_work({[this] { convert(); }, stop_run})) sheet().set_work_failed(false);
+  start_work({[this] { convert(); }, stop_run});
   return true;
 }
 

@@ -26,7 +26,7 @@ ora_dump_progress_page::~ora_dump_progress_page() { end_work(); }
 bool ora_dump_progress_page::page_init() {
   tk_log_message(tk_log_trace, "ora_dump_progress_page::page_init");
   reset_progress_controls(*this, kLogBox, kProgressBar);
-  if (start_work({[] { job().opener(); }, nullptr})) sheet().set_work_failed(false);
+  start_work({[] { job().opener(); }, nullptr});
   return true;
 }
 
