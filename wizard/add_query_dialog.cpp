@@ -13,6 +13,7 @@
 #include "TK/tk_unicode.h"
 #include "convertor/wrenfeld_convertor.h"
 #include "platform/text_compare.h"
+#include "wizard/wizard_job.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ void add_query_dialog::on_test(wxCommandEvent&) {
     wizard_error(L"The query must start with SELECT.");
     return;
   }
-  if (tk_singleton<wrenfeld_convertor>::ptr()->check_query(query)) {
+  if (wizard_job().check_query(query)) {
     wizard_message(L"The query is correct.");
     return;
   }

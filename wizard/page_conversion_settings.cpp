@@ -11,6 +11,7 @@
 #include "TK/tk_log.h"
 #include "convertor/wrenfeld_convertor.h"
 #include "platform/text_compare.h"
+#include "wizard/wizard_job.h"
 #include "wizard/wizard_pages.h"
 
 namespace {
@@ -79,7 +80,7 @@ void conversion_settings::build(wxSizer& sizer) {
 
 bool conversion_settings::page_init() {
   tk_log_message(tk_log_trace, "conversion_settings::page_init");
-  wrenfeld_convertor& job = *tk_singleton<wrenfeld_convertor>::ptr();
+  wrenfeld_convertor& job = wizard_job();
   box_of(*this, kSkipIndexes).SetValue(job.skip_idx);
   box_of(*this, kNoData).SetValue(job.tab_def);
   box_of(*this, kCaseSensitive).SetValue(job.case_sensitive);
@@ -98,7 +99,7 @@ bool conversion_settings::page_init() {
 
 void conversion_settings::store_page() {
   tk_log_message(tk_log_trace, "conversion_settings::store_file_info");
-  wrenfeld_convertor& job = *tk_singleton<wrenfeld_convertor>::ptr();
+  wrenfeld_convertor& job = wizard_job();
   job.tab_def = box_of(*this, kNoData).GetValue();
   job.skip_idx = box_of(*this, kSkipIndexes).GetValue();
   job.case_sensitive = box_of(*this, kCaseSensitive).GetValue();

@@ -9,11 +9,10 @@
 #include "convertor/wrenfeld_convertor.h"
 #include "wizard/conversion_progress.h"
 #include "wizard/progress_controls.h"
+#include "wizard/wizard_job.h"
 #include "wizard/wizard_pages.h"
 
 namespace {
-
-wrenfeld_convertor& job() { return *tk_singleton<wrenfeld_convertor>::ptr(); }
 
 void stop_run() {
   if (wrenfeld_convertor* run = tk_singleton<wrenfeld_convertor>::get_if()) run->request_stop();
@@ -43,7 +42,7 @@ bool progress_page::page_init() {
   reset_progress_controls(*this, kLogBox, kProgressBar);
   static_cast<wxStaticText*>(FindWindow(kTableLabel))->SetLabel(wxString());
   if (!is_working()) {
-    job().clear_stop();
+    wizard_job().clear_stop();
     m_dest_refused = false;
   }
   start_work({[this] { convert(); }, stop_run});
@@ -51,7 +50,7 @@ bool progress_page::page_init() {
 }
 
 void progress_page::convert() {
-  wrenfeld_convertor& run = job();
+  wrenfeld_convertor& run = wizard_job();
   // Only now, with the dump read, may the old destination go.
   try {
     run.check_dest();
@@ -64,7 +63,7 @@ void progress_page::convert() {
 
 void progress_page::on_timer() {
   if (!is_working()) return;
-  wrenfeld_convertor& run = job();
+  wrenfeld_convertor& run = wizard_job();
   show_progress(*this, kProgressBar, static_cast<int>(conversion_percent(read_counters(run))));
   auto* label = static_cast<wxStaticText*>(FindWindow(kTableLabel));
   const wxString text = processing_table_text(run.get_table_name());

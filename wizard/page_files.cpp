@@ -21,6 +21,7 @@
 #include "TK/tk_unicode.h"
 #include "common/mysql_error_texts.h"
 #include "convertor/wrenfeld_convertor.h"
+#include "wizard/wizard_job.h"
 #include "wizard/wizard_pages.h"
 
 namespace {
@@ -75,7 +76,7 @@ void sel_file_page::build(wxSizer& sizer) {
 
 bool sel_file_page::page_init() {
   tk_log_message(tk_log_trace, "sel_file_page::page_init");
-  const wrenfeld_convertor& job = *tk_singleton<wrenfeld_convertor>::ptr();
+  const wrenfeld_convertor& job = wizard_job();
   FindWindow(kDestLabel)->SetLabel(job.direct ? "My&SQL database name:" : "My&SQL dump file path:");
   // With nothing stored the edits keep what they show.
   if (!job.src.empty() || !job.dest.empty()) {
@@ -93,7 +94,7 @@ bool sel_file_page::page_init() {
 
 void sel_file_page::store_page() {
   tk_log_message(tk_log_trace, "sel_file_page::store_file_info");
-  wrenfeld_convertor& job = *tk_singleton<wrenfeld_convertor>::ptr();
+  wrenfeld_convertor& job = wizard_job();
   job.src = edit_text(*this, kSourceEdit);
   job.dest = edit_text(*this, kDestEdit);
   // Refuses the dump itself before the log is switched to it.
@@ -115,7 +116,7 @@ int sel_file_page::on_next() {
 }
 
 bool sel_file_page::check_files() {
-  wrenfeld_convertor& job = *tk_singleton<wrenfeld_convertor>::ptr();
+  wrenfeld_convertor& job = wizard_job();
   if (job.src.empty()) {
     wizard_message(L"You should enter Oracle dump file name");
     return false;

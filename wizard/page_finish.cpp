@@ -19,6 +19,7 @@
 #include "TK/tk_log.h"
 #include "TK/tk_unicode.h"
 #include "convertor/wrenfeld_convertor.h"
+#include "wizard/wizard_job.h"
 #include "wizard/wizard_pages.h"
 
 namespace {
@@ -103,7 +104,7 @@ void finish_page::on_store() {
         L"Select Profile"};
     save_file_dialog dialog(this, text, std::wstring(), m_extension);
     if (!dialog.show()) return;
-    if (!tk_singleton<wrenfeld_convertor>::ptr()->store_profile_file(dialog.path()))
+    if (!wizard_job().store_profile_file(dialog.path()))
       wizard_error(L"Cannot save the settings to '" + dialog.path() + L"'.");
   } catch (const tk_exception& failure) {
     tk_singleton<error_handler>::ptr()->handle(failure, false);

@@ -17,6 +17,7 @@
 #include "TK/tk_unicode.h"
 #include "common/mysql_error_texts.h"
 #include "convertor/wrenfeld_convertor.h"
+#include "wizard/wizard_job.h"
 #include "wizard/wizard_pages.h"
 
 namespace {
@@ -99,7 +100,7 @@ void mysql_settings_page::show_access_mode(bool remote) {
 }
 
 bool mysql_settings_page::page_init() {
-  const wrenfeld_convertor& job = *tk_singleton<wrenfeld_convertor>::ptr();
+  const wrenfeld_convertor& job = wizard_job();
   set_edit_text(*this, kUserEdit, job.user);
   set_edit_text(*this, kPasswordEdit, job.password);
   const bool remote = !job.host.empty();
@@ -120,15 +121,15 @@ void mysql_settings_page::store_page() {
     host = edit_text(*this, kHostEdit);
     port = edit_text(*this, kPortEdit);
   }
-  tk_singleton<wrenfeld_convertor>::ptr()->store_mysql_settings(
-      host, edit_text(*this, kUserEdit), edit_text(*this, kPasswordEdit), port);
+  wizard_job().store_mysql_settings(host, edit_text(*this, kUserEdit),
+                                    edit_text(*this, kPasswordEdit), port);
 }
 
 int mysql_settings_page::on_next() {
   tk_log_message(tk_log_trace, "sql_settings_page2::on_next");
   store_page();
   try {
-    tk_singleton<wrenfeld_convertor>::ptr()->connect_mysql_server();
+    wizard_job().connect_mysql_server();
   } catch (const tk_exception& failure) {
     report_connect_failure(failure);
     return -1;

@@ -5,13 +5,8 @@
 #include "TK/tk_log.h"
 #include "convertor/wrenfeld_convertor.h"
 #include "wizard/progress_controls.h"
+#include "wizard/wizard_job.h"
 #include "wizard/wizard_pages.h"
-
-namespace {
-
-wrenfeld_convertor& job() { return *tk_singleton<wrenfeld_convertor>::ptr(); }
-
-}  // namespace
 
 ora_dump_progress_page::ora_dump_progress_page(int next_page, int failed_page)
     : worker_page(wizard_page_frame(kReadingPage)),
@@ -26,13 +21,13 @@ ora_dump_progress_page::~ora_dump_progress_page() { end_work(); }
 bool ora_dump_progress_page::page_init() {
   tk_log_message(tk_log_trace, "ora_dump_progress_page::page_init");
   reset_progress_controls(*this, kLogBox, kProgressBar);
-  start_work({[] { job().opener(); }, nullptr});
+  start_work({[] { wizard_job().opener(); }, nullptr});
   return true;
 }
 
 void ora_dump_progress_page::on_timer() {
   if (!is_working()) return;
-  const int progress = job().opener.reader.get_progress();
+  const int progress = wizard_job().opener.reader.get_progress();
   // A failed read: the worker's end decides where the wizard goes.
   if (progress == -1) {
     sheet().kill_timer();
@@ -44,7 +39,7 @@ void ora_dump_progress_page::on_timer() {
 void ora_dump_progress_page::work_ended() {
   tk_log_message(tk_log_trace, "ora_dump_progress_page::work_ended");
   wizard_sheet& shell = sheet();
-  wrenfeld_convertor& reading = job();
+  wrenfeld_convertor& reading = wizard_job();
   if (!reading.opener.dump) {
     // Shown to the user by the reader; no run happened.
     shell.set_work_failed(true);

@@ -10,6 +10,7 @@
 
 #include "TK/tk_log.h"
 #include "convertor/wrenfeld_convertor.h"
+#include "wizard/wizard_job.h"
 #include "wizard/wizard_pages.h"
 
 namespace {
@@ -72,7 +73,7 @@ void mysql_dump_page::build(wxSizer& sizer) {
 
 bool mysql_dump_page::page_init() {
   tk_log_message(tk_log_detail, "mysql_dump_page::page_init");
-  const dump_options& options = tk_singleton<wrenfeld_convertor>::ptr()->options;
+  const dump_options& options = wizard_job().options;
   set_checked(*this, options.b_new_ver ? kNewVersion : kOldVersion, true);
   set_checked(*this, options.line_br == 0 ? kWindowsBreaks : kUnixBreaks, true);
   set_checked(*this, kLockWrite, options.b_loc_wri);
@@ -90,7 +91,7 @@ void mysql_dump_page::on_tables_box(wxCommandEvent& event) {
 }
 
 void mysql_dump_page::store_page() {
-  wrenfeld_convertor& job = *tk_singleton<wrenfeld_convertor>::ptr();
+  wrenfeld_convertor& job = wizard_job();
   dump_options& options = job.options;
   options.b_loc_wri = is_checked(*this, kLockWrite);
   options.b_ins_db = is_checked(*this, kCreateDatabase);

@@ -15,6 +15,7 @@
 #include "platform/text_compare.h"
 #include "wizard/add_query_dialog.h"
 #include "wizard/edit_table_dialog.h"
+#include "wizard/wizard_job.h"
 #include "wizard/wizard_pages.h"
 
 namespace {
@@ -162,7 +163,7 @@ bool qzu_sel_tables_page::page_init() {
   FindWindow(kPageText)->SetLabel(kIntroText);
   FindWindow(kAvailableLabel)->SetLabel(L"&Available tables:");
   FindWindow(kSelectedLabel)->SetLabel(L"&Selected tables:");
-  wrenfeld_convertor& job = *tk_singleton<wrenfeld_convertor>::ptr();
+  wrenfeld_convertor& job = wizard_job();
   std::vector<std::wstring> names;
   // The page is only reached with a dump; help and layout show it without.
   if (job.opener.dump != nullptr) job.get_all_tables(names);
@@ -314,7 +315,7 @@ int qzu_sel_tables_page::on_next() {
   if (!m_available->IsEmpty() && m_selected->IsEmpty() && !m_empty_question.empty() &&
       !wizard_question(m_empty_question))
     return -1;
-  wrenfeld_convertor& job = *tk_singleton<wrenfeld_convertor>::ptr();
+  wrenfeld_convertor& job = wizard_job();
   std::vector<std::wstring> names;
   for (unsigned i = 0; i < m_selected->GetCount(); ++i) {
     std::wstring name = m_selected->GetString(i).ToStdWstring();

@@ -15,6 +15,7 @@
 #include "TK/tk_log.h"
 #include "convertor/wrenfeld_convertor.h"
 #include "wizard/job_snapshot.h"
+#include "wizard/wizard_job.h"
 #include "wizard/wizard_pages.h"
 
 namespace {
@@ -64,20 +65,20 @@ void welcome_page::build(wxSizer& sizer) {
 }
 
 bool welcome_page::page_init() {
-  const bool direct = tk_singleton<wrenfeld_convertor>::ptr()->direct;
+  const bool direct = wizard_job().direct;
   radio(*this, direct ? kLiveRadio : kScriptRadio)->SetValue(true);
   return true;
 }
 
 int welcome_page::on_next() {
-  wrenfeld_convertor& job = *tk_singleton<wrenfeld_convertor>::ptr();
+  wrenfeld_convertor& job = wizard_job();
   job.direct = radio(*this, kLiveRadio)->GetValue();
   return job.direct ? kMySqlSettingsPage : kScriptOptionsPage;
 }
 
 void welcome_page::on_load() {
   tk_log_message(tk_log_trace, "welcome_page::on_load");
-  wrenfeld_convertor& job = *tk_singleton<wrenfeld_convertor>::ptr();
+  wrenfeld_convertor& job = wizard_job();
   try {
     if (m_extension.size() != 3 && m_extension.size() != 4)
       throw tk_mail_assertion("page_welcome", __LINE__);

@@ -7,6 +7,7 @@
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
 #include "convertor/wrenfeld_convertor.h"
+#include "wizard/wizard_job.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ int sel_file_page::on_back() {
     wizard_error(std::string(refused.what()));
     return -1;
   }
-  return tk_singleton<wrenfeld_convertor>::ptr()->direct ? kMySqlSettingsPage : kScriptOptionsPage;
+  return wizard_job().direct ? kMySqlSettingsPage : kScriptOptionsPage;
 }
 
 /* ---- 110 ---- */
