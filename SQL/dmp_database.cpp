@@ -55,19 +55,20 @@ dmp_day dmp_local_today() {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
-dmp_database::dmp_database(const std::wstring& path, const dump_options& options)
-    : dmp_database(path, options, std::make_unique<dmp_file_sink>(tk_ucs2_to_utf8(path)),
+dmp_database::dmp_database(sql_engine& engine, const std::wstring& path,
+                           const dump_options& options)
+    : dmp_database(engine, path, options, std::make_unique<dmp_file_sink>(tk_ucs2_to_utf8(path)),
                    dmp_local_today) {}
 
-dmp_database::dmp_database(const std::wstring& path, const dump_options& options,
-                           std::unique_ptr<dmp_sink> sink, const dmp_clock& clock)
+dmp_database::dmp_database(sql_engine& engine, const std::wstring& path,
+                           const dump_options& options, std::unique_ptr<dmp_sink> sink,
+                           const dmp_clock& clock)
     : udb_database(path, 1, false),
-      m_engine(*sql_engine::ptr()),
+      m_engine(engine),
       m_options(options),
       m_eol(options.line_break()),
       m_output(std::move(sink), tk_ucs2_to_utf8(path)) {
   tk_log_wmessage(tk_log_trace, L"dmp_database::ctor(%s)", path.c_str());
-  sql_engine& engine = m_engine;
   engine.server_version = m_options.b_new_ver ? kNewDialect : kOldDialect;
   engine.target = m_options.b_new_ver ? sql_target::new_script : sql_target::old_script;
   tk_log_message(tk_log_detail, "b_new_ver=%d", m_options.b_new_ver ? 1 : 0);
@@ -107,12 +108,12 @@ void dmp_database::write_head(const std::wstring& path, const dmp_clock& clock) 
     write_line(kAboutLine);
   }
   write_line("");
-  write_line("SET NAMES " + names_charset(sql_engine::ptr()->charset) + ";");
+  write_line("SET NAMES " + names_charset(m_engine.charset) + ";");
   if (m_options.b_ins_db && m_options.b_ins_tab) write_database_lines(path);
 }
 
 void dmp_database::write_database_lines(const std::wstring& path) {
-  const sql_engine& engine = *sql_engine::ptr();
+  const sql_engine& engine = m_engine;
   std::wstring name =
       m_options.db_name.empty() ? tk_file_wname(path).name : tk_utf8_to_ucs2(m_options.db_name);
   if (m_options.b_new_ver) {
@@ -182,7 +183,7 @@ std::unique_ptr<udb_recordset> dmp_database::create_table(const std::wstring& na
                                                           const udb_indexes& indexes) {
   tk_log_wmessage(tk_log_trace, L"dmp_database::create_table(%s)", name.c_str());
   TK_ASSERT(!is_table_exist(name), "sql_dump", 428);
-  sql_engine& engine = *sql_engine::ptr();
+  sql_engine& engine = m_engine;
 
   // Everything that can refuse the table is settled before the first byte
   // of its section.
@@ -257,7 +258,7 @@ std::unique_ptr<udb_recordset> dmp_database::create_table(const std::wstring& na
 }
 
 void dmp_database::close() {
-  sql_engine& engine = *sql_engine::ptr();
+  sql_engine& engine = m_engine;
   if (engine.tables_locked) {
     engine.tables_locked = false;
     tk_log_message(tk_log_trace, "dmp_database::~dmp_database - right before unlock tables");

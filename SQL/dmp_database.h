@@ -50,9 +50,10 @@ class dmp_database : public udb_database {
   // the file cannot be opened, "Cannot write script file ..." when the head
   // cannot be written, and kind 1 for a character set that could carry SQL
   // into CREATE DATABASE.
-  dmp_database(const std::wstring& path, const dump_options& options);
+  // The engine is the script's dialect and settings; it outlives the script.
+  dmp_database(sql_engine& engine, const std::wstring& path, const dump_options& options);
   // The same over any sink and clock, for tests.
-  dmp_database(const std::wstring& path, const dump_options& options,
+  dmp_database(sql_engine& engine, const std::wstring& path, const dump_options& options,
                std::unique_ptr<dmp_sink> sink, const dmp_clock& clock);
   ~dmp_database() override;
 
@@ -142,7 +143,7 @@ class dmp_database : public udb_database {
   // The table name as statements write it: backquoted in the new dialect.
   std::string table_name(const std::wstring& name) const;
 
-  sql_engine& m_engine;  // the registered engine when the script was made
+  sql_engine& m_engine;
   dump_options m_options;
   std::string m_eol;
   dmp_output m_output;

@@ -92,7 +92,7 @@ void dmp_database::write_lock(const std::wstring& table, const std::wstring& oth
   std::string line = "LOCK TABLES " + quoted_utf8(table) + " WRITE";
   if (!other.empty() && other != table) line += ", " + quoted_utf8(other) + " WRITE";
   write_line(line + ";");
-  sql_engine::ptr()->tables_locked = true;
+  m_engine.tables_locked = true;
 }
 
 std::wstring dmp_database::mapped_columns(const std::wstring& table,
@@ -131,7 +131,7 @@ void dmp_database::create_index(const std::wstring& table, int, const udb_index&
 void dmp_database::create_relationships(const std::vector<udb_relationship>& relationships) {
   tk_log_message(tk_log_trace, "dmp_database::create_relationships(rels.size=%d)",
                  static_cast<int>(relationships.size()));
-  sql_engine& engine = *sql_engine::ptr();
+  sql_engine& engine = m_engine;
   if (!m_options.b_new_ver) {
     tk_log_message(tk_log_user, "This version of MySQL (%08X) doesn't support Foreign Keys",
                    engine.server_version);
@@ -226,7 +226,7 @@ void dmp_database::delete_idx(const std::wstring& table, const udb_index& index)
 void dmp_database::create_views(const query_list& views) {
   tk_log_message(tk_log_trace, "dmp_database::create_views");
   // The server refuses CREATE VIEW while the session holds table locks.
-  sql_engine& engine = *sql_engine::ptr();
+  sql_engine& engine = m_engine;
   if (engine.tables_locked) {
     engine.tables_locked = false;
     tk_log_message(tk_log_trace, "dmp_database::create_views - right before unlock tables");

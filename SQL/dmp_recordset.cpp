@@ -47,14 +47,15 @@ dmp_recordset::dmp_recordset(dmp_output& output, dmp_database* database, const s
   const bool quoted = !sql_engine::ptr()->is_old_version();
   m_quoted_table = tk_ucs2_to_utf8(quoted ? sql_engine::quote_name(name) : name);
   for (const t_ftd* column : columns) {
-    m_columns.push_back(std::make_unique<t_ftd>(*column));
-    m_schema.push_back(m_columns.back().get());
-    m_source_names.push_back(database->get_names_map().get_fn_orig_name(name, column->name));
-    m_quoted_names.push_back(
-        tk_ucs2_to_utf8(quoted ? sql_engine::quote_name(column->name) : column->name));
-    const size_t i = m_charsets.size();
-    m_charsets.push_back(i < charsets.size() ? charsets[i] : std::wstring());
-    m_checks.emplace_back(m_charsets.back());
+    const size_t i = m_columns.size();
+    std::wstring charset = i < charsets.size() ? charsets[i] : std::wstring();
+    sql_charset_check check(charset);
+    m_columns.push_back(
+        {std::make_unique<t_ftd>(*column),
+         database->get_names_map().get_fn_orig_name(name, column->name), std::move(charset),
+         std::move(check),
+         tk_ucs2_to_utf8(quoted ? sql_engine::quote_name(column->name) : column->name)});
+    m_schema.push_back(m_columns.back().definition.get());
   }
 }
 
@@ -108,10 +109,10 @@ void dmp_recordset::match_fields(const udb_record& row) {
     long other_case = -1;
     for (size_t f = 0; f < row.size() && exact < 0; ++f) {
       if (row[f] == nullptr) continue;
-      if (m_matched_names[f] == m_source_names[i]) {
+      if (m_matched_names[f] == m_columns[i].source_name) {
         exact = static_cast<long>(f);
       } else if (other_case < 0 &&
-                 platform::equal_no_case_locale(m_matched_names[f], m_source_names[i])) {
+                 platform::equal_no_case_locale(m_matched_names[f], m_columns[i].source_name)) {
         other_case = static_cast<long>(f);
       }
     }
@@ -130,7 +131,7 @@ std::vector<dmp_recordset::cell> dmp_recordset::cells_by_column(const udb_record
   for (size_t i = 0; i < m_columns.size(); ++i) {
     const udb_field* field = field_for(row, i);
     if (field == nullptr) {
-      tk_log_wmessage(tk_log_detail, L"Field %s not found", m_source_names[i].c_str());
+      tk_log_wmessage(tk_log_detail, L"Field %s not found", m_columns[i].source_name.c_str());
       throw structure_error();
     }
     cells.push_back({i, field});
@@ -143,11 +144,12 @@ std::vector<dmp_recordset::cell> dmp_recordset::cells_by_field(const udb_record&
   std::vector<cell> cells;
   for (const udb_field* field : row) {
     size_t column = 0;
-    while (column < m_columns.size() && m_source_names[column] != field->get_name()) ++column;
+    while (column < m_columns.size() && m_columns[column].source_name != field->get_name())
+      ++column;
     if (column == m_columns.size()) {
       column = 0;
       while (column < m_columns.size() &&
-             !platform::equal_no_case_locale(m_source_names[column], field->get_name()))
+             !platform::equal_no_case_locale(m_columns[column].source_name, field->get_name()))
         ++column;
     }
     if (column == m_columns.size()) {
@@ -162,17 +164,18 @@ std::vector<dmp_recordset::cell> dmp_recordset::cells_by_field(const udb_record&
 void dmp_recordset::check_charsets(const std::vector<cell>& cells) const {
   std::string lost;
   for (const cell& c : cells) {
-    if (c.field->get_type() != VT_BSTR || !m_checks[c.column].is_checked()) continue;
+    if (c.field->get_type() != VT_BSTR || !m_columns[c.column].check.is_checked()) continue;
     const std::optional<wchar_t> lacking =
-        m_checks[c.column].first_lacking(c.field->src.bstrVal.str());
+        m_columns[c.column].check.first_lacking(c.field->src.bstrVal.str());
     if (!lacking) continue;
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(*lacking));
     std::string shown;
     platform::append_utf8(shown, *lacking);
     lost += std::string(lost.empty() ? "" : "; ") + "column '" +
-            tk_ucs2_to_utf8(m_columns[c.column]->name) + "' holds " + code + " '" + shown +
-            "', which character set '" + tk_ucs2_to_utf8(m_charsets[c.column]) + "' lacks";
+            tk_ucs2_to_utf8(m_columns[c.column].definition->name) + "' holds " + code + " '" +
+            shown + "', which character set '" + tk_ucs2_to_utf8(m_columns[c.column].charset) +
+            "' lacks";
   }
   if (lost.empty()) return;
   throw tk_exception("The row is not written: " + lost + ".", tk_continuable);
@@ -182,7 +185,7 @@ std::string dmp_recordset::statement_head(const std::vector<cell>& cells) const 
   std::string head = "INSERT INTO " + m_quoted_table + "(";
   for (size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) head += ", ";
-    head += m_quoted_names[cells[i].column];
+    head += m_columns[cells[i].column].quoted_name;
   }
   head += ")";
   return head;
@@ -195,8 +198,8 @@ std::vector<std::string> dmp_recordset::literals(const std::vector<cell>& cells)
     if (dmp_is_large(*c.field)) {
       texts.emplace_back();
     } else {
-      texts.push_back(
-          dmp_script_literal(get_fld_append_str(c.field, m_columns[c.column].get(), false)));
+      texts.push_back(dmp_script_literal(
+          get_fld_append_str(c.field, m_columns[c.column].definition.get(), false)));
     }
   }
   return texts;
@@ -207,7 +210,7 @@ void dmp_recordset::write_values(const std::vector<cell>& cells,
   for (size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) m_output.write(", ");
     if (dmp_is_large(*cells[i].field)) {
-      dmp_write_large(m_output, *cells[i].field, *m_columns[cells[i].column]);
+      dmp_write_large(m_output, *cells[i].field, *m_columns[cells[i].column].definition);
     } else {
       m_output.write(texts[i]);
     }
@@ -249,7 +252,7 @@ void dmp_recordset::fast_append(udb_record& row) {
     for (const size_t i : m_working) {
       const udb_field* field = field_for(row, i);
       if (field == nullptr) {
-        tk_log_wmessage(tk_log_trace, L"Field %s not found", m_source_names[i].c_str());
+        tk_log_wmessage(tk_log_trace, L"Field %s not found", m_columns[i].source_name.c_str());
         throw migration_error();
       }
       cells.push_back({i, field});

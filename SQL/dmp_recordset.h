@@ -51,6 +51,15 @@ class dmp_recordset : public udb_recordset {
   void append_record(udb_record& row) override;
 
  private:
+  // A column: the recordset's own copy of its definition (which m_schema
+  // points at) and what the statements need of it.
+  struct table_column {
+    std::unique_ptr<t_ftd> definition;
+    std::wstring source_name;
+    std::wstring charset;  // empty: none
+    sql_charset_check check;
+    std::string quoted_name;  // UTF-8, as statements write it
+  };
   // A column of the statement and the row's field for it.
   struct cell {
     size_t column;
@@ -84,14 +93,10 @@ class dmp_recordset : public udb_recordset {
   dmp_output& m_output;
   const dump_options& m_options;
   bool& m_fast_insert;
-  std::vector<std::unique_ptr<t_ftd>> m_columns;
-  std::vector<std::wstring> m_source_names;  // of each column
-  std::vector<std::wstring> m_charsets;      // of each column; empty: none
-  std::vector<sql_charset_check> m_checks;   // of each column
-  std::vector<std::string> m_quoted_names;   // UTF-8, as statements write them
+  std::vector<table_column> m_columns;
   std::string m_quoted_table;
-  std::string m_append_buffer;    // the open multi-row statement, without ";"
-  std::vector<size_t> m_working;  // the columns of the open statement
+  std::string m_append_buffer;                // the open multi-row statement, without ";"
+  std::vector<size_t> m_working;              // the columns of the open statement
   std::vector<std::wstring> m_matched_names;  // the field names of the last match
   std::vector<long> m_field_of_column;        // its field position per column, -1: none
 };

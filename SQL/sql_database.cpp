@@ -53,8 +53,9 @@ size_t find_no_case(const std::wstring& text, const std::wstring& needle, size_t
 
 }  // namespace
 
-sql_database::sql_database(const std::wstring& name, MYSQL* connection, int32_t mode)
-    : udb_database(name, mode, false), m_connection(connection) {
+sql_database::sql_database(sql_engine& engine, const std::wstring& name, MYSQL* connection,
+                           int32_t mode)
+    : udb_database(name, mode, false), m_engine(engine), m_connection(connection) {
   tk_log_wmessage(tk_log_trace, L"sql_database::sql_database(%s, mode=%d)", name.c_str(), mode);
   read_name_case();
   init_tables();

@@ -19,11 +19,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "UDB/udb_database.h"
 
+class sql_engine;
 class sql_record;
 class udb_validator;
 
@@ -73,7 +75,8 @@ class sql_database : public udb_database {
   // Reads how the server compares table names, the table list and, unless
   // the mode has mode_skip_views, the views. A failure to read the views is
   // only logged; other failures throw.
-  sql_database(const std::wstring& name, MYSQL* connection, int32_t mode);
+  // The engine owns the connection and outlives the database.
+  sql_database(sql_engine& engine, const std::wstring& name, MYSQL* connection, int32_t mode);
   ~sql_database() override;
 
   using udb_database::create_table;
@@ -104,14 +107,14 @@ class sql_database : public udb_database {
   // Runs an UTF-8 statement whose result is not wanted (bytes are sent as
   // they are, zero bytes included). A refusal throws sql_exception.
   void query_append(const std::string& statement);
-  // Runs a statement with one "?" for each value of the row above
-  // 1,048,576 bytes (sql_is_bound_value; never a NULL), in field order;
+  // Runs a statement with one "?" for each of the values above 1,048,576
+  // bytes (sql_is_bound_value; never a NULL), in their order;
   // each such value goes to its parameter in pieces of 131,072 bytes
   // (binary values as bytes, text as UTF-8). parameter_count is at least
   // the number of such values. A failed prepare, bind or send throws
   // sql_prep_stmt_failed_exception (kind 1); a refused execution throws
   // sql_exception with the statement's own error.
-  void prepared_statement(const std::string& statement, const udb_record& row,
+  void prepared_statement(const std::string& statement, std::span<const udb_field* const> values,
                           uint32_t parameter_count);
 
   // A view definition as read from the server, without its first comment
@@ -142,6 +145,7 @@ class sql_database : public udb_database {
   std::wstring refine_view_in(const std::wstring& text) const;
 
   MYSQL* get_connection() const { return m_connection; }
+  sql_engine& engine() const { return m_engine; }
   // Forces how table names compare, as a server with another
   // lower_case_table_names would.
   void set_case_sensitive(bool case_sensitive) { m_case_sensitive = case_sensitive; }
@@ -159,5 +163,6 @@ class sql_database : public udb_database {
   std::wstring column_list(const std::wstring& table,
                            const std::vector<std::wstring>& columns) const;
 
+  sql_engine& m_engine;
   MYSQL* m_connection;
 };

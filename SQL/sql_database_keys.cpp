@@ -29,7 +29,8 @@ constexpr int32_t kAppendMode = 8;
 constexpr int kIndexedTable = 0x61;
 
 // Switches foreign-key checks on again when create_relationships leaves,
-// whether it ends, or the user stops the run. Never throws.
+// whether it ends, or the user stops the run. A failing statement is only
+// traced.
 class fk_checks_on {
  public:
   explicit fk_checks_on(sql_database& database) : m_database(database) {}
@@ -38,8 +39,6 @@ class fk_checks_on {
       m_database.query(L"SET FOREIGN_KEY_CHECKS = 1");
     } catch (const tk_exception& e) {
       tk_log_message(tk_log_trace, "Cannot turn ON foreign key check: %s", e.what());
-    } catch (...) {
-      tk_log_message(tk_log_trace, "Cannot turn ON foreign key check: %s", "unknown error");
     }
   }
   fk_checks_on(const fk_checks_on&) = delete;

@@ -90,7 +90,8 @@ bool sql_database::execute(const std::wstring& statement) {
   return accepted;
 }
 
-void sql_database::prepared_statement(const std::string& statement, const udb_record& row,
+void sql_database::prepared_statement(const std::string& statement,
+                                      std::span<const udb_field* const> values,
                                       uint32_t parameter_count) {
   tk_log_message(tk_log_detail, "sql_database::prepared_statement(%s, %d)", statement.c_str(),
                  static_cast<int>(parameter_count));
@@ -108,8 +109,8 @@ void sql_database::prepared_statement(const std::string& statement, const udb_re
   for (MYSQL_BIND& bind : binds) bind.buffer_type = MYSQL_TYPE_NULL;
   std::vector<unsigned long> lengths(parameter_count);
   std::vector<const udb_field*> bound;
-  for (size_t i = 0; i < row.size(); ++i) {
-    const udb_field& field = *row[i];
+  for (size_t i = 0; i < values.size(); ++i) {
+    const udb_field& field = *values[i];
     if (!sql_is_bound_value(field)) {
       tk_log_message(tk_log_detail, "Field #%d is not supposed to be bound", static_cast<int>(i));
       continue;
@@ -150,7 +151,7 @@ void sql_database::prepared_statement(const std::string& statement, const udb_re
     tk_log_message(tk_log_user, "QUERY=%s", statement.c_str());
     tk_log_message(tk_log_user, "mysql_stmt_execute failed: error=%s",
                    mysql_stmt_error(handle.get()));
-    tk_log_message(tk_log_user, "row size=%d", static_cast<int>(row.get_total_size()));
+    tk_log_message(tk_log_user, "row size=%d", static_cast<int>(udb_total_size(values)));
     throw sql_exception(mysql_stmt_error(handle.get()), mysql_stmt_errno(handle.get()));
   }
 }

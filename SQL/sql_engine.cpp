@@ -128,7 +128,7 @@ sql_engine::~sql_engine() {
   if (m_connected) {
     try {
       run_logged(kChecksOn, nullptr, "Cannot turn ON foreign key check");
-    } catch (...) {
+    } catch (const tk_exception&) {
       // Only logging can fail here; the connection is closed anyway.
     }
   }
@@ -267,7 +267,7 @@ std::unique_ptr<udb_database> sql_engine::open_db(const std::wstring& name, int 
   tk_log_wmessage(tk_log_user, L"Opening MySQL database '%s'", name.c_str());
   if (mysql_select_db(&m_connection, tk_ucs2_to_utf8(name).c_str()) != 0)
     throw sql_exception(&m_connection);
-  return std::make_unique<sql_database>(name, &m_connection, mode);
+  return std::make_unique<sql_database>(*this, name, &m_connection, mode);
 }
 
 void sql_engine::db_delete(const std::wstring& name) {

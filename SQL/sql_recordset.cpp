@@ -189,7 +189,7 @@ void sql_recordset::read_auto_number(const std::wstring& column) {
     }
     m_schema.n_auto_number = last;
     tk_log_message(tk_log_trace, "got last value=%d", last);
-  } catch (const std::exception& e) {
+  } catch (const tk_exception& e) {
     tk_log_message(tk_log_user, "Failed to extract last value for auto_number column");
     tk_log_message(tk_log_trace, "ERROR: %s", e.what());
   }

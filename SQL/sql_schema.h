@@ -20,7 +20,7 @@ class sql_schema : public udb_schema {
 
   // Appends the column and applies the row-size budget. A null column is
   // an internal error.
-  void push_back(t_ftd* column);
+  void push_back(t_ftd* column) override;
 
   uint32_t get_total_size() const { return m_total_size; }
   // Positions of the text columns that may still become long text,

@@ -2,8 +2,10 @@
 #include "SQL/sql_show_columns.h"
 
 #include <cstdint>
+#include <stdexcept>
 
 #include "SQL/sql_variant.h"
+#include "TK/tk_exception.h"
 #include "TK/tk_log.h"
 #include "UDB/t_ftd.h"
 #include "UDB/udb_field.h"
@@ -134,7 +136,10 @@ void refine_default(t_ftd& column, const udb_field& cell) {
   }
   try {
     column.default_value = get_variant(column.vartype, text.c_str());
-  } catch (const std::exception& e) {
+  } catch (const tk_exception& e) {
+    tk_log_wmessage(tk_log_trace, L"Default '%s' is not kept: %S", text.c_str(), e.what());
+  } catch (const std::logic_error& e) {
+    // A number text out of range or cut short.
     tk_log_wmessage(tk_log_trace, L"Default '%s' is not kept: %S", text.c_str(), e.what());
   }
 }

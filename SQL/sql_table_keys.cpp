@@ -8,6 +8,7 @@
 #include "SQL/sql_show_columns.h"
 #include "SQL/sql_sync.h"
 #include "SQL/sql_table.h"
+#include "TK/tk_exception.h"
 #include "TK/tk_log.h"
 #include "TK/tk_unicode.h"
 
@@ -209,7 +210,7 @@ void sql_table::update2(udb_record& row, const std::wstring& key) {
         " WHERE " + tk_ucs2_to_utf8(sql_sync(live_database()).get_filter_subquery(m_name, key));
     tk_log_message(tk_log_trace, "UPDATE QUERY: %s", statement.c_str());
     live_database().query_append(statement);
-  } catch (const std::exception& e) {
+  } catch (const tk_exception& e) {
     tk_log_message(tk_log_user, "ERROR on UPDATE: %s", e.what());
   }
 }
@@ -225,7 +226,7 @@ void sql_table::delete_key(const std::wstring& key) {
         "delete from " + tk_ucs2_to_utf8(sql_engine::quote_name(m_name)) + " where " +
         tk_ucs2_to_utf8(sql_sync(live_database()).get_filter_subquery(m_name, key));
     live_database().query_append(statement);
-  } catch (const std::exception& e) {
+  } catch (const tk_exception& e) {
     tk_log_message(tk_log_trace, "ERROR on DELETE: %s", e.what());
   }
 }
@@ -256,7 +257,7 @@ void sql_table::delete_key(const udb_record& row) {
     }
     live_database().query_append("DELETE FROM " + tk_ucs2_to_utf8(sql_engine::quote_name(m_name)) +
                                  " WHERE " + conditions);
-  } catch (const std::exception& e) {
+  } catch (const tk_exception& e) {
     tk_log_message(tk_log_trace, "ERROR on DELETE: %s", e.what());
   }
 }

@@ -6,6 +6,7 @@
 // the server's max_allowed_packet before it is sent: a statement the server
 // would refuse by dropping the connection fails alone, as a row error.
 #include <algorithm>
+#include <vector>
 
 #include "SQL/sql_database.h"
 #include "SQL/sql_engine.h"
@@ -29,12 +30,6 @@ constexpr size_t kSmallestPacket = 1024;
 constexpr size_t kMaxReserve = 8u << 20;
 
 const char kPacketError[] = "Row size exceeds 'max_allowed_packet'";
-
-// A record that lends fields it does not own, in statement order.
-class borrowed_record : public udb_record {
- public:
-  ~borrowed_record() override { std::vector<udb_field*>::clear(); }
-};
 
 bool is_binary(VARTYPE type) {
   return type == VT_BLOB || type == VT_BLOB_OBJECT || type == (VT_ARRAY | VT_UI1);
@@ -63,10 +58,10 @@ size_t estimate(const udb_record& row, size_t head) {
 
 // Throws the packet error when the statement and its bound bytes would
 // not fit the server's max_allowed_packet (one byte more for the command).
-void check_packet(size_t statement, size_t bound) {
+void check_packet(sql_engine& engine, size_t statement, size_t bound) {
   const size_t total = statement + bound + 1;
   if (total <= kSmallestPacket) return;
-  const int32_t limit = sql_engine::ptr()->get_max_allowed_packet();
+  const int32_t limit = engine.get_max_allowed_packet();
   tk_log_message(tk_log_trace, "get_max_allowed_packet=%d", static_cast<int>(limit));
   if (limit > 0 && total > static_cast<size_t>(limit)) {
     tk_log_message(tk_log_trace, "row_tot_size > max_allowed_packet");
@@ -74,8 +69,8 @@ void check_packet(size_t statement, size_t bound) {
   }
 }
 
-std::string table_text(const std::wstring& name) {
-  return tk_ucs2_to_utf8(sql_engine::ptr()->is_old_version() ? name : sql_engine::quote_name(name));
+std::string table_text(const sql_engine& engine, const std::wstring& name) {
+  return tk_ucs2_to_utf8(engine.is_old_version() ? name : sql_engine::quote_name(name));
 }
 
 }  // namespace
@@ -87,7 +82,7 @@ void sql_table::append_record(udb_record& row) {
   convert_record(row);
   const uint32_t size = row.get_total_size();
   tk_log_message(tk_log_detail, "record size=%d", static_cast<int>(size));
-  sql_engine& engine = *sql_engine::ptr();
+  sql_engine& engine = live_database().engine();
   if (size > kLargeRow) {
     tk_log_message(tk_log_user, "Row is too big (%d bytes), swtich to slow_append",
                    static_cast<int>(size));
@@ -111,7 +106,7 @@ void sql_table::slow_append(udb_record& row) {
       m_matcher->match(row, m_schema, &m_database->get_names_map(), m_name);
 
   std::string statement;
-  const std::string table = table_text(m_name);
+  const std::string table = table_text(live_database().engine(), m_name);
   const std::string& columns = match.fewer_fields ? match.versioned_columns : match.quoted_columns;
   statement.reserve(estimate(row, table.size() + columns.size()));
   statement += (mode & sql_database::mode_replace) != 0 ? "REPLACE INTO " : "INSERT INTO ";
@@ -119,7 +114,8 @@ void sql_table::slow_append(udb_record& row) {
   statement += '(';
   statement += columns;
   statement += ") VALUES (";
-  borrowed_record bound;
+  std::vector<const udb_field*> bound;  // the row's fields, in statement order
+  bound.reserve(match.pairs.size());
   uint32_t placeholders = 0;
   size_t bound_size = 0;
   for (size_t k = 0; k < match.pairs.size(); ++k) {
@@ -136,7 +132,7 @@ void sql_table::slow_append(udb_record& row) {
   statement += ')';
   tk_log_message(tk_log_detail, "Run SQL query: %s", statement.c_str());
 
-  check_packet(statement.size(), bound_size);
+  check_packet(live_database().engine(), statement.size(), bound_size);
   if (!large) {
     live_database().query_append(statement);
     return;
@@ -154,7 +150,7 @@ void sql_table::fast_append(udb_record& row) {
   std::string head = (m_database->get_mode() & sql_database::mode_replace) != 0
                          ? "REPLACE INTO "
                          : "INSERT IGNORE INTO ";
-  head += table_text(m_name);
+  head += table_text(live_database().engine(), m_name);
   head += '(';
   head += match.versioned_columns;
 
@@ -173,7 +169,7 @@ void sql_table::fast_append(udb_record& row) {
     const size_t grown = m_pending.size() + values.size() + 4;
     bool fits = grown <= kSmallestPacket;
     if (!fits) {
-      const int32_t limit = sql_engine::ptr()->get_max_allowed_packet();
+      const int32_t limit = live_database().engine().get_max_allowed_packet();
       fits = limit <= 0 || grown + 1 <= static_cast<size_t>(limit);
     }
     if (fits) {
@@ -192,7 +188,7 @@ void sql_table::fast_append(udb_record& row) {
   statement += first ? ") VALUES(" : ")VALUES(";
   statement += values;
   statement += ')';
-  check_packet(statement.size(), 0);
+  check_packet(live_database().engine(), statement.size(), 0);
   if (first) {
     tk_log_message(tk_log_trace, "Initialize new query...");
   } else {
@@ -228,7 +224,7 @@ void sql_table::send_pending() {
 void sql_table::send_pending_logged() {
   try {
     send_pending();
-  } catch (const std::exception& e) {
+  } catch (const tk_exception& e) {
     tk_log_wmessage(tk_log_user, L"Table '%s': ERROR '%S'", m_name.c_str(), e.what());
   }
 }

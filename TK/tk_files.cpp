@@ -113,7 +113,7 @@ tk_temp_chdir::~tk_temp_chdir() {
       tk_log_message(tk_log_detail, "_chdir failed");
     }
     tk_log_message(tk_log_trace, "tk_temp_chdir::dtor - at the END");
-  } catch (...) {
+  } catch (const tk_exception&) {
     // Only the trace can fail here, and a destructor must not throw.
   }
 }

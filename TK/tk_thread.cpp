@@ -63,7 +63,7 @@ tk_thread::~tk_thread() {
   }
   try {
     release();
-  } catch (...) {
+  } catch (const tk_exception&) {
     // The thread has ended, so release cannot find it running.
   }
 }

@@ -9,13 +9,31 @@ udb_schema::udb_schema(bool flag) : b_flag(flag) {
 }
 
 udb_schema::udb_schema(const udb_schema& that)
-    : std::vector<t_ftd*>(that),
+    : m_columns(that.m_columns),
       b_flag(that.b_flag),
       n_auto_number(that.n_auto_number),
       n_reserved(that.n_reserved) {}
 
 udb_schema& udb_schema::operator=(const udb_schema& that) {
-  std::vector<t_ftd*>::operator=(that);
+  m_columns = that.m_columns;
+  b_flag = that.b_flag;
+  n_auto_number = that.n_auto_number;
+  n_reserved = that.n_reserved;
+  return *this;
+}
+
+udb_schema::udb_schema(udb_schema&& that) noexcept
+    : b_flag(that.b_flag),
+      n_auto_number(that.n_auto_number),
+      n_reserved(that.n_reserved),
+      m_columns(std::move(that.m_columns)) {
+  that.m_columns.clear();
+}
+
+udb_schema& udb_schema::operator=(udb_schema&& that) noexcept {
+  if (this == &that) return *this;
+  m_columns = std::move(that.m_columns);
+  that.m_columns.clear();
   b_flag = that.b_flag;
   n_auto_number = that.n_auto_number;
   n_reserved = that.n_reserved;
@@ -29,7 +47,7 @@ udb_schema::~udb_schema() {
 }
 
 t_ftd* udb_schema::locate(const std::wstring& name) const {
-  for (t_ftd* column : *this)
+  for (t_ftd* column : m_columns)
     if (column != nullptr && platform::equal_no_case_locale(column->name, name)) return column;
   return nullptr;
 }

@@ -1,9 +1,10 @@
 // The columns of one table, in column order.
 //
 // A schema points at column definitions it does not own: destroying it
-// frees only the list, and whoever created the definitions deletes them.
-// Columns are found by name without regard to case (full Unicode folding),
-// the first match winning; null entries are passed over.
+// frees only the list, and whoever created the definitions deletes them
+// (udb_owned_schema, when they belong to no table). Columns are found by
+// name without regard to case (full Unicode folding), the first match
+// winning; null entries are passed over.
 #pragma once
 
 #include <memory>
@@ -12,14 +13,40 @@
 
 #include "UDB/t_ftd.h"
 
-class udb_schema : public std::vector<t_ftd*> {
+class udb_schema {
  public:
+  using iterator = std::vector<t_ftd*>::iterator;
+  using const_iterator = std::vector<t_ftd*>::const_iterator;
+
   explicit udb_schema(bool flag = true);
   // Copies the list and the settings; each schema keeps its own empty
   // definition for misses.
   udb_schema(const udb_schema& that);
   udb_schema& operator=(const udb_schema& that);
+  // The moved-from schema keeps its settings and an empty list.
+  udb_schema(udb_schema&& that) noexcept;
+  udb_schema& operator=(udb_schema&& that) noexcept;
   virtual ~udb_schema();
+
+  // Appends a column. Virtual: a derived schema sees every column added,
+  // through a base reference too.
+  virtual void push_back(t_ftd* column) { m_columns.push_back(column); }
+  void clear() { m_columns.clear(); }
+  void reserve(size_t count) { m_columns.reserve(count); }
+
+  size_t size() const { return m_columns.size(); }
+  bool empty() const { return m_columns.empty(); }
+  t_ftd* operator[](size_t i) const { return m_columns[i]; }
+  // As operator[], throwing std::out_of_range past the end.
+  t_ftd* at(size_t i) const { return m_columns.at(i); }
+  t_ftd* back() const { return m_columns.back(); }
+  // The entry may be repointed, as the iterators' may.
+  t_ftd*& operator[](size_t i) { return m_columns[i]; }
+  const std::vector<t_ftd*>& columns() const { return m_columns; }
+  iterator begin() { return m_columns.begin(); }
+  iterator end() { return m_columns.end(); }
+  const_iterator begin() const { return m_columns.begin(); }
+  const_iterator end() const { return m_columns.end(); }
 
   // Whether a column has the name.
   bool find_field(const std::wstring& name) const;
@@ -47,5 +74,6 @@ class udb_schema : public std::vector<t_ftd*> {
   // The emptied definition returned for an absent name.
   t_ftd& absent(const std::wstring& name);
 
+  std::vector<t_ftd*> m_columns;
   std::unique_ptr<t_ftd> m_absent;  // made on the first miss
 };

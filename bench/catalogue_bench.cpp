@@ -9,12 +9,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "bench/catalogue_support.h"
 #include "bench/ratio_reporter.h"
 #include "bench/raw_read.h"
 #include "bench/rows_support.h"
@@ -25,7 +24,7 @@
 
 namespace {
 
-constexpr uint64_t kDumpSize = uint64_t{512} << 20;
+constexpr uint64_t kDumpSize = bench_support::catalogue_dump_size;
 
 // One row of three columns: a NUMBER, a VARCHAR2 of 1 to 24 letters and a
 // DATE, each a u16 little-endian length and the bytes; 00 00 ends the row.
@@ -41,63 +40,45 @@ std::string small_row(uint32_t n) {
   return row + std::string(2, '\0');
 }
 
-class bench_dump {
- public:
-  bench_dump() { write(); }
-
-  const std::filesystem::path& path() const { return m_path; }
-  std::filesystem::path cache_path() const { return m_folder.path() / "big.wpc"; }
-
- private:
-  void write() {
-    dumpgen::statement_writer w;
-    w.table_marker("T");
-    w.create_table("T", "\"ID\" NUMBER, \"NAME\" VARCHAR2(24), \"CREATED\" DATE", "USERS");
-    w.insert("T", "\"ID\", \"NAME\", \"CREATED\"");
-    std::ofstream out(m_path, std::ios::binary);
-    out.write(w.bytes().data(), static_cast<std::streamsize>(w.size()));
-    std::string block;
-    for (uint32_t n = 0; block.size() < (size_t{4} << 20); ++n) block += small_row(n);
-    const std::string tail = std::string("\0\0\xFF\xFF\n", 5) + "ENDTABLE\nEXIT\nEXIT\n";
-    uint64_t written = w.size();
-    while (written + block.size() + tail.size() < kDumpSize) {
-      out.write(block.data(), static_cast<std::streamsize>(block.size()));
-      written += block.size();
-    }
-    const auto rest = static_cast<size_t>(kDumpSize - written - tail.size());
-    out.write(block.data(), static_cast<std::streamsize>(rest));
-    out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
-    // How often the rows hold a line feed decides the scan's work per byte.
-    const auto line_feeds = std::count(block.begin(), block.end(), '\n');
-    std::printf(
-        "rows: %.1f bytes per line feed\n",
-        static_cast<double>(block.size()) / static_cast<double>(std::max<long>(line_feeds, 1)));
+void write_dump(std::ostream& out) {
+  dumpgen::statement_writer w;
+  w.table_marker("T");
+  w.create_table("T", "\"ID\" NUMBER, \"NAME\" VARCHAR2(24), \"CREATED\" DATE", "USERS");
+  w.insert("T", "\"ID\", \"NAME\", \"CREATED\"");
+  out.write(w.bytes().data(), static_cast<std::streamsize>(w.size()));
+  std::string block;
+  for (uint32_t n = 0; block.size() < (size_t{4} << 20); ++n) block += small_row(n);
+  const std::string tail = std::string("\0\0\xFF\xFF\n", 5) + "ENDTABLE\nEXIT\nEXIT\n";
+  uint64_t written = w.size();
+  while (written + block.size() + tail.size() < kDumpSize) {
+    out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    written += block.size();
   }
+  const auto rest = static_cast<size_t>(kDumpSize - written - tail.size());
+  out.write(block.data(), static_cast<std::streamsize>(rest));
+  out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+  // How often the rows hold a line feed decides the scan's work per byte.
+  const auto line_feeds = std::count(block.begin(), block.end(), '\n');
+  std::printf(
+      "rows: %.1f bytes per line feed\n",
+      static_cast<double>(block.size()) / static_cast<double>(std::max<long>(line_feeds, 1)));
+}
 
-  bench_support::scratch_folder m_folder{"catalogue_bench"};
-  std::filesystem::path m_path = m_folder.path() / "big.dmp";
-};
-
-bench_dump& dump() {
-  static bench_dump instance;
+const bench_support::catalogue_dump& dump() {
+  static const bench_support::catalogue_dump instance("catalogue_bench", write_dump);
   return instance;
 }
 
 void BM_raw_read(benchmark::State& state) { bench_support::raw_read(state, dump().path()); }
 BENCHMARK(BM_raw_read)->Unit(benchmark::kMillisecond);
 
-// Opens the dump; without a cache that is a scan. The cache written when
-// the file goes is not part of the time.
+// Opens the dump; without a cache that is a scan.
 void open_dump(benchmark::State& state, ora_dump_reader& reader, bool scan) {
-  if (scan) std::filesystem::remove(dump().cache_path());
-  auto file = reader.open(dump().path());
-  state.PauseTiming();
-  const bool from_cache = file->get_context().m_file_size != 0;
-  if (from_cache == scan || file->get_table_names().size() != 1 ||
-      file->get_catalogue()->begin()->second.v_data_start_pos.size() != 1)
-    state.SkipWithError("the dump was not catalogued as expected");
-  file.reset();
-  state.ResumeTiming();
+  bench_support::open_timed(state, reader, dump(), scan, [scan](ora_dump_file& file) {
+    const bool from_cache = file.get_context().m_file_size != 0;
+    return from_cache != scan && file.get_table_names().size() == 1 &&
+           file.get_catalogue()->begin()->second.v_data_start_pos.size() == 1;
+  });
 }
 
 void BM_scan(benchmark::State& state) {

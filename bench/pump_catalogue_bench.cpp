@@ -7,11 +7,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "bench/catalogue_support.h"
 #include "bench/ratio_reporter.h"
 #include "bench/raw_read.h"
 #include "bench/rows_support.h"
@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr uint64_t kDumpSize = uint64_t{512} << 20;
+constexpr uint64_t kDumpSize = bench_support::catalogue_dump_size;
 constexpr int kTables = 4;
 
 // A row as Data Pump writes one: "<", a zero byte, the row length, then
@@ -41,71 +41,51 @@ std::string pump_row(uint32_t n) {
 const std::vector<dumpgen::pump_column> kColumns = {
     {"ID", 1}, {"NAME", 2, 1, "<LENGTH>24</LENGTH>"}, {"CREATED", 3, 12}};
 
-class bench_dump {
- public:
-  bench_dump() { write(); }
-
-  const std::filesystem::path& path() const { return m_path; }
-  std::filesystem::path cache_path() const { return m_folder.path() / "big.wpc"; }
-
- private:
-  void write() {
-    std::string rows;
-    for (uint32_t n = 0; rows.size() < (size_t{4} << 20); ++n) rows += pump_row(n);
-    std::string ddl;
-    for (int t = 0; t < kTables; ++t)
-      ddl +=
-          dumpgen::pump_block(dumpgen::table_document("BENCH", "T" + std::to_string(t), kColumns),
-                              dumpgen::pump_form::utf16);
-    std::ofstream out(m_path, std::ios::binary);
-    uint64_t written = 0;
-    auto put = [&](const std::string& bytes) {
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      written += bytes.size();
-    };
-    const uint64_t per_table = (kDumpSize - 4096 - ddl.size()) / kTables;
-    put(dumpgen::datapump_header_bytes(dumpgen::datapump_header()));
-    for (int t = 0; t < kTables; ++t) {
-      const uint64_t table_end = 4096 + per_table * static_cast<uint64_t>(t + 1);
-      put(std::string(2, '\0'));
-      put(dumpgen::pump_block(
-          dumpgen::strmtable_document("BENCH", "T" + std::to_string(t), kColumns),
-          dumpgen::pump_form::eight_bit));
-      put(std::string(4096 - written % 4096, '\0'));
-      while (written + rows.size() < table_end) put(rows);
-      put(std::string(static_cast<size_t>(table_end - written), '\0'));
-    }
-    put(ddl);
-    put(std::string(static_cast<size_t>(kDumpSize - written), '\0'));
+void write_dump(std::ostream& out) {
+  std::string rows;
+  for (uint32_t n = 0; rows.size() < (size_t{4} << 20); ++n) rows += pump_row(n);
+  std::string ddl;
+  for (int t = 0; t < kTables; ++t)
+    ddl += dumpgen::pump_block(dumpgen::table_document("BENCH", "T" + std::to_string(t), kColumns),
+                               dumpgen::pump_form::utf16);
+  uint64_t written = 0;
+  auto put = [&](const std::string& bytes) {
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    written += bytes.size();
+  };
+  const uint64_t per_table = (kDumpSize - 4096 - ddl.size()) / kTables;
+  put(dumpgen::datapump_header_bytes(dumpgen::datapump_header()));
+  for (int t = 0; t < kTables; ++t) {
+    const uint64_t table_end = 4096 + per_table * static_cast<uint64_t>(t + 1);
+    put(std::string(2, '\0'));
+    put(dumpgen::pump_block(dumpgen::strmtable_document("BENCH", "T" + std::to_string(t), kColumns),
+                            dumpgen::pump_form::eight_bit));
+    put(std::string(4096 - written % 4096, '\0'));
+    while (written + rows.size() < table_end) put(rows);
+    put(std::string(static_cast<size_t>(table_end - written), '\0'));
   }
+  put(ddl);
+  put(std::string(static_cast<size_t>(kDumpSize - written), '\0'));
+}
 
-  bench_support::scratch_folder m_folder{"pump_catalogue_bench"};
-  std::filesystem::path m_path = m_folder.path() / "big.dmp";
-};
-
-bench_dump& dump() {
-  static bench_dump instance;
+const bench_support::catalogue_dump& dump() {
+  static const bench_support::catalogue_dump instance("pump_catalogue_bench", write_dump);
   return instance;
 }
 
 void BM_raw_read(benchmark::State& state) { bench_support::raw_read(state, dump().path()); }
 BENCHMARK(BM_raw_read)->Unit(benchmark::kMillisecond);
 
-// Opens the dump without a cache: the whole block search. The cache written
-// when the file goes is not part of the time.
+// Opens the dump without a cache: the whole block search.
 void BM_pump_open(benchmark::State& state) {
   bench_support::failing_error_handler errors;
   ora_dump_reader reader;
   for (auto _ : state) {
-    std::filesystem::remove(dump().cache_path());
-    auto file = reader.open(dump().path());
-    state.PauseTiming();
-    const auto* catalogue = file->get_catalogue();
-    if (catalogue == nullptr || catalogue->size() != kTables ||
-        catalogue->begin()->second.v_data_end_pos.size() != 1)
-      state.SkipWithError("the dump was not catalogued as expected");
-    file.reset();
-    state.ResumeTiming();
+    bench_support::open_timed(state, reader, dump(), true, [](ora_dump_file& file) {
+      const auto* catalogue = file.get_catalogue();
+      return catalogue != nullptr && catalogue->size() == kTables &&
+             catalogue->begin()->second.v_data_end_pos.size() == 1;
+    });
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kDumpSize));
 }

@@ -108,7 +108,7 @@ bench_folder& folder() {
 
 void write_script(const std::string& path, workload& w) {
   dump_options options;
-  dmp_database script(std::wstring(path.begin(), path.end()), options);
+  dmp_database script(*sql_engine::ptr(), std::wstring(path.begin(), path.end()), options);
   std::unique_ptr<udb_recordset> rows = script.create_table(L"T", w.columns, w.indexes);
   for (udb_record& row : w.rows) rows->append_record(row);
   rows.reset();

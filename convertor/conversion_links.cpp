@@ -8,7 +8,7 @@ udb_engine& engine_links::live_engine() { return m_engine; }
 
 std::unique_ptr<udb_database> engine_links::create_script(const std::wstring& path,
                                                           const dump_options& options) {
-  return std::make_unique<dmp_database>(path, options);
+  return std::make_unique<dmp_database>(m_engine, path, options);
 }
 
 void engine_links::close_script(udb_database& script) {

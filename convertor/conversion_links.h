@@ -39,6 +39,6 @@ class engine_links : public conversion_links {
                                               const dump_options& options) override;
   void close_script(udb_database& script) override;
 
- private:
+ protected:
   sql_engine& m_engine;
 };

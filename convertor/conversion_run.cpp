@@ -165,13 +165,13 @@ void wrenfeld_convertor::get_all_tables(std::vector<std::wstring>& names) {
   names = dump->get_table_names();
 }
 
-schema_copy wrenfeld_convertor::get_schema(const std::wstring& name) {
+udb_owned_schema wrenfeld_convertor::get_schema(const std::wstring& name) {
   tk_log_wmessage(tk_log_trace, L"wrenfeld_convertor::get_schema(%s)", name.c_str());
   udb_database* dump = opened_dump();
   TK_ASSERT(dump != nullptr && dump->is_table_exist(name), "qzu_conv", 291);
   const std::unique_ptr<udb_recordset> table = dump->get_table(name, 1);
   TK_ASSERT(table != nullptr, "qzu_conv", 293);
-  return schema_copy(table->get_schema());
+  return udb_owned_schema(table->get_schema());
 }
 
 // The profile's entries, then the chosen tables, each source name once (the
@@ -287,7 +287,8 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
     std::unique_ptr<udb_recordset> source = state.source->get_table(name, 1);
     if (!source || source->get_schema().empty()) return;
 
-    schema_copy columns(source->get_schema());
+    udb_owned_schema copies(source->get_schema());
+    udb_schema& columns = copies.schema();
     sql_table_mutator* edits = get_table_mutator(name);
     std::wstring new_name = name;
     if (edits != nullptr) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "UDB/udb_schema.h"
+
 class t_ftd;
 class udb_record;
 
@@ -58,6 +60,8 @@ class dates_map : public types_map {
   // One entry per column; only the date columns when only_dates is set (the
   // run always sets it). Null columns are passed over.
   dates_map(const std::wstring& table_name, const std::vector<t_ftd*>& columns, bool only_dates);
+  dates_map(const std::wstring& table_name, const udb_schema& columns, bool only_dates)
+      : dates_map(table_name, columns.columns(), only_dates) {}
 
   // Classifies the non-empty values of the watched columns. A row shorter
   // than a watched position leaves that column as it is; a null row

@@ -133,7 +133,7 @@ std::wstring udb_table_mutator<FM>::modify1(udb_schema& definitions) {
     tk_log_message(tk_log_trace, "create_modified_copy2");
     // The copies are made before the previous ones go: the schema may hold
     // them when it is edited a second time.
-    std::vector<std::unique_ptr<t_ftd>> copies;
+    udb_owned_schema copies;
     for (const t_ftd* column : definitions) {
       if (column == nullptr) continue;
       const FM* mutator = m_fields.find(column->name);
@@ -141,14 +141,9 @@ std::wstring udb_table_mutator<FM>::modify1(udb_schema& definitions) {
       copies.push_back(mutator == nullptr ? std::make_unique<t_ftd>(*column)
                                           : mutator->get_modified_ftd(*column));
     }
-    m_definitions.clear();
-    for (const auto& copy : copies) m_definitions.push_back(copy.get());
-    m_owned = std::move(copies);
+    m_definitions = std::move(copies);
     tk_log_message(tk_log_trace, "create_modified_copy2 - END");
-    static_cast<std::vector<t_ftd*>&>(definitions) = m_definitions;
-    definitions.b_flag = m_definitions.b_flag;
-    definitions.n_auto_number = m_definitions.n_auto_number;
-    definitions.n_reserved = m_definitions.n_reserved;
+    definitions = m_definitions.schema();
     for (t_ftd* column : definitions) {
       const FM* mutator = m_fields.find(column->name);
       if (mutator != nullptr && mutator->status == udb_mutator_changed) mutator->modify1(*column);

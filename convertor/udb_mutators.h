@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "UDB/udb_owned_schema.h"
 #include "UDB/udb_properties.h"
 #include "UDB/udb_record.h"
 #include "UDB/udb_schema.h"
@@ -104,8 +105,7 @@ class udb_table_mutator : public udb_properties {
  private:
   map_list<FM> m_fields;
   udb_record m_row;
-  udb_schema m_definitions{true};
-  std::vector<std::unique_ptr<t_ftd>> m_owned;  // what m_definitions points at
+  udb_owned_schema m_definitions;
 };
 
 // All edits of the job. Map and Typ name the dialog's type data files.

@@ -21,10 +21,10 @@
 #include "TK/tk_serializer.h"
 #include "TK/tk_singleton.h"
 #include "UDB/udb_converter.h"
+#include "UDB/udb_owned_schema.h"
 #include "convertor/conversion_links.h"
 #include "convertor/mysql_converter_impl.h"
 #include "convertor/ora_dump_opener.h"
-#include "convertor/schema_copy.h"
 #include "convertor/sql_mutators.h"
 
 class udb_database;
@@ -122,7 +122,7 @@ class wrenfeld_convertor : public udb_converter,
   // Copies of the column definitions (and the list's settings) of one table
   // of the opened dump. Without an opened dump, or for a table the dump
   // lacks: an internal error.
-  schema_copy get_schema(const std::wstring& name);
+  udb_owned_schema get_schema(const std::wstring& name);
   run_outcome get_outcome() const { return m_outcome.load(); }
   // Read once the run has finished.
   const run_totals& get_totals() const { return m_totals; }

@@ -7,6 +7,10 @@ dump_stream::dump_stream(std::unique_ptr<dump_source> source, size_t window)
     : std::istream(nullptr), m_buffer(std::move(source), window) {
   rdbuf(&m_buffer);
   imbue(make_dump_locale());
+  // The library's read functions catch what a buffer throws and only set
+  // badbit: asked to, they throw it on, so the user's Abort, an exit request
+  // or a lack of memory leaves a read as it came.
+  exceptions(std::ios_base::badbit);
 }
 
 dump_stream::~dump_stream() = default;

@@ -34,30 +34,7 @@ namespace {
 constexpr XMLSize_t kEntityExpansionLimit = 10000;
 // Text kept for one value element; names and numbers are far shorter.
 constexpr size_t kMaxValueText = 64 * 1024;
-constexpr int32_t kXmlType = 58;
-constexpr int32_t kIntervalDayToSecond = 183;
-constexpr int32_t kTimestampWithZone = 181;
-constexpr int32_t kNcharFixed = 96;
 constexpr int kSkipAfterGeometry = 7;
-
-// The time types, whose precision and scale are no NUMBER's.
-bool is_time_type(int32_t type) {
-  switch (type) {
-    case 12:
-    case 180:
-    case 181:
-    case 184:
-    case 185:
-    case 186:
-    case 187:
-    case 188:
-    case 231:
-    case 232:
-      return true;
-    default:
-      return false;
-  }
-}
 
 std::wstring wide_of(const XMLCh* chars, size_t length) {
   std::wstring out;
@@ -793,10 +770,10 @@ void ora_dump_parser::build_table_columns() {
   m_added.clear();
   for (auto& [key, desc] : m_map) {
     tk_log_message(tk_log_detail, "col_num=%d, oracle_type=%d", desc.col_num, desc.oracle_type);
-    if (desc.oracle_type == kXmlType)
+    if (desc.oracle_type == ora_type_num::opaque)
       m_xmltype.insert(desc.col_num);
     else if (m_xmltype.count(desc.col_num) != 0)
-      desc.oracle_type = kXmlType;
+      desc.oracle_type = ora_type_num::opaque;
     add_field(desc);
   }
 }
@@ -815,7 +792,7 @@ void ora_dump_parser::add_field(field_desc desc) {
       tk_log_message(tk_log_user, "Skip system column '%s'", utf8_of(desc.name).c_str());
     return;
   }
-  if (!is_time_type(desc.oracle_type)) fix_number_scale(desc.precision, desc.scale);
+  if (!ora_type_num::is_date_time(desc.oracle_type)) fix_number_scale(desc.precision, desc.scale);
   int32_t ora_type = t_orcale_ftd::native2oratype(desc.oracle_type, desc.charset_id);
   if (desc.type_name == L"SDO_GEOMETRY") {
     tk_log_message(tk_log_user, "Field '%s' has SDO_GEOMETRY type", utf8_of(desc.name).c_str());
@@ -840,7 +817,7 @@ void ora_dump_parser::add_field(field_desc desc) {
       desc.length = 0;
       break;
     default:
-      if (desc.oracle_type == kIntervalDayToSecond) {
+      if (desc.oracle_type == ora_type_num::interval_ds) {
         tk_log_message(tk_log_trace, "Tuning field size for INTERVAL DAY TO SECOND");
         desc.length = 20;
       }
@@ -853,13 +830,13 @@ void ora_dump_parser::add_field(field_desc desc) {
   column->precision = desc.precision;
   column->scale = desc.scale;
   column->charset_id = static_cast<uint16_t>(desc.charset_id & 0xFFFF);
-  if (m_store_native_type && desc.oracle_type != kNcharFixed) {
+  if (m_store_native_type && desc.oracle_type != ora_type_num::char_) {
     column->native_type = t_orcale_ftd::native2text(desc.oracle_type, desc.length, desc.charset_id,
                                                     desc.precision, desc.scale);
     tk_log_message(tk_log_trace, "Store native type: '%s'", utf8_of(column->native_type).c_str());
   }
   if (vartype == VT_DATE) column->dw_reserved = t_ftd_trusted_date;
-  if (desc.oracle_type == kTimestampWithZone) column->dw_reserved |= t_ftd_time_zone;
+  if (desc.oracle_type == ora_type_num::timestamp_tz) column->dw_reserved |= t_ftd_time_zone;
   if (ora_type == ora_code::sdo_geometry) {
     column->dw_reserved = t_ftd_sdo_geometry;
     m_geometry_skip = kSkipAfterGeometry;

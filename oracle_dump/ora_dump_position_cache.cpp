@@ -1,6 +1,7 @@
 // Loading and saving the position cache.
 #include "oracle_dump/ora_dump_position_cache.h"
 
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -123,7 +124,11 @@ bool ora_dump_position_cache::load_if(ora_dump_file_context& context,
     if (!load(context, file, dump_size, path.string())) return false;
     context.m_dump_path = dump_path;
     return true;
-  } catch (const std::exception& failure) {
+  } catch (const tk_exception& failure) {
+    tk_log_message(tk_log_user, "Cannot read cache file: %s", failure.what());
+    return false;
+  } catch (const std::runtime_error& failure) {
+    // A file system failure: the dump is scanned instead.
     tk_log_message(tk_log_user, "Cannot read cache file: %s", failure.what());
     return false;
   }
@@ -220,7 +225,11 @@ bool ora_dump_position_cache::load(ora_dump_file_context& context, tk_file& file
     context.m_pmap_indices = std::move(indices);
     context.m_sequences = std::move(sequences);
     return true;
-  } catch (const std::exception& failure) {
+  } catch (const tk_exception& failure) {
+    tk_log_message(tk_log_user, "Cache file '%s' cannot be used: %s", name.c_str(), failure.what());
+    return false;
+  } catch (const std::logic_error& failure) {
+    // A text of the cache that does not convert: the dump is scanned instead.
     tk_log_message(tk_log_user, "Cache file '%s' cannot be used: %s", name.c_str(), failure.what());
     return false;
   }

@@ -111,7 +111,7 @@ int64_t ora_dump_pump_reader_th::dump_length(std::istream& stream) {
 
 const std::vector<ora_dump_pump_reader_th::column_info>& ora_dump_pump_reader_th::columns_of(
     const udb_schema& schema) {
-  const std::vector<t_ftd*>& columns = schema;
+  const std::vector<t_ftd*>& columns = schema.columns();
   if (!m_info.empty() && m_info_columns == columns) return m_info;
   m_info_columns = columns;
   m_info.assign(columns.size(), column_info());
@@ -144,6 +144,8 @@ std::unique_ptr<udb_record> ora_dump_pump_reader_th::get_record(std::istream& st
   m_row_buffer.attach(stream.rdbuf(), start, end);
   m_row_stream.rdbuf(&m_row_buffer);
   m_row_stream.clear();
+  // What the dump's buffer throws passes on (see dump_stream).
+  m_row_stream.exceptions(std::ios_base::badbit);
   bind_row_stream(&m_row_stream, &m_row_buffer);
   // The dump stream follows the row, also when reading it failed.
   struct follow {
@@ -170,10 +172,7 @@ std::unique_ptr<udb_record> ora_dump_pump_reader_th::read_row(row_state& row) {
   // A geometry that used up the row's fields ends the record before its
   // last columns.
   udb_record& record = *row.record;
-  while (record.size() > row.column) {
-    std::unique_ptr<udb_field> dropped(record.back());
-    record.pop_back();
-  }
+  while (record.size() > row.column) record.pop_back();
   if (end != walk_end::count_lobs) {
     // Geometry pieces after the last column.
     bool abort = false;
@@ -274,8 +273,9 @@ ora_dump_pump_reader_th::walk_end ora_dump_pump_reader_th::walk_columns(row_stat
 
 bool ora_dump_pump_reader_th::geometry_piece(row_state& row, bool& abort) {
   const uint32_t piece = row.geometries.get_field_no();
-  if (piece < 1 || piece > 7) return false;
-  if (piece <= 5) {
+  if (piece < pump_geom_reader::piece_gtype || piece > pump_geom_reader::piece_last_reference)
+    return false;
+  if (piece <= pump_geom_reader::piece_last_number) {
     // A number: its length byte and bytes must lie in the data.
     row.require(1);
     const int size = row.peek();
@@ -283,13 +283,15 @@ bool ora_dump_pump_reader_th::geometry_piece(row_state& row, bool& abort) {
   }
   if (!row.geometries.handle_if(row.in)) return false;
   const uint32_t next = row.geometries.get_field_no();
-  if (next == 7 || next == 8) {
+  // A reference was taken: its image comes with the row's large values.
+  if (next > pump_geom_reader::piece_first_reference) {
     row.vec_blobs.push_back(kGeometryPart);
   } else {
     ++row.fld_count;
   }
   tk_log_message(tk_log_detail, "fld_count=%d, rec_fields=%d", row.fld_count, row.rec_fields);
-  if (row.fld_count > row.rec_fields || (row.fld_count == row.rec_fields && next < 6)) {
+  if (row.fld_count > row.rec_fields ||
+      (row.fld_count == row.rec_fields && next <= pump_geom_reader::piece_last_number)) {
     tk_log_message(tk_log_detail, "!!! No more fields to read, abort !!!");
     abort = true;
   }

@@ -15,32 +15,9 @@
 #include "oracle_dump/bounded_stream_buffer.h"
 #include "oracle_dump/ora_chunk_list.h"
 #include "oracle_dump/ora_dump_pump_reader_th.h"
+#include "oracle_dump/ora_pump_markers.h"
 #include "oracle_dump/ora_row_stream.h"
 #include "oracle_dump/pump_geom_reader.h"
-
-// Bytes with a meaning in Data Pump rows.
-namespace pump_row {
-inline constexpr uint8_t kOrdinaryRow = 0x3C;
-inline constexpr uint8_t kLobRow = 0x08;
-inline constexpr uint8_t kSplitRow = 0x09;
-inline constexpr uint8_t kNewRow = 0x0C;
-inline constexpr uint8_t kLinkedRow = 0x18;
-inline constexpr uint8_t kLinkedClobRow = 0x19;
-inline constexpr uint8_t kNullField = 0xFF;
-inline constexpr uint8_t kChunkedField = 0xFE;
-inline constexpr uint8_t kEndOfRow = 0x00;
-// Read like an ordinary row; it follows a short skipped run.
-inline constexpr uint8_t kOtherOrdinaryRow = 0x1C;
-// The first byte of a continuation header: how a large value goes on.
-inline constexpr uint8_t kChunkFollows = 0x03;
-inline constexpr uint8_t kLastChunk = 0x02;
-inline constexpr uint8_t kLastChunkOfRow = 0x06;
-inline constexpr uint8_t kNewLob = 0x04;
-// The byte after kNewLob when the new value's first chunk is also its last.
-inline constexpr uint8_t kNewLobLastChunk = 0x03;
-// A queue entry for a geometry image, which has no column of its own.
-inline constexpr uint16_t kGeometryPart = 255;
-}  // namespace pump_row
 
 // The state of one get_record call.
 struct ora_dump_pump_reader_th::row_state {

@@ -116,7 +116,7 @@ class ora_dump_reader : public tk_singleton<ora_dump_reader> {
   void set_ansi_cp(uint8_t high, uint8_t low);
   // The code page of the dump's single-byte and multi-byte text (0: the
   // process ANSI code page).
-  static int get_ansi_cp() { return m_ansi_char_set.load(); }
+  int get_ansi_cp() const { return m_ansi_char_set.load(); }
   int get_char_set() const { return m_char_set; }
   int get_nchar_set() const { return m_nchar_set; }
   // The Oracle id of the export session's character set (header bytes 1-2),
@@ -184,9 +184,8 @@ class ora_dump_reader : public tk_singleton<ora_dump_reader> {
   ora_dump_charsets m_charsets;
   std::array<char, kSearchWindow> m_search_buffer{};
 
-  // One value for the process: decoding continues on other threads after
-  // the reader has read a header.
-  static inline std::atomic<int32_t> m_ansi_char_set{0};
+  // Decoding continues on other threads after the reader has read a header.
+  std::atomic<int32_t> m_ansi_char_set{0};
 };
 
 // Seeks the dump stream; a target whose low 32 bits are all ones is reached

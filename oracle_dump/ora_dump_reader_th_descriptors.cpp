@@ -23,12 +23,6 @@
 
 namespace {
 
-constexpr uint16_t kVarchar2 = 1;
-constexpr uint16_t kChar = 96;
-constexpr uint16_t kClob = 112;
-constexpr uint16_t kBlob = 113;
-constexpr uint16_t kBfile = 114;
-constexpr uint16_t kNamedType = 121;
 constexpr uint16_t kVersion7Unicode = 871;
 constexpr int kVersion7Skip = 16;
 
@@ -63,7 +57,8 @@ std::vector<uint16_t> read_pairs(std::istream& stream, uint16_t count, bool skip
     const uint16_t size = read_word(stream);
     tk_log_message(tk_log_detail, "Skip field #%d, type=%d, size=%d", i, type, size);
     // Character columns carry their character-set id and form.
-    if (skip_char_form && (type == kVarchar2 || type == kChar)) skip(stream, 4, file_length);
+    if (skip_char_form && (type == ora_type_num::varchar2 || type == ora_type_num::char_))
+      skip(stream, 4, file_length);
     types.push_back(type);
   }
   return types;
@@ -146,28 +141,28 @@ void ora_dump_reader_th::skip_extended_description(std::istream& stream, udb_sch
     auto* column =
         index >= 0 ? dynamic_cast<t_orcale_ftd*>(schema[static_cast<size_t>(index)]) : nullptr;
     switch (type) {
-      case kVarchar2:
-      case kChar:
+      case ora_type_num::varchar2:
+      case ora_type_num::char_:
         skip(stream, 4, file_length);
         break;
-      case kClob: {
+      case ora_type_num::clob: {
         const uint16_t charset = read_word(stream);
         if (column != nullptr) column->charset_id = charset;
         skip(stream, 2, file_length);
         extra = true;
         break;
       }
-      case kBlob:
+      case ora_type_num::blob:
         extra = true;
         break;
-      case kNamedType:
-      case 58:
-      case kBfile:
-      case 122:
-      case 123:
-        if (type == kNamedType) tk_log_message(tk_log_trace, "Got SDO_GEOMETRY!");
-        if (version_10 || type == kNamedType) extra = true;
-        if (version_10 && type != kBfile && column != nullptr &&
+      case ora_type_num::named_type:
+      case ora_type_num::opaque:
+      case ora_type_num::bfile:
+      case ora_type_num::nested_table:
+      case ora_type_num::varray:
+        if (type == ora_type_num::named_type) tk_log_message(tk_log_trace, "Got SDO_GEOMETRY!");
+        if (version_10 || type == ora_type_num::named_type) extra = true;
+        if (version_10 && type != ora_type_num::bfile && column != nullptr &&
             column->ora_type == ora_code::object) {
           tk_log_message(tk_log_detail, "Refine refine Oracle field's type");
           column->ora_type = t_orcale_ftd::native2oratype(type, 0);
@@ -206,17 +201,17 @@ void ora_dump_reader_th::skip_value_descriptions(std::istream& stream,
   }
   for (uint16_t i = 0; i < count; ++i) {
     switch (types[i]) {
-      case 58:
-      case kNamedType:
-      case 122:
-      case 123:
+      case ora_type_num::opaque:
+      case ora_type_num::named_type:
+      case ora_type_num::nested_table:
+      case ora_type_num::varray:
         tk_log_message(tk_log_detail, "Skip SDO_GEOMETRY/... (field #%d) at pos=%lld", i,
                        ll(position_of(stream)));
         skip_object_texts(stream, file_length);
         break;
-      case kClob:
-      case kBlob:
-      case kBfile: {
+      case ora_type_num::clob:
+      case ora_type_num::blob:
+      case ora_type_num::bfile: {
         tk_log_message(tk_log_detail, "Skip CLOB/BLOB/BFILE");
         skip(stream, 2, file_length);
         const int length = read_byte(stream);

@@ -185,7 +185,7 @@ const std::wstring& dump_name_of(const t_ftd& column) {
 
 const std::vector<ora_dump_reader_th::field_slot>& ora_dump_reader_th::field_slots(
     const udb_schema& schema) {
-  const std::vector<t_ftd*>& columns = schema;
+  const std::vector<t_ftd*>& columns = schema.columns();
   if (!m_slot_columns.empty() && m_slot_columns == columns && m_slot_names == m_arr_fields)
     return m_slots;
   m_slot_names = m_arr_fields;

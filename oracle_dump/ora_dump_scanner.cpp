@@ -2,6 +2,7 @@
 #include "oracle_dump/ora_dump_scanner.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
@@ -28,6 +29,13 @@ bool may_begin_keyword(int byte) {
 
 long long ll(int64_t value) { return static_cast<long long>(value); }
 
+// A library failure (a stream, a text cut short) ends the scan like a
+// damaged dump.
+void report_unreadable(ora_dump_reader& reader) {
+  tk_log_message(tk_log_user, "Couldn't read dump file");
+  reader.report_failure(tk_exception(kUnreadable, tk_error));
+}
+
 }  // namespace
 
 ora_dump_scanner::ora_dump_scanner(ora_dump_reader& reader, dump_stream& stream,
@@ -49,9 +57,10 @@ void ora_dump_scanner::run() {
   } catch (const tk_exception& failure) {
     tk_log_message(tk_log_user, "Couldn't read dump file");
     m_reader.report_failure(failure);
-  } catch (const std::exception&) {
-    tk_log_message(tk_log_user, "Couldn't read dump file");
-    m_reader.report_failure(tk_exception(kUnreadable, tk_error));
+  } catch (const std::runtime_error&) {
+    report_unreadable(m_reader);
+  } catch (const std::logic_error&) {
+    report_unreadable(m_reader);
   }
   m_cut_losses = m_statements.cut_losses();
   m_statements.finish(m_file_length);

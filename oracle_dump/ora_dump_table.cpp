@@ -31,6 +31,9 @@ bool ora_dump_table::init(dump_stream* stream, const table_pos& position,
   m_first_count = position.count == 0 ? 1 : position.count;
   m_handler->reset_skip_blob_flag();
   const bool classic = platform::equal_no_case_ascii(header_text.substr(0, 7), "EXPORT:");
+  // A read that an Abort or an exit request cut short leaves the stream
+  // bad; the stream throws on once bad, so the mark goes before it is used.
+  stream->clear(stream->rdstate() & ~std::ios_base::badbit);
   const std::streampos start = stream->tellg();
   const bool result = classic ? _init2(position) : _init1(position);
   stream->clear();

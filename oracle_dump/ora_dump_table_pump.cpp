@@ -2,6 +2,7 @@
 // XML metadata block, and its row blocks from the catalogue.
 #include <algorithm>
 #include <cstddef>
+#include <stdexcept>
 
 #include "TK/tk_exception.h"
 #include "TK/tk_format.h"
@@ -71,7 +72,7 @@ bool ora_dump_table::_init1(const table_pos& position) {
     }
     const ora_dump_reader& reader = m_handler->reader();
     const std::string text =
-        ora_pump_block::to_utf8(bytes, reader.get_char_set(), ora_dump_reader::get_ansi_cp());
+        ora_pump_block::to_utf8(bytes, reader.get_char_set(), reader.get_ansi_cp());
     xml_platform platform;
     ora_dump_parser parser(m_store_native_type, reader.get_num2bigint());
     const bool complete = parser.parse_table_description(text.data(), text.size(), this, m_file);
@@ -95,7 +96,13 @@ bool ora_dump_table::_init1(const table_pos& position) {
     m_stream->clear();
     tk_log_message(tk_log_user, "The exception occured during a tableinitialization.");
     return false;
-  } catch (const std::exception&) {
+  } catch (const std::runtime_error&) {
+    // A stream or system failure of the library: the table cannot be read.
+    m_stream->clear();
+    tk_log_message(tk_log_user, "The exception occured during a tableinitialization.\n");
+    return false;
+  } catch (const std::logic_error&) {
+    // A text cut where it should not be (out of range, too long).
     m_stream->clear();
     tk_log_message(tk_log_user, "The exception occured during a tableinitialization.\n");
     return false;

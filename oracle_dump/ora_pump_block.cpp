@@ -8,13 +8,14 @@
 #include "oracle_dump/ora_dump_charsets.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_dump_text.h"
+#include "oracle_dump/ora_pump_markers.h"
 
 namespace {
 
 constexpr int64_t kShortHeader = 4;
 constexpr int64_t kLongHeader = 5;
-constexpr uint8_t kFirst = 0x01;
-constexpr uint8_t kMarker = 0xFE;
+using pump_block::kFirst;
+using pump_block::kMarker;
 
 // The bytes [at, at + count) of the stream; false when it has fewer.
 bool read_at(std::istream& stream, int64_t at, size_t count, std::string& out) {
@@ -57,7 +58,7 @@ bool ora_pump_block::extract_xml(std::istream& stream, int64_t start, int64_t en
         return false;
       }
       length = byte_of(header, 2) << 8 | byte_of(header, 3);
-    } else if ((b0 == 0x03 || b0 == 0x06) && b1 == kFirst) {
+    } else if ((b0 == pump_row::kChunkFollows || b0 == pump_row::kLastChunkOfRow) && b1 == kFirst) {
       header_size = kLongHeader;
       if (end - at < kLongHeader || !read_at(stream, at, kLongHeader, header)) {
         problem = "a chunk header is cut short";

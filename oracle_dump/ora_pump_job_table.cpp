@@ -76,7 +76,7 @@ bool definition_parses(dump_stream& in, const std::wstring& name, const table_po
     return false;
   }
   const std::string text =
-      ora_pump_block::to_utf8(bytes, reader.get_char_set(), ora_dump_reader::get_ansi_cp());
+      ora_pump_block::to_utf8(bytes, reader.get_char_set(), reader.get_ansi_cp());
   ora_dump_table scratch(nullptr, false, name);
   ora_dump_parser parser(false, reader.get_num2bigint());
   return parser.parse_table_description(text.data(), text.size(), &scratch, nullptr);

@@ -17,6 +17,7 @@
 #include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_pump_block.h"
 #include "oracle_dump/ora_pump_job_table.h"
+#include "oracle_dump/ora_pump_markers.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ const char kUnreadable[] =
 
 // Bytes that may start a table's rows after its block's zero padding.
 bool is_stop_byte(int c) {
-  return c == 0x08 || c == 0x09 || c == 0x0C || c == 0x18 || c == 0x1C || c == '<';
+  return c == pump_row::kLobRow || c == pump_row::kSplitRow || c == pump_row::kNewRow ||
+         c == pump_row::kLinkedRow || c == pump_row::kOtherOrdinaryRow || c == '<';
 }
 
 // The UTF-16 (big-endian) form of ASCII text.
@@ -209,10 +211,11 @@ int64_t ora_pump_scanner::chained_end(const block& found) {
     m_stream.read(reinterpret_cast<char*>(header), sizeof header);
     const auto got = static_cast<size_t>(m_stream.gcount());
     int64_t size = 0;
-    if (first && got >= 4 && header[0] == 0x01 && header[1] == 0xFE) {
+    if (first && got >= 4 && header[0] == pump_block::kFirst && header[1] == pump_block::kMarker) {
       size = 4 + (header[2] << 8 | header[3]);
-    } else if (!first && got == 5 && (header[0] == 0x03 || header[0] == 0x06) &&
-               header[1] == 0x01 && header[2] == 0xFE) {
+    } else if (!first && got == 5 &&
+               (header[0] == pump_row::kChunkFollows || header[0] == pump_row::kLastChunkOfRow) &&
+               header[1] == pump_block::kFirst && header[2] == pump_block::kMarker) {
       size = 5 + (header[3] << 8 | header[4]);
     } else {
       break;
@@ -277,7 +280,7 @@ int64_t ora_pump_scanner::take_block(const block& found) {
     return found.end;
   }
   const std::string text =
-      ora_pump_block::to_utf8(bytes, m_reader.get_char_set(), ora_dump_reader::get_ansi_cp());
+      ora_pump_block::to_utf8(bytes, m_reader.get_char_set(), m_reader.get_ansi_cp());
   bytes.clear();
   bytes.shrink_to_fit();
 

@@ -9,10 +9,6 @@
 
 namespace {
 
-constexpr uint32_t kGtype = 1;
-constexpr uint32_t kSrid = 2;
-constexpr uint32_t kLastPoint = 5;
-constexpr uint32_t kLastReference = 7;
 constexpr uint8_t kNull = 0xFF;
 constexpr uint8_t kLongForm = 0xFE;
 constexpr size_t kShortestImage = 7;
@@ -36,13 +32,13 @@ void pump_geom_reader::add_geom_object(uint32_t column) {
   tk_log_message(tk_log_trace, "pump_geom_reader::add_geom_object(%u)", column);
   geometries.emplace_back();
   columns.push_back(column);
-  field_no = kGtype;
+  field_no = piece_gtype;
 }
 
 bool pump_geom_reader::handle_if(std::istream& stream) {
   tk_log_message(tk_log_detail, "pump_geom_reader::handle_if(%u)", field_no);
-  if (field_no < kGtype || field_no > kLastReference || geometries.empty()) return false;
-  if (field_no > kLastPoint) {
+  if (field_no < piece_gtype || field_no > piece_last_reference || geometries.empty()) return false;
+  if (field_no > piece_last_number) {
     tk_log_message(tk_log_detail, "Got SDO_ELEM_INFO/SDO_ORDINATES ref");
   } else {
     const int size = stream.get();
@@ -55,10 +51,10 @@ bool pump_geom_reader::handle_if(std::istream& stream) {
       const std::string bytes = ora_chunk_list::read_value(stream, static_cast<uint64_t>(size));
       const double value = number_of(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
       sdo_geometry& geometry = geometries.back();
-      if (field_no == kGtype) {
+      if (field_no == piece_gtype) {
         geometry.type = whole(value);
         tk_log_message(tk_log_trace, "SDO_GTYPE=%d", static_cast<int>(geometry.type));
-      } else if (field_no == kSrid) {
+      } else if (field_no == piece_srid) {
         geometry.srid = whole(value);
         tk_log_message(tk_log_detail, "SDO_SRID=%d", static_cast<int>(geometry.srid));
       } else {

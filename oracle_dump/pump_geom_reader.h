@@ -19,6 +19,14 @@
 
 class pump_geom_reader {
  public:
+  // The pieces of a geometry in row order (get_field_no): SDO_GTYPE,
+  // SDO_SRID, the point's X, Y, Z, then the two references to its images.
+  static constexpr uint32_t piece_gtype = 1;
+  static constexpr uint32_t piece_srid = 2;
+  static constexpr uint32_t piece_last_number = 5;
+  static constexpr uint32_t piece_first_reference = 6;
+  static constexpr uint32_t piece_last_reference = 7;
+
   pump_geom_reader();
   ~pump_geom_reader();
   pump_geom_reader(const pump_geom_reader&) = delete;

@@ -16,22 +16,38 @@ struct native_code {
 };
 
 constexpr native_code kNativeCodes[] = {
-    {2, ora_code::number},         {3, ora_code::number},        {68, ora_code::number},
-    {113, ora_code::blob},         {114, ora_code::bfile},       {112, ora_code::clob},
-    {115, ora_code::clob},         {23, ora_code::raw},          {24, ora_code::long_raw},
-    {12, ora_code::date},          {184, ora_code::date},        {4, ora_code::binary_float},
-    {100, ora_code::binary_float}, {101, ora_code::binary_float}, {8, ora_code::long_},
-    {11, ora_code::rowid},         {69, ora_code::rowid},        {182, ora_code::interval},
-    {183, ora_code::interval},     {180, ora_code::timestamp},   {181, ora_code::timestamp},
-    {185, ora_code::timestamp},    {186, ora_code::timestamp},   {187, ora_code::timestamp},
-    {188, ora_code::timestamp},    {231, ora_code::timestamp},   {232, ora_code::timestamp},
-    {58, ora_code::xmltype},       {122, ora_code::nested_table}, {123, ora_code::varray},
-    {121, ora_code::object},
+    {ora_type_num::number, ora_code::number},
+    {ora_type_num::integer, ora_code::number},
+    {ora_type_num::unsigned_int, ora_code::number},
+    {ora_type_num::blob, ora_code::blob},
+    {ora_type_num::bfile, ora_code::bfile},
+    {ora_type_num::clob, ora_code::clob},
+    {ora_type_num::cfile, ora_code::clob},
+    {ora_type_num::raw, ora_code::raw},
+    {ora_type_num::long_raw, ora_code::long_raw},
+    {ora_type_num::date, ora_code::date},
+    {ora_type_num::ansi_date, ora_code::date},
+    {ora_type_num::float_, ora_code::binary_float},
+    {ora_type_num::binary_float, ora_code::binary_float},
+    {ora_type_num::binary_double, ora_code::binary_float},
+    {ora_type_num::long_, ora_code::long_},
+    {ora_type_num::rowid_v7, ora_code::rowid},
+    {ora_type_num::rowid, ora_code::rowid},
+    {ora_type_num::interval_ym, ora_code::interval},
+    {ora_type_num::interval_ds, ora_code::interval},
+    {ora_type_num::timestamp, ora_code::timestamp},
+    {ora_type_num::timestamp_tz, ora_code::timestamp},
+    {ora_type_num::time, ora_code::timestamp},
+    {ora_type_num::time_tz, ora_code::timestamp},
+    {ora_type_num::timestamp_ext, ora_code::timestamp},
+    {ora_type_num::timestamp_tz_ext, ora_code::timestamp},
+    {ora_type_num::timestamp_ltz, ora_code::timestamp},
+    {ora_type_num::timestamp_ltz_ext, ora_code::timestamp},
+    {ora_type_num::opaque, ora_code::xmltype},
+    {ora_type_num::nested_table, ora_code::nested_table},
+    {ora_type_num::varray, ora_code::varray},
+    {ora_type_num::named_type, ora_code::object},
 };
-
-bool is_varchar_num(int32_t type_num) {
-  return type_num == 1 || type_num == 5 || type_num == 9 || type_num == 97;
-}
 
 // The exact VARTYPE of a NUMBER precision read as an unsigned number: an
 // integer type while every value of the precision fits it (18 digits in a
@@ -74,9 +90,9 @@ t_orcale_ftd::t_orcale_ftd(int32_t size, int32_t ora_type_code, const std::wstri
 
 bool t_orcale_ftd::is_clob() const {
   if (ora_type == ora_code::clob) return true;
-  return size == kClobLikeSize && (ora_type == ora_code::char_ || ora_type == ora_code::nchar ||
-                                   ora_type == ora_code::varchar2 ||
-                                   ora_type == ora_code::nvarchar2);
+  return size == kClobLikeSize &&
+         (ora_type == ora_code::char_ || ora_type == ora_code::nchar ||
+          ora_type == ora_code::varchar2 || ora_type == ora_code::nvarchar2);
 }
 
 bool t_orcale_ftd::is_lob() const {
@@ -98,8 +114,9 @@ bool t_orcale_ftd::is_lob() const {
 int32_t t_orcale_ftd::native2oratype(int32_t type_num, int32_t charset_id) {
   tk_log_message(tk_log_detail, "t_orcale_ftd::native2oratype(%d)", type_num);
   const bool national = charset_id == ora_charset_al16utf16;
-  if (is_varchar_num(type_num)) return national ? ora_code::nvarchar2 : ora_code::varchar2;
-  if (type_num == 96) return national ? ora_code::nchar : ora_code::char_;
+  if (ora_type_num::is_varchar_kind(type_num))
+    return national ? ora_code::nvarchar2 : ora_code::varchar2;
+  if (type_num == ora_type_num::char_) return national ? ora_code::nchar : ora_code::char_;
   for (const native_code& entry : kNativeCodes) {
     if (entry.type_num == type_num) return entry.code;
   }
@@ -148,55 +165,56 @@ VARTYPE t_orcale_ftd::ora2oletype(int32_t ora_type_code, int32_t length, int32_t
 std::wstring t_orcale_ftd::native2text(int32_t type_num, int32_t length, int32_t charset_id,
                                        int32_t precision, int32_t scale) {
   const bool national = charset_id == ora_charset_al16utf16;
-  if (is_varchar_num(type_num) || type_num == 182 || type_num == 183) {
-    const std::wstring size = type_num == 183   ? L"20"
-                              : type_num == 182 ? L"5"
-                                                : decimal(length);
+  if (ora_type_num::is_varchar_kind(type_num) || type_num == ora_type_num::interval_ym ||
+      type_num == ora_type_num::interval_ds) {
+    const std::wstring size = type_num == ora_type_num::interval_ds   ? L"20"
+                              : type_num == ora_type_num::interval_ym ? L"5"
+                                                                      : decimal(length);
     return (national ? L"NVARCHAR2(" : L"VARCHAR2(") + size + L")";
   }
   switch (type_num) {
-    case 2:
-    case 3:
-    case 68:
+    case ora_type_num::number:
+    case ora_type_num::integer:
+    case ora_type_num::unsigned_int:
       if (precision == 0 && scale == 0) return L"NUMBER";
       if (length == 22 && precision == 126 && scale == 0) return L"FLOAT";
       return L"NUMBER(" + decimal(precision) + L", " + decimal(scale) + L")";
-    case 4:
-    case 100:
+    case ora_type_num::float_:
+    case ora_type_num::binary_float:
       return L"FLOAT";
-    case 8:
-    case 112:
-    case 115:
+    case ora_type_num::long_:
+    case ora_type_num::clob:
+    case ora_type_num::cfile:
       return L"CLOB";
-    case 11:
-    case 69:
+    case ora_type_num::rowid_v7:
+    case ora_type_num::rowid:
       return L"ROWID";
-    case 12:
-    case 184:
+    case ora_type_num::date:
+    case ora_type_num::ansi_date:
       return L"DATE";
-    case 23:
-    case 123:
+    case ora_type_num::raw:
+    case ora_type_num::varray:
       return length < 2000 ? L"RAW(" + decimal(length) + L")" : L"BLOB";
-    case 24:
+    case ora_type_num::long_raw:
       return L"LONG RAW";
-    case 58:
+    case ora_type_num::opaque:
       return L"XMLTYPE";
-    case 96:
+    case ora_type_num::char_:
       return (national ? L"NCHAR(" : L"CHAR(") + decimal(length) + L")";
-    case 113:
+    case ora_type_num::blob:
       return L"BLOB";
-    case 114:
+    case ora_type_num::bfile:
       return L"BFILE";
-    case 121:
+    case ora_type_num::named_type:
       return L"SDO_GEOMETRY";
-    case 180:
-    case 181:
-    case 185:
-    case 186:
-    case 187:
-    case 188:
-    case 231:
-    case 232:
+    case ora_type_num::timestamp:
+    case ora_type_num::timestamp_tz:
+    case ora_type_num::time:
+    case ora_type_num::time_tz:
+    case ora_type_num::timestamp_ext:
+    case ora_type_num::timestamp_tz_ext:
+    case ora_type_num::timestamp_ltz:
+    case ora_type_num::timestamp_ltz_ext:
       return L"TIMESTAMP";
     default:
       throw tk_exception(std::string("Unknown field type"), tk_continuable);

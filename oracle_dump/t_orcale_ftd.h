@@ -12,8 +12,9 @@
 #include <string>
 
 #include "UDB/t_ftd.h"
+#include "oracle_dump/ora_type_num.h"
 
-// Internal type codes.
+// Internal type codes; Oracle's own type numbers are in ora_type_num.
 namespace ora_code {
 inline constexpr int32_t unknown = 0;
 inline constexpr int32_t number = 1;  // also FLOAT(p), which Oracle stores as a NUMBER

@@ -1,5 +1,5 @@
-// VariantChangeType: one converter per target type, each dispatching on the
-// source type to the Var* conversions.
+// VariantChangeType: one row of conversions per target type, one entry a
+// kind of source, dispatched from the source's tag in one place.
 #include "platform/oleaut_change_type.h"
 
 #include <algorithm>
@@ -75,215 +75,175 @@ uint128 magnitude(int128 value) {
   return value < 0 ? uint128{0} - static_cast<uint128>(value) : static_cast<uint128>(value);
 }
 
-HRESULT to_double(const VARIANT& source, double* out) {
-  int128 integer = 0;
-  if (integer_value(source, integer)) {
-    *out = static_cast<double>(integer);
-    return S_OK;
-  }
-  switch (source.vt) {
-    case VT_R4:
-      *out = source.fltVal;
-      return S_OK;
-    case VT_R8:
-      *out = source.dblVal;
-      return S_OK;
-    case VT_CY:
-      return VarR8FromCy(source.cyVal, out);
-    case VT_DECIMAL:
-      return VarR8FromDec(&source.decVal, out);
-    case VT_BSTR:
-      return VarR8FromStr(source.bstrVal.c_str(), en_us, 0, out);
-    default:
-      return DISP_E_TYPEMISMATCH;
-  }
-}
-
-HRESULT to_float(const VARIANT& source, float* out) {
-  int128 integer = 0;
-  if (integer_value(source, integer)) {
-    *out = static_cast<float>(integer);
-    return S_OK;
-  }
-  switch (source.vt) {
-    case VT_R4:
-      *out = source.fltVal;
-      return S_OK;
-    case VT_R8:
-      return VarR4FromR8(source.dblVal, out);
-    case VT_CY:
-      return VarR4FromCy(source.cyVal, out);
-    case VT_DECIMAL:
-      return VarR4FromDec(&source.decVal, out);
-    case VT_BSTR:
-      return VarR4FromStr(source.bstrVal.c_str(), en_us, 0, out);
-    default:
-      return DISP_E_TYPEMISMATCH;
-  }
-}
-
-HRESULT to_currency(const VARIANT& source, CY* out) {
-  int128 integer = 0;
-  if (integer_value(source, integer)) {
-    return store_integer(integer < 0, magnitude(integer) * CY_SCALE, &out->int64);
-  }
-  switch (source.vt) {
-    case VT_R4:
-      return VarCyFromR4(source.fltVal, out);
-    case VT_R8:
-      return VarCyFromR8(source.dblVal, out);
-    case VT_CY:
-      *out = source.cyVal;
-      return S_OK;
-    case VT_DECIMAL:
-      return VarCyFromDec(&source.decVal, out);
-    case VT_BSTR:
-      return VarCyFromStr(source.bstrVal.c_str(), en_us, 0, out);
-    default:
-      return DISP_E_TYPEMISMATCH;
-  }
-}
-
-HRESULT to_decimal(const VARIANT& source, DECIMAL* out) {
-  int128 integer = 0;
-  if (integer_value(source, integer)) {
-    *out = make_decimal(magnitude(integer), 0, integer < 0);
-    return S_OK;
-  }
-  switch (source.vt) {
-    case VT_R4:
-      return VarDecFromR4(source.fltVal, out);
-    case VT_R8:
-      return VarDecFromR8(source.dblVal, out);
-    case VT_CY:
-      return VarDecFromCy(source.cyVal, out);
-    case VT_DECIMAL:
-      *out = source.decVal;
-      return S_OK;
-    case VT_BSTR:
-      return VarDecFromStr(source.bstrVal.c_str(), en_us, 0, out);
-    default:
-      return DISP_E_TYPEMISMATCH;
-  }
-}
-
-HRESULT to_boolean(const VARIANT& source, VARIANT_BOOL* out) {
-  int128 integer = 0;
-  bool value = false;
-  if (integer_value(source, integer)) {
-    value = integer != 0;
-  } else {
-    switch (source.vt) {
-      case VT_R4:
-        value = source.fltVal != 0;
-        break;  // a NaN is true
-      case VT_R8:
-        value = source.dblVal != 0;
-        break;
-      case VT_CY:
-        value = source.cyVal.int64 != 0;
-        break;
-      case VT_DECIMAL:
-        if (!is_well_formed(source.decVal)) return E_INVALIDARG;
-        value = mantissa_of(source.decVal) != 0;
-        break;
-      case VT_BSTR:
-        return VarBoolFromStr(source.bstrVal.c_str(), en_us, 0, out);
-      default:
-        return DISP_E_TYPEMISMATCH;
-    }
-  }
-  *out = value ? VARIANT_TRUE : VARIANT_FALSE;
+template <typename Target>
+HRESULT stored(Target* out, Target value) {
+  *out = std::move(value);
   return S_OK;
 }
 
+HRESULT stored_boolean(VARIANT_BOOL* out, bool value) {
+  return stored(out, value ? VARIANT_TRUE : VARIANT_FALSE);
+}
+
+// The rows of the matrix. Each converts into its target from an integer
+// (every integer tag, VT_EMPTY and VT_BOOL), a float, a double, a currency,
+// a decimal and a text. A source of the target's own tag is copied before
+// it would get here.
+
 template <typename Integer>
-HRESULT to_integer(const VARIANT& source, Integer* out) {
+struct as_integer {
+  static HRESULT from_integer(int128 in, Integer* out) {
+    return store_integer(in < 0, magnitude(in), out);
+  }
+  static HRESULT from(float in, Integer* out) { return integer_from_double(in, out); }
+  static HRESULT from(double in, Integer* out) { return integer_from_double(in, out); }
+  static HRESULT from(CY in, Integer* out) { return integer_from_currency(in, out); }
+  static HRESULT from(const DECIMAL& in, Integer* out) { return integer_from_decimal(&in, out); }
+  static HRESULT from(const BSTR& in, Integer* out) { return integer_from_text(in.c_str(), out); }
+};
+
+struct as_float {
+  static HRESULT from_integer(int128 in, float* out) { return stored(out, static_cast<float>(in)); }
+  static HRESULT from(float in, float* out) { return stored(out, in); }
+  static HRESULT from(double in, float* out) { return VarR4FromR8(in, out); }
+  static HRESULT from(CY in, float* out) { return VarR4FromCy(in, out); }
+  static HRESULT from(const DECIMAL& in, float* out) { return VarR4FromDec(&in, out); }
+  static HRESULT from(const BSTR& in, float* out) {
+    return VarR4FromStr(in.c_str(), en_us, 0, out);
+  }
+};
+
+struct as_double {
+  static HRESULT from_integer(int128 in, double* out) {
+    return stored(out, static_cast<double>(in));
+  }
+  static HRESULT from(float in, double* out) { return stored(out, double{in}); }
+  static HRESULT from(double in, double* out) { return stored(out, in); }
+  static HRESULT from(CY in, double* out) { return VarR8FromCy(in, out); }
+  static HRESULT from(const DECIMAL& in, double* out) { return VarR8FromDec(&in, out); }
+  static HRESULT from(const BSTR& in, double* out) {
+    return VarR8FromStr(in.c_str(), en_us, 0, out);
+  }
+};
+
+struct as_currency {
+  static HRESULT from_integer(int128 in, CY* out) {
+    return store_integer(in < 0, magnitude(in) * CY_SCALE, &out->int64);
+  }
+  static HRESULT from(float in, CY* out) { return VarCyFromR4(in, out); }
+  static HRESULT from(double in, CY* out) { return VarCyFromR8(in, out); }
+  static HRESULT from(CY in, CY* out) { return stored(out, in); }
+  static HRESULT from(const DECIMAL& in, CY* out) { return VarCyFromDec(&in, out); }
+  static HRESULT from(const BSTR& in, CY* out) { return VarCyFromStr(in.c_str(), en_us, 0, out); }
+};
+
+struct as_decimal {
+  static HRESULT from_integer(int128 in, DECIMAL* out) {
+    return stored(out, make_decimal(magnitude(in), 0, in < 0));
+  }
+  static HRESULT from(float in, DECIMAL* out) { return VarDecFromR4(in, out); }
+  static HRESULT from(double in, DECIMAL* out) { return VarDecFromR8(in, out); }
+  static HRESULT from(CY in, DECIMAL* out) { return VarDecFromCy(in, out); }
+  static HRESULT from(const DECIMAL& in, DECIMAL* out) { return stored(out, in); }
+  static HRESULT from(const BSTR& in, DECIMAL* out) {
+    return VarDecFromStr(in.c_str(), en_us, 0, out);
+  }
+};
+
+struct as_boolean {
+  static HRESULT from_integer(int128 in, VARIANT_BOOL* out) { return stored_boolean(out, in != 0); }
+  // A NaN is true.
+  static HRESULT from(float in, VARIANT_BOOL* out) { return stored_boolean(out, in != 0); }
+  static HRESULT from(double in, VARIANT_BOOL* out) { return stored_boolean(out, in != 0); }
+  static HRESULT from(CY in, VARIANT_BOOL* out) { return stored_boolean(out, in.int64 != 0); }
+  static HRESULT from(const DECIMAL& in, VARIANT_BOOL* out) {
+    if (!is_well_formed(in)) return E_INVALIDARG;
+    return stored_boolean(out, mantissa_of(in) != 0);
+  }
+  static HRESULT from(const BSTR& in, VARIANT_BOOL* out) {
+    return VarBoolFromStr(in.c_str(), en_us, 0, out);
+  }
+};
+
+struct as_text {
+  // With flags 0 a boolean prints as the 16-bit integer it is ("-1", "0"),
+  // not as words; words would need VARIANT_ALPHABOOL, which the value layer
+  // never passes. Its own text form ("1" / "0") is a separate rule.
+  static HRESULT from_integer(int128 in, BSTR* out) {
+    const std::string text = (in < 0 ? "-" : "") + uint128_to_text(magnitude(in));
+    return stored(out, BSTR(std::wstring(text.begin(), text.end())));
+  }
+  static HRESULT from(float in, BSTR* out) { return VarBstrFromR4(in, en_us, 0, out); }
+  static HRESULT from(double in, BSTR* out) { return VarBstrFromR8(in, en_us, 0, out); }
+  static HRESULT from(CY in, BSTR* out) { return VarBstrFromCy(in, en_us, 0, out); }
+  static HRESULT from(const DECIMAL& in, BSTR* out) { return VarBstrFromDec(&in, en_us, 0, out); }
+  static HRESULT from(const BSTR& in, BSTR* out) { return stored(out, in); }
+};
+
+// The entry of row for the source's kind.
+template <typename Row, typename Target>
+HRESULT change_to(const VARIANT& source, Target* out) {
   int128 integer = 0;
-  if (integer_value(source, integer)) return store_integer(integer < 0, magnitude(integer), out);
+  if (integer_value(source, integer)) return Row::from_integer(integer, out);
   switch (source.vt) {
     case VT_R4:
-      return integer_from_double(source.fltVal, out);
+      return Row::from(source.fltVal, out);
     case VT_R8:
-      return integer_from_double(source.dblVal, out);
+      return Row::from(source.dblVal, out);
     case VT_CY:
-      return integer_from_currency(source.cyVal, out);
+      return Row::from(source.cyVal, out);
     case VT_DECIMAL:
-      return integer_from_decimal(&source.decVal, out);
+      return Row::from(source.decVal, out);
     case VT_BSTR:
-      return integer_from_text(source.bstrVal.c_str(), out);
+      return Row::from(source.bstrVal, out);
     default:
       return DISP_E_TYPEMISMATCH;
   }
 }
 
-HRESULT to_text(const VARIANT& source, BSTR* out) {
-  int128 integer = 0;
-  if (source.vt == VT_EMPTY) {
-    *out = BSTR();
-    return S_OK;
-  }
-  // With flags 0 a boolean prints as the 16-bit integer it is ("-1", "0"),
-  // not as words; words would need VARIANT_ALPHABOOL, which the value layer
-  // never passes. Its own text form ("1" / "0") is a separate rule.
-  if (integer_value(source, integer)) {
-    const std::string text = (integer < 0 ? "-" : "") + uint128_to_text(magnitude(integer));
-    *out = BSTR(std::wstring(text.begin(), text.end()));
-    return S_OK;
-  }
-  switch (source.vt) {
-    case VT_R4:
-      return VarBstrFromR4(source.fltVal, en_us, 0, out);
-    case VT_R8:
-      return VarBstrFromR8(source.dblVal, en_us, 0, out);
-    case VT_CY:
-      return VarBstrFromCy(source.cyVal, en_us, 0, out);
-    case VT_DECIMAL:
-      return VarBstrFromDec(&source.decVal, en_us, 0, out);
-    case VT_BSTR:
-      *out = source.bstrVal;
-      return S_OK;
-    default:
-      return DISP_E_TYPEMISMATCH;
-  }
+template <typename Integer>
+HRESULT change_to_integer(const VARIANT& source, Integer* out) {
+  return change_to<as_integer<Integer>>(source, out);
 }
 
 // Fills result's content for target vt; the tag is set by the caller.
 HRESULT convert(const VARIANT& source, VARTYPE vt, VARIANT& result) {
   switch (vt) {
     case VT_I1:
-      return to_integer(source, &result.cVal);
+      return change_to_integer(source, &result.cVal);
     case VT_UI1:
-      return to_integer(source, &result.bVal);
+      return change_to_integer(source, &result.bVal);
     case VT_I2:
-      return to_integer(source, &result.iVal);
+      return change_to_integer(source, &result.iVal);
     case VT_UI2:
-      return to_integer(source, &result.uiVal);
+      return change_to_integer(source, &result.uiVal);
     case VT_I4:
-      return to_integer(source, &result.lVal);
+      return change_to_integer(source, &result.lVal);
     case VT_UI4:
-      return to_integer(source, &result.ulVal);
+      return change_to_integer(source, &result.ulVal);
     case VT_INT:
-      return to_integer(source, &result.intVal);
+      return change_to_integer(source, &result.intVal);
     case VT_UINT:
-      return to_integer(source, &result.uintVal);
+      return change_to_integer(source, &result.uintVal);
     case VT_I8:
-      return to_integer(source, &result.llVal);
+      return change_to_integer(source, &result.llVal);
     case VT_UI8:
-      return to_integer(source, &result.ullVal);
+      return change_to_integer(source, &result.ullVal);
     case VT_R4:
-      return to_float(source, &result.fltVal);
+      return change_to<as_float>(source, &result.fltVal);
     case VT_R8:
-      return to_double(source, &result.dblVal);
+      return change_to<as_double>(source, &result.dblVal);
     case VT_CY:
-      return to_currency(source, &result.cyVal);
+      return change_to<as_currency>(source, &result.cyVal);
     case VT_BOOL:
-      return to_boolean(source, &result.boolVal);
+      return change_to<as_boolean>(source, &result.boolVal);
     case VT_BSTR:
-      return to_text(source, &result.bstrVal);
+      // Empty is empty text, not the integer 0.
+      if (source.vt == VT_EMPTY) return stored(&result.bstrVal, BSTR());
+      return change_to<as_text>(source, &result.bstrVal);
     case VT_DECIMAL: {
       DECIMAL value{};
-      const HRESULT status = to_decimal(source, &value);
+      const HRESULT status = change_to<as_decimal>(source, &value);
       if (SUCCEEDED(status)) result.decVal = value;  // overwrites the tag too
       return status;
     }

@@ -2,6 +2,7 @@
 #include "values/ole_variant.h"
 
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "TK/tk_assert.h"
@@ -29,6 +30,57 @@ void ole_variant::set_text(BSTR text) {
   src.bstrVal = std::move(text);
 }
 
+/* The scalars: each type's trace line, then one constructor that traces,
+** resets the slots and stores the value in its slot of src or of this
+** value. */
+
+namespace {
+
+void trace_scalar(signed char v) {
+  tk_log_message(tk_log_detail, "ole_variant::ctor from char(%d)", v);
+}
+void trace_scalar(unsigned char v) {
+  tk_log_message(tk_log_detail, "ole_variant::ctor from byte(%d)", v);
+}
+void trace_scalar(short v) { tk_log_message(tk_log_detail, "ole_variant::ctor from short(%d)", v); }
+void trace_scalar(unsigned short v) {
+  tk_log_message(tk_log_detail, "ole_variant::ctor from ushort(%d)", v);
+}
+void trace_scalar(int v) { tk_log_message(tk_log_detail, "ole_variant::ctor from int(%d)", v); }
+void trace_scalar(unsigned int v) {
+  tk_log_message(tk_log_detail, "ole_variant::ctor from uint(%u)", v);
+}
+void trace_scalar(long long v) {
+  tk_log_message(tk_log_detail, "ole_variant::ctor(hyper, %lld)", v);
+}
+void trace_scalar(unsigned long long v) {
+  tk_log_message(tk_log_detail, "ole_variant::ctor(uhyper, %llu)", v);
+}
+void trace_scalar(float v) {
+  tk_log_message(tk_log_detail, "ole_variant::ctor from float(%f)", static_cast<double>(v));
+}
+void trace_scalar(double v) {
+  tk_log_message(tk_log_detail, "ole_variant::ctor from double(%e)", v);
+}
+void trace_scalar(CY) { tk_log_message(tk_log_detail, "Construct ole_variant from CY"); }
+void trace_scalar(const DECIMAL&) {
+  tk_log_message(tk_log_detail, "Construct ole_variant from DECIMAL");
+}
+
+}  // namespace
+
+template <typename Owner, typename Slot, typename Value>
+ole_variant::ole_variant(VARTYPE vt, Slot Owner::*slot, const Value& value) : i8(0), ui8(0) {
+  trace_scalar(value);
+  initialize();
+  if constexpr (std::is_same_v<Owner, VARIANT>) {
+    src.*slot = value;
+  } else {
+    this->*slot = value;
+  }
+  src.vt = vt;  // after the value: a DECIMAL overlays the tag
+}
+
 ole_variant::ole_variant(const ole_variant& that) : i8(0), ui8(0) {
   tk_log_message(tk_log_detail, "ole_variant::copy ctor (that.vt=%d)", that.get_type());
   initialize();
@@ -51,20 +103,6 @@ ole_variant::ole_variant(const ole_date& value) : i8(0), ui8(0) {
   if (tk_log_wants(tk_log_detail)) {
     tk_log_message(tk_log_detail, "ole_date=%s", date.to_string(6).c_str());
   }
-}
-
-ole_variant::ole_variant(const DECIMAL& value) : i8(0), ui8(0) {
-  tk_log_message(tk_log_detail, "Construct ole_variant from DECIMAL");
-  initialize();
-  src.decVal = value;  // overlays the tag
-  src.vt = VT_DECIMAL;
-}
-
-ole_variant::ole_variant(CY value) : i8(0), ui8(0) {
-  tk_log_message(tk_log_detail, "Construct ole_variant from CY");
-  initialize();
-  src.vt = VT_CY;
-  src.cyVal = value;
 }
 
 ole_variant::ole_variant(const std::string& utf8) : i8(0), ui8(0) {
@@ -121,81 +159,22 @@ ole_variant::ole_variant(bool value) : i8(0), ui8(0) {
 }
 
 ole_variant::ole_variant(char value) : ole_variant(static_cast<signed char>(value)) {}
-
-ole_variant::ole_variant(signed char value) : i8(0), ui8(0) {
-  tk_log_message(tk_log_detail, "ole_variant::ctor from char(%d)", value);
-  initialize();
-  src.vt = VT_I1;
-  src.cVal = value;
-}
-
-ole_variant::ole_variant(unsigned char value) : i8(0), ui8(0) {
-  tk_log_message(tk_log_detail, "ole_variant::ctor from byte(%d)", value);
-  initialize();
-  src.vt = VT_UI1;
-  src.bVal = value;
-}
-
-ole_variant::ole_variant(short value) : i8(0), ui8(0) {
-  tk_log_message(tk_log_detail, "ole_variant::ctor from short(%d)", value);
-  initialize();
-  src.vt = VT_I2;
-  src.iVal = value;
-}
-
-ole_variant::ole_variant(unsigned short value) : i8(0), ui8(0) {
-  tk_log_message(tk_log_detail, "ole_variant::ctor from ushort(%d)", value);
-  initialize();
-  src.vt = VT_UI2;
-  src.uiVal = value;
-}
-
-ole_variant::ole_variant(int value) : i8(0), ui8(0) {
-  tk_log_message(tk_log_detail, "ole_variant::ctor from int(%d)", value);
-  initialize();
-  src.vt = VT_I4;
-  src.lVal = value;
-}
-
-ole_variant::ole_variant(unsigned int value) : i8(0), ui8(0) {
-  tk_log_message(tk_log_detail, "ole_variant::ctor from uint(%u)", value);
-  initialize();
-  src.vt = VT_UI4;
-  src.ulVal = value;
-}
-
-ole_variant::ole_variant(long long value) : i8(0), ui8(0) {
-  tk_log_message(tk_log_detail, "ole_variant::ctor(hyper, %lld)", value);
-  initialize();
-  src.vt = VT_I8;
-  i8 = value;
-}
-
+ole_variant::ole_variant(signed char value) : ole_variant(VT_I1, &VARIANT::cVal, value) {}
+ole_variant::ole_variant(unsigned char value) : ole_variant(VT_UI1, &VARIANT::bVal, value) {}
+ole_variant::ole_variant(short value) : ole_variant(VT_I2, &VARIANT::iVal, value) {}
+ole_variant::ole_variant(unsigned short value) : ole_variant(VT_UI2, &VARIANT::uiVal, value) {}
+ole_variant::ole_variant(int value) : ole_variant(VT_I4, &VARIANT::lVal, value) {}
+ole_variant::ole_variant(unsigned int value) : ole_variant(VT_UI4, &VARIANT::ulVal, value) {}
 ole_variant::ole_variant(long value) : ole_variant(static_cast<long long>(value)) {}
-
-ole_variant::ole_variant(unsigned long long value) : i8(0), ui8(0) {
-  tk_log_message(tk_log_detail, "ole_variant::ctor(uhyper, %llu)", value);
-  initialize();
-  src.vt = VT_UI8;
-  ui8 = value;
-}
-
+ole_variant::ole_variant(long long value) : ole_variant(VT_I8, &ole_variant::i8, value) {}
 ole_variant::ole_variant(unsigned long value)
     : ole_variant(static_cast<unsigned long long>(value)) {}
-
-ole_variant::ole_variant(float value) : i8(0), ui8(0) {
-  tk_log_message(tk_log_detail, "ole_variant::ctor from float(%f)", static_cast<double>(value));
-  initialize();
-  src.vt = VT_R4;
-  src.fltVal = value;
-}
-
-ole_variant::ole_variant(double value) : i8(0), ui8(0) {
-  tk_log_message(tk_log_detail, "ole_variant::ctor from double(%e)", value);
-  initialize();
-  src.vt = VT_R8;
-  src.dblVal = value;
-}
+ole_variant::ole_variant(unsigned long long value)
+    : ole_variant(VT_UI8, &ole_variant::ui8, value) {}
+ole_variant::ole_variant(float value) : ole_variant(VT_R4, &VARIANT::fltVal, value) {}
+ole_variant::ole_variant(double value) : ole_variant(VT_R8, &VARIANT::dblVal, value) {}
+ole_variant::ole_variant(CY value) : ole_variant(VT_CY, &VARIANT::cyVal, value) {}
+ole_variant::ole_variant(const DECIMAL& value) : ole_variant(VT_DECIMAL, &VARIANT::decVal, value) {}
 
 /* Copying and destruction. src owns its text and array, so releasing the
 ** content is VariantClear and copying is VariantCopy; only the slots

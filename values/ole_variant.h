@@ -183,6 +183,11 @@ class ole_variant {
   virtual std::wstring to_wstring() const;
 
  private:
+  // A scalar held in slot (of src, or of this value for VT_I8 and VT_UI8)
+  // under the tag vt (ole_variant.cpp).
+  template <typename Owner, typename Slot, typename Value>
+  ole_variant(VARTYPE vt, Slot Owner::*slot, const Value& value);
+
   void initialize();
   // Makes the value VT_DATE holding value; src gets its OLE date number.
   void set_date(const ole_date& value);

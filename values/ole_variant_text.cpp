@@ -120,6 +120,53 @@ bool small_integer(const VARIANT& value, int64_t& out) {
   }
 }
 
+// The OLE conversions of a currency and a decimal into a float or double.
+template <typename Real>
+struct real_conversions;
+template <>
+struct real_conversions<float> {
+  static constexpr auto from_currency = VarR4FromCy;
+  static constexpr auto from_decimal = VarR4FromDec;
+};
+template <>
+struct real_conversions<double> {
+  static constexpr auto from_currency = VarR8FromCy;
+  static constexpr auto from_decimal = VarR8FromDec;
+};
+
+// The value as a float or double: empty and null are 0, a double narrows
+// to a float as narrowed_float does; a tag that is no number is an internal
+// error reported with line.
+template <typename Real>
+Real real_value(const ole_variant& value, int line) {
+  const VARIANT& src = value.src;
+  int64_t integer = 0;
+  switch (src.vt) {
+    case VT_EMPTY:
+    case VT_NULL:
+      return 0;
+    case VT_R4:
+      return src.fltVal;
+    case VT_R8:
+      if constexpr (std::is_same_v<Real, float>) {
+        return narrowed_float(src.dblVal);
+      } else {
+        return src.dblVal;
+      }
+    case VT_CY:
+      return traced_conversion("CURRECY", real_conversions<Real>::from_currency, src.cyVal);
+    case VT_DECIMAL:
+      return traced_conversion("DECIMAL", real_conversions<Real>::from_decimal, &src.decVal);
+    case VT_I8:
+      return static_cast<Real>(value.i8);
+    case VT_UI8:
+      return static_cast<Real>(value.ui8);
+    default:
+      TK_ASSERT(small_integer(src, integer), "ole_var", line);
+      return static_cast<Real>(integer);
+  }
+}
+
 }  // namespace
 
 /* Numbers. */
@@ -195,52 +242,12 @@ int64_t ole_variant::to_i8() const {
 
 float ole_variant::to_float() const {
   tk_log_message(tk_log_detail, "ole_variant::to_float(%08X)", src.vt);
-  int64_t integer = 0;
-  switch (src.vt) {
-    case VT_EMPTY:
-    case VT_NULL:
-      return 0;
-    case VT_R4:
-      return src.fltVal;
-    case VT_R8:
-      return narrowed_float(src.dblVal);
-    case VT_CY:
-      return traced_conversion("CURRECY", VarR4FromCy, src.cyVal);
-    case VT_DECIMAL:
-      return traced_conversion("DECIMAL", VarR4FromDec, &src.decVal);
-    case VT_I8:
-      return static_cast<float>(i8);
-    case VT_UI8:
-      return static_cast<float>(ui8);
-    default:
-      TK_ASSERT(small_integer(src, integer), "ole_var", 800);
-      return static_cast<float>(integer);
-  }
+  return real_value<float>(*this, 800);
 }
 
 double ole_variant::to_double() const {
   tk_log_message(tk_log_detail, "ole_variant::to_double(%08X)", src.vt);
-  int64_t integer = 0;
-  switch (src.vt) {
-    case VT_EMPTY:
-    case VT_NULL:
-      return 0;
-    case VT_R4:
-      return src.fltVal;
-    case VT_R8:
-      return src.dblVal;
-    case VT_CY:
-      return traced_conversion("CURRECY", VarR8FromCy, src.cyVal);
-    case VT_DECIMAL:
-      return traced_conversion("DECIMAL", VarR8FromDec, &src.decVal);
-    case VT_I8:
-      return static_cast<double>(i8);
-    case VT_UI8:
-      return static_cast<double>(ui8);
-    default:
-      TK_ASSERT(small_integer(src, integer), "ole_var", 940);
-      return static_cast<double>(integer);
-  }
+  return real_value<double>(*this, 940);
 }
 
 /* Text forms. */

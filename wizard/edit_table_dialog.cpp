@@ -74,11 +74,11 @@ edit_table_dialog::edit_table_dialog(wxWindow* owner, const std::wstring& table)
     : edit_table_dialog(owner, table, job().get_schema(table)) {}
 
 edit_table_dialog::edit_table_dialog(wxWindow* owner, const std::wstring& table,
-                                     schema_copy columns)
+                                     udb_owned_schema columns)
     : wxDialog(owner, kId, L"Edit Table", wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_table(table),
-      m_schema(std::move(columns)),
+      m_columns(std::move(columns)),
       m_help(wizard_display_help) {
   tk_log_message(tk_log_trace, "types_map_dlg::types_map_dlg");
   build();

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "SQL/sql_native_type.h"
-#include "convertor/schema_copy.h"
+#include "UDB/udb_owned_schema.h"
 
 class wxChoice;
 class wxListCtrl;
@@ -48,7 +48,7 @@ class edit_table_dialog : public wxDialog {
 
   // The table's columns come from the job's opened dump.
   edit_table_dialog(wxWindow* owner, const std::wstring& table);
-  edit_table_dialog(wxWindow* owner, const std::wstring& table, schema_copy columns);
+  edit_table_dialog(wxWindow* owner, const std::wstring& table, udb_owned_schema columns);
 
   // Shows the dialog modally; true when OK stored edits in the job.
   bool edit();
@@ -89,7 +89,8 @@ class edit_table_dialog : public wxDialog {
   const std::wstring& field_name(long row) const;
 
   std::wstring m_table;
-  schema_copy m_schema;
+  udb_owned_schema m_columns;
+  const udb_schema& m_schema = m_columns.schema();
   std::wstring m_shown_name;
   bool m_initialised = false;
   std::map<std::wstring, field_edit> m_edits;

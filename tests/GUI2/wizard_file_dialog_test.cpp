@@ -18,6 +18,7 @@
 #include "TK/tk_exception.h"
 #include "TK/tk_system.h"
 #include "TK/tk_unicode.h"
+#include "tests/support/expect_failure.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -94,12 +95,10 @@ TEST(FileDialog, OpenKeepsTheChosenPathAsItIs) {
 }
 
 TEST(FileDialog, AMissingExtensionIsAnInternalError) {
-  try {
-    save_file_dialog dialog(nullptr, kProfiles, L"", L"");
-    FAIL() << "no exception";
-  } catch (const tk_mail_assertion& error) {
-    EXPECT_EQ(std::string(error.what()), make_err_meggase("g_f_dlg", 111));
-  }
+  const auto error = test_support::thrown_by<tk_mail_assertion>(
+      [&] { save_file_dialog dialog(nullptr, kProfiles, L"", L""); });
+  ASSERT_TRUE(error) << "no exception";
+  EXPECT_EQ(std::string(error->what()), make_err_meggase("g_f_dlg", 111));
 }
 
 TEST(FileDialog, OpensInTheOldPathsFolderWithItsNameWithoutExtension) {

@@ -120,7 +120,7 @@ class LatinScript : public ::testing::Test {
     dump_options options;
     options.b_ins_com = false;
     options.b_loc_wri = false;
-    m_script = std::make_unique<dmp_database>(L"/out/t.sql", options,
+    m_script = std::make_unique<dmp_database>(m_engine, L"/out/t.sql", options,
                                               std::make_unique<memory_sink>(m_sink),
                                               dmp_test::fixed_day(2025, 3, 7));
     m_rows = m_script->create_table(L"PEOPLE", m_people.columns, m_people.indexes);

@@ -12,6 +12,7 @@
 #include "SQL/sql_engine.h"
 #include "TK/tk_exception.h"
 #include "tests/SQL/dmp_test_support.h"
+#include "tests/support/expect_failure.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -34,8 +35,8 @@ class ScriptTest : public ::testing::Test {
   std::unique_ptr<dmp_database> open(const dump_options& options,
                                      const std::wstring& path = L"/out/dept.sql",
                                      dmp_clock clock = dmp_test::fixed_day(2025, 3, 7)) {
-    return std::make_unique<dmp_database>(path, options, std::make_unique<memory_sink>(m_sink),
-                                          clock);
+    return std::make_unique<dmp_database>(m_engine, path, options,
+                                          std::make_unique<memory_sink>(m_sink), clock);
   }
   // DEPT with its one row.
   static void write_dept(dmp_database& script, const std::wstring& name = L"DEPT") {
@@ -74,7 +75,7 @@ TEST_F(ScriptTest, WorkedExampleEqualsTheGoldenFile) {
   dump_options options;
   options.created_by = "wrenfeld 1.0";
   {
-    dmp_database script(std::wstring(path.begin(), path.end()), options,
+    dmp_database script(m_engine, std::wstring(path.begin(), path.end()), options,
                         std::make_unique<dmp_file_sink>(path), dmp_test::fixed_day(2025, 3, 7));
     write_dept(script);
     script.close();
@@ -99,7 +100,7 @@ TEST_F(ScriptTest, TheFileConstructorWritesTheSameScript) {
   const std::string path = dir.file("dept.sql");
   dump_options options;
   {
-    dmp_database script(std::wstring(path.begin(), path.end()), options);
+    dmp_database script(m_engine, std::wstring(path.begin(), path.end()), options);
     write_dept(script);
     script.close();
   }
@@ -300,18 +301,14 @@ TEST_F(ScriptTest, TableNamesAreListedOnce) {
   std::unique_ptr<dmp_database> script = open(dump_options());
   write_dept(*script);
   const table dept = dmp_test::dept_table();
-  try {
-    script->create_table(L"dept", dept.columns, dept.indexes);
-    FAIL() << "a listed name was created again";
-  } catch (const tk_mail_assertion& e) {
-    EXPECT_STREQ(e.what(), make_err_meggase("sql_dump", 428).c_str());
-  }
-  try {
-    script->get_table(L"DEPT", 0);
-    FAIL() << "a script was read back";
-  } catch (const tk_mail_assertion& e) {
-    EXPECT_STREQ(e.what(), make_err_meggase("sql_dump", 153).c_str());
-  }
+  const auto created = test_support::thrown_by<tk_mail_assertion>(
+      [&] { script->create_table(L"dept", dept.columns, dept.indexes); });
+  ASSERT_TRUE(created) << "a listed name was created again";
+  EXPECT_STREQ(created->what(), make_err_meggase("sql_dump", 428).c_str());
+  const auto read_back =
+      test_support::thrown_by<tk_mail_assertion>([&] { script->get_table(L"DEPT", 0); });
+  ASSERT_TRUE(read_back) << "a script was read back";
+  EXPECT_STREQ(read_back->what(), make_err_meggase("sql_dump", 153).c_str());
   EXPECT_TRUE(script->is_table_exist(L"dept"));
   EXPECT_TRUE(script->delete_tab(L"dept"));
   EXPECT_FALSE(script->is_table_exist(L"DEPT"));
@@ -331,13 +328,11 @@ TEST_F(ScriptTest, RefusedStorageEngineWritesNothing) {
   const std::string before = text();
   m_engine.storage_engine = L"InnoDB; DROP TABLE x";
   const table dept = dmp_test::dept_table();
-  try {
-    script->create_table(L"EMP", dept.columns, dept.indexes);
-    FAIL() << "the storage engine was written";
-  } catch (const tk_exception& e) {
-    EXPECT_EQ(e.get_kind(), tk_error);
-    EXPECT_NE(std::string(e.what()).find("InnoDB; DROP TABLE x"), std::string::npos) << e.what();
-  }
+  const auto e =
+      test_support::thrown_by([&] { script->create_table(L"EMP", dept.columns, dept.indexes); });
+  ASSERT_TRUE(e) << "the storage engine was written";
+  EXPECT_EQ(e->get_kind(), tk_error);
+  EXPECT_NE(std::string(e->what()).find("InnoDB; DROP TABLE x"), std::string::npos) << e->what();
   script->get_output().flush();
   EXPECT_EQ(text(), before);
   EXPECT_TRUE(m_engine.tables_locked);  // DEPT's lock is still open
@@ -348,12 +343,9 @@ TEST_F(ScriptTest, RefusedCharsetFailsTheDatabaseLines) {
   m_engine.charset = L"utf8; DROP DATABASE mysql";
   dump_options options;
   options.b_ins_db = true;
-  try {
-    open(options);
-    FAIL() << "the charset was written";
-  } catch (const tk_exception& e) {
-    EXPECT_EQ(e.get_kind(), tk_error);
-  }
+  const auto e = test_support::thrown_by([&] { open(options); });
+  ASSERT_TRUE(e) << "the charset was written";
+  EXPECT_EQ(e->get_kind(), tk_error);
   EXPECT_TRUE(text().empty());
 }
 
@@ -395,26 +387,24 @@ TEST_F(ScriptTest, EngineFollowsTheDialect) {
 TEST_F(ScriptTest, MissingFolderThrowsFromTheConstructor) {
   test_support::temp_dir dir;
   const std::string path = dir.file("missing/x.sql");
-  try {
-    dmp_database script(std::wstring(path.begin(), path.end()), dump_options());
-    FAIL() << "a script in a missing folder was created";
-  } catch (const tk_exception& e) {
-    EXPECT_EQ(e.get_kind(), tk_error);
-    EXPECT_EQ(std::string(e.what()),
-              "Cannot create script file '" + path + "': No such file or directory");
-  }
+  const auto e = test_support::thrown_by([&] {
+    dmp_database script(m_engine, std::wstring(path.begin(), path.end()), dump_options());
+  });
+  ASSERT_TRUE(e) << "a script in a missing folder was created";
+  EXPECT_EQ(e->get_kind(), tk_error);
+  EXPECT_EQ(std::string(e->what()),
+            "Cannot create script file '" + path + "': No such file or directory");
 }
 
 TEST_F(ScriptTest, FullDiskThrowsNoLaterThanTheFirstTable) {
-  try {
-    dmp_database script(L"/dev/full", dump_options());
+  const auto e = test_support::thrown_by([&] {
+    dmp_database script(m_engine, L"/dev/full", dump_options());
     write_dept(script);
     script.close();
-    FAIL() << "a script on a full disk looked finished";
-  } catch (const tk_exception& e) {
-    EXPECT_EQ(e.get_kind(), tk_error);
-    EXPECT_STREQ(e.what(), "Cannot write script file '/dev/full': No space left on device");
-  }
+  });
+  ASSERT_TRUE(e) << "a script on a full disk looked finished";
+  EXPECT_EQ(e->get_kind(), tk_error);
+  EXPECT_STREQ(e->what(), "Cannot write script file '/dev/full': No space left on device");
 }
 
 TEST_F(ScriptTest, WriteFailuresAreReportedAndStick) {
@@ -428,13 +418,10 @@ TEST_F(ScriptTest, WriteFailuresAreReportedAndStick) {
   r.add(L"DEPTNO", ole_variant(10)).add(L"DNAME", ole_variant(L"ACCOUNTING"));
   rows->append_record(r.record);
   for (int attempt = 0; attempt < 2; ++attempt) {
-    try {
-      script->close();
-      FAIL() << "a failed write was not reported";
-    } catch (const tk_exception& e) {
-      EXPECT_EQ(e.get_kind(), tk_error);
-      EXPECT_STREQ(e.what(), "Cannot write script file '/out/dept.sql': No space left on device");
-    }
+    const auto e = test_support::thrown_by([&] { script->close(); });
+    ASSERT_TRUE(e) << "a failed write was not reported";
+    EXPECT_EQ(e->get_kind(), tk_error);
+    EXPECT_STREQ(e->what(), "Cannot write script file '/out/dept.sql': No space left on device");
   }
   script.reset();
 

@@ -12,6 +12,7 @@
 #include "TK/error_handler.h"
 #include "TK/tk_exception.h"
 #include "tests/SQL/dmp_test_support.h"
+#include "tests/support/expect_failure.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -65,7 +66,7 @@ class ScriptKeysTest : public ::testing::Test {
 
   // A script in memory; line_br 0, so lines end with "\r\n".
   dmp_database& open(const dump_options& options = dump_options()) {
-    m_script = std::make_unique<dmp_database>(L"/out/keys.sql", options,
+    m_script = std::make_unique<dmp_database>(m_engine, L"/out/keys.sql", options,
                                               std::make_unique<memory_sink>(m_sink),
                                               dmp_test::fixed_day(2025, 3, 7));
     return *m_script;
@@ -393,13 +394,10 @@ TEST_F(ScriptKeysTest, AWriteFailureThrowsKindOne) {
     dmp_database& script = open();
     script.get_output().flush();
     m_sink->fail_after = m_sink->count;
-    try {
-      c.write(script);
-      FAIL() << "a failed write was not reported";
-    } catch (const tk_exception& e) {
-      EXPECT_EQ(e.get_kind(), tk_error);
-      EXPECT_STREQ(e.what(), "Cannot write script file '/out/keys.sql': No space left on device");
-    }
+    const auto e = test_support::thrown_by([&] { c.write(script); });
+    ASSERT_TRUE(e) << "a failed write was not reported";
+    EXPECT_EQ(e->get_kind(), tk_error);
+    EXPECT_STREQ(e->what(), "Cannot write script file '/out/keys.sql': No space left on device");
     m_script.reset();
     m_engine.tables_locked = false;
   }

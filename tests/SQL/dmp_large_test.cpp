@@ -20,7 +20,8 @@ TEST(ScriptLargeValue, BinaryPastTheTextCapIsWrittenWhole) {
   auto state = std::make_shared<dmp_test::sink_state>();
   dump_options options;
   options.b_ins_com = options.b_loc_wri = options.b_ins_tab = false;
-  dmp_database script(L"/out/t.sql", options, std::make_unique<dmp_test::memory_sink>(state, false),
+  dmp_database script(engine, L"/out/t.sql", options,
+                      std::make_unique<dmp_test::memory_sink>(state, false),
                       dmp_test::fixed_day(2025, 3, 7));
   dmp_test::table t;
   t.add(L"V", VT_BLOB);

@@ -13,6 +13,7 @@
 #include "TK/tk_exception.h"
 #include "platform/utf.h"
 #include "tests/SQL/dmp_test_support.h"
+#include "tests/support/expect_failure.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -38,7 +39,7 @@ class ScriptRows : public ::testing::Test {
     options.b_ins_com = false;
     options.b_loc_wri = false;
     options.b_new_ver = new_ver;
-    m_script = std::make_unique<dmp_database>(L"/out/t.sql", options,
+    m_script = std::make_unique<dmp_database>(m_engine, L"/out/t.sql", options,
                                               std::make_unique<memory_sink>(m_sink),
                                               dmp_test::fixed_day(2025, 3, 7));
   }
@@ -126,16 +127,13 @@ TEST_F(ScriptRows, FieldCases) {
     row r;
     for (size_t i = 0; i < c.fields.size(); ++i) r.add(c.fields[i], ole_variant(int(i + 1)));
     if (c.written.empty()) {
-      try {
-        rows.append_record(r.record);
-        FAIL() << "the row was written";
-      } catch (const tk_exception& e) {
-        EXPECT_EQ(e.get_kind(), tk_continuable);
-        EXPECT_STREQ(e.what(),
-                     "The structure of data source does not conform to the destination table. "
-                     "For more information see Troubleshooting article of the product "
-                     "documentation.");
-      }
+      const auto e = test_support::thrown_by([&] { rows.append_record(r.record); });
+      ASSERT_TRUE(e) << "the row was written";
+      EXPECT_EQ(e->get_kind(), tk_continuable);
+      EXPECT_STREQ(e->what(),
+                   "The structure of data source does not conform to the destination table. "
+                   "For more information see Troubleshooting article of the product "
+                   "documentation.");
       EXPECT_EQ(m_script->get_output().get_written(), m_mark);
       EXPECT_EQ(rows_text(), "");
     } else {
@@ -404,14 +402,11 @@ TEST_F(ScriptRows, MultiRowFirstRowChoosesTheColumns) {
   first.add(L"B", ole_variant(1));
   missing.add(L"A", ole_variant(2));
   rows.append_record(first.record);
-  try {
-    rows.append_record(missing.record);
-    FAIL() << "a row without the statement's column was written";
-  } catch (const tk_exception& e) {
-    EXPECT_EQ(e.get_kind(), tk_continuable);
-    EXPECT_EQ(std::string(e.what()).rfind("Generic error occurred while migrating the data.\n", 0),
-              0u);
-  }
+  const auto e = test_support::thrown_by([&] { rows.append_record(missing.record); });
+  ASSERT_TRUE(e) << "a row without the statement's column was written";
+  EXPECT_EQ(e->get_kind(), tk_continuable);
+  EXPECT_EQ(std::string(e->what()).rfind("Generic error occurred while migrating the data.\n", 0),
+            0u);
   m_rows.reset();
   EXPECT_EQ(rows_text(), "INSERT INTO `T`(`B`) VALUES(1);\r\n");
 }

@@ -30,7 +30,8 @@ class script_replay_test : public test_support::mariadb_client_test {
     dump_options options;
     options.b_ins_db = true;
     options.db_name = db;
-    return std::make_unique<dmp_database>(std::wstring(path.begin(), path.end()), options);
+    return std::make_unique<dmp_database>(*m_engine, std::wstring(path.begin(), path.end()),
+                                          options);
   }
 
   std::unique_ptr<sql_engine> m_engine;

@@ -12,6 +12,7 @@
 #include "SQL/sql_engine.h"
 #include "SQL/sql_exception.h"
 #include "SQL/sql_version.h"
+#include "tests/support/expect_failure.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/mariadb_test.h"
 
@@ -200,12 +201,9 @@ TEST_F(SqlEngineLogged, BadCharsetSendsNothing) {
   connect(engine);
   const size_t before = statements_of(thread_of(engine)).size();
   engine.charset = L"utf8; DROP DATABASE mysql";
-  try {
-    engine.create_db(L"wf_never");
-    FAIL() << "no exception";
-  } catch (const tk_exception& e) {
-    EXPECT_EQ(e.get_kind(), tk_error);
-  }
+  const auto e = test_support::thrown_by([&] { engine.create_db(L"wf_never"); });
+  ASSERT_TRUE(e) << "no exception";
+  EXPECT_EQ(e->get_kind(), tk_error);
   EXPECT_EQ(statements_of(thread_of(engine)).size(), before);
 }
 

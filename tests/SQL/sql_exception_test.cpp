@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SQL/sql_engine.h"
+#include "tests/support/expect_failure.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -32,12 +33,9 @@ TEST(SqlException, TracesItsTextAndCode) {
 }
 
 TEST(SqlException, WithoutAnEngineIsAnInternalError) {
-  try {
-    sql_exception e;
-    FAIL() << "no exception";
-  } catch (const tk_mail_assertion& e) {
-    EXPECT_STREQ(e.what(), make_err_meggase("tk_singl", 64).c_str());
-  }
+  const auto error = test_support::thrown_by<tk_mail_assertion>([] { sql_exception e; });
+  ASSERT_TRUE(error) << "no exception";
+  EXPECT_STREQ(error->what(), make_err_meggase("tk_singl", 64).c_str());
 }
 
 TEST(SqlException, TakesTheEnginesConnectionError) {

@@ -8,6 +8,7 @@
 #include "SQL/sql_engine.h"
 #include "SQL/sql_exception.h"
 #include "UDB/udb_properties.h"
+#include "tests/support/expect_failure.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -95,16 +96,14 @@ TEST(SqlEngineOffline, RefusedConnectionLeavesTheEngineUsable) {
   test_support::log_capture log(1);
   sql_engine engine;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    try {
-      engine.connect("127.0.0.1", "nobody", "s3cret-word", 1);
-      FAIL() << "connected to port 1";
-    } catch (const sql_exception& e) {
-      // MariaDB's client library reports every failed connect as 2002 (MySQL's
-      // reports a TCP one as 2003); the text names the host either way.
-      EXPECT_EQ(e.get_code(), 0x4007D2);
-      EXPECT_EQ(std::string(e.what()).rfind("Can't connect", 0), 0u) << e.what();
-      EXPECT_EQ(e.get_kind(), tk_continuable);
-    }
+    const auto e = test_support::thrown_by<sql_exception>(
+        [&] { engine.connect("127.0.0.1", "nobody", "s3cret-word", 1); });
+    ASSERT_TRUE(e) << "connected to port 1";
+    // MariaDB's client library reports every failed connect as 2002 (MySQL's
+    // reports a TCP one as 2003); the text names the host either way.
+    EXPECT_EQ(e->get_code(), 0x4007D2);
+    EXPECT_EQ(std::string(e->what()).rfind("Can't connect", 0), 0u) << e->what();
+    EXPECT_EQ(e->get_kind(), tk_continuable);
     EXPECT_FALSE(engine.is_connected());
   }
   EXPECT_TRUE(log.has_line("sql_engine::connect(127.0.0.1,nobody,***,1)"));

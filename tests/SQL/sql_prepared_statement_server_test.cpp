@@ -34,6 +34,9 @@ void add(udb_record& row, const std::wstring& name, const ole_variant& value, ui
   row.add_field(std::make_unique<udb_field>(name, size, value));
 }
 
+// The values a statement binds: every field of the row, in order.
+std::vector<const udb_field*> values_of(const udb_record& row) { return {row.begin(), row.end()}; }
+
 class SqlPreparedStatement : public sql_live::live_test {
  protected:
   void SetUp() override {
@@ -71,7 +74,8 @@ TEST_F(SqlPreparedStatement, LargeValuesTravelInPieces) {
   };
   {
     const sql_client_seams_guard guard(seams);
-    m_database_object->prepared_statement("INSERT INTO P (id, a, b) VALUES (1, ?, ?)", row, 2);
+    m_database_object->prepared_statement("INSERT INTO P (id, a, b) VALUES (1, ?, ?)",
+                                          values_of(row), 2);
   }
   ASSERT_EQ(pieces.size(), 2u);
   EXPECT_EQ(pieces[0].size(), 10u);
@@ -93,7 +97,7 @@ TEST_F(SqlPreparedStatement, NonAsciiTextArrivesByteForByte) {
   udb_record row;
   add(row, L"id", ole_variant(2), 4);
   add(row, L"t", ole_variant(text), 0);
-  m_database_object->prepared_statement("INSERT INTO P (id, t) VALUES (2, ?)", row, 1);
+  m_database_object->prepared_statement("INSERT INTO P (id, t) VALUES (2, ?)", values_of(row), 1);
   const auto stored = admin().rows("SELECT t FROM " + qualified("P") + " WHERE id = 2");
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_TRUE(*stored[0][0] == platform::wide_to_utf8(text));
@@ -105,7 +109,7 @@ TEST_F(SqlPreparedStatement, FailuresAndStatementHandles) {
   add(row, L"a", ole_variant(big), 0);
   const std::string insert = "INSERT INTO P (id, a) VALUES (5, ?)";
   const std::string before = statement_count();
-  m_database_object->prepared_statement(insert, row, 1);
+  m_database_object->prepared_statement(insert, values_of(row), 1);
   EXPECT_EQ(statement_count(), before);
 
   struct failure_case {
@@ -135,7 +139,7 @@ TEST_F(SqlPreparedStatement, FailuresAndStatementHandles) {
     SCOPED_TRACE(c.what);
     const sql_client_seams_guard guard(c.seams);
     try {
-      m_database_object->prepared_statement(c.statement, row, 1);
+      m_database_object->prepared_statement(c.statement, values_of(row), 1);
       ADD_FAILURE() << "no exception";
     } catch (const tk_exception& e) {
       EXPECT_EQ(e.get_code(), c.code);

@@ -12,6 +12,7 @@
 #include "SQL/sql_variant.h"
 #include "TK/tk_exception.h"
 #include "platform/utf.h"
+#include "tests/support/expect_failure.h"
 
 namespace {
 
@@ -93,12 +94,10 @@ TEST(SqlRecord, ColumnsKeepTheirOrderAndUtf8Names) {
 TEST(SqlRecord, MissingColumnDescriptionsAreAnInternalError) {
   char* cells[] = {nullptr};
   const unsigned long lengths[] = {0};
-  try {
-    sql_record record(1, nullptr, lengths, cells);
-    FAIL() << "no exception";
-  } catch (const tk_mail_assertion& e) {
-    EXPECT_STREQ(e.what(), make_err_meggase("sql_rec", 20).c_str());
-  }
+  const auto e = test_support::thrown_by<tk_mail_assertion>(
+      [&] { sql_record record(1, nullptr, lengths, cells); });
+  ASSERT_TRUE(e) << "no exception";
+  EXPECT_STREQ(e->what(), make_err_meggase("sql_rec", 20).c_str());
 }
 
 TEST(SqlVariant, WideBinaryCellNeverReadsPastItsText) {

@@ -14,6 +14,7 @@
 #include "UDB/t_ftd.h"
 #include "UDB/udb_indexes.h"
 #include "platform/utf.h"
+#include "tests/support/expect_failure.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -148,12 +149,8 @@ TEST_F(TableBuilders, CharacterSetFollowsTheEngineAndCase) {
   m_engine.case_sensitive = true;
   EXPECT_EQ(build(table).chunks, strings{L"`S` VARCHAR(30) BINARY CHARACTER SET latin1"});
   m_engine.charset = L"utf8; DROP TABLE x";
-  try {
-    build(table);
-    ADD_FAILURE() << "a charset that could carry SQL was written";
-  } catch (const tk_exception& e) {
-    EXPECT_EQ(e.get_kind(), tk_error);
-  }
+  EXPECT_EQ(test_support::failure_of([&] { build(table); }).kind, tk_error)
+      << "a charset that could carry SQL was written";
 }
 
 // Text in a primary or unique key compares as bytes, so that values equal
@@ -445,6 +442,21 @@ TEST(SqlSchema, BudgetConvertsTheLargestStringsLastAddedFirst) {
   EXPECT_EQ(c.size, 0);
   EXPECT_EQ(a.size, 10000);
   EXPECT_FALSE(log.has_line("Column 'A' converted into LONG TEXT"));
+}
+
+// Callers that hold the schema as a plain column list (a reader, a
+// mutator) still add through the budget.
+TEST(SqlSchema, BudgetAppliesThroughTheBaseList) {
+  t_ftd a(10000, L"A", VT_BSTR, false, false, ole_variant(), 0, L"");
+  t_ftd b(10000, L"B", VT_BSTR, false, false, ole_variant(), 0, L"");
+  sql_schema schema;
+  udb_schema& list = schema;
+  list.push_back(&a);
+  list.push_back(&b);
+  EXPECT_EQ(schema.size(), 2u);
+  EXPECT_EQ(schema.get_total_size(), 40000u);
+  EXPECT_EQ(b.size, 0);
+  EXPECT_EQ(a.size, 10000);
 }
 
 TEST(SqlSchema, WeightOfOneColumn) {

@@ -10,6 +10,7 @@
 #include "SQL/sql_engine.h"
 #include "SQL/sql_exception.h"
 #include "SQL/sql_tmp_recordset.h"
+#include "tests/support/expect_failure.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/mariadb_test.h"
 
@@ -99,30 +100,24 @@ TEST_F(SqlTmpRecordsetServer, StatementsWithoutRowsAndRefusedOnes) {
     EXPECT_EQ(rows.get_fields(), nullptr);
     EXPECT_TRUE(rows.is_eof());
   }
-  try {
-    sql_tmp_recordset rows(connection(), "SELEKT 1");
-    FAIL() << "no exception";
-  } catch (const sql_exception& e) {
-    EXPECT_EQ(e.get_code(), 0x400428);  // 1064, a syntax error
-  }
+  const auto e = test_support::thrown_by<sql_exception>(
+      [&] { sql_tmp_recordset rows(connection(), "SELEKT 1"); });
+  ASSERT_TRUE(e) << "no exception";
+  EXPECT_EQ(e->get_code(), 0x400428);  // 1064, a syntax error
   EXPECT_EQ(mariadb_value(connection(), "SELECT 7"), "7");
 }
 
 TEST_F(SqlTmpRecordsetServer, MisuseIsAnInternalError) {
   auto rows = select("SELECT 1");
   udb_record row;
-  try {
-    rows->append_record(row);
-    FAIL() << "appended";
-  } catch (const tk_mail_assertion& e) {
-    EXPECT_STREQ(e.what(), make_err_meggase("sql_recs", 392).c_str());
-  }
-  try {
-    sql_tmp_recordset none(nullptr);
-    FAIL() << "built without a result";
-  } catch (const tk_mail_assertion& e) {
-    EXPECT_STREQ(e.what(), make_err_meggase("sql_recs", 399).c_str());
-  }
+  const auto appended =
+      test_support::thrown_by<tk_mail_assertion>([&] { rows->append_record(row); });
+  ASSERT_TRUE(appended) << "appended";
+  EXPECT_STREQ(appended->what(), make_err_meggase("sql_recs", 392).c_str());
+  const auto unbuilt =
+      test_support::thrown_by<tk_mail_assertion>([&] { sql_tmp_recordset none(nullptr); });
+  ASSERT_TRUE(unbuilt) << "built without a result";
+  EXPECT_STREQ(unbuilt->what(), make_err_meggase("sql_recs", 399).c_str());
 }
 
 TEST_F(SqlTmpRecordsetServer, LostConnectionMidwayIsAnErrorNotTheEnd) {
@@ -132,12 +127,11 @@ TEST_F(SqlTmpRecordsetServer, LostConnectionMidwayIsAnErrorNotTheEnd) {
   ASSERT_FALSE(rows->is_eof());
   admin().exec("KILL CONNECTION " + std::to_string(thread));
   uint64_t read = 0;
-  try {
+  const auto e = test_support::thrown_by<sql_exception>([&] {
     for (; !rows->is_eof(); rows->next()) ++read;
-    FAIL() << "the rows ended after " << read;
-  } catch (const sql_exception& e) {
-    EXPECT_EQ(e.get_code(), 0x4007DD) << e.what();  // 2013, lost connection
-  }
+  });
+  ASSERT_TRUE(e) << "the rows ended after " << read;
+  EXPECT_EQ(e->get_code(), 0x4007DD) << e->what();  // 2013, lost connection
   EXPECT_LT(read, 10000000u);
 }
 

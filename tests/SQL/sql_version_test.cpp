@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "SQL/sql_exception.h"
+#include "tests/support/expect_failure.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -38,13 +39,10 @@ TEST(SqlVersion, ParsesVersionTexts) {
 
 TEST(SqlVersion, TextWithoutThreeNumbersIsAnInternalError) {
   test_support::log_capture log(3);
-  try {
-    sql_server_version("5.1");
-    FAIL() << "no exception";
-  } catch (const tk_mail_assertion& e) {
-    EXPECT_STREQ(e.what(), make_err_meggase("sql_engi", 346).c_str());
-    EXPECT_EQ(e.get_kind(), tk_internal);
-  }
+  const auto e = test_support::thrown_by<tk_mail_assertion>([&] { sql_server_version("5.1"); });
+  ASSERT_TRUE(e) << "no exception";
+  EXPECT_STREQ(e->what(), make_err_meggase("sql_engi", 346).c_str());
+  EXPECT_EQ(e->get_kind(), tk_internal);
   EXPECT_TRUE(log.has_line("Invalid MySQL version: 5.1"));
 }
 

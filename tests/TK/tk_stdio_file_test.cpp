@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "TK/tk_exception.h"
+#include "tests/support/expect_failure.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -26,20 +27,8 @@ std::unique_ptr<tk_file> open_file(const std::string& path, int mode) {
   return std::make_unique<tk_stdio_file>(path, mode);
 }
 
-// The message and kind of the tk_exception the action throws.
-struct failure {
-  std::string message;
-  int kind = -1;
-};
-
-failure failure_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const tk_exception& e) {
-    return {e.what(), e.get_kind()};
-  }
-  return {"no exception", -1};
-}
+using test_support::failure;
+using test_support::failure_of;
 
 class TkStdioFile : public ::testing::Test {
  protected:
@@ -84,13 +73,11 @@ TEST_F(TkStdioFile, OpeningFailuresHaveTheirMessages) {
 }
 
 TEST_F(TkStdioFile, EmptyPathIsAnInternalError) {
-  try {
-    open_file("", tk_file_mode_read);
-    FAIL() << "no exception";
-  } catch (const tk_mail_assertion& e) {
-    EXPECT_EQ(std::string(e.what()), make_err_meggase("tk_file", 20));
-    EXPECT_EQ(e.get_kind(), tk_internal);
-  }
+  const auto e =
+      test_support::thrown_by<tk_mail_assertion>([&] { open_file("", tk_file_mode_read); });
+  ASSERT_TRUE(e) << "no exception";
+  EXPECT_EQ(std::string(e->what()), make_err_meggase("tk_file", 20));
+  EXPECT_EQ(e->get_kind(), tk_internal);
 }
 
 TEST_F(TkStdioFile, CreateModeMakesOrEmptiesTheFile) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "TK/tk_exception.h"
+#include "tests/support/expect_failure.h"
 
 namespace {
 
@@ -59,12 +60,10 @@ TEST(UdbCustomConversion, DecliningRules) {
   EXPECT_FALSE(a.column_accepted);
   EXPECT_EQ(a.type_text, L"");
   EXPECT_FALSE(a.value_accepted);
-  try {
-    udb_custom_conversion::handle2(nullptr);
-    FAIL() << "no exception";
-  } catch (const tk_mail_assertion& e) {
-    EXPECT_EQ(std::string(e.what()), make_err_meggase("udb_rule", 88));
-  }
+  const auto e =
+      test_support::thrown_by<tk_mail_assertion>([&] { udb_custom_conversion::handle2(nullptr); });
+  ASSERT_TRUE(e) << "no exception";
+  EXPECT_EQ(std::string(e->what()), make_err_meggase("udb_rule", 88));
 }
 
 TEST(UdbCustomConversion, FirstAcceptingRuleAnswers) {

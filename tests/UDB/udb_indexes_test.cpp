@@ -11,6 +11,7 @@
 #include "UDB/udb_relationship.h"
 #include "UDB/udb_sequence.h"
 #include "platform/utf.h"
+#include "tests/support/expect_failure.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -144,12 +145,9 @@ TEST(UdbIndexes, LookupsByName) {
   EXPECT_TRUE(list.is_acceptable_name(L"u2"));
   list.get_index(L"u1").fields.push_back(L"c");
   EXPECT_EQ(list[1].fields.size(), 3u);
-  try {
-    list.get_index(L"none");
-    FAIL() << "no exception";
-  } catch (const tk_mail_assertion& e) {
-    EXPECT_EQ(std::string(e.what()), make_err_meggase("udb_idx", 179));
-  }
+  const auto e = test_support::thrown_by<tk_mail_assertion>([&] { list.get_index(L"none"); });
+  ASSERT_TRUE(e) << "no exception";
+  EXPECT_EQ(std::string(e->what()), make_err_meggase("udb_idx", 179));
 }
 
 TEST(UdbIndexes, IndexOnFields) {

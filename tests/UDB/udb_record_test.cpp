@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/utf.h"
@@ -134,13 +135,16 @@ TEST(UdbRecord, TotalSizeCountsValuesThatAreNotEmpty) {
 TEST(UdbRecord, NullEntryIsReportedAndSkipped) {
   udb_record row;
   row.add_field(make_field(L"A", 4, ole_variant(1)));
-  row.push_back(nullptr);
+  row.add_field(nullptr);
   row.add_field(make_field(L"B", 50, ole_variant(std::wstring(L"abcde"))));
   const test_support::log_capture log(3);
   EXPECT_EQ(row.get_total_size(), 9u);
   EXPECT_TRUE(log.has_line("Incorrect field #1")) << log.text();
   // Lookups pass over it too.
   EXPECT_TRUE(row.find_field(L"B"));
+  // Fields lent out of the record count the same.
+  const std::vector<const udb_field*> lent(std::as_const(row).begin(), std::as_const(row).end());
+  EXPECT_EQ(udb_total_size(lent), 9u);
 }
 
 TEST(UdbRecord, TotalSizeStopsAtTheLargest32BitValue) {
@@ -169,6 +173,45 @@ TEST(UdbRecord, OwnsItsFields) {
     EXPECT_TRUE(target.find_field(L"C"));
   }
   EXPECT_EQ(deleted, 4);
+}
+
+TEST(UdbRecord, PopBackDeletesTheLastField) {
+  int deleted = 0;
+  udb_record row;
+  row.add_field(std::make_unique<counted_field>(L"A", deleted));
+  row.add_field(std::make_unique<counted_field>(L"B", deleted));
+  row.pop_back();
+  EXPECT_EQ(deleted, 1);
+  ASSERT_EQ(row.size(), 1u);
+  EXPECT_EQ(narrow(row.back()->name), "A");
+}
+
+// The empty field of a miss belongs to the record: a move takes it along,
+// and both records answer misses afterwards (run under ASan, a field freed
+// twice or read after its record fails here).
+TEST(UdbRecord, MovesTakeTheEmptyFieldOfAMissAlong) {
+  for (const bool assign : {false, true}) {
+    SCOPED_TRACE(assign ? "move assignment" : "move construction");
+    udb_record source;
+    source.add_field(make_field(L"A", 4, ole_variant(1)));
+    udb_field& missed = source.get_field(L"NONE");
+    udb_record target;
+    target.add_field(make_field(L"B", 4, ole_variant(2)));
+    target.get_field(L"OTHER").name = L"written";
+    if (assign) {
+      target = std::move(source);
+    } else {
+      udb_record moved(std::move(source));
+      target = std::move(moved);
+    }
+    EXPECT_EQ(&target.get_field(L"MISSING"), &missed);
+    EXPECT_TRUE(target.get_field(L"MISSING").name.empty());
+    EXPECT_TRUE(target.find_field(L"A"));
+    EXPECT_FALSE(target.find_field(L"B"));
+    EXPECT_TRUE(source.empty());
+    source.get_field(L"MISSING").name = L"written";
+    EXPECT_TRUE(source.get_field(L"MISSING").name.empty());
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "UDB/udb_database.h"
 #include "platform/utf.h"
 #include "tests/UDB/udb_test_database.h"
+#include "tests/support/expect_failure.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -53,20 +54,8 @@ udb_record make_row(std::initializer_list<std::pair<std::wstring, ole_variant>> 
   return row;
 }
 
-// The message and kind of the tk_exception the action throws.
-struct failure {
-  std::string message;
-  int kind = -1;
-};
-
-failure failure_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const tk_exception& e) {
-    return {e.what(), e.get_kind()};
-  }
-  return {"no exception", -1};
-}
+using test_support::failure;
+using test_support::failure_of;
 
 const char kStructure[] = "The structure of data source does not conform to the destination table.";
 

@@ -1,5 +1,5 @@
 // Column definitions and schemas: lookups by name, the empty definition of
-// a miss, copies of definitions and who deletes them.
+// a miss, copies of definitions and who deletes them, lists that own them.
 #include "UDB/udb_schema.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "UDB/udb_owned_schema.h"
 #include "platform/utf.h"
 #include "tests/support/log_capture.h"
 
@@ -150,6 +151,57 @@ TEST(UdbSchema, DefinitionsOutliveTheSchema) {
   EXPECT_EQ(deleted, 0);
   owned.clear();
   EXPECT_EQ(deleted, 3);
+}
+
+TEST(UdbOwnedSchema, CopiesDefinitionsAndSettings) {
+  t_ftd id = column(L"ID", 4, VT_I4);
+  t_ftd name = column(L"NAME", 30, VT_BSTR);
+  udb_schema source(false);
+  source.n_auto_number = 7;
+  source.push_back(&id);
+  source.push_back(nullptr);
+  source.push_back(&name);
+  udb_owned_schema owned(source);
+  const udb_schema& copy = owned.schema();
+  ASSERT_EQ(copy.size(), 3u);
+  EXPECT_FALSE(copy.b_flag);
+  EXPECT_EQ(copy.n_auto_number, 7);
+  for (size_t i = 0; i < copy.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NE(copy[i], nullptr);  // a missing definition becomes an empty one
+    EXPECT_NE(copy[i], source[i]);
+  }
+  EXPECT_EQ(narrow(copy[1]->name), "");
+  copy[2]->name = L"EDITED";
+  EXPECT_EQ(narrow(name.name), "NAME");
+  EXPECT_EQ(copy.get_field_size(L"EDITED"), 30);
+}
+
+// The definitions live as long as their owner, wherever it is moved, and
+// repointing the lent list's entries leaves them owned (ASan: no leak, no
+// double delete).
+TEST(UdbOwnedSchema, MovesKeepTheDefinitionsAndEmptyTheSource) {
+  t_ftd id = column(L"ID", 4, VT_I4);
+  udb_schema source;
+  source.push_back(&id);
+  udb_owned_schema first(source);
+  t_ftd* const copy = first.schema()[0];
+  udb_owned_schema second(std::move(first));
+  EXPECT_TRUE(first.schema().empty());
+  ASSERT_EQ(second.schema().size(), 1u);
+  EXPECT_EQ(second.schema()[0], copy);
+  udb_owned_schema third(udb_schema{});
+  third = std::move(second);
+  EXPECT_TRUE(second.schema().empty());
+  EXPECT_EQ(third.schema()[0], copy);
+  EXPECT_EQ(narrow(copy->name), "ID");
+
+  int deleted = 0;
+  udb_owned_schema counted;
+  counted.push_back(std::make_unique<counted_ftd>(deleted));
+  counted.schema()[0] = &id;  // as a column edit repoints an entry
+  counted = udb_owned_schema(udb_schema{});
+  EXPECT_EQ(deleted, 1);
 }
 
 }  // namespace

@@ -272,8 +272,8 @@ class unclosable_sink : public dmp_sink {
 
 std::unique_ptr<udb_database> full_disk_links::create_script(const std::wstring& path,
                                                              const dump_options& options) {
-  return std::make_unique<dmp_database>(path, options, std::make_unique<unclosable_sink>(bytes),
-                                        [] {
+  return std::make_unique<dmp_database>(m_engine, path, options,
+                                        std::make_unique<unclosable_sink>(bytes), [] {
                                           return dmp_day{2026, 6, 5};
                                         });
 }

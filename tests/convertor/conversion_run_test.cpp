@@ -490,9 +490,9 @@ TEST_F(ConversionRun, DateColumnsAreRetypedByTheValuesTheyHold) {
     const std::wstring created = db.tables.begin()->first;
     EXPECT_LE(created.size(), 63u);
     const std::vector<std::wstring> expected =
-        c.type == nullptr ? std::vector<std::wstring>{}
-                          : std::vector<std::wstring>{L"ALTER TABLE `" + created +
-                                                      L"` MODIFY `D` " + c.type};
+        c.type == nullptr
+            ? std::vector<std::wstring>{}
+            : std::vector<std::wstring>{L"ALTER TABLE `" + created + L"` MODIFY `D` " + c.type};
     EXPECT_EQ(db.statements, expected) << tk_ucs2_to_utf8(created);
     EXPECT_EQ(job.get_outcome(), run_outcome::completed);
   }
@@ -856,8 +856,7 @@ TEST_F(ConversionRun, TheTablePagesSeeTheOpenedDumpsTablesAndColumns) {
     return "no error";
   };
   std::vector<std::wstring> names{L"stale"};
-  EXPECT_EQ(internal_error([&] { job.get_all_tables(names); }),
-            make_err_meggase("qzu_conv", 276));
+  EXPECT_EQ(internal_error([&] { job.get_all_tables(names); }), make_err_meggase("qzu_conv", 276));
   EXPECT_EQ(internal_error([&] { job.get_schema(L"EMP"); }), make_err_meggase("qzu_conv", 291));
 
   const std::string dump = scratch("SCOTT.dmp");
@@ -875,7 +874,8 @@ TEST_F(ConversionRun, TheTablePagesSeeTheOpenedDumpsTablesAndColumns) {
     names = {L"stale"};
     job.get_all_tables(names);
     EXPECT_EQ(names, (std::vector<std::wstring>{L"BONUS", L"DEPT", L"EMP"}));  // catalogue order
-    schema_copy columns = job.get_schema(L"EMP");
+    udb_owned_schema copies = job.get_schema(L"EMP");
+    const udb_schema& columns = copies.schema();
     ASSERT_EQ(columns.size(), 3u);
     EXPECT_EQ(columns[0]->name, L"EMPNO");
     EXPECT_EQ(columns[2]->name, L"HIREDATE");
@@ -883,9 +883,8 @@ TEST_F(ConversionRun, TheTablePagesSeeTheOpenedDumpsTablesAndColumns) {
     EXPECT_EQ(columns[2]->dw_reserved, t_ftd_trusted_date);
     // The copy is the caller's to edit; the dump's definitions stay.
     columns[2]->name = L"EDITED";
-    EXPECT_EQ(job.get_schema(L"EMP")[2]->name, L"HIREDATE");
-    EXPECT_EQ(internal_error([&] { job.get_schema(L"NOPE"); }),
-              make_err_meggase("qzu_conv", 291));
+    EXPECT_EQ(job.get_schema(L"EMP").schema()[2]->name, L"HIREDATE");
+    EXPECT_EQ(internal_error([&] { job.get_schema(L"NOPE"); }), make_err_meggase("qzu_conv", 291));
   }
 }
 

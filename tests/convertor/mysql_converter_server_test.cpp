@@ -8,6 +8,7 @@
 #include "TK/tk_exception.h"
 #include "TK/tk_unicode.h"
 #include "convertor/mysql_converter_impl.h"
+#include "tests/support/expect_failure.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/mariadb_test.h"
 
@@ -40,12 +41,9 @@ TEST_F(MySqlSideServer, AWrongPasswordIsTheServersRefusal) {
   mysql_converter_impl impl;
   impl.store_mysql_settings(settings().host, settings().user, settings().password + "-wrong",
                             port());
-  try {
-    impl.connect_mysql_server();
-    FAIL() << "no exception";
-  } catch (const sql_exception& error) {
-    EXPECT_EQ(error.get_code(), 0x400415);
-  }
+  const auto error = test_support::thrown_by<sql_exception>([&] { impl.connect_mysql_server(); });
+  ASSERT_TRUE(error) << "no exception";
+  EXPECT_EQ(error->get_code(), 0x400415);
   EXPECT_FALSE(impl.engine.is_connected());
 }
 

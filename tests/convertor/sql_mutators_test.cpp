@@ -11,6 +11,7 @@
 #include "TK/tk_exception.h"
 #include "UDB/t_ftd.h"
 #include "UDB/udb_indexes.h"
+#include "tests/support/expect_failure.h"
 
 namespace {
 
@@ -191,13 +192,10 @@ TEST_F(small_table, Modify2GivesRowsWithNewNamesAndTypes) {
 TEST_F(small_table, AValueThatCannotTakeTheTypeIsAContinuableError) {
   sql_table_mutator& table = salary_edit();
   const auto source = row(ole_variant(std::wstring(L"a lot")));
-  try {
-    table.modify2(source.get());
-    FAIL() << "no exception";
-  } catch (const tk_exception& error) {
-    EXPECT_EQ(error.get_kind(), tk_continuable);
-    EXPECT_STREQ(error.what(), "Data conversion is not supported for given type mapping");
-  }
+  const auto error = test_support::thrown_by([&] { table.modify2(source.get()); });
+  ASSERT_TRUE(error) << "no exception";
+  EXPECT_EQ(error->get_kind(), tk_continuable);
+  EXPECT_STREQ(error->what(), "Data conversion is not supported for given type mapping");
 }
 
 TEST_F(small_table, ATableMutatorWithoutFieldMutatorsChangesNothing) {

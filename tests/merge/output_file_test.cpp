@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/merge/plumvane_runner.h"
+#include "tests/support/expect_failure.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -118,13 +119,12 @@ TEST(CheckedOutput, ReportsAFailedWriteWithTheSystemText) {
   if (file == nullptr) GTEST_SKIP() << "/dev/full is missing";
   checked_output out(file);
   const std::string block(65536, 'x');
-  try {
+  const auto error = test_support::thrown_by([&] {
     out.write(block.data(), block.size());
     out.close();
-    FAIL() << "no failure reported";
-  } catch (const std::exception& error) {
-    EXPECT_STREQ(error.what(), "No space left on device");
-  }
+  });
+  ASSERT_TRUE(error) << "no failure reported";
+  EXPECT_STREQ(error->what(), "No space left on device");
 }
 
 TEST(CheckedOutput, ReportsBytesThatOnlyTheCloseFailsToWrite) {
@@ -132,12 +132,9 @@ TEST(CheckedOutput, ReportsBytesThatOnlyTheCloseFailsToWrite) {
   if (file == nullptr) GTEST_SKIP() << "/dev/full is missing";
   checked_output out(file);
   out.write("small", 5);  // stays in the stream's buffer
-  try {
-    out.close();
-    FAIL() << "no failure reported";
-  } catch (const std::exception& error) {
-    EXPECT_STREQ(error.what(), "No space left on device");
-  }
+  const auto error = test_support::thrown_by([&] { out.close(); });
+  ASSERT_TRUE(error) << "no failure reported";
+  EXPECT_STREQ(error->what(), "No space left on device");
   EXPECT_FALSE(out.is_open());
 }
 

@@ -11,6 +11,7 @@
 #include "merge/output_file.h"
 #include "merge/part_appender.h"
 #include "tests/merge/merge_fixtures.h"
+#include "tests/support/expect_failure.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -60,12 +61,10 @@ class ShrinkingPart : public ::testing::Test {
 TEST_F(ShrinkingPart, ShortReadIsAnError) {
   std::string buffer(65536, '\0');
   m_part.seek(0);
-  try {
-    m_part.read_exact(buffer.data(), buffer.size());
-    FAIL() << "no failure reported";
-  } catch (const std::exception& error) {
-    EXPECT_STREQ(error.what(), "No data available");
-  }
+  const auto error =
+      test_support::thrown_by([&] { m_part.read_exact(buffer.data(), buffer.size()); });
+  ASSERT_TRUE(error) << "no failure reported";
+  EXPECT_STREQ(error->what(), "No data available");
 }
 
 TEST_F(ShrinkingPart, AppendingItFails) {

@@ -9,6 +9,7 @@
 #include "oracle_dump/ora_type_text.h"
 #include "oracle_dump/t_orcale_ftd.h"
 #include "tests/oracle_dump/reader_fixture.h"
+#include "tests/support/expect_failure.h"
 
 namespace {
 
@@ -228,13 +229,10 @@ TEST_F(ColumnTypes, DataPumpTypeTexts) {
               c.text);
   }
   for (int32_t unknown : {101, 122, 0}) {
-    try {
-      t_orcale_ftd::native2text(unknown, 8, 0, 0, 0);
-      ADD_FAILURE() << unknown << " has a text";
-    } catch (const tk_exception& e) {
-      EXPECT_STREQ(e.what(), "Unknown field type");
-      EXPECT_EQ(e.get_kind(), tk_continuable);
-    }
+    const test_support::failure refused =
+        test_support::failure_of([&] { t_orcale_ftd::native2text(unknown, 8, 0, 0, 0); });
+    EXPECT_EQ(refused.message, "Unknown field type") << unknown;
+    EXPECT_EQ(refused.kind, tk_continuable) << unknown;
   }
 }
 

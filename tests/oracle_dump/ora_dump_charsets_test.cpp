@@ -34,7 +34,7 @@ TEST_F(Charsets, KindsOfIdsAndTheCodePageTheyLeave) {
     SCOPED_TRACE(testing::Message() << std::hex << (c.high << 8 | c.low));
     reader.set_ansi_cp(0x00, 0xAB);  // 1251: a value to overwrite
     EXPECT_EQ(reader.get_cp(c.high, c.low), c.kind);
-    EXPECT_EQ(ora_dump_reader::get_ansi_cp(), c.code_page_after < 0 ? 1251 : c.code_page_after);
+    EXPECT_EQ(reader.get_ansi_cp(), c.code_page_after < 0 ? 1251 : c.code_page_after);
   }
 }
 
@@ -78,11 +78,11 @@ TEST_F(Charsets, EveryCodePageOfAnIdDecodes) {
 
 TEST_F(Charsets, SetAnsiCpKeepsTheValueForAnIdWithoutCodePage) {
   reader.set_ansi_cp(0x00, 0xB2);
-  EXPECT_EQ(ora_dump_reader::get_ansi_cp(), 1252);
+  EXPECT_EQ(reader.get_ansi_cp(), 1252);
   reader.set_ansi_cp(0x00, 0x03);
-  EXPECT_EQ(ora_dump_reader::get_ansi_cp(), 1252);
+  EXPECT_EQ(reader.get_ansi_cp(), 1252);
   reader.set_ansi_cp(0x03, 0x4E);
-  EXPECT_EQ(ora_dump_reader::get_ansi_cp(), 949);
+  EXPECT_EQ(reader.get_ansi_cp(), 949);
 }
 
 TEST_F(Charsets, CodePagesOfTheSupersededIdsDecodeTheirText) {

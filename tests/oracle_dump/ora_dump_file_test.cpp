@@ -15,6 +15,7 @@
 #include "oracle_dump/dump_stream_buffer.h"
 #include "oracle_dump/ora_dump_table.h"
 #include "tests/oracle_dump/catalogue_fixture.h"
+#include "tests/oracle_dump/run_endings.h"
 
 namespace {
 
@@ -150,66 +151,92 @@ TEST_F(DumpFile, DestroyingThrowsNothingWhereNoCacheCanGo) {
     unsetenv("HOME");
 }
 
-// Dump bytes whose reads fail with a chosen exception once armed: a stand-in
-// for whatever ends a run while a table is being opened.
-class failing_source : public dump_source {
- public:
-  failing_source(std::string bytes, const std::function<void()>*& failure)
-      : m_bytes(std::move(bytes)), m_failure(failure) {}
-  uint64_t size() const override { return m_bytes.size(); }
-  size_t read_at(uint64_t offset, char* buffer, size_t count) override {
-    if (m_failure != nullptr) (*m_failure)();
-    return m_bytes.read_at(offset, buffer, count);
-  }
+using endings_test::failing_after_header;
+using endings_test::failing_source;
+using endings_test::run_ending;
+using endings_test::run_endings;
 
- private:
-  dump_memory_source m_bytes;
-  const std::function<void()>*& m_failure;
-};
+std::string filler_table_name(int i) { return tk_format("T%06d", i); }
 
 // Many tables, so that the dump outgrows the stream's window and opening the
 // first table reads its definition again from the source.
 std::string dump_larger_than_a_window() {
   dumpgen::statement_writer w;
   for (int i = 0; w.size() < 3 * dump_stream_buffer::default_window; ++i)
-    w.create_table(tk_format("T%06d", i), "\"ID\" NUMBER, \"NAME\" VARCHAR2(30)");
+    w.create_table(filler_table_name(i), "\"ID\" NUMBER, \"NAME\" VARCHAR2(30)");
   w.exit_trailer();
   return w.bytes();
 }
 
-// Whether run leaves with an exception of type E.
-template <class E>
-bool leaves_with(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const E&) {
-    return true;
-  }
-  return false;
+// A dump whose table T000000 has a foreign key written windows away from both
+// its CREATE TABLE line and the dump's end: reading the key's ALTER TABLE
+// text reads from the source again. key_at: where that text starts.
+struct far_key_dump {
+  std::string bytes;
+  uint64_t key_at;
+};
+
+far_key_dump dump_with_a_far_key() {
+  dumpgen::statement_writer w;
+  int tables = 0;
+  const auto fill_up_to = [&](size_t size) {
+    while (w.size() < size)
+      w.create_table(filler_table_name(tables++), "\"ID\" NUMBER, \"NAME\" VARCHAR2(30)");
+  };
+  fill_up_to(3 * dump_stream_buffer::default_window);
+  w.table_marker(filler_table_name(0));
+  const dumpgen::written key = w.alter_foreign_key(filler_table_name(0), "FK_PARENT", "\"ID\"",
+                                                   filler_table_name(1), "\"ID\"");
+  w.end_table();
+  fill_up_to(6 * dump_stream_buffer::default_window);
+  w.exit_trailer();
+  return {w.bytes(), key.start};
 }
 
 TEST_F(DumpFile, EndingsOfTheRunPassThroughTableInitialisation) {
-  struct ending {
+  // Where opening T000000 reads from the source: its CREATE TABLE line,
+  // and its foreign key's ALTER TABLE text.
+  struct table_read {
     const char* name;
-    std::function<void()> raise;
-    bool (*leaves)(const std::function<void()>&);
+    std::string bytes;
+    uint64_t from;  // the first offset whose read fails
   };
-  const std::vector<ending> endings = {
-      {"the user's Abort", [] { throw tk_final_exception(); }, leaves_with<tk_final_exception>},
-      {"the end of the process", [] { throw tk_process_exit(); }, leaves_with<tk_process_exit>},
-      {"exhausted memory", [] { throw std::bad_alloc(); }, leaves_with<std::bad_alloc>},
+  const far_key_dump keyed = dump_with_a_far_key();
+  const std::vector<table_read> reads = {
+      {"the table's definition", dump_larger_than_a_window(), 0},
+      {"the table's foreign key", keyed.bytes, keyed.key_at},
   };
+  for (const table_read& read : reads) {
+    for (const run_ending& end : run_endings()) {
+      SCOPED_TRACE(std::string(read.name) + ", " + end.name);
+      const std::function<void()>* failure = nullptr;
+      auto file = reader.open(std::make_unique<failing_source>(read.bytes, failure, read.from),
+                              next_path());
+      ASSERT_NE(file, nullptr);
+      failure = &end.raise;
+      EXPECT_TRUE(end.leaves([&] { file->get_table(L"T000000", 0); }));
+      failure = nullptr;
+      // The dump stays usable for the next run.
+      EXPECT_NE(file->get_table(L"T000000", 0), nullptr);
+    }
+  }
+  // The key was read once nothing failed any more.
+  auto file = open_bytes(keyed.bytes);
+  file->get_table(L"T000000", 0);
+  ASSERT_EQ(file->get_relationships().size(), 1u);
+  EXPECT_EQ(file->get_relationships()[0].fk_name, L"FK_PARENT");
+}
+
+TEST_F(DumpFile, EndingsOfTheRunPassThroughTheScan) {
   const std::string bytes = dump_larger_than_a_window();
-  for (const ending& end : endings) {
+  for (const run_ending& end : run_endings()) {
     SCOPED_TRACE(end.name);
-    const std::function<void()>* failure = nullptr;
-    auto file = reader.open(std::make_unique<failing_source>(bytes, failure), next_path());
-    ASSERT_NE(file, nullptr);
-    failure = &end.raise;
-    EXPECT_TRUE(end.leaves([&] { file->get_table(L"T000000", 0); }));
-    failure = nullptr;
-    // The dump stays usable for the next run.
-    EXPECT_NE(file->get_table(L"T000000", 0), nullptr);
+    errors.reports.clear();
+    EXPECT_TRUE(end.leaves([&] {
+      reader.open(std::make_unique<failing_after_header>(bytes, end.raise), next_path());
+    }));
+    // Not a damaged dump: nothing was reported to the user.
+    EXPECT_TRUE(errors.reports.empty());
   }
 }
 

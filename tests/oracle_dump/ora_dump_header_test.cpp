@@ -263,12 +263,12 @@ TEST_F(Header, NothingOfOneDumpShapesTheNext) {
   first.nchar_charset = 871;
   read_bytes(dumpgen::classic_header_bytes(first));
   ASSERT_EQ(reader.get_nchar_set(), cp_utf8);
-  ASSERT_EQ(ora_dump_reader::get_ansi_cp(), 1252);
+  ASSERT_EQ(reader.get_ansi_cp(), 1252);
 
   read_bytes(dumpgen::classic_header_bytes(version_7(0x0003)));
   EXPECT_EQ(reader.get_char_set(), cp_ansi);
   EXPECT_EQ(reader.get_nchar_set(), cp_utf16);
-  EXPECT_EQ(ora_dump_reader::get_ansi_cp(), 0);
+  EXPECT_EQ(reader.get_ansi_cp(), 0);
   EXPECT_EQ(reader.get_wstring("\xE9", 1, false), L"\uFFFD");  // UTF-8, not 1252
   EXPECT_EQ(reader.get_wstring("\xE9", 1, true), L"");         // UTF-16, one stray byte
 
@@ -276,7 +276,7 @@ TEST_F(Header, NothingOfOneDumpShapesTheNext) {
   read_bytes("not a dump at all");
   EXPECT_EQ(reader.get_char_set(), cp_ansi);
   EXPECT_EQ(reader.get_nchar_set(), cp_utf16);
-  EXPECT_EQ(ora_dump_reader::get_ansi_cp(), 0);
+  EXPECT_EQ(reader.get_ansi_cp(), 0);
 }
 
 TEST_F(Header, NationalSetLeavesTheCharCodePage) {
@@ -285,7 +285,7 @@ TEST_F(Header, NationalSetLeavesTheCharCodePage) {
   header.nchar_charset = 3;  // no code page
   read_bytes(dumpgen::classic_header_bytes(header));
   EXPECT_EQ(reader.get_nchar_set(), cp_ansi);
-  EXPECT_EQ(ora_dump_reader::get_ansi_cp(), 1252);
+  EXPECT_EQ(reader.get_ansi_cp(), 1252);
   EXPECT_EQ(reader.get_wstring("\xE9", 1, false), L"\u00E9");
 }
 

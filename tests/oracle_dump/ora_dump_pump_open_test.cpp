@@ -17,6 +17,7 @@
 #include "tests/oracle_dump/reader_fixture.h"
 #include "tests/support/counting_allocator.h"
 #include "tests/support/dumpgen_datapump.h"
+#include "tests/support/expect_failure.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -148,17 +149,14 @@ TEST_F(PumpOpen, compressed_and_encrypted_dumps_are_refused) {
     dumpgen::datapump_header header;
     header.flags = c.flags;
     test_support::log_capture log(3);
-    try {
-      open_bytes(one_table_dump(header));
-      ADD_FAILURE() << "no exception for flags " << int(c.flags);
-    } catch (const tk_exception& failure) {
-      const std::string text = failure.what();
-      EXPECT_EQ(text.rfind(c.starts, 0), 0u) << text;
-      if (c.flags & 0x40) {
-        EXPECT_NE(text.find("decrypt"), std::string::npos) << text;
-      }
-      EXPECT_EQ(failure.get_kind(), 1);
+    const test_support::failure refused =
+        test_support::failure_of([&] { open_bytes(one_table_dump(header)); });
+    const std::string& text = refused.message;
+    EXPECT_EQ(text.rfind(c.starts, 0), 0u) << text << " for flags " << int(c.flags);
+    if (c.flags & 0x40) {
+      EXPECT_NE(text.find("decrypt"), std::string::npos) << text;
     }
+    EXPECT_EQ(refused.kind, 1);
     EXPECT_EQ(log.text().find("is found"), std::string::npos);
   }
 }

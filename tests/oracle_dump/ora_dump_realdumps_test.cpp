@@ -119,7 +119,7 @@ TEST_F(RealDumps, HeadersReadAsTranscribed) {
     EXPECT_EQ(header.tablespace_name, row.mode_line.substr(1));
     EXPECT_EQ(header.char_set, row.char_kind);
     EXPECT_EQ(header.nchar_set, row.nchar_kind);
-    EXPECT_EQ(ora_dump_reader::get_ansi_cp(), row.ansi_cp);
+    EXPECT_EQ(reader.get_ansi_cp(), row.ansi_cp);
     EXPECT_EQ(header.part_flag, row.part_flag);
     EXPECT_EQ(handler_of(header.handler.get()), row.handler);
     EXPECT_EQ(export_version_of(header.handler.get()), row.export_version);

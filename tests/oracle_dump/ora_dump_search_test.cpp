@@ -8,6 +8,7 @@
 #include "oracle_dump/dump_memory_source.h"
 #include "oracle_dump/dump_stream.h"
 #include "tests/oracle_dump/reader_fixture.h"
+#include "tests/support/expect_failure.h"
 
 namespace {
 
@@ -34,13 +35,11 @@ TEST_F(Search, PatternsUpTo512Bytes) {
   EXPECT_EQ(found, 2512);
 
   const std::string longer(513, 'Z');
-  try {
-    reader.seek_to_symbols(*in, longer.data(), longer.size(), found);
-    FAIL() << "no exception";
-  } catch (const tk_exception& e) {
-    EXPECT_STREQ(e.what(), "Buffer size is too small");
-    EXPECT_EQ(e.get_kind(), 1);
-  }
+  const auto e = test_support::thrown_by(
+      [&] { reader.seek_to_symbols(*in, longer.data(), longer.size(), found); });
+  ASSERT_TRUE(e) << "no exception";
+  EXPECT_STREQ(e->what(), "Buffer size is too small");
+  EXPECT_EQ(e->get_kind(), 1);
 }
 
 TEST_F(Search, PatternsAcrossWindows) {
@@ -108,13 +107,10 @@ class cut_source : public dump_source {
 TEST_F(Search, AShortReadBeforeTheEndIsAnError) {
   dump_stream in(std::make_unique<cut_source>(filler(1500)));
   std::streampos found;
-  try {
-    reader.seek_to_symbols(in, "#", 1, found);
-    FAIL() << "no exception";
-  } catch (const tk_exception& e) {
-    EXPECT_STREQ(e.what(), "Something went wrong when searching a string in the file");
-    EXPECT_EQ(e.get_kind(), 1);
-  }
+  const auto e = test_support::thrown_by([&] { reader.seek_to_symbols(in, "#", 1, found); });
+  ASSERT_TRUE(e) << "no exception";
+  EXPECT_STREQ(e->what(), "Something went wrong when searching a string in the file");
+  EXPECT_EQ(e->get_kind(), 1);
 }
 
 TEST_F(Search, TextBeforeTheParenthesis) {

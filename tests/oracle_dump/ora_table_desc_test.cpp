@@ -1,5 +1,7 @@
 // Columns from CREATE TABLE bodies, names from INSERT and key lists, line
 // ends and column defaults.
+#include "oracle_dump/ora_table_desc.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -9,9 +11,9 @@
 #include "TK/tk_exception.h"
 #include "UDB/udb_recordset.h"
 #include "oracle_dump/ora_default_value.h"
-#include "oracle_dump/ora_table_desc.h"
 #include "tests/oracle_dump/reader_fixture.h"
 #include "tests/support/dumpgen.h"
+#include "tests/support/expect_failure.h"
 
 namespace {
 
@@ -159,13 +161,10 @@ TEST_F(TableDesc, UnparsableBodies) {
   for (const failure_case& c : cases) {
     test_table failing(L"EMP");
     ora_table_desc parser(failing, &reader);
-    try {
-      parser.process_table_desc(c.body);
-      ADD_FAILURE() << c.body << " parsed";
-    } catch (const tk_exception& e) {
-      EXPECT_STREQ(e.what(), c.message);
-      EXPECT_EQ(e.get_kind(), tk_continuable);
-    }
+    const test_support::failure refused =
+        test_support::failure_of([&] { parser.process_table_desc(c.body); });
+    EXPECT_EQ(refused.message, c.message) << c.body;
+    EXPECT_EQ(refused.kind, tk_continuable) << c.body;
   }
   // Columns before the failing item stay.
   test_table partial(L"EMP");
@@ -222,13 +221,10 @@ TEST_F(TableDesc, InsertColumnNames) {
   EXPECT_TRUE(ora_table_desc::get_fields_names(&reader, "").empty());
   EXPECT_EQ(ora_table_desc::get_fields_names(&reader, "\"A\", \"B"),
             (std::vector<std::wstring>{L"A"}));
-  try {
-    ora_table_desc::get_fields_names(&reader, nullptr);
-    ADD_FAILURE();
-  } catch (const tk_exception& e) {
-    EXPECT_STREQ(e.what(), "Cannot parse the list of fields in the INSERT statement");
-    EXPECT_EQ(e.get_kind(), tk_error);
-  }
+  const test_support::failure refused =
+      test_support::failure_of([&] { ora_table_desc::get_fields_names(&reader, nullptr); });
+  EXPECT_EQ(refused.message, "Cannot parse the list of fields in the INSERT statement");
+  EXPECT_EQ(refused.kind, tk_error);
 }
 
 TEST(LineEnd, FindDelimeterNeverMovesTheStream) {

@@ -50,15 +50,6 @@ std::vector<std::vector<std::string>> read_rows(udb_recordset& table, std::strin
   return rows;
 }
 
-failure failure_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const tk_exception& e) {
-    return {e.what(), e.get_kind()};
-  }
-  return {};
-}
-
 std::unique_ptr<udb_recordset> rows_fixture::open_table(const std::string& bytes,
                                                         const std::wstring& name) {
   m_file = open_bytes(bytes);

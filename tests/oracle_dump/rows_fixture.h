@@ -10,6 +10,7 @@
 #include "UDB/udb_record.h"
 #include "oracle_dump/ora_dump_table.h"
 #include "tests/oracle_dump/catalogue_fixture.h"
+#include "tests/support/expect_failure.h"
 
 namespace rows_test {
 
@@ -24,13 +25,8 @@ std::vector<std::string> describe(const udb_record& record);
 std::vector<std::vector<std::string>> read_rows(udb_recordset& table, std::string* error = nullptr,
                                                 size_t limit = SIZE_MAX);
 
-// The message and kind of the tk_exception action throws; "" and -1 when
-// it throws none.
-struct failure {
-  std::string message;
-  int kind = -1;
-};
-failure failure_of(const std::function<void()>& action);
+using test_support::failure;
+using test_support::failure_of;
 
 class rows_fixture : public catalogue_test::catalogue_fixture {
  protected:

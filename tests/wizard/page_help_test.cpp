@@ -168,7 +168,7 @@ TEST_F(DialogHelp, HelpButtonAndF1OpenTheEditTableTopic) {
   wrenfeld_convertor job{wrenfeld_settings::agent};
   sql_type_lists_set_program(std::filesystem::path(__FILE__).parent_path() / ".." / ".." /
                              "wizard" / "data" / "wrenfeld");
-  edit_table_dialog dialog(nullptr, L"T", schema_copy(udb_schema()));
+  edit_table_dialog dialog(nullptr, L"T", udb_owned_schema(udb_schema()));
   std::string by_button;
   std::string by_key;
   dialog.CallAfter([&] {
@@ -278,7 +278,9 @@ TEST_F(DialogHelp, EachDialogsTopicNamesItsLabels) {
       {"128", [] { return std::make_unique<add_query_dialog>(nullptr, L"Q", L"SELECT 1"); },
        add_query_dialog::kHelpId},
       {"135",
-       [] { return std::make_unique<edit_table_dialog>(nullptr, L"T", schema_copy(udb_schema())); },
+       [] {
+         return std::make_unique<edit_table_dialog>(nullptr, L"T", udb_owned_schema(udb_schema()));
+       },
        edit_table_dialog::kHelpId},
       {"115",
        [] { return std::make_unique<dlg_error_continue>(nullptr, "Error", L"A row failed."); },
