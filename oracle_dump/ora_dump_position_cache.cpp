@@ -90,6 +90,22 @@ bool write_replacing(const std::filesystem::path& path, const std::string& bytes
   return false;
 }
 
+std::vector<udb_sequence> load_sequences(ora_dump_cache_reader& in) {
+  std::vector<udb_sequence> sequences;
+  const uint32_t sequence_count = in.count(kMinSequence);
+  tk_log_message(tk_log_detail, "n_sequences=%d", static_cast<int>(sequence_count));
+  for (uint32_t n = sequence_count; n > 0; --n) {
+    const std::wstring sequence = in.load_wstring(false);
+    const auto start = static_cast<int32_t>(in.u32());
+    const auto increment = static_cast<int32_t>(in.u32());
+    const auto minimum = static_cast<int32_t>(in.u32());
+    const auto maximum = static_cast<int32_t>(in.u32());
+    const bool cycle = in.u8() != 0;
+    sequences.emplace_back(sequence, start, increment, minimum, maximum, cycle);
+  }
+  return sequences;
+}
+
 }  // namespace
 
 std::filesystem::path ora_dump_position_cache::path_beside(const std::filesystem::path& dump_path) {
@@ -201,17 +217,7 @@ bool ora_dump_position_cache::load(ora_dump_file_context& context, tk_file& file
                         table.c_str());
         load_indexes(in, (*indices)[ora_index_key(std::move(owner), std::move(table))]);
       }
-      const uint32_t sequence_count = in.count(kMinSequence);
-      tk_log_message(tk_log_detail, "n_sequences=%d", static_cast<int>(sequence_count));
-      for (uint32_t n = sequence_count; n > 0; --n) {
-        const std::wstring sequence = in.load_wstring(false);
-        const auto start = static_cast<int32_t>(in.u32());
-        const auto increment = static_cast<int32_t>(in.u32());
-        const auto minimum = static_cast<int32_t>(in.u32());
-        const auto maximum = static_cast<int32_t>(in.u32());
-        const bool cycle = in.u8() != 0;
-        sequences.emplace_back(sequence, start, increment, minimum, maximum, cycle);
-      }
+      sequences = load_sequences(in);
       // The CREATE INDEX spans follow in caches that have them.
       if (!in.at_end()) load_spans(in, dump_size, tables.get());
       if (!in.at_end()) in.refuse("Bytes follow the last section");
