@@ -41,7 +41,7 @@ std::string missing_table_message(ora_dump_file& file, const std::wstring& name)
   return std::string();
 }
 
-using DumpFile = catalogue_fixture;
+using DumpFile = endings_test::endings_fixture;
 
 TEST_F(DumpFile, FindsTablesWithoutRegardToCase) {
   auto file = open_bytes(two_tables());
@@ -228,16 +228,7 @@ TEST_F(DumpFile, EndingsOfTheRunPassThroughTableInitialisation) {
 }
 
 TEST_F(DumpFile, EndingsOfTheRunPassThroughTheScan) {
-  const std::string bytes = dump_larger_than_a_window();
-  for (const run_ending& end : run_endings()) {
-    SCOPED_TRACE(end.name);
-    errors.reports.clear();
-    EXPECT_TRUE(end.leaves([&] {
-      reader.open(std::make_unique<failing_after_header>(bytes, end.raise), next_path());
-    }));
-    // Not a damaged dump: nothing was reported to the user.
-    EXPECT_TRUE(errors.reports.empty());
-  }
+  expect_endings_pass_the_scan(dump_larger_than_a_window());
 }
 
 }  // namespace

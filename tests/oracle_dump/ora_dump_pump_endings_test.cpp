@@ -36,19 +36,10 @@ std::string pump_dump_larger_than_a_window() {
   return dumpgen::make_pump_dump({notes}).bytes;
 }
 
-using PumpDumpFile = catalogue_test::catalogue_fixture;
+using PumpDumpFile = endings_test::endings_fixture;
 
 TEST_F(PumpDumpFile, EndingsOfTheRunPassThroughTheBlockSearch) {
-  const std::string bytes = pump_dump_larger_than_a_window();
-  for (const run_ending& end : run_endings()) {
-    SCOPED_TRACE(end.name);
-    errors.reports.clear();
-    EXPECT_TRUE(end.leaves([&] {
-      reader.open(std::make_unique<failing_after_header>(bytes, end.raise), next_path());
-    }));
-    // Not a damaged dump: nothing was reported to the user.
-    EXPECT_TRUE(errors.reports.empty());
-  }
+  expect_endings_pass_the_scan(pump_dump_larger_than_a_window());
 }
 
 TEST_F(PumpDumpFile, EndingsOfTheRunPassThroughTableInitialisation) {

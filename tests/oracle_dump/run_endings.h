@@ -16,6 +16,7 @@
 #include "TK/tk_exception.h"
 #include "TK/tk_process_exit.h"
 #include "oracle_dump/dump_memory_source.h"
+#include "tests/oracle_dump/catalogue_fixture.h"
 
 namespace endings_test {
 
@@ -82,6 +83,24 @@ class failing_after_header : public dump_source {
   dump_memory_source m_bytes;
   const std::function<void()>& m_failure;
   int m_reads = 0;
+};
+
+// A reader whose scans can be ended in the middle.
+class endings_fixture : public catalogue_test::catalogue_fixture {
+ protected:
+  // Opens the bytes with every read after the header's raising each ending
+  // in turn: each leaves the opening as it came, and nothing is reported to
+  // the user as a damaged dump.
+  void expect_endings_pass_the_scan(const std::string& bytes) {
+    for (const run_ending& end : run_endings()) {
+      SCOPED_TRACE(end.name);
+      errors.reports.clear();
+      EXPECT_TRUE(end.leaves([&] {
+        reader.open(std::make_unique<failing_after_header>(bytes, end.raise), next_path());
+      }));
+      EXPECT_TRUE(errors.reports.empty());
+    }
+  }
 };
 
 }  // namespace endings_test
