@@ -15,5 +15,8 @@ sql_table::sql_table(sql_database* database, const std::wstring& name,
 
 sql_table::~sql_table() {
   tk_log_message(tk_log_trace, "sql_table::dtor");
-  send_pending_logged();
+  // Batches still on here: a writer that stopped on its way without
+  // ending them; the rows appended so far still go.
+  send_batch(nullptr);
+  restore_autocommit();
 }

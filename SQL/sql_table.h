@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "SQL/sql_recordset.h"
+#include "SQL/sql_table_row_outcomes.h"
 
 class sql_row_matcher;
+struct sql_row_match;
 
 class sql_table : public sql_recordset {
  public:
@@ -26,17 +28,27 @@ class sql_table : public sql_recordset {
   int32_t get_table_mode() const { return m_table_mode; }
 
   // Writing rows (sql_table_writer.cpp). One row, one INSERT (REPLACE with
-  // the database's mode_replace), or, while the engine's fast_insert is
-  // set, rows collected into one multi-row INSERT IGNORE. A row over
-  // 1,000,000 bytes turns fast_insert off for good and goes as a prepared
-  // statement whose values over 1,048,576 bytes are sent in pieces. A
-  // statement longer than max_allowed_packet (with the bound bytes) fails
-  // with kind 0 before anything is sent. A row that fails leaves the table
-  // usable; the row count rises only for rows the server accepted.
+  // the database's mode_replace), or rows in batches (below). A row over
+  // 1,000,000 bytes goes as a prepared statement whose values over
+  // 1,048,576 bytes are sent in pieces. A statement longer than
+  // max_allowed_packet (with the bound bytes) fails with kind 0 before
+  // anything is sent. A row that fails leaves the table usable; the row
+  // count rises only for rows the server accepted.
   void append_record(udb_record& row) override;
-  // Sends the pending multi-row statement and counts its rows. A refusal
-  // throws sql_exception; the pending rows are then dropped uncounted.
-  void flush();
+
+  // Rows from now on go in batches: multi-row INSERT (REPLACE) statements
+  // of up to 1,000 rows or a quarter of max_allowed_packet, each committed
+  // on its own (autocommit is off meanwhile). A statement the server
+  // refuses is rolled back and its rows are sent again one by one, each
+  // refusal going to outcomes.row_failed; a lost connection goes there
+  // once. A row that cannot go in a batch (a large row, a row longer than
+  // a batch, a table whose engine has no transactions) flushes the batch
+  // and goes alone; its refusal throws from append_record as without
+  // batches. Every row the server took is counted through
+  // outcomes.row_written. The outcomes must outlive the batches.
+  void write_in_batches(const sql_row_outcomes& outcomes);
+  // Sends the pending batch, restores autocommit and ends the batches.
+  void end_batches();
 
   // Rows by key (sql_table_keys.cpp). update1 raises the server's refusal
   // as sql_exception (kind 0) and sends nothing for a row without fields
@@ -54,14 +66,21 @@ class sql_table : public sql_recordset {
   void initialize(int32_t mode);
 
  private:
-  void fast_append(udb_record& row);
   void slow_append(udb_record& row);
-  // Sends the pending statement: counts its rows when accepted; a refusal
-  // empties it and throws.
-  void send_pending();
-  // send_pending for the destructor and a large row: a refusal is only
-  // logged.
-  void send_pending_logged();
+  // "INSERT INTO t(columns) VALUES " (REPLACE by the database's mode) for
+  // the rows of the match.
+  std::string insert_head(const sql_row_match& match) const;
+  // The batched row path (sql_table_batches.cpp).
+  void batch_append(udb_record& row, bool large);
+  // Writes the row of the record alone, committed, while batches are on.
+  void write_alone(udb_record& row, uint64_t record);
+  // Sends the pending batch; a refusal replays its rows one by one.
+  // Without outcomes (the destructor) failures are only logged.
+  void send_batch(const sql_row_outcomes* outcomes);
+  void commit();
+  void rollback_quietly();
+  // Restores autocommit if the batches turned it off; only logs a failure.
+  void restore_autocommit();
   // Reads one part of initialize.
   void read_columns();
   void read_indexes();
@@ -71,8 +90,20 @@ class sql_table : public sql_recordset {
   sql_database& live_database() const;
 
   int32_t m_table_mode;
-  std::string m_pending;              // the multi-row statement collected so far
-  int32_t m_cached_field_count = 0;   // field count of its rows
-  uint64_t m_pending_rows = 0;        // rows in it
   std::unique_ptr<sql_row_matcher> m_matcher;
+
+  // Rows waiting to go as one statement: head "INSERT INTO t(cols) VALUES "
+  // then "(...)" tuples joined by ','.
+  struct row_batch {
+    std::string statement;
+    size_t head_size = 0;
+    std::string columns;             // the column list of its rows
+    std::vector<size_t> tuple_ends;  // where each row's tuple ends
+    std::vector<uint64_t> records;   // each row's record number
+  };
+  const sql_row_outcomes* m_outcomes = nullptr;  // set while batches are on
+  bool m_transactional = false;                  // the table's engine rolls back
+  bool m_autocommit_off = false;
+  size_t m_batch_bytes = 0;  // the most a batch statement holds
+  row_batch m_batch;
 };

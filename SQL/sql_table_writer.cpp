@@ -1,5 +1,5 @@
 // Writing rows into a live table: one statement per row, or many rows per
-// statement while the engine's fast_insert is set.
+// statement while batches are on (sql_table_batches.cpp).
 //
 // Each statement is built once, in one UTF-8 buffer, and its length (with
 // the bytes of the values bound to a prepared statement) is compared with
@@ -21,8 +21,6 @@ namespace {
 
 // Rows above this many bytes go as prepared statements.
 constexpr uint32_t kLargeRow = 1000000;
-// A multi-row statement stays within this many bytes.
-constexpr size_t kBatchBytes = 1000000;
 // No server accepts a max_allowed_packet below this: shorter statements
 // need no look at it.
 constexpr size_t kSmallestPacket = 1024;
@@ -69,11 +67,18 @@ void check_packet(sql_engine& engine, size_t statement, size_t bound) {
   }
 }
 
-std::string table_text(const sql_engine& engine, const std::wstring& name) {
-  return tk_ucs2_to_utf8(engine.is_old_version() ? name : sql_engine::quote_name(name));
-}
-
 }  // namespace
+
+std::string sql_table::insert_head(const sql_row_match& match) const {
+  const sql_engine& engine = live_database().engine();
+  std::string head =
+      (m_database->get_mode() & sql_database::mode_replace) != 0 ? "REPLACE INTO " : "INSERT INTO ";
+  head += tk_ucs2_to_utf8(engine.is_old_version() ? m_name : sql_engine::quote_name(m_name));
+  head += '(';
+  head += match.fewer_fields ? match.versioned_columns : match.quoted_columns;
+  head += ") VALUES ";
+  return head;
+}
 
 sql_database& sql_table::live_database() const { return *static_cast<sql_database*>(m_database); }
 
@@ -82,15 +87,12 @@ void sql_table::append_record(udb_record& row) {
   convert_record(row);
   const uint32_t size = row.get_total_size();
   tk_log_message(tk_log_detail, "record size=%d", static_cast<int>(size));
-  sql_engine& engine = live_database().engine();
-  if (size > kLargeRow) {
+  const bool large = size > kLargeRow;
+  if (large)
     tk_log_message(tk_log_user, "Row is too big (%d bytes), swtich to slow_append",
                    static_cast<int>(size));
-    engine.fast_insert = false;
-    send_pending_logged();
-  }
-  if (engine.fast_insert) {
-    fast_append(row);
+  if (m_outcomes != nullptr) {
+    batch_append(row, large);
     return;
   }
   slow_append(row);
@@ -99,21 +101,14 @@ void sql_table::append_record(udb_record& row) {
 
 void sql_table::slow_append(udb_record& row) {
   tk_log_message(tk_log_trace, "sql_table::slow_append");
-  const int32_t mode = m_database->get_mode();
-  tk_log_message(tk_log_detail, "mysql_db.get_mode()=%d", static_cast<int>(mode));
+  tk_log_message(tk_log_detail, "mysql_db.get_mode()=%d", static_cast<int>(m_database->get_mode()));
   const bool large = row.get_total_size() > kLargeRow;
   const sql_row_match& match =
       m_matcher->match(row, m_schema, &m_database->get_names_map(), m_name);
 
-  std::string statement;
-  const std::string table = table_text(live_database().engine(), m_name);
-  const std::string& columns = match.fewer_fields ? match.versioned_columns : match.quoted_columns;
-  statement.reserve(estimate(row, table.size() + columns.size()));
-  statement += (mode & sql_database::mode_replace) != 0 ? "REPLACE INTO " : "INSERT INTO ";
-  statement += table;
+  std::string statement = insert_head(match);
+  statement.reserve(estimate(row, statement.size()));
   statement += '(';
-  statement += columns;
-  statement += ") VALUES (";
   std::vector<const udb_field*> bound;  // the row's fields, in statement order
   bound.reserve(match.pairs.size());
   uint32_t placeholders = 0;
@@ -138,93 +133,4 @@ void sql_table::slow_append(udb_record& row) {
     return;
   }
   live_database().prepared_statement(statement, bound, placeholders);
-}
-
-void sql_table::fast_append(udb_record& row) {
-  tk_log_message(tk_log_trace, "sql_table::fast_append");
-  const int32_t field_count = static_cast<int32_t>(row.size());
-  if (m_cached_field_count == 0) m_cached_field_count = field_count;
-  const sql_row_match& match =
-      m_matcher->match(row, m_schema, &m_database->get_names_map(), m_name);
-
-  std::string head = (m_database->get_mode() & sql_database::mode_replace) != 0
-                         ? "REPLACE INTO "
-                         : "INSERT IGNORE INTO ";
-  head += table_text(live_database().engine(), m_name);
-  head += '(';
-  head += match.versioned_columns;
-
-  std::string values;
-  values.reserve(estimate(row, 0));
-  for (size_t k = 0; k < match.pairs.size(); ++k) {
-    if (k > 0) values += ", ";
-    values += get_fld_append_str(row[match.pairs[k].field], m_schema[match.pairs[k].column], false);
-  }
-
-  // A row joins the pending statement only under the same column list.
-  if (!m_pending.empty() && m_cached_field_count == field_count &&
-      m_pending.compare(0, head.size(), head) == 0 && m_pending.size() > head.size() &&
-      m_pending[head.size()] == ')' &&
-      m_pending.size() + values.size() + 2 + head.size() + 2 <= kBatchBytes) {
-    const size_t grown = m_pending.size() + values.size() + 4;
-    bool fits = grown <= kSmallestPacket;
-    if (!fits) {
-      const int32_t limit = live_database().engine().get_max_allowed_packet();
-      fits = limit <= 0 || grown + 1 <= static_cast<size_t>(limit);
-    }
-    if (fits) {
-      m_pending += ", (";
-      m_pending += values;
-      m_pending += ')';
-      ++m_pending_rows;
-      tk_log_message(tk_log_detail, "*** FAST INSERT MODE ***");
-      tk_log_message(tk_log_detail, "sql_query=[%s]", m_pending.c_str());
-      return;
-    }
-  }
-
-  const bool first = m_pending.empty();
-  std::string statement = std::move(head);
-  statement += first ? ") VALUES(" : ")VALUES(";
-  statement += values;
-  statement += ')';
-  check_packet(live_database().engine(), statement.size(), 0);
-  if (first) {
-    tk_log_message(tk_log_trace, "Initialize new query...");
-  } else {
-    if (m_cached_field_count != field_count)
-      tk_log_message(tk_log_user, "cached_rec_size=%d, that.size=%d",
-                     static_cast<int>(m_cached_field_count), static_cast<int>(field_count));
-    send_pending();
-    tk_log_message(tk_log_trace, "Initialize new query...");
-  }
-  m_cached_field_count = field_count;
-  m_pending = std::move(statement);
-  m_pending_rows = 1;
-  tk_log_message(tk_log_detail, "*** FAST INSERT MODE ***");
-  tk_log_message(tk_log_detail, "sql_query=[%s]", m_pending.c_str());
-}
-
-void sql_table::flush() {
-  tk_log_message(tk_log_trace, "sql_table::flush");
-  send_pending();
-}
-
-void sql_table::send_pending() {
-  if (m_pending.empty()) return;
-  const std::string statement = std::move(m_pending);
-  const uint64_t rows = m_pending_rows;
-  m_pending.clear();
-  m_pending_rows = 0;
-  tk_log_message(tk_log_detail, "Run SQL query: [%s]", statement.c_str());
-  live_database().query_append(statement);
-  count_written_rows(rows);
-}
-
-void sql_table::send_pending_logged() {
-  try {
-    send_pending();
-  } catch (const tk_exception& e) {
-    tk_log_wmessage(tk_log_user, L"Table '%s': ERROR '%S'", m_name.c_str(), e.what());
-  }
 }

@@ -12,9 +12,11 @@
 // checked write.
 #include <exception>
 #include <unordered_set>
+#include <utility>
 
 #include "SQL/sql_database.h"
 #include "SQL/sql_exception.h"
+#include "SQL/sql_table.h"
 #include "TK/error_handler.h"
 #include "TK/front_end_services.h"
 #include "TK/tk_assert.h"
@@ -95,6 +97,39 @@ void throw_if_connection_lost(const tk_exception& failure, const std::wstring& t
                               uint64_t record) {
   if (sql_is_connection_lost(failure)) throw lost_connection{table, record};
 }
+
+// A live table's batches from the first row to the last: the rows still
+// pending go on every way out. Leaving on an exception the run is already
+// ending, so their refusals are only logged.
+class batch_scope {
+ public:
+  batch_scope(sql_table* table, sql_row_outcomes& outcomes) : m_table(table), m_outcomes(outcomes) {
+    if (m_table != nullptr) m_table->write_in_batches(m_outcomes);
+  }
+  batch_scope(const batch_scope&) = delete;
+  batch_scope& operator=(const batch_scope&) = delete;
+  ~batch_scope() {
+    if (m_table == nullptr) return;
+    m_outcomes.row_failed = [](uint64_t record, const tk_exception& failure) {
+      tk_log_message(tk_log_user, "Record #%llu: %s", static_cast<unsigned long long>(record),
+                     failure.what());
+    };
+    try {
+      m_table->end_batches();
+    } catch (const std::exception& failure) {
+      tk_log_message(tk_log_user, "%s", failure.what());
+    }
+  }
+  // Sends the pending rows; their refusals are reported.
+  void end() {
+    sql_table* table = std::exchange(m_table, nullptr);
+    if (table != nullptr) table->end_batches();
+  }
+
+ private:
+  sql_table* m_table;
+  sql_row_outcomes& m_outcomes;
+};
 
 }  // namespace
 
@@ -359,23 +394,59 @@ void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& sour
                                    udb_recordset& target, dates_map& dates) {
   sql_table_mutator* edits = get_table_mutator(name);
   const bool edit_rows = edits != nullptr && !edits->fields().empty();
+  const bool date_statistics = !keeps_existing_rows();
+  // Live rows go in batches, but synchronising, which rewrites a row whose
+  // key exists, needs each row's own answer at once.
+  sql_table* batched =
+      direct && mode != synchronise_tables ? dynamic_cast<sql_table*>(&target) : nullptr;
+  // A batched row's fate comes when its batch goes, mostly during a later
+  // append: it is counted then, and so are its date statistics, in order.
+  bool current_stored = false;  // the row being appended went alone and is stored
+  sql_row_outcomes outcomes;
+  outcomes.current_record = [this] { return records_done + 1; };
+  outcomes.row_written = [&](uint64_t record) {
+    ++m_totals.rows_written;
+    if (record == records_done + 1)
+      current_stored = true;
+    else if (date_statistics)
+      dates.take_rec_stat(record);
+  };
+  outcomes.row_failed = [this, &name](uint64_t record, const tk_exception& failure) {
+    throw_if_connection_lost(failure, name, record);
+    const auto* refusal = dynamic_cast<const sql_exception*>(&failure);
+    if (refusal != nullptr && refusal->get_code() == kDuplicateKey && keeps_existing_rows()) {
+      ++m_totals.rows_written;  // merge keeps the old row
+      return;
+    }
+    ++m_totals.rows_failed;
+    report_row(name, record, failure);
+  };
+  batch_scope batches(batched, outcomes);
   source.reset();
   for (;;) {
     check_stop();
     if (source.is_eof()) break;
     udb_record* row = source.get_item1();
     if (row == nullptr) break;
+    current_stored = false;
     try {
       udb_record* edited = edit_rows ? edits->modify2(row) : row;
+      bool pending = batched != nullptr;  // its batch has not gone yet
       try {
         target.append_record(*edited);
       } catch (const sql_exception& failure) {
         if (failure.get_code() != kDuplicateKey || !keeps_existing_rows()) throw;
         // The key exists: merge keeps the old row, synchronise rewrites it.
         if (mode == synchronise_tables) target.update1(*edited);
+        pending = false;
       }
-      ++m_totals.rows_written;
-      if (!keeps_existing_rows()) dates.add_rec_stat(row);
+      if (!pending) ++m_totals.rows_written;
+      if (date_statistics) {
+        if (pending && !current_stored)
+          dates.hold_rec_stat(records_done + 1, row);
+        else
+          dates.add_rec_stat(row);
+      }
     } catch (const tk_exception& failure) {
       throw_if_connection_lost(failure, name, records_done + 1);
       ++m_totals.rows_failed;
@@ -391,6 +462,7 @@ void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& sour
       report_row(name, records_done, failure);
     }
   }
+  batches.end();
 }
 
 void wrenfeld_convertor::report_lost_connection(const std::wstring& name, uint64_t record) {

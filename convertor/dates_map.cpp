@@ -86,20 +86,41 @@ void dates_map::classify(entry& item, int32_t kind) {
   }
 }
 
+int32_t dates_map::kind_in(const entry& item, const udb_record& row) {
+  if (item.index >= row.size() || row[item.index] == nullptr) return -1;
+  const udb_field& field = *row[item.index];
+  // A date value is of the kind its text would parse as, without the text.
+  if (field.get_type() == VT_DATE && field.date.reads_back_unchanged()) return field.date.type;
+  const std::wstring text = field.to_wstring();
+  if (text.empty()) return -1;
+  return kind_of(text);
+}
+
 void dates_map::add_rec_stat(const udb_record* row) {
   tk_log_message(tk_log_detail, "dates_map::add_rec_stat(map size=%d)",
                  static_cast<int>(m_entries.size()));
   if (row == nullptr) return;
   for (entry& item : m_entries) {
-    if (item.index >= row->size() || (*row)[item.index] == nullptr) continue;
-    const udb_field& field = *(*row)[item.index];
-    // A date value is of the kind its text would parse as, without the text.
-    if (field.get_type() == VT_DATE && field.date.reads_back_unchanged()) {
-      classify(item, field.date.type);
-      continue;
+    const int32_t kind = kind_in(item, *row);
+    if (kind >= 0) classify(item, kind);
+  }
+}
+
+void dates_map::hold_rec_stat(uint64_t record, const udb_record* row) {
+  if (row == nullptr || m_entries.empty()) return;
+  m_held_records.push_back(record);
+  for (const entry& item : m_entries)
+    m_held_kinds.push_back(static_cast<int8_t>(kind_in(item, *row)));
+}
+
+void dates_map::take_rec_stat(uint64_t record) {
+  while (!m_held_records.empty() && m_held_records.front() <= record) {
+    const bool taken = m_held_records.front() == record;
+    m_held_records.pop_front();
+    for (entry& item : m_entries) {
+      const int32_t kind = m_held_kinds.front();
+      m_held_kinds.pop_front();
+      if (taken && kind >= 0) classify(item, kind);
     }
-    const std::wstring text = field.to_wstring();
-    if (text.empty()) continue;
-    classify(item, kind_of(text));
   }
 }

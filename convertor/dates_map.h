@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,13 @@ class dates_map : public types_map {
   // changes nothing.
   void add_rec_stat(const udb_record* row) override;
 
+  // Rows whose fate comes later (live rows in batches): hold_rec_stat keeps
+  // what the row shows under its record number, take_rec_stat counts it
+  // once the server took the row. Rows are taken in record order, so a
+  // held row passed over was refused and is dropped.
+  void hold_rec_stat(uint64_t record, const udb_record* row);
+  void take_rec_stat(uint64_t record);
+
   // Moves the entries onto the columns as the table was created: each
   // entry takes the position that the function gives for its source column
   // name, and an entry whose column is gone (the function gives -1) is
@@ -89,9 +97,15 @@ class dates_map : public types_map {
   std::vector<entry>& entries() { return m_entries; }
 
  private:
+  // The kind of the row's value of the entry's column; -1 when the row
+  // leaves the column as it is.
+  static int32_t kind_in(const entry& item, const udb_record& row);
   // The kind of one value's text: 0 when it is no date.
   static int32_t kind_of(const std::wstring& text);
   static void classify(entry& item, int32_t kind);
 
   std::vector<entry> m_entries;
+  // Held rows: their record numbers, and for each one kind per entry.
+  std::deque<uint64_t> m_held_records;
+  std::deque<int8_t> m_held_kinds;
 };

@@ -62,12 +62,6 @@ outcome append(sql_table& table, const row_values& values) {
 
 class SqlTableWriter : public sql_live::live_test {
  protected:
-  void SetUp() override {
-    live_test::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    m_engine.fast_insert = false;  // as a conversion run sets it
-  }
-
   // DEPT (DEPTNO DECIMAL(2,0) NOT NULL primary key, DNAME VARCHAR(14)).
   std::unique_ptr<sql_table> create_dept(sql_database& database) {
     sql_live::source_table dept;
@@ -225,12 +219,9 @@ TEST_F(SqlTableWriter, LargeRowsGoAsPreparedStatementsWithBigValuesBound) {
   EXPECT_EQ(sent_starting("INSERT INTO `L`(`ID`, `V`) VALUES (1, 'xxx"), 1u);
   EXPECT_TRUE(prepared().empty());
 
-  // 1,000,001 bytes: prepared, nothing bound; the multi-row path is off
-  // for good.
-  m_engine.fast_insert = true;
+  // 1,000,001 bytes: prepared, nothing bound.
   const std::wstring longer(1000001, L'y');
   EXPECT_FALSE(append(*table, {{L"ID", ole_variant(2)}, {L"V", ole_variant(longer)}}).thrown);
-  EXPECT_FALSE(m_engine.fast_insert);
   EXPECT_TRUE(log.has_line("Row is too big (1000001 bytes), swtich to slow_append"));
   auto entries = prepared();
   ASSERT_EQ(entries.size(), 2u);
@@ -348,7 +339,6 @@ TEST_F(SqlTableWriter, RowsBeyondMaxAllowedPacketFailBeforeAnythingIsSent) {
   test_support::mariadb_global packet(admin(), "max_allowed_packet", "1048576");
   m_engine.connect(settings().host, settings().user, settings().password,
                    static_cast<int>(settings().port));
-  m_engine.fast_insert = false;
   auto database = open();
   auto table = as_table(database->get_table(L"P", 8));
   ASSERT_TRUE(table);
@@ -444,90 +434,18 @@ TEST_F(SqlTableWriter, LiteralsReadBackByteForByte) {
   }
 }
 
-TEST_F(SqlTableWriter, MultiRowPathCollectsRowsAndCountsOnlyStoredOnes) {
-  auto database = open();
-  sql_live::source_table source;
-  source.add(L"ID", VT_I4);
-  source.add(L"NAME", VT_BSTR, 20);
-  auto table = create(*database, L"M", source);
-  ASSERT_TRUE(table);
-  m_engine.fast_insert = true;
-  EXPECT_FALSE(append(*table, {{L"ID", ole_variant(1)}, {L"NAME", ole_variant(L"x")}}).thrown);
-  EXPECT_FALSE(append(*table, {{L"ID", ole_variant(2)}, {L"NAME", ole_variant(L"y")}}).thrown);
-  EXPECT_EQ(sent_starting("INSERT"), 0u);
-  EXPECT_EQ(table->get_row_count(), 0u);
-  // Another field count sends the pending statement.
-  EXPECT_FALSE(append(*table, {{L"ID", ole_variant(3)}}).thrown);
-  EXPECT_EQ(sent_containing("INSERT IGNORE INTO `M`(`ID`, `NAME`) VALUES(1, 'x'), (2, 'y')"), 1u);
-  EXPECT_EQ(table->get_row_count(), 2u);
-  EXPECT_FALSE(append(*table, {{L"ID", ole_variant(4)}}).thrown);
-  table->flush();
-  EXPECT_EQ(sent_containing("INSERT IGNORE INTO `M`(`ID`)VALUES(3), (4)"), 1u);
-  EXPECT_EQ(table->get_row_count(), 4u);
-  EXPECT_EQ(count("M"), "4");
-  table->flush();  // nothing pending: nothing sent
-  EXPECT_EQ(sent_starting("INSERT"), 2u);
-
-  // The same field count under another column list starts a statement of
-  // its own.
-  EXPECT_FALSE(append(*table, {{L"ID", ole_variant(6)}}).thrown);
-  EXPECT_FALSE(append(*table, {{L"NAME", ole_variant(L"n")}}).thrown);
-  table->flush();
-  EXPECT_EQ(sent_containing("INSERT IGNORE INTO `M`(`ID`) VALUES(6)"), 1u);
-  EXPECT_EQ(sent_containing("INSERT IGNORE INTO `M`(`NAME`)VALUES('n')"), 1u);
-  EXPECT_EQ(table->get_row_count(), 6u);
-  EXPECT_EQ(count("M"), "6");
-
-  // The table dropped behind the writer's back: the flush throws and the
-  // pending rows are not counted.
-  EXPECT_FALSE(append(*table, {{L"ID", ole_variant(5)}, {L"NAME", ole_variant(L"z")}}).thrown);
-  admin().exec("DROP TABLE " + qualified("M"));
-  try {
-    table->flush();
-    ADD_FAILURE() << "flushed";
-  } catch (const sql_exception& e) {
-    EXPECT_EQ(e.get_code(), 0x400000 + 1146) << e.what();
-  }
-  EXPECT_EQ(table->get_row_count(), 6u);
-  table->flush();  // emptied by the failure
-}
-
-TEST_F(SqlTableWriter, DestructorSendsWhatIsPendingAndOnlyLogsAFailure) {
-  test_support::log_capture log(3);
-  auto database = open();
-  sql_live::source_table source;
-  source.add(L"ID", VT_I4);
-  auto table = create(*database, L"D", source);
-  ASSERT_TRUE(table);
-  m_engine.fast_insert = true;
-  EXPECT_FALSE(append(*table, {{L"ID", ole_variant(1)}}).thrown);
-  table.reset();
-  EXPECT_EQ(count("D"), "1");
-
-  auto lost = as_table(database->get_table(L"D", 8));
-  EXPECT_FALSE(append(*lost, {{L"ID", ole_variant(2)}}).thrown);
-  admin().exec("DROP TABLE " + qualified("D"));
-  EXPECT_NO_THROW(lost.reset());
-  EXPECT_NE(log.text().find("Table 'D': ERROR '"), std::string::npos);
-}
-
 TEST_F(SqlTableWriter, OldServersWriteBareNames) {
   auto database = open();
   auto dept = create_dept(*database);
   ASSERT_TRUE(dept);
   // A 4.0 server: bare table names, bare columns for fewer fields,
-  // quote_name otherwise; the multi-row path bare throughout. The test
-  // server accepts all of them.
+  // quote_name otherwise. The test server accepts all of them.
   m_engine.server_version = 0x40000;
   EXPECT_FALSE(append(*dept, {{L"DEPTNO", ole_variant(10)}}).thrown);
   EXPECT_FALSE(append(*dept, {{L"DEPTNO", ole_variant(20)}, {L"DNAME", ole_variant(L"b")}}).thrown);
-  m_engine.fast_insert = true;
-  EXPECT_FALSE(append(*dept, {{L"DEPTNO", ole_variant(30)}, {L"DNAME", ole_variant(L"c")}}).thrown);
-  dept->flush();
   EXPECT_EQ(sent_containing("INSERT INTO DEPT(DEPTNO) VALUES (10)"), 1u);
   EXPECT_EQ(sent_containing("INSERT INTO DEPT(`DEPTNO`, `DNAME`) VALUES (20, 'b')"), 1u);
-  EXPECT_EQ(sent_containing("INSERT IGNORE INTO DEPT(DEPTNO, DNAME) VALUES(30, 'c')"), 1u);
-  EXPECT_EQ(count("DEPT"), "3");
+  EXPECT_EQ(count("DEPT"), "2");
 }
 
 }  // namespace

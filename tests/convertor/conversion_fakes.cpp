@@ -282,7 +282,7 @@ std::unique_ptr<udb_database> full_disk_links::create_script(const std::wstring&
 
 void recording_handler::handle(const tk_exception& failure, bool no_stop) {
   reports.push_back({context, failure.what(), failure.get_code(), failure.get_kind(), no_stop});
-  if (abort && !no_stop) throw tk_final_exception();
+  if ((abort || reports.size() == abort_at) && !no_stop) throw tk_final_exception();
 }
 
 void recording_services::set_timer(int milliseconds) {

@@ -171,7 +171,8 @@ class recording_handler : public error_handler {
  public:
   void handle(const tk_exception& failure, bool no_stop) override;
   std::vector<report> reports;
-  bool abort = false;  // Abort answered when the user may stop
+  bool abort = false;   // Abort answered when the user may stop
+  size_t abort_at = 0;  // Abort answered at this report (from 1) when the user may stop
 };
 
 class recording_services : public front_end_services {
