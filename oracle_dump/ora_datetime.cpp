@@ -62,7 +62,7 @@ bool calendar_fields(const uint8_t* bytes, bool with_time, SYSTEMTIME& time) {
   return true;
 }
 
-ole_variant date_value(const SYSTEMTIME& time, int32_t microseconds) {
+ole_date date_of(const SYSTEMTIME& time, int32_t microseconds) {
   ole_date date;
   date.type = ole_date::date_and_time;
   date.midnight_as_date = true;
@@ -71,7 +71,11 @@ ole_variant date_value(const SYSTEMTIME& time, int32_t microseconds) {
   date.microseconds = microseconds;
   date.refine_type();
   if (!date.is_valid()) date_error();
-  return ole_variant(date);
+  return date;
+}
+
+ole_variant date_value(const SYSTEMTIME& time, int32_t microseconds) {
+  return ole_variant(date_of(time, microseconds));
 }
 
 std::wstring ascii_wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
@@ -130,6 +134,14 @@ ole_variant ora_datetime::date(const uint8_t* bytes, size_t length) {
     date_error();
   }
   return date_value(time, 0);
+}
+
+bool ora_datetime::date(const uint8_t* bytes, size_t length, ole_date& value) {
+  if (length != kDateLength && length != kPureDateLength) date_error();
+  SYSTEMTIME time;
+  if (!calendar_fields(bytes, length == kDateLength, time)) return false;
+  value = date_of(time, 0);
+  return true;
 }
 
 ole_variant ora_datetime::timestamp(const uint8_t* bytes, size_t length) {

@@ -22,6 +22,9 @@ class ora_datetime {
   // Throws tk_exception (kind 0) "Can't read record. Date error." for
   // other lengths and for fields no date has.
   static ole_variant date(const uint8_t* bytes, size_t length);
+  // The same date into value, without the log lines; false (value
+  // unchanged) where date gives the empty value.
+  static bool date(const uint8_t* bytes, size_t length, ole_date& value);
   // The date and time of a TIMESTAMP of 7 to 254 bytes, to the
   // microsecond; the same error otherwise.
   static ole_variant timestamp(const uint8_t* bytes, size_t length);

@@ -15,6 +15,7 @@
 
 #include "oracle_dump/bounded_stream_buffer.h"
 #include "oracle_dump/ora_dump_reader_th_9.h"
+#include "oracle_dump/pump_cell_decode.h"
 
 class pump_geom_reader;
 class t_orcale_ftd;
@@ -101,6 +102,8 @@ class ora_dump_pump_reader_th : public ora_dump_reader_th_9 {
     bool is_lob = false;
     bool is_text = false;
     bool long_text = false;  // a text column of 4000 bytes
+    bool national = false;   // NCHAR, NVARCHAR2: text in the national set
+    pump_cell_kind kind = pump_cell_kind::other;
   };
   struct row_state;
   enum class walk_end { columns_done, row_ended, count_lobs, new_record };
@@ -122,6 +125,10 @@ class ora_dump_pump_reader_th : public ora_dump_reader_th_9 {
   header_result continue_split_row(row_state& row);
   header_result continue_lob_row(row_state& row);
   walk_end read_field(row_state& row);
+  // An inline cell of size bytes that lie in the buffer, decoded from
+  // there into the current column's field (ora_dump_pump_reader_th_cells.cpp);
+  // false, nothing read, for a cell the generic decoder must take.
+  bool read_inline_cell(row_state& row, const column_info& info, uint32_t size, uint32_t declared);
   // Every column from the current one on gets an empty field; the large
   // ones are queued for the second pass, which clear_flags cancels.
   void add_last_fields(row_state& row, bool clear_flags);

@@ -75,7 +75,9 @@ bool ora_dump_pump_reader_th::check_for_eof(std::istream& stream) {
     const int c = buffer.sgetc();
     return c == std::char_traits<char>::eof() ? 0 : c;
   };
-  const int first = read_at(start);
+  // The stream stands at start.
+  const int here = buffer.sgetc();
+  const int first = here == std::char_traits<char>::eof() ? 0 : here;
   tk_log_message(tk_log_detail, "Got ch_eof=%02X at position %lld", first, ll(start));
   if (is_row_marker(first)) {
     tk_log_message(tk_log_detail, "Returns b_eof(1)");
@@ -125,6 +127,9 @@ const std::vector<ora_dump_pump_reader_th::column_info>& ora_dump_pump_reader_th
     }
     info.is_text = columns[i] != nullptr && columns[i]->vartype == VT_BSTR;
     info.long_text = info.is_text && columns[i]->size == kLongTextSize;
+    info.national = info.ora_type == ora_code::nchar || info.ora_type == ora_code::nvarchar2;
+    if (columns[i] != nullptr && !info.is_lob)
+      info.kind = pump_cell_kind_of(columns[i]->vartype, info.ora_type);
   }
   return m_info;
 }
@@ -142,10 +147,12 @@ std::unique_ptr<udb_record> ora_dump_pump_reader_th::get_record(std::istream& st
   set_data_end(end);
   if (start < 0) ora_eof_reached();
   m_row_buffer.attach(stream.rdbuf(), start, end);
-  m_row_stream.rdbuf(&m_row_buffer);
+  if (m_row_stream.rdbuf() != &m_row_buffer) {
+    m_row_stream.rdbuf(&m_row_buffer);
+    // What the dump's buffer throws passes on (see dump_stream).
+    m_row_stream.exceptions(std::ios_base::badbit);
+  }
   m_row_stream.clear();
-  // What the dump's buffer throws passes on (see dump_stream).
-  m_row_stream.exceptions(std::ios_base::badbit);
   bind_row_stream(&m_row_stream, &m_row_buffer);
   // The dump stream follows the row, also when reading it failed.
   struct follow {
@@ -490,6 +497,10 @@ ora_dump_pump_reader_th::walk_end ora_dump_pump_reader_th::read_field(row_state&
   // header; no real dump holds such a continuation.)
   const auto declared = static_cast<uint32_t>(std::max(info.definition->size, 0));
   row.require(size);
+  if (read_inline_cell(row, info, size, declared)) {
+    if (info.long_text) count_chunk_header(row);
+    return walk_end::columns_done;
+  }
   tk_log_message(tk_log_detail, "Just before get_ole_value call");
   ole_variant value = get_ole_value(info.definition->vartype, info.ora_type, row.in, size);
   tk_log_message(tk_log_detail, "Right after get_ole_value call");
@@ -567,12 +578,6 @@ void ora_dump_pump_reader_th::set_field(row_state& row, size_t column, uint32_t 
 void ora_dump_pump_reader_th::add_field(row_state& row, uint32_t size, ole_variant&& value) {
   set_field(row, row.column, size, std::move(value));
   ++row.column;
-}
-
-void ora_dump_pump_reader_th::add_empty(row_state& row) {
-  const t_ftd* definition = row.definition(row.column);
-  add_field(row, definition != nullptr ? static_cast<uint32_t>(std::max(definition->size, 0)) : 0,
-            ole_variant());
 }
 
 ole_variant ora_dump_pump_reader_th::read_clob(row_state& row, uint16_t charset_id) {

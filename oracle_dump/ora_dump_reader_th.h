@@ -141,7 +141,8 @@ class ora_dump_reader_th {
   // of the values in a row. Set by the table per INSERT block.
   std::vector<std::wstring> m_arr_fields;
   // Drops what was learned about the names and the columns of the last
-  // block; a table calls it whenever it hands the handler another block.
+  // block; a table calls it whenever it hands the handler another block
+  // or changes m_arr_fields.
   void forget_field_slots() { m_slot_columns.clear(); }
 
  protected:
@@ -154,6 +155,10 @@ class ora_dump_reader_th {
     uint16_t charset_id = 0;
     // BLOB, BFILE, CLOB: the value of the row is replaced by the LOB after it.
     bool is_lob() const { return ora_type >= 6 && ora_type <= 8; }
+    // The plain values read straight into their field (read_quick_cell).
+    enum class cell : uint8_t { general, number, date, text, national_text };
+    cell quick = cell::general;
+    VARTYPE quick_vartype = VT_EMPTY;  // the column's type quick was chosen for
   };
   const std::vector<field_slot>& field_slots(const udb_schema& schema);
   // Descriptor blocks of versions 9 and 10, which differ only in the
@@ -198,7 +203,6 @@ class ora_dump_reader_th {
  private:
   std::string m_row_fault;  // see take_row_fault
   std::vector<field_slot> m_slots;
-  std::vector<std::wstring> m_slot_names;
   std::vector<t_ftd*> m_slot_columns;          // the schema the slots were built for
   std::unique_ptr<udb_record> m_spare_record;  // see recycle_record
   std::vector<bool> m_filled;  // get_record's columns given a value, kept to save allocations
@@ -220,6 +224,14 @@ class ora_dump_reader_th {
   struct row_reading;
   // The values of the row into its record; false at the end of the block.
   bool read_values(row_reading& row, const std::vector<field_slot>& slots);
+  // A plain value (number, date, text) or a null of a slot with a quick
+  // kind, decoded into field as read_cell and the refill would leave it;
+  // false, nothing read, where read_cell must take it (chunked values,
+  // bytes outside the window, lengths it reports).
+  bool read_quick_cell(row_reading& row, const field_slot& slot, uint16_t word, int64_t position,
+                       udb_field& field);
+  // The memory of a text field for the text that replaces it.
+  std::wstring reusable_text(udb_field& field);
   // The value whose length word is word, at position.
   ole_variant read_cell(row_reading& row, const field_slot& slot, uint16_t word, int64_t position);
   ole_variant read_by_type(row_reading& row, const field_slot& slot, uint16_t word,

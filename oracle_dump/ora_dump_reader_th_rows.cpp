@@ -16,8 +16,10 @@
 #include "UDB/udb_record.h"
 #include "UDB/udb_schema.h"
 #include "oracle_dump/ora_chunk_list.h"
+#include "oracle_dump/ora_datetime.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_dump_reader_th.h"
+#include "oracle_dump/ora_number.h"
 #include "oracle_dump/ora_row_stream.h"
 #include "oracle_dump/sdo_inline_reader.h"
 #include "oracle_dump/t_orcale_ftd.h"
@@ -50,28 +52,43 @@ uint16_t read_word(std::istream& stream) {
 // instructions, not calls through the streambuf interface.
 class row_input {
  public:
-  explicit row_input(std::istream& stream) : m_stream(stream), m_buffer(ora_dump_buffer(stream)) {}
+  explicit row_input(std::istream& stream) : m_stream(stream), m_buffer(ora_dump_buffer(stream)) {
+    sync();
+  }
 
   dump_stream_buffer* buffer() const { return m_buffer; }
 
+  // Learns the stream's state again after a read through the stream itself;
+  // reading through the window never changes it.
+  void sync() { m_direct = m_buffer != nullptr && m_stream.good(); }
+
   int64_t position() const {
-    if (m_buffer == nullptr || m_stream.fail()) return position_of(m_stream);
+    if (!m_direct) return position_of(m_stream);
     return static_cast<int64_t>(m_buffer->tell());
   }
   uint16_t word() {
-    if (m_buffer != nullptr && m_stream.good()) {
+    if (m_direct) {
       if (const char* bytes = m_buffer->peek(2)) {
         m_buffer->consume(2);
-        return static_cast<uint16_t>(static_cast<uint8_t>(bytes[0]) |
-                                     static_cast<uint8_t>(bytes[1]) << 8);
+        return static_cast<uint16_t>(static_cast<uint8_t>(bytes[0]) | static_cast<uint8_t>(bytes[1])
+                                                                          << 8);
       }
     }
     return read_word(m_stream);
+  }
+  // The next count bytes, stepped over, when the window holds them; null
+  // otherwise, nothing read.
+  const char* take(size_t count) {
+    if (!m_direct) return nullptr;
+    const char* bytes = m_buffer->peek(count);
+    if (bytes != nullptr) m_buffer->consume(count);
+    return bytes;
   }
 
  private:
   std::istream& m_stream;
   dump_stream_buffer* m_buffer;
+  bool m_direct = false;  // the buffer is there and the stream good
 };
 
 // Makes a stream and its buffer known to the value decoders while a row is
@@ -158,13 +175,18 @@ const t_orcale_ftd* oracle_column(const t_ftd* column) {
   return dynamic_cast<const t_orcale_ftd*>(column);
 }
 
-// Gives a field of a recycled record what a new udb_field(name, size,
-// std::move(value)) would hold. The memory of a small text it held goes to
-// spare, for the next text value.
-void refill(udb_field& field, const std::wstring& name, uint32_t size, ole_variant&& value,
-            std::wstring& spare) {
+// The memory of a small text a field holds goes to spare, for the next
+// text value.
+void keep_text_memory(udb_field& field, std::wstring& spare) {
   if (!field.src.bstrVal.empty() && field.src.bstrVal.str().capacity() <= kSpareTextLength)
     field.src.bstrVal.release_into(spare);
+}
+
+// Gives a field of a recycled record what a new udb_field(name, size,
+// std::move(value)) would hold.
+void refill(udb_field& field, const std::wstring& name, uint32_t size, ole_variant&& value,
+            std::wstring& spare) {
+  keep_text_memory(field, spare);
   field.src = std::move(value.src);
   field.i8 = value.i8;
   field.ui8 = value.ui8;
@@ -173,6 +195,35 @@ void refill(udb_field& field, const std::wstring& name, uint32_t size, ole_varia
   if (field.name != name) field.name = name;
   field.b_flag1 = false;
   field.b_flag2 = false;
+}
+
+// Gives a field the frame of its column, as refill does.
+void frame(udb_field& field, const t_ftd& column) {
+  field.size = static_cast<uint32_t>(std::max(column.size, 0));
+  // Names are short: compared in place rather than through the library.
+  const std::wstring& name = column.name;
+  bool same = field.name.size() == name.size();
+  for (size_t i = 0; same && i < name.size(); ++i) same = field.name[i] == name[i];
+  if (!same) field.name = name;
+  field.b_flag1 = false;
+  field.b_flag2 = false;
+}
+
+// Types read_by_type and get_ole_value give ways of their own.
+bool has_own_reader(int32_t ora_type) {
+  switch (ora_type) {
+    case ora_code::blob:
+    case ora_code::bfile:
+    case ora_code::clob:
+    case ora_code::long_:
+    case ora_code::xmltype:
+    case ora_code::sdo_geometry:
+    case ora_code::binary_float:
+    case ora_code::interval:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // The name a column has in INSERT statements.
@@ -186,9 +237,8 @@ const std::wstring& dump_name_of(const t_ftd& column) {
 const std::vector<ora_dump_reader_th::field_slot>& ora_dump_reader_th::field_slots(
     const udb_schema& schema) {
   const std::vector<t_ftd*>& columns = schema.columns();
-  if (!m_slot_columns.empty() && m_slot_columns == columns && m_slot_names == m_arr_fields)
-    return m_slots;
-  m_slot_names = m_arr_fields;
+  // A change of m_arr_fields comes with forget_field_slots.
+  if (!m_slot_columns.empty() && m_slot_columns == columns) return m_slots;
   m_slot_columns = columns;
   m_slots.assign(m_arr_fields.size(), field_slot());
   std::vector<bool> taken(schema.size(), false);
@@ -210,6 +260,18 @@ const std::vector<ora_dump_reader_th::field_slot>& ora_dump_reader_th::field_slo
         if (const t_orcale_ftd* oracle = oracle_column(schema[i])) {
           slot.ora_type = oracle->ora_type;
           slot.charset_id = oracle->charset_id;
+        }
+        if (!has_own_reader(slot.ora_type)) {
+          const VARTYPE vartype = slot.definition->vartype;
+          const bool national =
+              slot.ora_type == ora_code::nchar || slot.ora_type == ora_code::nvarchar2;
+          slot.quick_vartype = vartype;
+          if (vartype == VT_R8 || vartype == VT_DECIMAL)
+            slot.quick = field_slot::cell::number;
+          else if (vartype == VT_DATE && slot.ora_type == ora_code::date)
+            slot.quick = field_slot::cell::date;
+          else if (vartype == VT_BSTR)
+            slot.quick = national ? field_slot::cell::national_text : field_slot::cell::text;
         }
         break;
       }
@@ -313,6 +375,8 @@ std::unique_ptr<udb_record> ora_dump_reader_th::get_record(std::istream& stream,
 
 bool ora_dump_reader_th::read_values(row_reading& row, const std::vector<field_slot>& slots) {
   const row_limits& limits = row.limits;
+  // Values are read straight into their fields unless their steps are traced.
+  const bool quick = !tk_log_may_pass(tk_log_trace);
   for (size_t k = 0; k < slots.size(); ++k) {
     const field_slot& slot = slots[k];
     tk_log_wmessage(tk_log_detail, L"Processing field #%d: '%s'", static_cast<int>(k),
@@ -361,7 +425,14 @@ bool ora_dump_reader_th::read_values(row_reading& row, const std::vector<field_s
       row.ended = true;
       return true;
     }
+    if (quick && slot.quick != field_slot::cell::general &&
+        slot.definition->vartype == slot.quick_vartype &&
+        read_quick_cell(row, slot, word, position, *(*row.record)[slot.column])) {
+      m_filled[slot.column] = true;
+      continue;
+    }
     ole_variant value = read_cell(row, slot, word, position);
+    row.input.sync();
     if (slot.is_lob() && word != kLongRawData && word != kLongLength && word != kNullValue)
       row.lob_queue.push_back(k);
     if (column == nullptr) continue;
@@ -370,6 +441,67 @@ bool ora_dump_reader_th::read_values(row_reading& row, const std::vector<field_s
            std::move(value), m_spare_text);
     m_filled[c] = true;
   }
+  return true;
+}
+
+std::wstring ora_dump_reader_th::reusable_text(udb_field& field) {
+  std::wstring text;
+  if (!field.src.bstrVal.empty() && field.src.bstrVal.str().capacity() <= kSpareTextLength) {
+    field.src.bstrVal.release_into(text);
+  } else {
+    text.swap(m_spare_text);
+  }
+  return text;
+}
+
+bool ora_dump_reader_th::read_quick_cell(row_reading& row, const field_slot& slot, uint16_t word,
+                                         int64_t position, udb_field& field) {
+  if (word == kNullValue) {
+    keep_text_memory(field, m_spare_text);
+    field.assign_empty();
+    frame(field, *slot.definition);
+    return true;
+  }
+  if ((word & kChunkedMark) != 0) return false;
+  if (slot.quick == field_slot::cell::date && word != 7 && word != 4) return false;
+  if (slot.quick == field_slot::cell::number && word > ora_number::max_length) return false;
+  row.limits.check(position + 2, word);
+  const char* bytes = row.input.take(word);
+  if (bytes == nullptr) return false;
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes);
+  switch (slot.quick) {
+    case field_slot::cell::number: {
+      DECIMAL decimal;
+      bool zero = false;
+      if (ora_number::decode_small(data, word, decimal, zero)) {
+        keep_text_memory(field, m_spare_text);
+        if (zero)
+          field.assign_int(0);
+        else
+          field.assign_decimal(decimal);
+      } else {
+        refill(field, slot.definition->name, 0, ora_number::decode(data, word), m_spare_text);
+      }
+      break;
+    }
+    case field_slot::cell::date: {
+      ole_date date;
+      const bool known = ora_datetime::date(data, word, date);
+      keep_text_memory(field, m_spare_text);
+      if (known)
+        field.assign_date(date);
+      else
+        field.assign_empty();
+      break;
+    }
+    default: {
+      std::wstring text = reusable_text(field);
+      m_reader.get_wstring(bytes, word, slot.quick == field_slot::cell::national_text, text);
+      field.assign_text(std::move(text));
+      break;
+    }
+  }
+  frame(field, *slot.definition);
   return true;
 }
 
@@ -461,6 +593,7 @@ void ora_dump_reader_th::read_lobs(row_reading& row, const std::vector<field_slo
   tk_log_message(tk_log_detail, "BLOBs count (blbs_count)=%d, m_skip_blob_flag=%d",
                  static_cast<int>(row.lob_queue.size()), m_skip_blob_flag);
   if (m_skip_blob_flag != 0) return;
+  row.input.sync();
   if (has_lob_prefix()) {
     row.limits.check(row.input.position(), 2);
     row.input.word();
@@ -488,6 +621,7 @@ void ora_dump_reader_th::clear_unfilled(row_reading& row) {
 }
 
 void ora_dump_reader_th::step_over_row_end(row_reading& row, int64_t& next_pos) {
+  row.input.sync();
   const int64_t after = row.input.position();
   next_pos = after;
   if (after + 2 > row.limits.end) return;

@@ -55,7 +55,9 @@ udb_record* ora_dump_table::get_item1() {
   stream_restorer restore(*m_stream);
   if (row.partition != m_applied_partition) apply_partition(row.partition);
   m_stream->clear();
-  m_stream->rdbuf()->pubseekpos(row.pos, std::ios_base::in);
+  // next leaves the stream on the row already.
+  if (ora_stream_position(*m_stream) != row.pos)
+    m_stream->rdbuf()->pubseekpos(row.pos, std::ios_base::in);
   int64_t last_pos = 0;
   m_record = m_handler->get_record(*m_stream, m_schema, rows_end(row.partition), last_pos);
   m_row_fault = m_handler->take_row_fault();

@@ -43,13 +43,17 @@ bool fits_mantissa(const std::string& digits, unsigned __int128& mantissa) {
   return mantissa >> 96 == 0;
 }
 
-ole_variant decimal_of(unsigned __int128 mantissa, int scale, bool negative) {
+DECIMAL decimal_fields(unsigned __int128 mantissa, int scale, bool negative) {
   DECIMAL value{};
   value.scale = static_cast<uint8_t>(scale);
   value.sign = negative && mantissa != 0 ? DECIMAL_NEG : 0;
   value.Hi32 = static_cast<uint32_t>(mantissa >> 64);
   value.Lo64 = static_cast<uint64_t>(mantissa);
-  return ole_variant(value);
+  return value;
+}
+
+ole_variant decimal_of(unsigned __int128 mantissa, int scale, bool negative) {
+  return ole_variant(decimal_fields(mantissa, scale, negative));
 }
 
 // The DECIMAL mantissa and scale of a number of at most 14 base-100 digits
@@ -171,6 +175,24 @@ ole_variant ora_number::decode(const uint8_t* bytes, size_t length) {
     return decimal_of(mantissa, scale, negative);
   }
   return ole_variant(exact_text(std::move(digits), scale, negative));
+}
+
+bool ora_number::decode_small(const uint8_t* bytes, size_t length, DECIMAL& value, bool& zero) {
+  if (length == 0 || length > max_length || tk_log_may_pass(tk_log_detail)) return false;
+  zero = bytes[0] == kZeroExponent && rest_is_zero(bytes, length);
+  if (zero) return true;
+  const bool negative = bytes[0] < kZeroExponent;
+  size_t end = length;
+  if (negative && bytes[end - 1] == kNegativeTerminator) --end;
+  // One byte, and the infinities FF 65 and 00, take decode's way.
+  if (end < 2 || bytes[0] == 0xFF || bytes[0] == 0) return false;
+  const int exponent = negative ? kNegativeBias - bytes[0] : bytes[0] - kPositiveBias;
+  unsigned __int128 mantissa = 0;
+  int scale = 0;
+  if (!small_decimal(bytes, end, exponent, negative, mantissa, scale)) return false;
+  zero = mantissa == 0;
+  if (!zero) value = decimal_fields(mantissa, scale, negative);
+  return true;
 }
 
 double ora_number::decode_double(const uint8_t* bytes, size_t length) {

@@ -23,6 +23,11 @@ class ora_number {
   // would pass 65 digits. Throws tk_exception (kind 0) "Can't read record.
   // Number error." for a malformed number.
   static ole_variant decode(const uint8_t* bytes, size_t length);
+  // decode's common case without building a value: true when decode gives
+  // the integer 0 (zero set) or a DECIMAL (in value); false when only
+  // decode can tell, or it is to trace its steps. Throws as decode for
+  // digits out of range.
+  static bool decode_small(const uint8_t* bytes, size_t length, DECIMAL& value, bool& zero);
 
   // The double nearest to the number decode reads (0 for none), for the
   // readers that want coordinates rather than exact values. The same

@@ -280,6 +280,28 @@ void run_iconv(iconv_t cd, const char* input, size_t input_bytes, size_t unit_by
   out.finish();
 }
 
+// Widens bytes into out while they are ASCII, eight at a time; false
+// (out unspecified) at the first other byte.
+bool widen_ascii(std::string_view bytes, std::wstring& out) {
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  out.resize(bytes.size());
+  const char* in = bytes.data();
+  wchar_t* to = out.data();
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t eight = 0;
+    std::memcpy(&eight, in + i, sizeof eight);
+    if ((eight & kHighBits) != 0) return false;
+    for (size_t k = 0; k < 8; ++k) to[i + k] = static_cast<wchar_t>(in[i + k]);
+  }
+  for (; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(in[i]);
+    if (byte >= 0x80) return false;
+    to[i] = static_cast<wchar_t>(byte);
+  }
+  return true;
+}
+
 bool decode_720(std::string_view bytes, std::wstring& out) {
   out.clear();
   out.reserve(bytes.size());
@@ -347,14 +369,7 @@ bool decode_code_page(int code_page, std::string_view bytes, std::wstring& out) 
   if (page->ascii_compatible) {
     // Widened in out's own memory, checking as it goes; any other byte
     // takes the converter below, which rewrites out.
-    out.resize(bytes.size());
-    unsigned char seen = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-      const auto byte = static_cast<unsigned char>(bytes[i]);
-      seen |= byte;
-      out[i] = static_cast<wchar_t>(byte);
-    }
-    if (seen < 0x80) return true;
+    if (widen_ascii(bytes, out)) return true;
   }
   if (page->code_page == kCodePage720) return decode_720(bytes, out);
 

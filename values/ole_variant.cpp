@@ -24,6 +24,12 @@ void ole_variant::set_date(const ole_date& value) {
   }
 }
 
+void ole_variant::assign_date(const ole_date& value) {
+  i8 = 0;
+  ui8 = 0;
+  set_date(value);
+}
+
 void ole_variant::set_text(BSTR text) {
   VariantClear(&src);
   src.vt = VT_BSTR;

@@ -96,6 +96,18 @@ class ole_variant {
   // The tag of src.
   VARTYPE get_type() const;
 
+  // --- Replacing the value in place ---------------------------------------
+
+  // Each makes the value exactly what the matching constructor makes, in
+  // this value's own memory: for readers that refill the same fields row
+  // after row. A text the value held is dropped.
+  void assign_empty();
+  void assign_int(int value);
+  void assign_decimal(const DECIMAL& value);
+  void assign_date(const ole_date& value);
+  // As ole_variant(std::wstring&&).
+  void assign_text(std::wstring&& text);
+
   // --- Text and binary storage (ole_variant_storage.cpp) ------------------
 
   // Makes the value VT_BSTR holding the UTF-8 text (undecodable bytes
@@ -224,6 +236,35 @@ inline ole_variant::~ole_variant() {
     tk_log_message(tk_log_trace, "Just before SafeArrayDestroy0");
   }
   // src releases its content itself.
+}
+
+inline void ole_variant::assign_empty() {
+  i8 = 0;
+  ui8 = 0;
+  date = ole_date();
+  VariantClear(&src);
+}
+
+inline void ole_variant::assign_int(int value) {
+  assign_empty();
+  src.lVal = value;
+  src.vt = VT_I4;
+}
+
+inline void ole_variant::assign_decimal(const DECIMAL& value) {
+  assign_empty();
+  // Field by field: the tag overlays the DECIMAL's first two bytes.
+  src.vt = VT_DECIMAL;
+  src.decVal.scale = value.scale;
+  src.decVal.sign = value.sign;
+  src.decVal.Hi32 = value.Hi32;
+  src.decVal.Lo64 = value.Lo64;
+}
+
+inline void ole_variant::assign_text(std::wstring&& text) {
+  assign_empty();
+  src.vt = VT_BSTR;
+  src.bstrVal = BSTR(std::move(text));
 }
 
 // out becomes exactly the count bytes at data (empty for null data).

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "TK/tk_exception.h"
+#include "TK/tk_log.h"
 #include "oracle_dump/t_orcale_ftd.h"
 #include "tests/oracle_dump/rows_fixture.h"
 #include "tests/support/counting_allocator.h"
 #include "tests/support/dumpgen_rows.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -206,7 +208,62 @@ generated_table make_table(const form_case& c, bool compact = false) {
   return table;
 }
 
-class Rows : public rows_test::rows_fixture, public ::testing::WithParamInterface<form_case> {};
+// Everything a field holds, tag and value slots byte for byte.
+std::string field_state(const udb_field& field) {
+  std::string state(field.name.begin(), field.name.end());
+  state += " size " + std::to_string(field.size) + (field.b_flag1 ? " f1" : "") +
+           (field.b_flag2 ? " f2" : "") + " i8 " + std::to_string(field.i8) + " ui8 " +
+           std::to_string(field.ui8);
+  const ole_date& date = field.date;
+  state += " date " + std::to_string(date.type) + " " + std::to_string(date.microseconds) +
+           (date.midnight_as_date ? " m " : " - ") + std::to_string(date.src.wYear) + "-" +
+           std::to_string(date.src.wMonth) + "-" + std::to_string(date.src.wDay) + " " +
+           std::to_string(date.src.wHour) + ":" + std::to_string(date.src.wMinute) + ":" +
+           std::to_string(date.src.wSecond) + "." + std::to_string(date.src.wMilliseconds);
+  unsigned char head[sizeof(DECIMAL)];
+  std::memcpy(head, &field.src.decVal, sizeof head);
+  state += " head " + hex_of(std::string(reinterpret_cast<const char*>(head), sizeof head));
+  const std::wstring& text = field.src.bstrVal.str();
+  state += " text " + std::string(text.begin(), text.end()) + " value " + describe(field);
+  return state;
+}
+
+// The state of every field of every row of table T, and the error that
+// ended the reading ("" for none).
+std::vector<std::string> field_states(udb_recordset& table) {
+  std::vector<std::string> states;
+  try {
+    for (table.reset(); !table.is_eof(); table.next()) {
+      const udb_record* record = table.get_item1();
+      if (record == nullptr) break;
+      for (const udb_field* field : *record) states.push_back(field_state(*field));
+    }
+  } catch (const tk_exception& e) {
+    states.push_back(std::string("error ") + e.what());
+  }
+  return states;
+}
+
+class Rows : public rows_test::rows_fixture, public ::testing::WithParamInterface<form_case> {
+ protected:
+  // The field states of table T of bytes, read quietly and with every
+  // step traced: plain values then go their own way, value by value
+  // through the decoders, where they are otherwise read straight into
+  // their fields.
+  void expect_same_when_traced(const std::string& bytes) {
+    std::vector<std::string> quiet;
+    std::vector<std::string> traced;
+    try {
+      quiet = field_states(*open_table(bytes, L"T"));
+      const test_support::log_capture trace(tk_log_trace);
+      traced = field_states(*open_table(bytes, L"T"));
+    } catch (const tk_exception&) {
+      // A damaged copy may not open at all.
+      return;
+    }
+    EXPECT_EQ(quiet, traced);
+  }
+};
 
 TEST_P(Rows, EveryCellAsWritten) {
   const generated_table generated = make_table(GetParam());
@@ -330,6 +387,21 @@ TEST_P(Rows, DamagedCopiesReadSafely) {
   }
   m_file.reset();
   EXPECT_LE(memory.largest(), size_t{4} << 20);
+}
+
+TEST_P(Rows, SameFieldsWhenTraced) {
+  for (const bool compact : {false, true})
+    expect_same_when_traced(make_table(GetParam(), compact).bytes);
+  // Damaged values fail, and fall back, alike.
+  const generated_table generated = make_table(GetParam(), true);
+  const auto& first = generated.blocks.front();
+  const size_t flip_end = first.rows.size() > 1 ? first.rows[1] : first.end_marker;
+  for (size_t at = first.rows.front(); at < flip_end; ++at) {
+    SCOPED_TRACE("flip at " + std::to_string(at));
+    std::string damaged = generated.bytes;
+    damaged[at] = static_cast<char>(damaged[at] ^ 0xFF);
+    expect_same_when_traced(damaged);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, Rows, ::testing::ValuesIn(kForms),

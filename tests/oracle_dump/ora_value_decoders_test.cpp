@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -136,6 +137,66 @@ TEST_F(Decoders, NumbersExactly) {
   const ole_variant one_and_a_half = decode(VT_DECIMAL, ora_code::number, hex("C1 02 33"));
   EXPECT_EQ(one_and_a_half.src.decVal.Lo64, 150u);
   EXPECT_EQ(one_and_a_half.src.decVal.scale, 2);
+}
+
+// The quick form gives decode's value wherever it answers, and leaves the
+// rest (infinities, long and damaged numbers) to decode.
+TEST(NumberQuickForm, AgreesWithDecode) {
+  const char* const cases[] = {
+      "80",
+      "80 00 00",
+      "80 05",
+      "C1 02",
+      "C2 02 18 2E",
+      "C0 33",
+      "BE 2E 3D",
+      "CB 02",
+      "3E 64 66",
+      "3D 64 4E 38 66",
+      "3E 5F",
+      "3E 66",
+      "00",
+      "FF 65",
+      "C1",
+      // 28 and 30 digits, a tiny fraction, a huge exponent.
+      "CE 0D 23 39 4F 0D 23 39 4F 0D 23 39 4F 0D 23",
+      "CF 0D 23 39 4F 0D 23 39 4F 0D 23 39 4F 0D 23 02",
+      "A0 02",
+      "FE 02",
+      "31 64 66",
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    const std::string bytes = hex(text);
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    DECIMAL quick{};
+    bool zero = false;
+    bool answered = false;
+    try {
+      answered = ora_number::decode_small(data, bytes.size(), quick, zero);
+    } catch (const tk_exception&) {
+      EXPECT_THROW(ora_number::decode(data, bytes.size()), tk_exception);
+      continue;
+    }
+    if (!answered) continue;
+    const ole_variant value = ora_number::decode(data, bytes.size());
+    if (zero) {
+      EXPECT_EQ(value.get_type(), VT_I4);
+      EXPECT_EQ(value.to_string(), "0");
+    } else {
+      ASSERT_EQ(value.get_type(), VT_DECIMAL);
+      EXPECT_EQ(std::memcmp(&value.src.decVal.scale, &quick.scale, sizeof(DECIMAL) - 2), 0);
+    }
+  }
+  // A known form the quick way must answer: the common case it is for.
+  DECIMAL quick{};
+  bool zero = true;
+  const std::string price = hex("C2 02 18 2E");
+  EXPECT_TRUE(ora_number::decode_small(reinterpret_cast<const uint8_t*>(price.data()), price.size(),
+                                       quick, zero));
+  EXPECT_FALSE(zero);
+  EXPECT_EQ(quick.scale, 2);
+  EXPECT_EQ(quick.Lo64, 12345u);
 }
 
 TEST_F(Decoders, NumbersBeyondTheDecimal) {

@@ -120,6 +120,22 @@ TEST(CodePage, EveryPageRoundTripsPrintableAscii) {
   }
 }
 
+// ASCII runs are widened a block at a time: a byte of the page's own
+// upper half anywhere in, or after, such a block still decodes as that page.
+TEST(CodePage, ByteOutsideAsciiAtAnyPlaceOfALongText) {
+  const std::string ascii = "ABCDEFGHIJKLMNOPQRSTU";
+  for (size_t at = 0; at <= ascii.size(); ++at) {
+    SCOPED_TRACE(at);
+    std::string bytes = ascii;
+    bytes.insert(at, 1, '\xE9');
+    std::wstring expected(ascii.begin(), ascii.end());
+    expected.insert(at, 1, L'\u00E9');
+    EXPECT_EQ(decoded(1252, bytes), expected);
+    EXPECT_EQ(decoded(28591, bytes), expected);
+  }
+  EXPECT_EQ(decoded(1252, ascii), std::wstring(ascii.begin(), ascii.end()));
+}
+
 struct decode_case {
   const char* name;
   int code_page;

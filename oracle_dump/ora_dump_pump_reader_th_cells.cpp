@@ -1,0 +1,113 @@
+// The inline cells of a Data Pump row that need no stream: numbers, dates
+// and text, decoded where they lie in the dump's buffer straight into the
+// row's field, whose text memory the next text reuses. Each field ends as
+// the generic way (a decoded ole_variant refilled into the field) leaves it.
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "TK/tk_log.h"
+#include "UDB/udb_record.h"
+#include "oracle_dump/ora_datetime.h"
+#include "oracle_dump/ora_dump_charsets.h"
+#include "oracle_dump/ora_dump_pump_reader_th.h"
+#include "oracle_dump/ora_dump_pump_row.h"
+#include "oracle_dump/ora_dump_reader.h"
+#include "oracle_dump/ora_number.h"
+#include "oracle_dump/pump_cell_decode.h"
+
+namespace {
+
+// Text memory up to this many characters stays with its field.
+constexpr size_t kKeptTextLength = 4000;
+
+// The name, declared size and flags a new udb_field(name, size, value) has.
+// Names are compared inline: they are short, and equal on nearly every row.
+void frame(udb_field& field, const std::wstring& name, uint32_t size) {
+  field.size = size;
+  const size_t length = name.size();
+  bool same = field.name.size() == length;
+  const wchar_t* have = field.name.data();
+  const wchar_t* want = name.data();
+  for (size_t i = 0; same && i < length; ++i) same = have[i] == want[i];
+  if (!same) field.name = name;
+  field.b_flag1 = false;
+  field.b_flag2 = false;
+}
+
+// The field's text memory, for the text that replaces it.
+std::wstring text_memory_of(udb_field& field) {
+  std::wstring text;
+  if (field.src.bstrVal.str().capacity() <= kKeptTextLength) field.src.bstrVal.release_into(text);
+  return text;
+}
+
+// What refilling the field with value gives, apart from the frame.
+void take_value(udb_field& field, ole_variant&& value) {
+  field.src = std::move(value.src);
+  field.i8 = value.i8;
+  field.ui8 = value.ui8;
+  field.date = value.date;
+}
+
+}  // namespace
+
+bool ora_dump_pump_reader_th::read_inline_cell(row_state& row, const column_info& info,
+                                               uint32_t size, uint32_t declared) {
+  // Traced steps take the generic way, which logs them.
+  if (info.kind == pump_cell_kind::other || !row.in.good() || tk_log_may_pass(tk_log_trace))
+    return false;
+  if (info.kind != pump_cell_kind::text && !pump_cell_fits(info.kind, size)) return false;
+  const char* bytes = row.buffer.peek(size);
+  if (bytes == nullptr) return false;
+  row.buffer.consume(size);
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes);
+  udb_field& field = *(*row.record)[row.column];
+  switch (info.kind) {
+    case pump_cell_kind::text: {
+      std::wstring text = text_memory_of(field);
+      const int decoding = info.national ? m_reader.get_nchar_set() : m_reader.get_char_set();
+      if (decoding != cp_utf8 || !pump_widen_ascii(bytes, size, text))
+        m_reader.get_wstring(bytes, size, info.national, text);
+      field.assign_text(std::move(text));
+      break;
+    }
+    case pump_cell_kind::number: {
+      DECIMAL decimal;
+      bool zero = false;
+      if (!ora_number::decode_small(data, size, decimal, zero))
+        take_value(field, ora_number::decode(data, size));
+      else if (zero)
+        field.assign_int(0);
+      else
+        field.assign_decimal(decimal);
+      break;
+    }
+    case pump_cell_kind::date: {
+      ole_date date;
+      if (ora_datetime::date(data, size, date))
+        field.assign_date(date);
+      else
+        field.assign_empty();
+      break;
+    }
+    default:
+      take_value(field, pump_cell_value(info.kind, info.definition->vartype, data, size));
+      break;
+  }
+  frame(field, info.definition->name, declared);
+  ++row.column;
+  return true;
+}
+
+void ora_dump_pump_reader_th::add_empty(row_state& row) {
+  const t_ftd* definition = row.definition(row.column);
+  if (definition == nullptr) {
+    add_field(row, 0, ole_variant());
+    return;
+  }
+  udb_field& field = *(*row.record)[row.column];
+  field.assign_empty();
+  frame(field, definition->name, static_cast<uint32_t>(std::max(definition->size, 0)));
+  ++row.column;
+}

@@ -1,0 +1,79 @@
+// Inline Data Pump cells from the dump's bytes.
+#include "oracle_dump/pump_cell_decode.h"
+
+#include <cstring>
+
+#include "TK/tk_exception.h"
+#include "TK/tk_log.h"
+#include "oracle_dump/ora_datetime.h"
+#include "oracle_dump/ora_number.h"
+#include "oracle_dump/t_orcale_ftd.h"
+
+namespace {
+
+constexpr size_t kDateLength = 7;
+constexpr size_t kPureDateLength = 4;
+
+}  // namespace
+
+pump_cell_kind pump_cell_kind_of(VARTYPE vartype, int32_t ora_type) {
+  switch (vartype) {
+    case VT_I1:
+    case VT_I2:
+    case VT_I4:
+    case VT_I8:
+      return pump_cell_kind::integer;
+    case VT_R8:
+    case VT_DECIMAL:
+      return ora_type == ora_code::binary_float ? pump_cell_kind::other : pump_cell_kind::number;
+    case VT_DATE:
+      return ora_type == ora_code::date ? pump_cell_kind::date : pump_cell_kind::other;
+    case VT_BSTR:
+      return ora_type == ora_code::interval ? pump_cell_kind::other : pump_cell_kind::text;
+    default:
+      return pump_cell_kind::other;
+  }
+}
+
+bool pump_cell_fits(pump_cell_kind kind, size_t length) {
+  switch (kind) {
+    case pump_cell_kind::number:
+    case pump_cell_kind::integer:
+      return length <= ora_number::max_length;
+    case pump_cell_kind::date:
+      return length == kDateLength || length == kPureDateLength;
+    default:
+      return false;
+  }
+}
+
+ole_variant pump_cell_value(pump_cell_kind kind, VARTYPE vartype, const uint8_t* bytes,
+                            size_t length) {
+  if (kind == pump_cell_kind::date) return ora_datetime::date(bytes, length);
+  ole_variant value = ora_number::decode(bytes, length);
+  if (kind != pump_cell_kind::integer) return value;
+  // A value beyond the column's range stays exact, for the writer to refuse
+  // its row.
+  ole_variant narrowed = value;
+  try {
+    ora_number::to_integer(narrowed, vartype);
+  } catch (const ole_cast_exception&) {
+    tk_log_message(tk_log_trace, "A number beyond its integer column is kept as read");
+    return value;
+  }
+  return narrowed;
+}
+
+bool pump_widen_ascii(const char* bytes, size_t length, std::wstring& out) {
+  const void* zero = length > 0 ? std::memchr(bytes, '\0', length) : nullptr;
+  const size_t count =
+      zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - bytes) : length;
+  if (count == 0) return false;
+  unsigned char any = 0;
+  for (size_t i = 0; i < count; ++i) any |= static_cast<unsigned char>(bytes[i]);
+  if (any >= 0x80) return false;
+  out.resize(count);
+  wchar_t* to = out.data();
+  for (size_t i = 0; i < count; ++i) to[i] = static_cast<unsigned char>(bytes[i]);
+  return true;
+}
