@@ -22,17 +22,16 @@
 #include <functional>
 #include <memory>
 #include <random>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "TK/tk_exception.h"
 #include "UDB/udb_recordset.h"
-#include "agent/tarnbeck_main.h"
+#include "bench/dump_file_writer.h"
 #include "bench/ratio_reporter.h"
 #include "bench/raw_read.h"
 #include "bench/rows_support.h"
+#include "bench/tarnbeck_support.h"
 #include "oracle_dump/ora_dump_file.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "tests/support/dumpgen_rows.h"
@@ -48,7 +47,6 @@ constexpr uint32_t kDocRows = 300;
 constexpr size_t kClobChars = 20000;
 constexpr size_t kBlobBytes = size_t{64} << 10;
 constexpr uint64_t kMinimumSize = uint64_t{100} << 20;
-constexpr size_t kFlushAt = size_t{4} << 20;
 
 namespace fs = std::filesystem;
 
@@ -82,57 +80,8 @@ std::string doc_row(uint32_t n, const std::string& clob, const std::string& blob
                       {dumpgen::lob_sized(clob, 8132), dumpgen::lob_sized(blob, 8132)});
 }
 
-// Writes a dump table by table: statements through dumpgen's writer, rows
-// streamed straight to the file so that the dump is never held whole.
-class dump_file_writer {
- public:
-  explicit dump_file_writer(const fs::path& path)
-      : m_out(path, std::ios::binary), m_writer(dumpgen::header_for(kForm)) {
-    m_writer.connect("BENCH");
-  }
-
-  void table(const std::string& name, const std::string& columns, const std::string& names,
-             const std::vector<dumpgen::column_descriptor>& descriptors, uint32_t rows,
-             const std::function<std::string(uint32_t)>& make_row) {
-    m_writer.table_marker(name);
-    m_writer.create_table(name, columns, "USERS");
-    m_writer.insert(name, names);
-    m_writer.raw(dumpgen::descriptor_block(kForm, descriptors));
-    flush();
-    std::string block;
-    for (uint32_t n = 0; n < rows; ++n) {
-      block += make_row(n);
-      if (block.size() >= kFlushAt || n + 1 == rows) {
-        m_out.write(block.data(), static_cast<std::streamsize>(block.size()));
-        block.clear();
-      }
-    }
-    m_writer.raw(std::string("\xFF\xFF\n", 3));
-    m_writer.end_table();
-  }
-
-  void finish() {
-    m_writer.exit_trailer();
-    flush();
-    m_out.close();
-    if (!m_out) throw std::runtime_error("cannot write the benchmark dump");
-  }
-
- private:
-  // The writer's bytes not written yet.
-  void flush() {
-    const std::string& bytes = m_writer.bytes();
-    m_out.write(bytes.data() + m_flushed, static_cast<std::streamsize>(bytes.size() - m_flushed));
-    m_flushed = bytes.size();
-  }
-
-  std::ofstream m_out;
-  dumpgen::statement_writer m_writer;
-  size_t m_flushed = 0;
-};
-
 void write_mixed_dump(const fs::path& path) {
-  dump_file_writer out(path);
+  bench_support::dump_file_writer out(path, kForm);
   out.table("ORDERS",
             "\"ID\" NUMBER, \"NAME\" VARCHAR2(30), \"CREATED\" DATE, \"AMOUNT\" NUMBER(10, 2), "
             "\"UPDATED\" TIMESTAMP (6), \"CODE\" CHAR(10)",
@@ -178,15 +127,6 @@ uint64_t read_every_row(const fs::path& path) {
       ++rows;
     }
   }
-  return rows;
-}
-
-// The sum of the "(N records)" of tarnbeck's progress lines.
-uint64_t converted_rows(const std::string& progress) {
-  static const std::regex line(R"(\(([0-9]+) records\)\n)");
-  uint64_t rows = 0;
-  for (std::sregex_iterator it(progress.begin(), progress.end(), line), end; it != end; ++it)
-    rows += std::stoull((*it)[1]);
   return rows;
 }
 
@@ -284,28 +224,25 @@ void rows(benchmark::State& state, const bench_inputs::input& in) {
     if (read_every_row(in.path) != in.rows) state.SkipWithError("the rows changed");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(in.path)));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * in.rows));
 }
 
 void convert(benchmark::State& state, const bench_inputs::input& in) {
-  std::vector<std::string> words = {"tarnbeck", "--dump", "--src=" + in.path.string(),
-                                    "--dest=" + inputs().script().string()};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  const std::vector<std::string> options = {"--dump", "--src=" + in.path.string(),
+                                            "--dest=" + inputs().script().string()};
   for (auto _ : state) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = tarnbeck_main(static_cast<int>(words.size()), argv.data(), out, err);
-    if (code != 0 || !err.str().empty()) {
-      state.SkipWithError(("tarnbeck failed: " + out.str() + err.str()).c_str());
+    const bench_support::tarnbeck_run run = bench_support::run_tarnbeck(options);
+    if (run.exit_code != 0 || !run.err.empty()) {
+      state.SkipWithError(("tarnbeck failed: " + run.out + run.err).c_str());
       break;
     }
-    if (converted_rows(out.str()) != in.rows) {
+    if (bench_support::converted_rows(run.out) != in.rows) {
       state.SkipWithError("the conversion did not write every row");
       break;
     }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(in.path)));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * in.rows));
 }
 
 }  // namespace

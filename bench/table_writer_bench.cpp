@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +29,7 @@
 #include "UDB/udb_record.h"
 #include "UDB/udb_schema.h"
 #include "bench/sql_workload.h"
+#include "bench/throughput_reporter.h"
 
 namespace {
 
@@ -197,41 +197,6 @@ BENCHMARK(BM_client_narrow)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 BENCHMARK(BM_writer_blob)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_client_blob)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// Remembers the wall time per iteration and the work counters of each run.
-class throughput_reporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-      double work = 0;
-      if (const auto rows = run.counters.find("rows"); rows != run.counters.end())
-        work = rows->second.value;
-      if (const auto bytes = run.counters.find("bytes"); bytes != run.counters.end())
-        work = bytes->second.value / 1e6;
-      if (seconds > 0) rates[run.benchmark_name()] = work / seconds;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> rates;
-};
-
-// The rate of the run whose name starts with the benchmark's name.
-std::optional<double> rate_of(const throughput_reporter& reporter, const std::string& name) {
-  for (const auto& [run, rate] : reporter.rates)
-    if (run.rfind(name, 0) == 0) return rate;
-  return std::nullopt;
-}
-
-void print_pair(const throughput_reporter& reporter, const std::string& mine,
-                const std::string& reference, const char* unit) {
-  const std::optional<double> m = rate_of(reporter, mine);
-  const std::optional<double> r = rate_of(reporter, reference);
-  if (!m || !r || *r <= 0) return;
-  std::printf("%s: %.1f %s; %s: %.1f %s; ratio %.3f\n", mine.c_str(), *m, unit, reference.c_str(),
-              *r, unit, *m / *r);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -257,10 +222,10 @@ int main(int argc, char** argv) {
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  throughput_reporter reporter;
+  bench_support::throughput_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  print_pair(reporter, "BM_writer_narrow", "BM_client_narrow", "rows/s");
-  print_pair(reporter, "BM_writer_blob", "BM_client_blob", "MB/s");
+  reporter.print_pair("BM_writer_narrow", "BM_client_narrow", "rows/s");
+  reporter.print_pair("BM_writer_blob", "BM_client_blob", "MB/s");
   benchmark::Shutdown();
 
   g_database.reset();
