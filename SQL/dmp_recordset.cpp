@@ -2,6 +2,7 @@
 #include "SQL/dmp_recordset.h"
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "SQL/dmp_database.h"
@@ -57,6 +58,8 @@ dmp_recordset::dmp_recordset(dmp_output& output, dmp_database* database, const s
          tk_ucs2_to_utf8(quoted ? sql_engine::quote_name(column->name) : column->name)});
     m_schema.push_back(m_columns.back().definition.get());
   }
+  // A row has a cell for a column at most.
+  m_cells.resize(m_columns.size());
 }
 
 dmp_recordset::~dmp_recordset() {
@@ -71,21 +74,70 @@ dmp_recordset::~dmp_recordset() {
 
 void dmp_recordset::write_append_buffer() {
   tk_log_message(tk_log_detail, "Run SQL query: [%s]", m_append_buffer.c_str());
-  std::string statement;
-  statement.swap(m_append_buffer);
-  m_output.write(statement);
+  // The statement is gone even when a write fails (the output's failure
+  // sticks), and its memory serves the next one.
+  struct emptied {
+    std::string& text;
+    ~emptied() { text.clear(); }
+  } statement{m_append_buffer};
+  m_output.write(m_append_buffer);
   m_output.write(";");
   m_output.write(m_options.line_break());
 }
 
+namespace {
+
+// Whether the row may be larger than kBigRow: a bound on get_total_size
+// that reads no text (a character counts two UTF-16 units at most), so that
+// only rows near the limit pay for the exact count. types gets the type of
+// every field (VT_EMPTY for a missing one).
+bool may_be_big(const udb_record& row, std::vector<VARTYPE>& types) {
+  types.resize(row.size());
+  uint64_t bound = 0;
+  bool missing = false;
+  for (size_t f = 0; f < row.size(); ++f) {
+    const udb_field* field = row[f];
+    // get_total_size reports a missing field.
+    missing = missing || field == nullptr;
+    const VARTYPE type = field != nullptr ? field->get_type() : VT_EMPTY;
+    types[f] = type;
+    if (type == VT_EMPTY) continue;
+    if (type == VT_BSTR) {
+      bound += 2 * uint64_t{field->src.bstrVal.length()};
+    } else {
+      // get_size without asking for the type again: arrays count their
+      // elements, everything else has its declared size.
+      const VARTYPE held = field->src.vt;
+      const bool array = held == VT_SAFEARRAY || held == VT_BLOB || held == (VT_ARRAY | VT_UI1);
+      bound += array ? field->get_size() : field->size;
+    }
+  }
+  return missing || bound > kBigRow;
+}
+
+// dmp_is_large for a field of the type, without measuring texts far below
+// the limit.
+bool is_large(const udb_field& field, VARTYPE type) {
+  if (type == VT_BSTR) {
+    if (2 * field.src.bstrVal.length() <= dmp_large_value_size) return false;
+  } else if (type != VT_BLOB && type != (VT_ARRAY | VT_UI1)) {
+    return false;
+  }
+  return dmp_is_large(field);
+}
+
+}  // namespace
+
 void dmp_recordset::append_record(udb_record& row) {
-  const uint32_t size = row.get_total_size();
   tk_log_message(tk_log_detail, "dmp_recordset::append_record");
-  tk_log_message(tk_log_detail, "record size=%u", size);
-  if (size > kBigRow) {
-    tk_log_message(tk_log_user, "Row is too big (%u bytes), swtich to slow_append", size);
-    m_fast_insert = false;
-    if (!m_append_buffer.empty()) write_append_buffer();
+  if (may_be_big(row, m_field_types)) {
+    const uint32_t size = row.get_total_size();
+    tk_log_message(tk_log_detail, "record size=%u", size);
+    if (size > kBigRow) {
+      tk_log_message(tk_log_user, "Row is too big (%u bytes), swtich to slow_append", size);
+      m_fast_insert = false;
+      if (!m_append_buffer.empty()) write_append_buffer();
+    }
   }
   if (m_fast_insert) {
     fast_append(row);
@@ -120,29 +172,29 @@ void dmp_recordset::match_fields(const udb_record& row) {
   }
 }
 
-const udb_field* dmp_recordset::field_for(const udb_record& row, size_t i) {
-  match_fields(row);
+const udb_field* dmp_recordset::matched_field(const udb_record& row, size_t i) const {
   const long f = m_field_of_column[i];
   return f >= 0 ? row[static_cast<size_t>(f)] : nullptr;
 }
 
-std::vector<dmp_recordset::cell> dmp_recordset::cells_by_column(const udb_record& row) {
-  std::vector<cell> cells;
+void dmp_recordset::cells_by_column(const udb_record& row) {
+  match_fields(row);
+  m_cell_count = 0;
   for (size_t i = 0; i < m_columns.size(); ++i) {
-    const udb_field* field = field_for(row, i);
+    const udb_field* field = matched_field(row, i);
     if (field == nullptr) {
       tk_log_wmessage(tk_log_detail, L"Field %s not found", m_columns[i].source_name.c_str());
       throw structure_error();
     }
-    cells.push_back({i, field});
+    add_cell({i, field, m_field_types[static_cast<size_t>(m_field_of_column[i])]});
   }
-  return cells;
 }
 
-std::vector<dmp_recordset::cell> dmp_recordset::cells_by_field(const udb_record& row) const {
+void dmp_recordset::cells_by_field(const udb_record& row) {
   tk_log_message(tk_log_detail, "Size of record is less than size of schema");
-  std::vector<cell> cells;
-  for (const udb_field* field : row) {
+  m_cell_count = 0;
+  for (size_t f = 0; f < row.size(); ++f) {
+    const udb_field* field = row[f];
     size_t column = 0;
     while (column < m_columns.size() && m_columns[column].source_name != field->get_name())
       ++column;
@@ -156,15 +208,14 @@ std::vector<dmp_recordset::cell> dmp_recordset::cells_by_field(const udb_record&
       tk_log_wmessage(tk_log_trace, L"Field %s not found", field->get_name().c_str());
       throw structure_error();
     }
-    cells.push_back({column, field});
+    add_cell({column, field, m_field_types[f]});
   }
-  return cells;
 }
 
-void dmp_recordset::check_charsets(const std::vector<cell>& cells) const {
+void dmp_recordset::check_charsets() const {
   std::string lost;
-  for (const cell& c : cells) {
-    if (c.field->get_type() != VT_BSTR || !m_columns[c.column].check.is_checked()) continue;
+  for (const cell& c : cells()) {
+    if (c.type != VT_BSTR || !m_columns[c.column].check.is_checked()) continue;
     const std::optional<wchar_t> lacking =
         m_columns[c.column].check.first_lacking(c.field->src.bstrVal.str());
     if (!lacking) continue;
@@ -181,84 +232,108 @@ void dmp_recordset::check_charsets(const std::vector<cell>& cells) const {
   throw tk_exception("The row is not written: " + lost + ".", tk_continuable);
 }
 
-std::string dmp_recordset::statement_head(const std::vector<cell>& cells) const {
-  std::string head = "INSERT INTO " + m_quoted_table + "(";
-  for (size_t i = 0; i < cells.size(); ++i) {
-    if (i > 0) head += ", ";
-    head += m_columns[cells[i].column].quoted_name;
+const std::string& dmp_recordset::statement_head() {
+  const std::span<const cell> row = cells();
+  bool same = m_head_columns.size() == row.size() && !m_head.empty();
+  for (size_t i = 0; same && i < row.size(); ++i) same = m_head_columns[i] == row[i].column;
+  if (same) return m_head;
+  m_head_columns.clear();
+  m_head = "INSERT INTO " + m_quoted_table + "(";
+  for (size_t i = 0; i < row.size(); ++i) {
+    if (i > 0) m_head += ", ";
+    m_head += m_columns[row[i].column].quoted_name;
+    m_head_columns.push_back(row[i].column);
   }
-  head += ")";
-  return head;
+  m_head += ")";
+  return m_head;
 }
 
-std::vector<std::string> dmp_recordset::literals(const std::vector<cell>& cells) const {
-  std::vector<std::string> texts;
-  texts.reserve(cells.size());
-  for (const cell& c : cells) {
-    if (dmp_is_large(*c.field)) {
-      texts.emplace_back();
+void dmp_recordset::append_literals() {
+  m_large.clear();
+  m_literals.clear();
+  for (size_t i = 0; i < m_cell_count; ++i) {
+    if (i > 0) m_row += ", ";
+    const cell& c = m_cells[i];
+    if (is_large(*c.field, c.type)) {
+      m_large.push_back({m_row.size(), i});
     } else {
-      texts.push_back(dmp_script_literal(
-          get_fld_append_str(c.field, m_columns[c.column].definition.get(), false)));
+      const size_t start = m_row.size();
+      append_fld_str(m_row, *c.field, c.type, *m_columns[c.column].definition);
+      m_literals.push_back({start, m_row.size()});
     }
   }
-  return texts;
+  if (m_literals.empty()) return;
+  const size_t from = m_literals.front().first;
+  if (std::memchr(m_row.data() + from, '\r', m_row.size() - from) == nullptr) return;
+  // Rare: the literals that hold a CR take it as a script holds it, the last
+  // first so that the places of the others stay valid.
+  for (auto literal = m_literals.rbegin(); literal != m_literals.rend(); ++literal) {
+    const auto [start, end] = *literal;
+    if (std::memchr(m_row.data() + start, '\r', end - start) == nullptr) continue;
+    const std::string text = dmp_script_literal(m_row.substr(start, end - start));
+    m_row.replace(start, end - start, text);
+    for (auto& [at, i] : m_large)
+      if (at >= end) at += text.size() - (end - start);
+  }
 }
 
-void dmp_recordset::write_values(const std::vector<cell>& cells,
-                                 const std::vector<std::string>& texts) {
-  for (size_t i = 0; i < cells.size(); ++i) {
-    if (i > 0) m_output.write(", ");
-    if (dmp_is_large(*cells[i].field)) {
-      dmp_write_large(m_output, *cells[i].field, *m_columns[cells[i].column].definition);
-    } else {
-      m_output.write(texts[i]);
-    }
+void dmp_recordset::write_row() {
+  size_t written = 0;
+  for (const auto& [at, i] : m_large) {
+    m_output.write(std::string_view(m_row).substr(written, at - written));
+    dmp_write_large(m_output, *m_cells[i].field, *m_columns[m_cells[i].column].definition);
+    written = at;
   }
-  m_output.write(")");
+  m_output.write(std::string_view(m_row).substr(written));
 }
 
 void dmp_recordset::slow_append(udb_record& row) {
   tk_log_message(tk_log_detail, "dmp_recordset::slow_append");
   // Everything that can refuse the row is settled before its first byte.
-  const std::vector<cell> cells =
-      row.size() < m_columns.size() ? cells_by_field(row) : cells_by_column(row);
-  check_charsets(cells);
-  const std::vector<std::string> texts = literals(cells);
-  m_output.write(statement_head(cells));
-  m_output.write(" \nVALUES (");
-  write_values(cells, texts);
-  m_output.write(";");
-  m_output.write(m_options.line_break());
+  if (row.size() < m_columns.size()) {
+    cells_by_field(row);
+  } else {
+    cells_by_column(row);
+  }
+  check_charsets();
+  statement_head();
+  m_row.clear();
+  m_row += " \nVALUES (";
+  append_literals();
+  m_row += ");";
+  m_row += m_options.line_break();
+  m_output.write(m_head);
+  write_row();
 }
 
 void dmp_recordset::fast_append(udb_record& row) {
   tk_log_message(tk_log_detail, "dmp_recordset::fast_append");
-  std::vector<cell> cells;
+  match_fields(row);
+  m_cell_count = 0;
   if (m_append_buffer.empty()) {
     // The first row of a statement chooses its columns.
     tk_log_message(tk_log_detail, "Initialize new query...");
     m_working.clear();
     for (size_t i = 0; i < m_columns.size(); ++i) {
-      const udb_field* field = field_for(row, i);
+      const udb_field* field = matched_field(row, i);
       if (field == nullptr) {
         tk_log_message(tk_log_trace, "1st time => reduce schema");
         continue;
       }
       m_working.push_back(i);
-      cells.push_back({i, field});
+      add_cell({i, field, m_field_types[static_cast<size_t>(m_field_of_column[i])]});
     }
   } else {
     for (const size_t i : m_working) {
-      const udb_field* field = field_for(row, i);
+      const udb_field* field = matched_field(row, i);
       if (field == nullptr) {
         tk_log_wmessage(tk_log_trace, L"Field %s not found", m_columns[i].source_name.c_str());
         throw migration_error();
       }
-      cells.push_back({i, field});
+      add_cell({i, field, m_field_types[static_cast<size_t>(m_field_of_column[i])]});
     }
   }
-  for (const cell& c : cells) {
+  for (const cell& c : cells()) {
     // A row with a large value is larger than a multi-row statement takes
     // (append_record has switched to one statement per row); should one
     // come here anyway, it still gets a statement of its own.
@@ -268,21 +343,14 @@ void dmp_recordset::fast_append(udb_record& row) {
       return;
     }
   }
-  check_charsets(cells);
-  const std::vector<std::string> texts = literals(cells);
-  std::string text;
-  if (m_append_buffer.empty()) {
-    text = statement_head(cells) + " VALUES(";
-  } else {
-    text = ", (";
-  }
-  for (size_t i = 0; i < texts.size(); ++i) {
-    if (i > 0) text += ", ";
-    text += texts[i];
-  }
-  text += ")";
+  check_charsets();
+  m_row.clear();
+  m_row += m_append_buffer.empty() ? " VALUES(" : ", (";
+  append_literals();
+  m_row += ")";
   tk_log_message(tk_log_detail, "*** FAST INSERT MODE ***");
-  m_append_buffer += text;
+  if (m_append_buffer.empty()) m_append_buffer += statement_head();
+  m_append_buffer += m_row;
   if (m_append_buffer.size() > kStatementLimit) {
     write_append_buffer();
     tk_log_message(tk_log_detail, "Cleaning append_buffer...");

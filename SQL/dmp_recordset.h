@@ -23,7 +23,9 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SQL/dump_options.h"
@@ -64,31 +66,36 @@ class dmp_recordset : public udb_recordset {
   struct cell {
     size_t column;
     const udb_field* field;
+    VARTYPE type;  // the field's
   };
 
   void slow_append(udb_record& row);
   void fast_append(udb_record& row);
-  // The cells of every column whose field the row has; a missing one throws
+  // m_cells: every column whose field the row has; a missing one throws
   // the structure error.
-  std::vector<cell> cells_by_column(const udb_record& row);
-  // The cells of the row's fields in row order, for a row with fewer fields
+  void cells_by_column(const udb_record& row);
+  // m_cells: the row's fields in row order, for a row with fewer fields
   // than columns.
-  std::vector<cell> cells_by_field(const udb_record& row) const;
-  // The row's field for column i, or null.
-  const udb_field* field_for(const udb_record& row, size_t i);
+  void cells_by_field(const udb_record& row);
   // Matches the row's fields to the columns unless the previous row had the
   // same field names: the rows of one table nearly always do.
   void match_fields(const udb_record& row);
+  // The row's field for column i by the last match, or null.
+  const udb_field* matched_field(const udb_record& row, size_t i) const;
   // Throws the kind-0 error for a row whose text values hold characters
   // their columns' character sets lack.
-  void check_charsets(const std::vector<cell>& cells) const;
-  // "INSERT INTO t(a, b)".
-  std::string statement_head(const std::vector<cell>& cells) const;
-  // The literal of each cell; empty for a large value, written later.
-  std::vector<std::string> literals(const std::vector<cell>& cells) const;
-  // Writes the values between parentheses, streaming large ones.
-  void write_values(const std::vector<cell>& cells, const std::vector<std::string>& texts);
+  void check_charsets() const;
+  // "INSERT INTO t(a, b)" for the columns of m_cells, built again only
+  // when they change.
+  const std::string& statement_head();
+  // Appends the literals of m_cells to m_row, separated by ", ", and notes
+  // in m_large where each large value goes.
+  void append_literals();
+  // Writes m_row with the large values streamed into their places.
+  void write_row();
   void write_append_buffer();
+  void add_cell(const cell& c) { m_cells[m_cell_count++] = c; }
+  std::span<const cell> cells() const { return {m_cells.data(), m_cell_count}; }
 
   dmp_output& m_output;
   const dump_options& m_options;
@@ -99,4 +106,13 @@ class dmp_recordset : public udb_recordset {
   std::vector<size_t> m_working;              // the columns of the open statement
   std::vector<std::wstring> m_matched_names;  // the field names of the last match
   std::vector<long> m_field_of_column;        // its field position per column, -1: none
+  // The row being written; kept between rows so that their memory is reused.
+  std::vector<VARTYPE> m_field_types;  // of its fields, in row order
+  std::vector<cell> m_cells;           // one for each column, the first m_cell_count in use
+  size_t m_cell_count = 0;
+  std::string m_row;                                  // its text
+  std::vector<std::pair<size_t, size_t>> m_large;     // position in m_row and cell of large values
+  std::vector<std::pair<size_t, size_t>> m_literals;  // start and end in m_row of the others
+  std::vector<size_t> m_head_columns;                 // the columns m_head names
+  std::string m_head;
 };

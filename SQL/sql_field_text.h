@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/oleaut_types.h"
+
 class t_ftd;
 class udb_field;
 
@@ -34,3 +36,11 @@ bool sql_is_bound_value(const udb_field& field);
 // udb_value_out_of_range. A null field or column is an internal error.
 std::string get_fld_append_str(const udb_field* field, const t_ftd* column,
                                bool placeholder_allowed);
+// Appends get_fld_append_str's text to out, building no string of its own
+// for the common values (numbers, dates, texts and NULL). On an error out
+// is left as it was.
+void append_fld_str(std::string& out, const udb_field* field, const t_ftd* column,
+                    bool placeholder_allowed);
+// The same without placeholders, for a field whose type (field.get_type())
+// the caller has read already.
+void append_fld_str(std::string& out, const udb_field& field, VARTYPE type, const t_ftd& column);

@@ -44,20 +44,47 @@ void cut_meridiem(std::string& text) {
   }
 }
 
-// Appends value in decimal with at least width digits, as "%0*d" prints
-// it.
-void append_padded(std::string& text, int value, int width) {
+// The two digits of every number below 100.
+struct digit_pairs {
+  char digits[200];
+  constexpr digit_pairs() : digits() {
+    for (int i = 0; i < 100; ++i) {
+      digits[2 * i] = static_cast<char>('0' + i / 10);
+      digits[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+constexpr digit_pairs kPairs;
+
+// Writes value in decimal with at least width digits, as "%0*d" prints
+// it, and returns the end.
+char* put_padded_slowly(char* out, int value, int width) {
   char digits[16];
   const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
   const int length = static_cast<int>(end.ptr - digits);
+  const char* first = digits;
   if (value < 0) {
-    text += '-';
-    text.append(static_cast<size_t>(std::max(0, width - length)), '0');
-    text.append(digits + 1, end.ptr);
-    return;
+    *out++ = '-';
+    ++first;
   }
-  text.append(static_cast<size_t>(std::max(0, width - length)), '0');
-  text.append(digits, end.ptr);
+  out = std::fill_n(out, std::max(0, width - length), '0');
+  return std::copy(first, static_cast<const char*>(end.ptr), out);
+}
+
+// put_padded_slowly, two digits at a time for the values every field of a
+// valid date has; inlined, so that each width unrolls.
+template <int width>
+inline char* put_padded(char* out, int value) {
+  static_assert(width > 0 && width <= 6);
+  static constexpr int kLimits[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  if (value < 0 || value >= kLimits[width]) return put_padded_slowly(out, value, width);
+  char* p = out + width;
+  for (int left = width; left >= 2; left -= 2, value /= 100) {
+    p -= 2;
+    std::memcpy(p, kPairs.digits + 2 * (value % 100), 2);
+  }
+  if constexpr (width % 2 == 1) *out = static_cast<char>('0' + value);
+  return out + width;
 }
 
 std::wstring widen_ascii(const std::string& text) { return std::wstring(text.begin(), text.end()); }
@@ -357,47 +384,56 @@ void ole_date::refine_type() {
   }
 }
 
-std::string ole_date::format(int precision, bool wide) const {
+void ole_date::append_format(std::string& text, int precision, bool wide) const {
   static constexpr const char* announcements[] = {"", "printing datetime...", "printing date...",
                                                   "printing time..."};
-  if (type < date_and_time || type > pure_time) return std::string();
+  if (type < date_and_time || type > pure_time) return;
   if (!wide) tk_log_message(tk_log_detail, "%s", announcements[type]);
   // Every row's date passes here: the fields are written digit by digit
-  // into one string.
-  std::string text;
-  text.reserve(26);
+  // into a buffer that takes the widest of them (a 5-digit year, an
+  // 11-character fraction), appended once.
+  char buffer[64];
+  char* p = buffer;
   if (type == pure_time) {
-    if (!wide) text = "0000-00-00 ";
+    if (!wide) p = std::copy_n("0000-00-00 ", 11, p);
   } else {
-    append_padded(text, src.wYear, 4);
-    text += '-';
-    append_padded(text, src.wMonth, 2);
-    text += '-';
-    append_padded(text, src.wDay, 2);
+    p = put_padded<4>(p, src.wYear);
+    *p++ = '-';
+    p = put_padded<2>(p, src.wMonth);
+    *p++ = '-';
+    p = put_padded<2>(p, src.wDay);
     if (type == pure_date || (type == date_and_time && is_midnight() && midnight_as_date)) {
-      return text;
+      text.append(buffer, static_cast<size_t>(p - buffer));
+      return;
     }
-    text += ' ';
+    *p++ = ' ';
   }
   const bool traced = type == date_and_time;
-  append_padded(text, src.wHour % 24, 2);
-  text += ':';
-  append_padded(text, src.wMinute, 2);
-  text += ':';
-  append_padded(text, src.wSecond, 2);
+  p = put_padded<2>(p, src.wHour % 24);
+  *p++ = ':';
+  p = put_padded<2>(p, src.wMinute);
+  *p++ = ':';
+  p = put_padded<2>(p, src.wSecond);
   if (precision == 0 || (microseconds == 0 && src.wMilliseconds == 0)) {
     if (traced && wide) tk_log_message(tk_log_detail, "Date has no fraction");
   } else if (precision == 6 && microseconds != 0) {
     if (traced) tk_log_message(tk_log_detail, "Date has microseconds");
-    text += '.';
-    append_padded(text, microseconds, 6);
+    *p++ = '.';
+    p = put_padded<6>(p, microseconds);
   } else {
     if (traced) {
       tk_log_message(tk_log_detail, wide ? "Date has wMilliseconds" : "Date has src.wMilliseconds");
     }
-    text += '.';
-    append_padded(text, src.wMilliseconds, 3);
+    *p++ = '.';
+    p = put_padded<3>(p, src.wMilliseconds);
   }
+  text.append(buffer, static_cast<size_t>(p - buffer));
+}
+
+std::string ole_date::format(int precision, bool wide) const {
+  std::string text;
+  text.reserve(26);
+  append_format(text, precision, wide);
   return text;
 }
 
@@ -406,6 +442,10 @@ std::string ole_date::to_string(int precision) const {
   std::string text = format(precision, false);
   if (!text.empty()) tk_log_message(tk_log_detail, "buf=%s", text.c_str());
   return text;
+}
+
+void ole_date::append_to(std::string& out, int precision) const {
+  append_format(out, precision, false);
 }
 
 std::wstring ole_date::to_wstring(int precision) const {

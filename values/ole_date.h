@@ -76,6 +76,8 @@ class ole_date {
   // Precision 0 prints no fraction, 6 microseconds when there are any,
   // anything else milliseconds. The hour prints modulo 24.
   std::string to_string(int precision) const;
+  // Appends to_string(precision) to out.
+  void append_to(std::string& out, int precision) const;
   // As to_string, but a pure time prints without the date part.
   std::wstring to_wstring(int precision) const;
 
@@ -91,4 +93,5 @@ class ole_date {
   bool try_date_time(const std::string& text);
   bool try_date_parser(const std::string& text);
   std::string format(int precision, bool wide) const;
+  void append_format(std::string& text, int precision, bool wide) const;
 };

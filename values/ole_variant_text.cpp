@@ -11,6 +11,7 @@
 #include "TK/tk_log.h"
 #include "TK/tk_string.h"
 #include "TK/tk_unicode.h"
+#include "values/ole_number_text.h"
 #include "values/ole_variant.h"
 #include "values/ole_variant_internal.h"
 
@@ -286,14 +287,10 @@ std::string ole_variant::to_string() const {
     }
     case VT_DECIMAL: {
       tk_log_message(tk_log_detail, "Converting VT_DECIMAL");
-      BSTR text;
+      // Plain ASCII digits, the same in every ANSI code page.
       std::string out;
-      if (FAILED(VarBstrFromDec(&src.decVal, 1033, 0, &text))) return {};
-      if (!tk_unicode_to_ansi2(text.c_str(), out)) {
-        tk_log_message(tk_log_detail, "tk_unicode_to_ansi after VarBstrFromDec failed");
-        return {};
-      }
-      return with_points(out);
+      ole_append_decimal_text(out, src.decVal);
+      return out;
     }
     case VT_DATE:
       tk_log_message(tk_log_detail, "Converting VT_DATE");

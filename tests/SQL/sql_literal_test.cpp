@@ -227,6 +227,106 @@ TEST(SqlFieldText, FieldsInRowStatements) {
   }
 }
 
+// A number, date, text or NULL written into a column of its own type, or
+// into a plain text column, is the literal of the value itself, whatever
+// way the field text takes to it; appended, it leaves what came before.
+TEST(SqlFieldText, ValuesInTheirOwnOrATextColumnAreTheirOwnLiterals) {
+  ole_date time(SYSTEMTIME{0, 0, 0, 0, 9, 8, 7, 0});
+  ole_date fraction(SYSTEMTIME{2024, 2, 0, 29, 23, 59, 58, 999});
+  fraction.microseconds = 999001;
+  const struct {
+    const char* what;
+    ole_variant value;
+  } cases[] = {
+      {"tiny", ole_variant(static_cast<signed char>(-128))},
+      {"byte", ole_variant(static_cast<unsigned char>(255))},
+      {"short", ole_variant(static_cast<short>(-32768))},
+      {"unsigned short", ole_variant(static_cast<unsigned short>(65535))},
+      {"int", ole_variant(-2147483647 - 1)},
+      {"unsigned int", ole_variant(4294967295u)},
+      {"bigint", ole_variant(-9223372036854775807LL - 1)},
+      {"unsigned bigint", ole_variant(18446744073709551615ULL)},
+      {"bool", ole_variant(true)},
+      {"double", ole_variant(-2.5e-300)},
+      {"float", ole_variant(3.25f)},
+      {"NaN", ole_variant(std::nan(""))},
+      {"infinity", ole_variant(HUGE_VAL)},
+      {"decimal", ole_variant::from_string("-0.0500", VT_DECIMAL)},
+      {"decimal of 29 digits",
+       ole_variant::from_string("79228162514264337593543950335", VT_DECIMAL)},
+      {"date", ole_variant(ole_date(SYSTEMTIME{2001, 2, 0, 3, 0, 0, 0, 0}))},
+      {"time", ole_variant(time)},
+      {"microseconds", ole_variant(fraction)},
+      {"NULL", null_value()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string literal = field_literal(c.value);
+    for (const VARTYPE column : {c.value.get_type(), VT_BSTR}) {
+      // A time of day alone is written without its date into text.
+      if (c.value.get_type() == VT_DATE && column == VT_BSTR) continue;
+      std::string out = "(1, ";
+      const udb_field field(L"c", 0, c.value);
+      const t_ftd nullable = column_of(column, false);
+      append_fld_str(out, &field, &nullable, false);
+      EXPECT_EQ(out, "(1, " + literal) << "column type " << column;
+    }
+  }
+}
+
+// Texts go quoted and escaped, a GUID in any of its shapes as the GUID.
+TEST(SqlFieldText, TextsInATextColumn) {
+  const std::wstring guid = L"0123abcd-4567-89ef-ABCD-0123456789ab";
+  const std::string quoted_guid = "'0123abcd-4567-89ef-ABCD-0123456789ab'";
+  const struct {
+    std::wstring text;
+    std::string expected;
+  } cases[] = {
+      {L"", "''"},
+      {std::wstring(L"a\\'\0\x1A\r\n\u00e9\U0001F600", 9),
+       "'a\\\\\\'\\0\\Z\r\n\xC3\xA9\xF0\x9F\x98\x80'"},
+      {std::wstring(1, static_cast<wchar_t>(0xD800)) + static_cast<wchar_t>(0x110000),
+       "'\xEF\xBF\xBD\xEF\xBF\xBD'"},
+      {guid, quoted_guid},
+      {L"  {" + guid + L"}  ", quoted_guid},
+      {L"guid{" + guid + L"}", quoted_guid},
+      {L"GUID: {" + guid + L"}", quoted_guid},
+      {L"the guid {" + guid + L"}", "'the guid {" + quoted_guid.substr(1, 36) + "}'"},
+      {L"x" + guid.substr(1), "'x" + quoted_guid.substr(2)},
+  };
+  const t_ftd column = column_of(VT_BSTR, true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::wide_to_utf8(c.text));
+    EXPECT_EQ(append_text(ole_variant(c.text), column), c.expected);
+  }
+}
+
+// A number that an integer column cannot hold refuses its row, and
+// nothing of it is appended.
+TEST(SqlFieldText, IntegerColumnsRefuseNumbersTheyCannotHold) {
+  const t_ftd column = column_of(VT_I2, false);
+  const struct {
+    ole_variant value;
+    const char* expected;  // null: refused
+  } cases[] = {
+      {ole_variant(32767), "32767"},
+      {ole_variant::from_string("-32768.4", VT_DECIMAL), "-32768.4"},
+      {ole_variant::from_string("-32769", VT_DECIMAL), nullptr},
+      {ole_variant(1e10), nullptr},
+  };
+  for (const auto& c : cases) {
+    const udb_field field(L"c", 0, c.value);
+    std::string out = "x";
+    if (c.expected == nullptr) {
+      EXPECT_THROW(append_fld_str(out, &field, &column, false), tk_exception);
+      EXPECT_EQ(out, "x");
+    } else {
+      append_fld_str(out, &field, &column, false);
+      EXPECT_EQ(out, std::string("x") + c.expected);
+    }
+  }
+}
+
 TEST(SqlFieldText, LargeFieldsBecomePlaceholdersOnlyWhenAllowed) {
   const t_ftd column = column_of(kBytes, false);
   const struct {

@@ -241,6 +241,9 @@ TEST(OleDate, FieldsPrintWithTheirWidths) {
     date.microseconds = c.microseconds;
     date.refine_type();
     EXPECT_EQ(date.to_string(c.precision), c.text);
+    std::string appended = "x";
+    date.append_to(appended, c.precision);
+    EXPECT_EQ(appended, std::string("x") + c.text);
   }
   const ole_date time(SYSTEMTIME{0, 0, 0, 0, 9, 8, 7, 0});
   EXPECT_EQ(time.to_string(6), "0000-00-00 09:08:07");
