@@ -99,10 +99,16 @@ void sql_table::batch_append(udb_record& row, bool large) {
   const size_t tuple_start = batch.statement.size();
   if (!batch.records.empty()) batch.statement += ',';
   batch.statement += '(';
-  for (size_t k = 0; k < match.pairs.size(); ++k) {
-    if (k > 0) batch.statement += ", ";
-    batch.statement +=
-        get_fld_append_str(row[match.pairs[k].field], m_schema[match.pairs[k].column], false);
+  try {
+    for (size_t k = 0; k < match.pairs.size(); ++k) {
+      if (k > 0) batch.statement += ", ";
+      append_fld_str(batch.statement, row[match.pairs[k].field], m_schema[match.pairs[k].column],
+                     false);
+    }
+  } catch (...) {
+    // A value without a literal fails its row alone; the batch stays whole.
+    batch.statement.resize(tuple_start);
+    throw;
   }
   batch.statement += ')';
   if (batch.statement.size() <= m_batch_bytes) {
