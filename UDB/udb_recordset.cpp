@@ -188,17 +188,42 @@ void udb_recordset::add_index(const udb_index& index) {
   m_indexes.push_back(index);
 }
 
-void udb_recordset::convert_record(udb_record& row) {
-  tk_log_message(tk_log_detail, "udb_recordset::convert_record");
-  for (udb_field* field : row) {
-    if (field == nullptr) continue;
-    const std::wstring name =
+// The renames and the case-blind search cost more than the conversion
+// itself, and every row of a table has the same fields.
+const std::vector<int>& udb_recordset::converted_columns(const udb_record& row) {
+  bool same = m_converted_fields.size() == row.size() && m_converted_schema_size == m_schema.size();
+  for (size_t i = 0; same && i < row.size(); ++i)
+    same = row[i] != nullptr && row[i]->name == m_converted_fields[i];
+  if (same) return m_converted_positions;
+  m_converted_fields.clear();
+  m_converted_names.clear();
+  m_converted_positions.clear();
+  for (const udb_field* field : row) {
+    m_converted_fields.push_back(field != nullptr ? field->name : std::wstring());
+    if (field == nullptr) {
+      m_converted_names.emplace_back();
+      m_converted_positions.push_back(-1);
+      continue;
+    }
+    m_converted_names.push_back(
         m_database != nullptr
             ? m_database->get_names_map().get_fn_mapped_name(m_name, field->name, true)
-            : field->name;
+            : field->name);
+    m_converted_positions.push_back(m_schema.get_field_idx(m_converted_names.back()));
+  }
+  m_converted_schema_size = m_schema.size();
+  return m_converted_positions;
+}
+
+void udb_recordset::convert_record(udb_record& row) {
+  tk_log_message(tk_log_detail, "udb_recordset::convert_record");
+  const std::vector<int>& positions = converted_columns(row);
+  for (size_t i = 0; i < row.size(); ++i) {
+    udb_field* field = row[i];
+    if (field == nullptr) continue;
+    const std::wstring& name = m_converted_names[i];
     tk_log_wmessage(tk_log_detail, L"Got mapped field name: %s", name.c_str());
-    const int position = m_schema.get_field_idx(name);
-    const t_ftd* column = position >= 0 ? m_schema[static_cast<size_t>(position)] : nullptr;
+    const t_ftd* column = positions[i] >= 0 ? m_schema[static_cast<size_t>(positions[i])] : nullptr;
     if (column == nullptr) {
       tk_log_wmessage(tk_log_detail, L"Field '%s' not found in schema", name.c_str());
       throw tk_exception(kStructureMismatch, tk_error);

@@ -116,9 +116,19 @@ class udb_recordset {
   std::vector<std::pair<std::wstring, std::wstring>> m_aux_pairs;  // nothing fills it yet
   uint64_t m_row_count = 0;                                        // kept by the derived classes
 
+  // convert_record's match of fields to columns, made once per row shape:
+  // the field names it was made for, each one's name after the renames,
+  // and its column's position (-1 for none).
+  std::vector<std::wstring> m_converted_fields;
+  std::vector<std::wstring> m_converted_names;
+  std::vector<int> m_converted_positions;
+  size_t m_converted_schema_size = 0;
+
  private:
   // The first column of the name, or null.
   const t_ftd* column_named(const std::wstring& name) const;
+  // The columns of the row's fields for convert_record.
+  const std::vector<int>& converted_columns(const udb_record& row);
   // Appends "=value" or "='value' " for one element of a key text.
   void append_value(std::wstring& result, const std::wstring& name,
                     const std::wstring& value) const;
