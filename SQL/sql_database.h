@@ -107,6 +107,12 @@ class sql_database : public udb_database {
   // Runs an UTF-8 statement whose result is not wanted (bytes are sent as
   // they are, zero bytes included). A refusal throws sql_exception.
   void query_append(const std::string& statement);
+  // query_append in two steps, so that the caller works while the server
+  // runs the statement: start_query sends it, finish_query reads the
+  // answer and throws a refusal (or a failed send) as sql_exception.
+  // Nothing else may go on the connection in between.
+  void start_query(const std::string& statement);
+  void finish_query();
   // Runs a statement with one "?" for each of the values above 1,048,576
   // bytes (sql_is_bound_value; never a NULL), in their order;
   // each such value goes to its parameter in pieces of 131,072 bytes
@@ -165,4 +171,5 @@ class sql_database : public udb_database {
 
   sql_engine& m_engine;
   MYSQL* m_connection;
+  bool m_start_failed = false;  // the started statement could not be sent
 };

@@ -83,6 +83,19 @@ void sql_database::query_append(const std::string& statement) {
   }
 }
 
+void sql_database::start_query(const std::string& statement) {
+  tk_log_message(tk_log_detail, "sql_database::start_query(%s)", statement.c_str());
+  const std::string sent = sql_seam_statement(statement);
+  m_start_failed = mysql_send_query(m_connection, sent.data(), sent.size()) != 0;
+}
+
+void sql_database::finish_query() {
+  // A failed send left its error on the connection; there is no answer.
+  const bool refused = m_start_failed || mysql_read_query_result(m_connection) != 0;
+  m_start_failed = false;
+  if (refused) throw sql_exception(m_connection);
+}
+
 bool sql_database::execute(const std::wstring& statement) {
   tk_log_wmessage(tk_log_trace, L"sql_database::query(%s)", statement.c_str());
   const bool accepted = send(tk_ucs2_to_utf8(statement)) == 0;

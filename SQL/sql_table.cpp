@@ -17,6 +17,10 @@ sql_table::~sql_table() {
   tk_log_message(tk_log_trace, "sql_table::dtor");
   // Batches still on here: a writer that stopped on its way without
   // ending them; the rows appended so far still go.
-  send_batch(nullptr);
+  try {
+    flush_batches(nullptr);
+  } catch (const std::exception& e) {
+    tk_log_message(tk_log_user, "%s", e.what());
+  }
   restore_autocommit();
 }

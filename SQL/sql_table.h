@@ -74,9 +74,15 @@ class sql_table : public sql_recordset {
   void batch_append(udb_record& row, bool large);
   // Writes the row of the record alone, committed, while batches are on.
   void write_alone(udb_record& row, uint64_t record);
-  // Sends the pending batch; a refusal replays its rows one by one.
-  // Without outcomes (the destructor) failures are only logged.
+  // Settles the batch sent before, then sends the pending one without
+  // waiting for the server. Without outcomes (the destructor) failures are
+  // only logged.
   void send_batch(const sql_row_outcomes* outcomes);
+  // Reads the answer to the sent batch: its rows are counted, or, refused,
+  // they go again one by one.
+  void settle_sent_batch(const sql_row_outcomes* outcomes);
+  // Sends the pending batch and settles it: nothing is left on the way.
+  void flush_batches(const sql_row_outcomes* outcomes);
   void commit();
   void rollback_quietly();
   // Restores autocommit if the batches turned it off; only logs a failure.
@@ -105,5 +111,6 @@ class sql_table : public sql_recordset {
   bool m_transactional = false;                  // the table's engine rolls back
   bool m_autocommit_off = false;
   size_t m_batch_bytes = 0;  // the most a batch statement holds
-  row_batch m_batch;
+  row_batch m_batch;         // being filled
+  row_batch m_sent;          // sent, its answer not read yet
 };

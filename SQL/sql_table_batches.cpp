@@ -7,6 +7,10 @@
 // That needs a table whose engine rolls a failed statement back whole; on
 // other engines (MyISAM, Aria) a failed multi-row INSERT keeps the rows
 // before the failure, so their rows go one by one from the start.
+//
+// While the server runs one batch the next one is built: a batch is sent
+// when it is full and its answer read when the next one is full (or
+// before anything else goes on the connection).
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -73,14 +77,19 @@ void sql_table::end_batches() {
   if (m_outcomes == nullptr) return;
   const sql_row_outcomes* outcomes = m_outcomes;
   m_outcomes = nullptr;
-  send_batch(outcomes);
+  flush_batches(outcomes);
   restore_autocommit();
+}
+
+void sql_table::flush_batches(const sql_row_outcomes* outcomes) {
+  send_batch(outcomes);
+  settle_sent_batch(outcomes);
 }
 
 void sql_table::batch_append(udb_record& row, bool large) {
   const uint64_t record = m_outcomes->current_record();
   if (large || !m_transactional) {
-    send_batch(m_outcomes);
+    flush_batches(m_outcomes);
     write_alone(row, record);
     return;
   }
@@ -121,11 +130,12 @@ void sql_table::batch_append(udb_record& row, bool large) {
   const bool alone = batch.records.empty();
   std::string tuple = batch.statement.substr(tuple_start + (alone ? 0 : 1));
   batch.statement.resize(tuple_start);
-  send_batch(m_outcomes);
   if (alone || batch.head_size + tuple.size() > m_batch_bytes) {
+    flush_batches(m_outcomes);
     write_alone(row, record);
     return;
   }
+  send_batch(m_outcomes);
   batch.statement = insert_head(match);
   batch.head_size = batch.statement.size();
   batch.columns = columns;
@@ -147,15 +157,30 @@ void sql_table::write_alone(udb_record& row, uint64_t record) {
 }
 
 void sql_table::send_batch(const sql_row_outcomes* outcomes) {
+  try {
+    settle_sent_batch(outcomes);
+  } catch (...) {
+    // The run ends at a row of the batch sent before: nothing after it
+    // may go.
+    m_batch = row_batch();
+    throw;
+  }
   if (m_batch.records.empty()) return;
   // The batch is taken first: a report may end the run, and nothing of
   // the batch may go twice.
-  row_batch batch = std::move(m_batch);
+  m_sent = std::move(m_batch);
   m_batch = row_batch();
+  tk_log_message(tk_log_detail, "Run SQL query: [%s]", m_sent.statement.c_str());
+  live_database().start_query(m_sent.statement);
+}
+
+void sql_table::settle_sent_batch(const sql_row_outcomes* outcomes) {
+  if (m_sent.records.empty()) return;
+  row_batch batch = std::move(m_sent);
+  m_sent = row_batch();
   const size_t rows = batch.records.size();
-  tk_log_message(tk_log_detail, "Run SQL query: [%s]", batch.statement.c_str());
   try {
-    live_database().query_append(batch.statement);
+    live_database().finish_query();
     commit();
     count_written_rows(rows);
     if (outcomes != nullptr)

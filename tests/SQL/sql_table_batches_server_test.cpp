@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "SQL/sql_client_seams.h"
 #include "SQL/sql_exception.h"
 #include "SQL/sql_table.h"
 #include "TK/tk_exception.h"
@@ -255,28 +256,31 @@ TEST_F(SqlTableBatches, ABatchHoldsRowsOfOneColumnListAndCountsThemWhenStored) {
   append(2, {{L"ID", ole_variant(2)}, {L"NAME", ole_variant(L"y")}});
   EXPECT_EQ(sent_starting("INSERT"), 0u);
   EXPECT_EQ(seen.written, 0u);
-  // Another column list sends the batch before it.
+  // Another column list sends the batch before it; its answer is read
+  // when the next batch goes.
   append(3, {{L"ID", ole_variant(3)}});
-  const std::vector<std::string> statements = sent();
-  ASSERT_GE(statements.size(), 3u);
-  EXPECT_EQ(
-      std::vector<std::string>(statements.end() - 3, statements.end()),
-      (std::vector<std::string>{
-          "SET autocommit=0", "INSERT INTO `M`(`ID`, `NAME`) VALUES (1, 'x'),(2, 'y')", "COMMIT"}));
-  EXPECT_EQ(seen.written, 2u);
-  EXPECT_EQ(table->get_row_count(), 2u);
+  EXPECT_EQ(sent_starting("INSERT INTO `M`(`ID`, `NAME`) VALUES (1, 'x'),(2, 'y')"), 1u);
+  EXPECT_EQ(seen.written, 0u);
 
-  // The table dropped behind the writer's back: each row of the batch is
-  // refused on its own, and none is counted.
+  // The server refuses the next batch (its statements are made to name a
+  // missing table): each of its rows is refused on its own, and none is
+  // counted.
   append(4, {{L"ID", ole_variant(4)}});
-  admin().exec("DROP TABLE " + qualified("M"));
+  sql_client_seams seams;
+  seams.rewrite = [](const std::string& statement) {
+    const std::string table = "INSERT INTO `M`(";
+    return statement.rfind(table, 0) == 0 ? "INSERT INTO `M_gone`(" + statement.substr(table.size())
+                                          : statement;
+  };
+  const sql_client_seams_guard guard(seams);
   table->end_batches();
+  EXPECT_EQ(seen.written, 2u);
   ASSERT_EQ(seen.reports.size(), 2u);
   EXPECT_EQ(seen.reports[0].record, 3u);
   EXPECT_EQ(seen.reports[1].record, 4u);
   for (const report& r : seen.reports) EXPECT_EQ(r.code, 0x400000 + 1146) << r;
-  EXPECT_EQ(seen.written, 2u);
   EXPECT_EQ(table->get_row_count(), 2u);
+  EXPECT_EQ(admin().value("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM " + qualified("M")), "1,2");
   EXPECT_EQ(autocommit(), "1");
 }
 
