@@ -15,6 +15,7 @@
 #include "platform/c_locale_numbers.h"
 #include "platform/oleaut_date_text.h"
 #include "platform/oleaut_dates.h"
+#include "values/digit_pairs.h"
 
 namespace {
 
@@ -44,17 +45,7 @@ void cut_meridiem(std::string& text) {
   }
 }
 
-// The two digits of every number below 100.
-struct digit_pairs {
-  char digits[200];
-  constexpr digit_pairs() : digits() {
-    for (int i = 0; i < 100; ++i) {
-      digits[2 * i] = static_cast<char>('0' + i / 10);
-      digits[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-  }
-};
-constexpr digit_pairs kPairs;
+using values_detail::kDigitPairs;
 
 // Writes value in decimal with at least width digits, as "%0*d" prints
 // it, and returns the end.
@@ -81,7 +72,7 @@ inline char* put_padded(char* out, int value) {
   char* p = out + width;
   for (int left = width; left >= 2; left -= 2, value /= 100) {
     p -= 2;
-    std::memcpy(p, kPairs.digits + 2 * (value % 100), 2);
+    std::memcpy(p, kDigitPairs.digits + 2 * (value % 100), 2);
   }
   if constexpr (width % 2 == 1) *out = static_cast<char>('0' + value);
   return out + width;

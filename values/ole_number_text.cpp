@@ -4,21 +4,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "values/digit_pairs.h"
+
 namespace {
 
 constexpr uint64_t kTen19 = 10000000000000000000ull;
 
-// The two digits of every number below 100.
-struct digit_pairs {
-  char digits[200];
-  constexpr digit_pairs() : digits() {
-    for (int i = 0; i < 100; ++i) {
-      digits[2 * i] = static_cast<char>('0' + i / 10);
-      digits[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-  }
-};
-constexpr digit_pairs kPairs;
+using values_detail::kDigitPairs;
 
 // Writes the digits of the 96-bit mantissa at the end of buffer and returns
 // where they start.
@@ -40,12 +32,12 @@ char* mantissa_digits(const DECIMAL& value, char* end) {
   }
   while (low >= 100) {
     p -= 2;
-    std::memcpy(p, kPairs.digits + 2 * (low % 100), 2);
+    std::memcpy(p, kDigitPairs.digits + 2 * (low % 100), 2);
     low /= 100;
   }
   if (low >= 10) {
     p -= 2;
-    std::memcpy(p, kPairs.digits + 2 * low, 2);
+    std::memcpy(p, kDigitPairs.digits + 2 * low, 2);
   } else {
     *--p = static_cast<char>('0' + low);
   }
