@@ -19,21 +19,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "TK/tk_exception.h"
-#include "UDB/udb_recordset.h"
 #include "bench/dump_file_writer.h"
 #include "bench/ratio_reporter.h"
 #include "bench/raw_read.h"
 #include "bench/rows_support.h"
 #include "bench/tarnbeck_support.h"
-#include "oracle_dump/ora_dump_file.h"
-#include "oracle_dump/ora_dump_reader.h"
 #include "tests/support/dumpgen_rows.h"
 
 namespace {
@@ -49,13 +44,8 @@ constexpr size_t kBlobBytes = size_t{64} << 10;
 constexpr uint64_t kMinimumSize = uint64_t{100} << 20;
 
 namespace fs = std::filesystem;
-
-std::string number_cell(const std::string& decimal) {
-  return dumpgen::cell(dumpgen::oracle_number(decimal));
-}
-
-// A LOB column's cell: the locator, whose bytes the reader passes over.
-std::string locator() { return dumpgen::cell(std::string(86, '\x01')); }
+using bench_support::number_cell;
+using bench_support::read_every_row;
 
 std::string order_row(uint32_t n) {
   // WE8MSWIN1252 text: a few accented letters among ASCII ones.
@@ -73,13 +63,6 @@ std::string order_row(uint32_t n) {
               dumpgen::cell("C" + std::to_string(100000000 + n % 900000000))});
 }
 
-std::string doc_row(uint32_t n, const std::string& clob, const std::string& blob) {
-  return dumpgen::row(kForm,
-                      {number_cell(std::to_string(n + 1)),
-                       dumpgen::cell("Document " + std::to_string(n + 1)), locator(), locator()},
-                      {dumpgen::lob_sized(clob, 8132), dumpgen::lob_sized(blob, 8132)});
-}
-
 void write_mixed_dump(const fs::path& path) {
   bench_support::dump_file_writer out(path, kForm);
   out.table("ORDERS",
@@ -94,40 +77,8 @@ void write_mixed_dump(const fs::path& path) {
              {desc::char_, 10}},
             kOrderRows, order_row);
 
-  std::u16string text;
-  for (size_t i = 0; i < kClobChars; ++i)
-    text += static_cast<char16_t>(i % 50 == 49 ? u'\n' : (i % 7 == 0 ? u'\u00E4' : u'a' + i % 26));
-  const std::string clob = dumpgen::utf16(text);
-  std::string blob(kBlobBytes, '\0');
-  uint32_t state = 12345;
-  for (char& c : blob) {
-    state = state * 1103515245u + 12345u;
-    c = static_cast<char>(state >> 24);
-  }
-  out.table("DOCS", "\"ID\" NUMBER, \"TITLE\" VARCHAR2(100), \"BODY\" CLOB, \"DATA\" BLOB",
-            "\"ID\", \"TITLE\", \"BODY\", \"DATA\"",
-            {{desc::number, 22}, {desc::varchar2, 100}, {desc::clob, 4000}, {desc::blob, 4000}},
-            kDocRows, [&](uint32_t n) { return doc_row(n, clob, blob); });
+  out.docs_table(kDocRows, kClobChars, kBlobBytes);
   out.finish();
-}
-
-// Rows of every table, read by the reader alone.
-uint64_t read_every_row(const fs::path& path) {
-  bench_support::failing_error_handler errors;
-  ora_dump_reader reader;
-  std::unique_ptr<ora_dump_file> dump = reader.open(path);
-  uint64_t rows = 0;
-  for (const std::wstring& name : dump->get_table_names()) {
-    std::unique_ptr<udb_recordset> table = dump->get_table(name, 1);
-    if (!table || table->get_schema().empty()) continue;
-    for (table->reset(); !table->is_eof(); table->next()) {
-      const udb_record* record = table->get_item1();
-      if (record == nullptr) break;
-      benchmark::DoNotOptimize(record);
-      ++rows;
-    }
-  }
-  return rows;
 }
 
 class bench_inputs {

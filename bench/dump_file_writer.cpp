@@ -7,6 +7,17 @@
 
 namespace bench_support {
 
+namespace {
+
+// A LOB column's cell: the locator, whose bytes the reader passes over.
+std::string locator() { return dumpgen::cell(std::string(86, '\x01')); }
+
+}  // namespace
+
+std::string number_cell(const std::string& decimal) {
+  return dumpgen::cell(dumpgen::oracle_number(decimal));
+}
+
 dump_file_writer::dump_file_writer(const std::filesystem::path& path, dumpgen::export_form form)
     : m_form(form), m_out(path, std::ios::binary), m_writer(dumpgen::header_for(form)) {
   m_writer.connect("BENCH");
@@ -26,6 +37,25 @@ void dump_file_writer::table(const std::string& name, const std::string& columns
   m_writer.raw(std::string("\xFF\xFF\n", 3));
   if (!primary_key.empty()) m_writer.alter_primary_key(name, "PK_" + name, primary_key);
   m_writer.end_table();
+}
+
+void dump_file_writer::docs_table(uint32_t rows, size_t clob_chars, size_t blob_bytes) {
+  namespace desc = dumpgen::desc_type;
+  std::u16string text;
+  for (size_t i = 0; i < clob_chars; ++i)
+    text += static_cast<char16_t>(i % 50 == 49 ? u'\n' : (i % 7 == 0 ? u'\u00E4' : u'a' + i % 26));
+  const std::string clob = dumpgen::utf16(text);
+  const std::string blob = pseudo_random_bytes(blob_bytes);
+  table("DOCS", "\"ID\" NUMBER, \"TITLE\" VARCHAR2(100), \"BODY\" CLOB, \"DATA\" BLOB",
+        "\"ID\", \"TITLE\", \"BODY\", \"DATA\"",
+        {{desc::number, 22}, {desc::varchar2, 100}, {desc::clob, 4000}, {desc::blob, 4000}}, rows,
+        [&](uint32_t n) {
+          return dumpgen::row(
+              m_form,
+              {number_cell(std::to_string(n + 1)),
+               dumpgen::cell("Document " + std::to_string(n + 1)), locator(), locator()},
+              {dumpgen::lob_sized(clob, 8132), dumpgen::lob_sized(blob, 8132)});
+        });
 }
 
 void dump_file_writer::finish() {

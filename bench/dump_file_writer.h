@@ -14,6 +14,9 @@
 
 namespace bench_support {
 
+// A NUMBER column's cell holding the decimal.
+std::string number_cell(const std::string& decimal);
+
 class dump_file_writer {
  public:
   dump_file_writer(const std::filesystem::path& path, dumpgen::export_form form);
@@ -25,6 +28,13 @@ class dump_file_writer {
              const std::vector<dumpgen::column_descriptor>& descriptors, uint32_t rows,
              const std::function<std::string(uint32_t)>& make_row,
              const std::string& primary_key = {});
+
+  // DOCS ("ID" NUMBER, "TITLE" VARCHAR2(100), "BODY" CLOB, "DATA" BLOB)
+  // with rows rows, ID 1 to rows and TITLE "Document <ID>"; every row holds
+  // the same CLOB of clob_chars UTF-16 characters (letters, an a umlaut every
+  // seventh, a line feed every fiftieth) and the same BLOB of blob_bytes of
+  // pseudo_random_bytes, each in pieces of 8132 bytes.
+  void docs_table(uint32_t rows, size_t clob_chars, size_t blob_bytes);
 
   // The closing statements; throws std::runtime_error when the file could
   // not be written.

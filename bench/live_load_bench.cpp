@@ -91,16 +91,13 @@ std::string name_text(const narrow_row& row, bool utf8) {
 
 std::string dump_row(uint32_t n) {
   const narrow_row r = values_of(n);
-  const auto number = [](const std::string& decimal) {
-    return dumpgen::cell(dumpgen::oracle_number(decimal));
-  };
   return dumpgen::row(
       kForm,
-      {number(std::to_string(r.id)), dumpgen::cell(name_text(r, false)),
+      {bench_support::number_cell(std::to_string(r.id)), dumpgen::cell(name_text(r, false)),
        dumpgen::cell(dumpgen::oracle_date(r.year, r.month, r.day, r.hour, r.minute, r.second)),
        dumpgen::cell(dumpgen::oracle_timestamp(r.year, r.month, r.day, r.hour, r.minute, r.second,
                                                r.micros * 1000)),
-       number(r.amount)});
+       bench_support::number_cell(r.amount)});
 }
 
 std::string load_line(uint32_t n) {

@@ -25,23 +25,20 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "UDB/udb_recordset.h"
 #include "bench/dump_file_writer.h"
 #include "bench/rows_support.h"
 #include "bench/tarnbeck_support.h"
-#include "oracle_dump/ora_dump_file.h"
-#include "oracle_dump/ora_dump_reader.h"
 #include "tests/support/dumpgen_rows.h"
 
 namespace {
 
 namespace desc = dumpgen::desc_type;
 namespace fs = std::filesystem;
+using bench_support::number_cell;
 
 constexpr uint32_t kDefaultRows = 250000;
 constexpr uint32_t kGrowth = 8;
@@ -62,13 +59,6 @@ uint32_t row_count() {
     throw std::runtime_error("MEMORY_BENCH_ROWS: not a count");
   return static_cast<uint32_t>(value);
 }
-
-std::string number_cell(const std::string& decimal) {
-  return dumpgen::cell(dumpgen::oracle_number(decimal));
-}
-
-// A LOB column's cell: the locator, whose bytes the reader passes over.
-std::string locator() { return dumpgen::cell(std::string(86, '\x01')); }
 
 std::string narrow_row(uint32_t n) {
   // WE8MSWIN1252 text: an e acute in every third name.
@@ -100,39 +90,8 @@ void write_dump(const fs::path& path, uint32_t rows) {
              {desc::timestamp, 11}},
             rows, narrow_row);
 
-  std::u16string text;
-  for (size_t i = 0; i < kClobChars; ++i)
-    text += static_cast<char16_t>(i % 50 == 49 ? u'\n' : (i % 7 == 0 ? u'\u00E4' : u'a' + i % 26));
-  const std::string clob = dumpgen::utf16(text);
-  const std::string blob = bench_support::pseudo_random_bytes(kBlobBytes);
-  out.table("DOCS", "\"ID\" NUMBER, \"TITLE\" VARCHAR2(100), \"BODY\" CLOB, \"DATA\" BLOB",
-            "\"ID\", \"TITLE\", \"BODY\", \"DATA\"",
-            {{desc::number, 22}, {desc::varchar2, 100}, {desc::clob, 4000}, {desc::blob, 4000}},
-            kDocRows, [&](uint32_t n) {
-              return dumpgen::row(
-                  kForm,
-                  {number_cell(std::to_string(n + 1)),
-                   dumpgen::cell("Document " + std::to_string(n + 1)), locator(), locator()},
-                  {dumpgen::lob_sized(clob, 8132), dumpgen::lob_sized(blob, 8132)});
-            });
+  out.docs_table(kDocRows, kClobChars, kBlobBytes);
   out.finish();
-}
-
-// Rows of every table, read by the reader alone.
-uint64_t read_every_row(const fs::path& path) {
-  bench_support::failing_error_handler errors;
-  ora_dump_reader reader;
-  std::unique_ptr<ora_dump_file> dump = reader.open(path);
-  uint64_t rows = 0;
-  for (const std::wstring& name : dump->get_table_names()) {
-    std::unique_ptr<udb_recordset> table = dump->get_table(name, 1);
-    if (!table || table->get_schema().empty()) continue;
-    for (table->reset(); !table->is_eof(); table->next()) {
-      if (table->get_item1() == nullptr) break;
-      ++rows;
-    }
-  }
-  return rows;
 }
 
 struct child_result {
@@ -204,7 +163,9 @@ size_result measure(const fs::path& folder, const std::string& label, uint32_t n
   });
   if (written.exit_code != 0) throw std::runtime_error("cannot write " + dump.string());
   result.dump_bytes = fs::file_size(dump);
-  const auto read_all = [&] { return read_every_row(dump) == result.rows ? 0 : kRowsDiffer; };
+  const auto read_all = [&] {
+    return bench_support::read_every_row(dump) == result.rows ? 0 : kRowsDiffer;
+  };
   if (in_child(read_all).exit_code != 0) throw std::runtime_error("cannot read " + dump.string());
 
   result.conversion = in_child([&] { return convert(dump, script, result.rows); });

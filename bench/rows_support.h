@@ -1,7 +1,8 @@
 // Shared pieces of the reading benchmarks: a handler that aborts on any
 // reported failure, a folder for the generated dumps, rows streamed into a
-// dump file, and the measured side: every row of one table read through the
-// recordset protocol (reset, is_eof, get_item1, next).
+// dump file, and the measured side: every row of one table, or of every
+// table, read through the recordset protocol (reset, is_eof, get_item1,
+// next).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -48,6 +49,10 @@ uint64_t write_rows(std::ostream& out, uint32_t rows,
 // benchmark with an error.
 void read_recordset(benchmark::State& state, const std::filesystem::path& path,
                     const std::wstring& table_name, uint32_t expected);
+
+// Every row of every table of the dump read by the reader alone (open, then
+// reset, get_item1 and next to the end of each table); the number of rows.
+uint64_t read_every_row(const std::filesystem::path& path);
 
 // Bytes of a fixed pseudo-random sequence, for LOB values.
 std::string pseudo_random_bytes(size_t size);
