@@ -8,6 +8,7 @@
 
 #include "TK/tk_log.h"
 #include "UDB/udb_record.h"
+#include "oracle_dump/cell_fill.h"
 #include "oracle_dump/ora_datetime.h"
 #include "oracle_dump/ora_dump_charsets.h"
 #include "oracle_dump/ora_dump_pump_reader_th.h"
@@ -65,10 +66,14 @@ bool ora_dump_pump_reader_th::read_inline_cell(row_state& row, const column_info
   udb_field& field = *(*row.record)[row.column];
   switch (info.kind) {
     case pump_cell_kind::text: {
-      std::wstring text = text_memory_of(field);
       const int decoding = info.national ? m_reader.get_nchar_set() : m_reader.get_char_set();
-      if (decoding != cp_utf8 || !pump_widen_ascii(bytes, size, text))
-        m_reader.get_wstring(bytes, size, info.national, text);
+      if (decoding == cp_utf8 && ora_refill_ascii_text(field, bytes, size, kKeptTextLength)) break;
+      std::wstring text = text_memory_of(field);
+      if (decoding == cp_utf8 && ora_widen_ascii(bytes, size, text)) {
+        ora_store_plain_text(field, std::move(text));
+        break;
+      }
+      m_reader.get_wstring(bytes, size, info.national, text);
       field.assign_text(std::move(text));
       break;
     }
@@ -85,7 +90,10 @@ bool ora_dump_pump_reader_th::read_inline_cell(row_state& row, const column_info
     }
     case pump_cell_kind::date: {
       ole_date date;
-      if (ora_datetime::date(data, size, date))
+      DATE day = 0;
+      if (ora_quick_date(data, size, date, day))
+        ora_store_date(field, date, day);
+      else if (ora_datetime::date(data, size, date))
         field.assign_date(date);
       else
         field.assign_empty();

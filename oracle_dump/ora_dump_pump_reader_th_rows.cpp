@@ -58,7 +58,7 @@ bool queued_at_row_end(int32_t ora_type) {
 
 bool ora_dump_pump_reader_th::check_for_eof(std::istream& stream) {
   tk_log_message(tk_log_detail, "ora_dump_pump_reader_th::check_for_eof");
-  stream.clear();
+  ora_clear_state(stream);
   std::streambuf& buffer = *stream.rdbuf();
   const int64_t start = ora_stream_position(stream);
   const int64_t length = dump_length(stream);
@@ -139,7 +139,7 @@ std::unique_ptr<udb_record> ora_dump_pump_reader_th::get_record(std::istream& st
                                                                 int64_t end_pos,
                                                                 int64_t& next_pos) {
   tk_log_message(tk_log_detail, "ora_dump_pump_reader_th::get_record");
-  stream.clear();
+  ora_clear_state(stream);
   const int64_t start = ora_stream_position(stream);
   tk_log_message(tk_log_detail, "pos=%lld", ll(start));
   m_file_length = dump_length(stream);
@@ -152,7 +152,7 @@ std::unique_ptr<udb_record> ora_dump_pump_reader_th::get_record(std::istream& st
     // What the dump's buffer throws passes on (see dump_stream).
     m_row_stream.exceptions(std::ios_base::badbit);
   }
-  m_row_stream.clear();
+  ora_clear_state(m_row_stream);
   bind_row_stream(&m_row_stream, &m_row_buffer);
   // The dump stream follows the row, also when reading it failed.
   struct follow {
@@ -240,7 +240,9 @@ ora_dump_pump_reader_th::walk_end ora_dump_pump_reader_th::walk_columns(row_stat
       continue;
     }
     bool abort = false;
-    if (geometry_piece(row, abort)) {
+    // Most tables have no geometry: the test of its piece number is inline.
+    if (row.geometries.get_field_no() >= pump_geom_reader::piece_gtype &&
+        geometry_piece(row, abort)) {
       tk_log_message(tk_log_detail, "Process SDO_GEOMETRY sub-field");
       if (abort) return walk_end::count_lobs;
       continue;

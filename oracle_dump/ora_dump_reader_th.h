@@ -205,8 +205,8 @@ class ora_dump_reader_th {
   std::vector<field_slot> m_slots;
   std::vector<t_ftd*> m_slot_columns;          // the schema the slots were built for
   std::unique_ptr<udb_record> m_spare_record;  // see recycle_record
-  std::vector<bool> m_filled;  // get_record's columns given a value, kept to save allocations
-  std::string m_value_bytes;   // get_string_value's bytes, kept for the same reason
+  std::vector<uint8_t> m_filled;  // get_record's columns given a value, kept to save allocations
+  std::string m_value_bytes;      // get_string_value's bytes, kept for the same reason
   // The memory of a text that get_record replaced in a recycled record,
   // which get_string_value decodes the next text into.
   std::wstring m_spare_text;
@@ -232,6 +232,9 @@ class ora_dump_reader_th {
                        udb_field& field);
   // The memory of a text field for the text that replaces it.
   std::wstring reusable_text(udb_field& field);
+  // Whether the text of a (national) column decodes ASCII bytes to the
+  // same characters, so that an all-ASCII value can be widened as it is.
+  bool decodes_ascii_unchanged(bool national) const;
   // The value whose length word is word, at position.
   ole_variant read_cell(row_reading& row, const field_slot& slot, uint16_t word, int64_t position);
   ole_variant read_by_type(row_reading& row, const field_slot& slot, uint16_t word,

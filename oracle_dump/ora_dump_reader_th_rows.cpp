@@ -15,6 +15,7 @@
 #include "TK/tk_unicode.h"
 #include "UDB/udb_record.h"
 #include "UDB/udb_schema.h"
+#include "oracle_dump/cell_fill.h"
 #include "oracle_dump/ora_chunk_list.h"
 #include "oracle_dump/ora_datetime.h"
 #include "oracle_dump/ora_dump_reader.h"
@@ -23,6 +24,7 @@
 #include "oracle_dump/ora_row_stream.h"
 #include "oracle_dump/sdo_inline_reader.h"
 #include "oracle_dump/t_orcale_ftd.h"
+#include "platform/code_page.h"
 #include "platform/text_compare.h"
 
 namespace {
@@ -76,6 +78,9 @@ class row_input {
     }
     return read_word(m_stream);
   }
+  // The next count bytes when the window holds them, without moving; null
+  // otherwise.
+  const char* peek(size_t count) const { return m_direct ? m_buffer->peek(count) : nullptr; }
   // The next count bytes, stepped over, when the window holds them; null
   // otherwise, nothing read.
   const char* take(size_t count) {
@@ -299,7 +304,7 @@ std::unique_ptr<udb_record> ora_dump_reader_th::take_record(size_t column_count)
 }
 
 bool ora_dump_reader_th::check_for_eof(std::istream& stream) {
-  stream.clear();
+  ora_clear_state(stream);
   if (const char* next = ora_peek_bytes(stream, 3)) {
     tk_log_message(tk_log_detail, "streampos_start=%lld", ll(position_of(stream)));
     const bool eof = next[0] == '\xFF' && next[1] == '\xFF' && next[2] == '\n';
@@ -363,7 +368,7 @@ std::unique_ptr<udb_record> ora_dump_reader_th::get_record(std::istream& stream,
   row_reading row(stream, schema, m_reader.get_file_length(), end_pos);
   const row_binding binding(m_row_stream, m_row_buffer, stream, row.input.buffer());
   row.record = take_record(schema.size());
-  m_filled.assign(schema.size(), false);
+  m_filled.assign(schema.size(), 0);
   tk_log_message(tk_log_detail, "Reading at position: %lld", ll(position_of(stream)));
 
   if (!read_values(row, slots)) return nullptr;
@@ -428,7 +433,7 @@ bool ora_dump_reader_th::read_values(row_reading& row, const std::vector<field_s
     if (quick && slot.quick != field_slot::cell::general &&
         slot.definition->vartype == slot.quick_vartype &&
         read_quick_cell(row, slot, word, position, *(*row.record)[slot.column])) {
-      m_filled[slot.column] = true;
+      m_filled[slot.column] = 1;
       continue;
     }
     ole_variant value = read_cell(row, slot, word, position);
@@ -439,9 +444,20 @@ bool ora_dump_reader_th::read_values(row_reading& row, const std::vector<field_s
     const auto c = static_cast<size_t>(slot.column);
     refill(*(*row.record)[c], column->name, static_cast<uint32_t>(std::max(column->size, 0)),
            std::move(value), m_spare_text);
-    m_filled[c] = true;
+    m_filled[c] = 1;
   }
   return true;
+}
+
+bool ora_dump_reader_th::decodes_ascii_unchanged(bool national) const {
+  switch (national ? m_reader.get_nchar_set() : m_reader.get_char_set()) {
+    case cp_utf8:
+      return true;
+    case cp_ansi:
+      return platform::decodes_ascii_unchanged(m_reader.get_ansi_cp());
+    default:
+      return false;
+  }
 }
 
 std::wstring ora_dump_reader_th::reusable_text(udb_field& field) {
@@ -486,6 +502,12 @@ bool ora_dump_reader_th::read_quick_cell(row_reading& row, const field_slot& slo
     }
     case field_slot::cell::date: {
       ole_date date;
+      DATE day = 0;
+      if (ora_quick_date(data, word, date, day)) {
+        keep_text_memory(field, m_spare_text);
+        ora_store_date(field, date, day);
+        break;
+      }
       const bool known = ora_datetime::date(data, word, date);
       keep_text_memory(field, m_spare_text);
       if (known)
@@ -495,8 +517,15 @@ bool ora_dump_reader_th::read_quick_cell(row_reading& row, const field_slot& slo
       break;
     }
     default: {
+      const bool national = slot.quick == field_slot::cell::national_text;
+      const bool ascii_kept = decodes_ascii_unchanged(national);
+      if (ascii_kept && ora_refill_ascii_text(field, bytes, word, kSpareTextLength)) break;
       std::wstring text = reusable_text(field);
-      m_reader.get_wstring(bytes, word, slot.quick == field_slot::cell::national_text, text);
+      if (ascii_kept && ora_widen_ascii(bytes, word, text)) {
+        ora_store_plain_text(field, std::move(text));
+        break;
+      }
+      m_reader.get_wstring(bytes, word, national, text);
       field.assign_text(std::move(text));
       break;
     }
@@ -606,7 +635,7 @@ void ora_dump_reader_th::read_lobs(row_reading& row, const std::vector<field_slo
     row.limits.check_after(row.stream);
     const auto c = static_cast<size_t>(slot.column);
     refill(*(*row.record)[c], slot.definition->name, byte_count, std::move(value), m_spare_text);
-    m_filled[c] = true;
+    m_filled[c] = 1;
   }
 }
 
@@ -625,6 +654,18 @@ void ora_dump_reader_th::step_over_row_end(row_reading& row, int64_t& next_pos) 
   const int64_t after = row.input.position();
   next_pos = after;
   if (after + 2 > row.limits.end) return;
+  // In the window the marker is looked at where it lies, and stepped over
+  // only when it is one.
+  if (const char* bytes = row.input.peek(2)) {
+    const auto marker =
+        static_cast<uint16_t>(static_cast<uint8_t>(bytes[0]) | static_cast<uint8_t>(bytes[1]) << 8);
+    tk_log_message(tk_log_detail, "End of record: %04X", marker);
+    if (marker == kRowEnd) {
+      row.input.take(2);
+      next_pos = after + 2;
+    }
+    return;
+  }
   const uint16_t marker = row.input.word();
   tk_log_message(tk_log_detail, "End of record: %04X", marker);
   if (marker == kRowEnd) {

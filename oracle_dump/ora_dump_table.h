@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <istream>
 #include <memory>
 #include <string>
@@ -123,16 +122,19 @@ class ora_dump_table : public udb_recordset {
   bool m_store_native_type;
   dump_stream* m_stream = nullptr;
   ora_dump_reader_th* m_handler = nullptr;
-  std::unique_ptr<ora_table_desc> m_desc;  // owns the schema's columns
+  std::unique_ptr<ora_table_desc> m_desc;                     // owns the schema's columns
   std::vector<std::unique_ptr<t_orcale_ftd>> m_pump_columns;  // the same, Data Pump
   bool m_datapump = false;
-  std::deque<row_start> m_lst_records;     // row starts located, oldest first
-  size_t m_current = 0;                    // in m_lst_records; its size: no current row
+  std::vector<row_start> m_lst_records;  // row starts located, oldest first
+  size_t m_current = 0;                  // in m_lst_records; its size: no current row
   std::vector<partition> m_partitions;
   size_t m_current_partition = 0;
   size_t m_applied_partition = SIZE_MAX;  // the block the handler was last given
   int64_t m_start_pos = 0;
   int64_t m_end_pos = 0;
+  // Rows of this partition before this position leave the progress as it is.
+  int64_t m_progress_due = INT64_MIN;
+  size_t m_progress_partition = SIZE_MAX;
   uint32_t m_first_count = 0;  // the counter's value at the first row
   int64_t m_job_rows = -1;     // Data Pump: table_pos::job_rows
   int m_unique_constraints = 0;

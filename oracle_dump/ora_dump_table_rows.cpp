@@ -4,6 +4,8 @@
 // where the next one starts. Only the last few row starts are kept; the
 // first row of the table is always known from its first partition, so
 // reset returns there whatever has been trimmed.
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -29,7 +31,7 @@ class stream_restorer {
   explicit stream_restorer(std::istream& stream)
       : m_stream(stream), m_start(ora_stream_position(stream)) {}
   ~stream_restorer() {
-    m_stream.clear();
+    ora_clear_state(m_stream);
     if (m_start != std::streampos(-1)) m_stream.rdbuf()->pubseekpos(m_start, std::ios_base::in);
   }
   stream_restorer(const stream_restorer&) = delete;
@@ -54,7 +56,7 @@ udb_record* ora_dump_table::get_item1() {
   const row_start row = m_lst_records[m_current];
   stream_restorer restore(*m_stream);
   if (row.partition != m_applied_partition) apply_partition(row.partition);
-  m_stream->clear();
+  ora_clear_state(*m_stream);
   // next leaves the stream on the row already.
   if (ora_stream_position(*m_stream) != row.pos)
     m_stream->rdbuf()->pubseekpos(row.pos, std::ios_base::in);
@@ -67,7 +69,14 @@ udb_record* ora_dump_table::get_item1() {
   if (m_record != nullptr && !m_stream->fail() && m_current + 1 == m_lst_records.size() &&
       !m_handler->check_for_eof(*m_stream)) {
     const int64_t following = ora_stream_position(*m_stream);
-    if (following > row.pos) m_lst_records.push_back(row_start{following, row.partition});
+    if (following > row.pos) {
+      m_lst_records.push_back(row_start{following, row.partition});
+      // Inside a block the shown percentage moves only now and then: rows
+      // before its next step need not report. The block's last row always
+      // does.
+      if (following < m_progress_due && row.partition == m_progress_partition)
+        return m_record.get();
+    }
   }
   set_progress();
   return m_record.get();
@@ -91,13 +100,15 @@ void ora_dump_table::move_on() {
   if (m_current + 1 < m_lst_records.size()) {
     ++m_current;
     ++m_row_count;
-    while (m_lst_records.size() > kKeptRowStarts && m_current > 0) {
-      m_lst_records.pop_front();
-      --m_current;
+    if (m_lst_records.size() > kKeptRowStarts && m_current > 0) {
+      const size_t dropped = std::min(m_lst_records.size() - kKeptRowStarts, m_current);
+      m_lst_records.erase(m_lst_records.begin(),
+                          m_lst_records.begin() + static_cast<std::ptrdiff_t>(dropped));
+      m_current -= dropped;
     }
     // The stream follows the current row, so that get_item1's seeks stay
     // inside the stream's window.
-    m_stream->clear();
+    ora_clear_state(*m_stream);
     m_stream->rdbuf()->pubseekpos(m_lst_records[m_current].pos, std::ios_base::in);
     return;
   }
@@ -165,5 +176,17 @@ void ora_dump_table::set_progress() {
     start = m_partitions[current].start_pos;
     end = m_partitions[current].data_end;
   }
-  m_handler->reader().set_local_progress(start, end, position == -1 ? start : position);
+  const int64_t at = position == -1 ? start : position;
+  ora_dump_reader& reader = m_handler->reader();
+  reader.set_local_progress(start, end, at);
+  // The first position at which the percentage could change, a little
+  // early against rounding; none when the range is empty.
+  m_progress_partition = current;
+  m_progress_due = INT64_MIN;
+  const int64_t span = end - start;
+  if (span > 0 && at >= start && at < end) {
+    const int32_t shown = reader.get_local_progress();
+    m_progress_due =
+        start + static_cast<int64_t>(static_cast<double>(span) * (shown + 1) / 100.0) - 2;
+  }
 }

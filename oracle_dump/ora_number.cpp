@@ -8,6 +8,7 @@
 #include "oracle_dump/ora_number.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <string>
 
@@ -56,6 +57,17 @@ ole_variant decimal_of(unsigned __int128 mantissa, int scale, bool negative) {
   return ole_variant(decimal_fields(mantissa, scale, negative));
 }
 
+// 10^count for count 0 to 28.
+unsigned __int128 power_of_ten(int count) {
+  static constexpr auto kPowers = [] {
+    std::array<unsigned __int128, 29> powers{};
+    powers[0] = 1;
+    for (size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+    return powers;
+  }();
+  return kPowers[static_cast<size_t>(count)];
+}
+
 // The DECIMAL mantissa and scale of a number of at most 14 base-100 digits
 // whose integer part has at most 28 decimal digits, computed without
 // building its digit text; false when it needs the general path. A zero
@@ -65,14 +77,26 @@ bool small_decimal(const uint8_t* bytes, size_t end, int exponent, bool negative
   constexpr int kMaxDigits = 28;  // 10^28 < 2^96: any such mantissa fits
   const auto digit_count = static_cast<int>(2 * (end - 1));
   if (digit_count > kMaxDigits || 2 * exponent + 2 > kMaxDigits) return false;
-  mantissa = 0;
-  for (size_t i = 1; i < end; ++i) {
+  // At most 28 digits: gathered in 64 bits up to 18 of them.
+  uint64_t high = 0;
+  size_t i = 1;
+  for (; i < end && i <= 9; ++i) {
+    const int digit = negative ? 101 - bytes[i] : bytes[i] - 1;
+    if (digit < 0 || digit > 99) number_error();
+    high = high * 100 + static_cast<unsigned>(digit);
+  }
+  mantissa = high;
+  for (; i < end; ++i) {
     const int digit = negative ? 101 - bytes[i] : bytes[i] - 1;
     if (digit < 0 || digit > 99) number_error();
     mantissa = mantissa * 100 + static_cast<unsigned>(digit);
   }
   scale = digit_count - 2 * exponent - 2;
-  for (; scale < 0; ++scale) mantissa *= 10;
+  if (scale < 0) {
+    // The product stays below 10^28.
+    mantissa *= power_of_ten(-scale);
+    scale = 0;
+  }
   if (mantissa == 0) return true;
   while (scale > DECIMAL_MAX_SCALE && mantissa % 10 == 0) {
     mantissa /= 10;

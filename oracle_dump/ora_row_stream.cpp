@@ -15,13 +15,6 @@ void ora_eof_reached() {
   throw tk_exception(std::string("Can't read record. EOF reached"), tk_continuable);
 }
 
-int64_t ora_stream_position(std::istream& stream) {
-  if (stream.fail()) return -1;
-  if (const dump_stream_buffer* buffer = ora_dump_buffer(stream))
-    return static_cast<int64_t>(buffer->tell());
-  return static_cast<int64_t>(stream.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
-}
-
 bool ora_read_u16(std::istream& stream, uint16_t& value) {
   if (const char* bytes = ora_take_bytes(stream, 2)) {
     value = static_cast<uint16_t>(static_cast<uint8_t>(bytes[0]) |

@@ -58,8 +58,20 @@ inline const char* ora_take_bytes(std::istream& stream, size_t count) {
   return bytes;
 }
 
-// The stream's position; -1 for a failed stream, as tellg.
-int64_t ora_stream_position(std::istream& stream);
+// stream.clear(), skipped for a good stream, where it changes nothing: the
+// row loops call it several times a row.
+inline void ora_clear_state(std::istream& stream) {
+  if (stream.rdstate() != std::ios_base::goodbit) stream.clear();
+}
+
+// The stream's position; -1 for a failed stream, as tellg. Inline: the
+// row loops ask for it several times a row.
+inline int64_t ora_stream_position(std::istream& stream) {
+  if (stream.fail()) return -1;
+  if (const dump_stream_buffer* buffer = ora_dump_buffer(stream))
+    return static_cast<int64_t>(buffer->tell());
+  return static_cast<int64_t>(stream.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
+}
 // A little-endian 16-bit word; false (the stream failed) when the stream
 // ends first.
 bool ora_read_u16(std::istream& stream, uint16_t& value);

@@ -1,8 +1,6 @@
 // Inline Data Pump cells from the dump's bytes.
 #include "oracle_dump/pump_cell_decode.h"
 
-#include <cstring>
-
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
 #include "oracle_dump/ora_datetime.h"
@@ -62,18 +60,4 @@ ole_variant pump_cell_value(pump_cell_kind kind, VARTYPE vartype, const uint8_t*
     return value;
   }
   return narrowed;
-}
-
-bool pump_widen_ascii(const char* bytes, size_t length, std::wstring& out) {
-  const void* zero = length > 0 ? std::memchr(bytes, '\0', length) : nullptr;
-  const size_t count =
-      zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - bytes) : length;
-  if (count == 0) return false;
-  unsigned char any = 0;
-  for (size_t i = 0; i < count; ++i) any |= static_cast<unsigned char>(bytes[i]);
-  if (any >= 0x80) return false;
-  out.resize(count);
-  wchar_t* to = out.data();
-  for (size_t i = 0; i < count; ++i) to[i] = static_cast<unsigned char>(bytes[i]);
-  return true;
 }

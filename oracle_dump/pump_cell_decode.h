@@ -28,8 +28,3 @@ bool pump_cell_fits(pump_cell_kind kind, size_t length);
 // The value of such a cell. Damaged bytes throw as in the generic decoder.
 ole_variant pump_cell_value(pump_cell_kind kind, VARTYPE vartype, const uint8_t* bytes,
                             size_t length);
-
-// UTF-8 text whose bytes up to the first zero byte (or the end) are all
-// ASCII, widened into out; false (out untouched) when a byte of 80 or
-// above comes first, when the first byte is zero, or for no bytes.
-bool pump_widen_ascii(const char* bytes, size_t length, std::wstring& out);

@@ -353,6 +353,11 @@ bool is_known_code_page(int code_page) {
   return find_page(resolve_code_page(code_page)) != nullptr;
 }
 
+bool decodes_ascii_unchanged(int code_page) {
+  const page_entry* page = find_page(resolve_code_page(code_page));
+  return page != nullptr && page->ascii_compatible;
+}
+
 std::vector<int> known_code_pages() {
   std::vector<int> pages;
   for (const auto& entry : kPages) pages.push_back(entry.code_page);

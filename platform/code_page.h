@@ -31,6 +31,9 @@ void set_ansi_code_page(int code_page);
 int resolve_code_page(int code_page);
 // Whether conversions know the (resolved) code page.
 bool is_known_code_page(int code_page);
+// Whether conversions know the (resolved) code page and decode its bytes
+// below 0x80 to the same characters.
+bool decodes_ascii_unchanged(int code_page);
 // Every code page conversions know, in ascending order.
 std::vector<int> known_code_pages();
 

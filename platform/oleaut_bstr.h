@@ -16,6 +16,10 @@ class BSTR {
  public:
   BSTR() = default;
   explicit BSTR(std::wstring text) : m_text(std::move(text)), m_zero(m_text.find(L'\0')) {}
+  // A text the caller knows to hold no zero character: hot readers that
+  // have already scanned it spare the search.
+  struct without_zero {};
+  BSTR(std::wstring text, without_zero) : m_text(std::move(text)) {}
   // The first length characters at text, zero characters included.
   BSTR(const wchar_t* text, size_t length) : m_text(text, length), m_zero(m_text.find(L'\0')) {}
 
@@ -39,6 +43,15 @@ class BSTR {
     m_zero = std::wstring::npos;
   }
 
+  // Lets fill rewrite the text in its own memory; fill returns whether it
+  // did, and then must have left no zero character in it. Returns what
+  // fill returned.
+  template <class Fill>
+  bool rewrite_without_zero(Fill&& fill) {
+    if (!fill(m_text)) return false;
+    m_zero = std::wstring::npos;
+    return true;
+  }
   friend bool operator==(const BSTR&, const BSTR&) = default;
 
  private:

@@ -404,6 +404,50 @@ TEST_P(Rows, SameFieldsWhenTraced) {
   }
 }
 
+class RowProgress : public rows_test::rows_fixture {
+ protected:
+  // The table's progress after each get_item1 of one pass.
+  std::vector<int32_t> progress_of_each_row(udb_recordset& table) {
+    std::vector<int32_t> seen;
+    for (table.reset(); !table.is_eof(); table.next()) {
+      if (table.get_item1() == nullptr) break;
+      seen.push_back(reader.get_local_progress());
+    }
+    return seen;
+  }
+};
+
+// Rows far smaller than a hundredth of the table: each percentage shows in
+// turn, none is skipped or shown late, and a second pass shows the same.
+TEST_F(RowProgress, ShowsEveryStepOfTheTable) {
+  dumpgen::statement_writer w(dumpgen::header_for(export_form::v10));
+  w.table_marker("P");
+  w.create_table("P", "\"ID\" NUMBER, \"NAME\" VARCHAR2(30)");
+  std::vector<std::string> rows;
+  for (int n = 0; n < 1000; ++n) {
+    rows.push_back(
+        dumpgen::row(export_form::v10, {dumpgen::cell(dumpgen::oracle_number(std::to_string(n))),
+                                        dumpgen::cell("row " + std::to_string(n))}));
+  }
+  dumpgen::insert_block(
+      w, "P", "\"ID\", \"NAME\"",
+      dumpgen::descriptor_block(export_form::v10, {{desc::number, 22}, {desc::varchar2, 30}}),
+      rows);
+  w.end_table();
+  w.exit_trailer();
+  auto table = open_table(w.bytes(), L"P");
+  const std::vector<int32_t> first = progress_of_each_row(*table);
+  ASSERT_EQ(first.size(), rows.size());
+  for (size_t i = 1; i < first.size(); ++i) {
+    SCOPED_TRACE("row " + std::to_string(i));
+    EXPECT_GE(first[i], first[i - 1]);
+    EXPECT_LE(first[i], first[i - 1] + 1);
+  }
+  EXPECT_LE(first.front(), 5);
+  EXPECT_GE(first.back(), 95);
+  EXPECT_EQ(progress_of_each_row(*table), first);
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, Rows, ::testing::ValuesIn(kForms),
                          [](const ::testing::TestParamInfo<form_case>& info) {
                            return std::string(info.param.name);

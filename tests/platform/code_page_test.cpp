@@ -120,6 +120,24 @@ TEST(CodePage, EveryPageRoundTripsPrintableAscii) {
   }
 }
 
+// Readers widen ASCII themselves only for the pages that claim it: a
+// claim must hold for every byte below 80, control characters included.
+TEST(CodePage, PagesThatKeepAsciiDecodeItUnchanged) {
+  std::string bytes;
+  std::wstring widened;
+  for (int c = 1; c < 0x80; ++c) {
+    bytes += static_cast<char>(c);
+    widened += static_cast<wchar_t>(c);
+  }
+  for (int code_page : platform::known_code_pages()) {
+    SCOPED_TRACE(code_page);
+    EXPECT_EQ(platform::decodes_ascii_unchanged(code_page), decoded(code_page, bytes) == widened);
+  }
+  EXPECT_FALSE(platform::decodes_ascii_unchanged(12345));
+  const scoped_ansi_code_page ebcdic(20277);
+  EXPECT_FALSE(platform::decodes_ascii_unchanged(platform::cp_acp));
+}
+
 // ASCII runs are widened a block at a time: a byte of the page's own
 // upper half anywhere in, or after, such a block still decodes as that page.
 TEST(CodePage, ByteOutsideAsciiAtAnyPlaceOfALongText) {
