@@ -96,17 +96,7 @@ ole_variant ora_dump_reader_th::get_ole_value(VARTYPE vartype, int32_t ora_type,
     case VT_I2:
     case VT_I4:
     case VT_I8: {
-      ole_variant value = get_floating_value1(stream, length);
-      // A value beyond the column's range stays exact: the writer refuses
-      // its row, where failing here would end the whole table.
-      ole_variant narrowed = value;
-      try {
-        ora_number::to_integer(narrowed, vartype);
-      } catch (const ole_cast_exception&) {
-        tk_log_message(tk_log_trace, "A number beyond its integer column is kept as read");
-        return value;
-      }
-      return narrowed;
+      return ora_number::for_integer_column(get_floating_value1(stream, length), vartype);
     }
     case VT_R4:
       ora_chunk_list::skip_value(stream, length);
@@ -228,8 +218,8 @@ ole_variant ora_dump_reader_th::get_string_value(std::istream& stream, uint32_t 
   return ole_variant(std::move(text));
 }
 
-ole_variant ora_dump_reader_th::get_multi_string_value(std::istream& stream,
-                                                       uint32_t first_length, int32_t ora_type) {
+ole_variant ora_dump_reader_th::get_multi_string_value(std::istream& stream, uint32_t first_length,
+                                                       int32_t ora_type) {
   tk_log_message(tk_log_detail, "us_chunk_size=%d", static_cast<int>(first_length));
   std::string bytes = ora_chunk_list::read_value(stream, first_length);
   const std::string size_word = ora_chunk_list::read_value(stream, 2);

@@ -236,3 +236,14 @@ void ora_number::to_integer(ole_variant& value, VARTYPE integer_type) {
   if (value.get_type() != integer_type) value.change_type(integer_type);
   if (value.get_type() != integer_type) throw ole_cast_exception();
 }
+
+ole_variant ora_number::for_integer_column(const ole_variant& value, VARTYPE integer_type) {
+  ole_variant narrowed = value;
+  try {
+    to_integer(narrowed, integer_type);
+  } catch (const ole_cast_exception&) {
+    tk_log_message(tk_log_trace, "A number beyond its integer column is kept as read");
+    return value;
+  }
+  return narrowed;
+}

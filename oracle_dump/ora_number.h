@@ -39,4 +39,8 @@ class ora_number {
   // (a number beyond DECIMAL through its nearest double).
   // Throws ole_cast_exception when the value is outside the type's range.
   static void to_integer(ole_variant& value, VARTYPE integer_type);
+  // The value as an integer column's value: to_integer's result, or the
+  // value as read when the column's type cannot hold it (the writer then
+  // refuses its row, where failing here would end the whole table).
+  static ole_variant for_integer_column(const ole_variant& value, VARTYPE integer_type);
 };

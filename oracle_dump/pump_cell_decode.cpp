@@ -50,14 +50,5 @@ ole_variant pump_cell_value(pump_cell_kind kind, VARTYPE vartype, const uint8_t*
   if (kind == pump_cell_kind::date) return ora_datetime::date(bytes, length);
   ole_variant value = ora_number::decode(bytes, length);
   if (kind != pump_cell_kind::integer) return value;
-  // A value beyond the column's range stays exact, for the writer to refuse
-  // its row.
-  ole_variant narrowed = value;
-  try {
-    ora_number::to_integer(narrowed, vartype);
-  } catch (const ole_cast_exception&) {
-    tk_log_message(tk_log_trace, "A number beyond its integer column is kept as read");
-    return value;
-  }
-  return narrowed;
+  return ora_number::for_integer_column(value, vartype);
 }
