@@ -4,6 +4,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr size_t kDateLength = 7;
@@ -102,6 +106,17 @@ bool stops_widening(uint64_t eight) {
 }
 
 void widen_eight(const char* bytes, wchar_t* to) {
+#if defined(__SSE2__)
+  if constexpr (sizeof(wchar_t) == 4) {
+    // Zero-extended twice: bytes to 16-bit words, words to 32-bit units.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i words =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi16(words, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4), _mm_unpackhi_epi16(words, zero));
+    return;
+  }
+#endif
   for (size_t k = 0; k < 8; ++k) to[k] = static_cast<unsigned char>(bytes[k]);
 }
 

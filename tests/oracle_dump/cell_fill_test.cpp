@@ -115,6 +115,8 @@ TEST(CellFill, AsciiTextWidenedUpToItsFirstZero) {
       {"ABCDEFG", true, L"ABCDEFG"},
       {"ABCDEFGH", true, L"ABCDEFGH"},
       {"ABCDEFGHIJKLMNOPQ", true, L"ABCDEFGHIJKLMNOPQ"},
+      {"0123456789abcdefghijklmnopqrstuvwxyz", true, L"0123456789abcdefghijklmnopqrstuvwxyz"},
+      {"\x7F\x01\x02\x03\x7E\x7D\x7C\x7B\x10", true, L"\x7F\x01\x02\x03\x7E\x7D\x7C\x7B\x10"},
       {std::string("AB\0CD", 5), true, L"AB"},
       {std::string("ABCDEFGHIJ\0\xFF", 12), true, L"ABCDEFGHIJ"},
       {std::string("ABCDEFG\0\x80XYZ", 12), true, L"ABCDEFG"},
