@@ -17,6 +17,7 @@
 #include "UDB/udb_recordset.h"
 #include "platform/c_locale_numbers.h"
 #include "platform/utf.h"
+#include "values/ole_guid_extractor.h"
 #include "values/ole_number_text.h"
 
 namespace {
@@ -187,7 +188,7 @@ bool append_text_column_literal(std::string& out, const udb_field& field, VARTYP
       out += "''";
       return true;
     }
-    const std::wstring_view guid = sql_guid_in_text(text);
+    const std::wstring_view guid = ole_guid_in_text(text);
     sql_append_quoted_utf8(out, guid.empty() ? std::wstring_view(text) : guid);
     return true;
   }

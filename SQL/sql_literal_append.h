@@ -9,7 +9,3 @@
 // it, in UTF-8 (a wide value that is no Unicode scalar value as U+FFFD):
 // what platform::wide_to_utf8(sql_quote_text(text)) gives, in one pass.
 void sql_append_quoted_utf8(std::string& out, std::wstring_view text);
-
-// The GUID a text is or names, found as ole_guid_extractor finds it (a view
-// into text); empty when there is none.
-std::wstring_view sql_guid_in_text(std::wstring_view text);

@@ -10,6 +10,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+// The GUID the text is or names, found as described above: a view into
+// the text, empty when there is none.
+std::wstring_view ole_guid_in_text(std::wstring_view text);
 
 class ole_guid_extractor {
  public:

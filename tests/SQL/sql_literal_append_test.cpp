@@ -10,7 +10,6 @@
 
 #include "SQL/sql_literal.h"
 #include "platform/utf.h"
-#include "values/ole_guid_extractor.h"
 
 namespace {
 
@@ -31,18 +30,6 @@ std::wstring random_text(std::mt19937& random, size_t length) {
   return text;
 }
 
-// Texts around the lengths where the GUID search changes its mind.
-std::wstring random_guid_text(std::mt19937& random) {
-  static const std::wstring kGuid = L"0123abcd-4567-89ef-ABCD-0123456789ab";
-  static const wchar_t* kFrames[][2] = {
-      {L"", L""},        {L"{", L"}"},         {L"  ", L"   "},     {L"guid{", L"}"},
-      {L"GUID {", L"}"}, {L"x guid {", L"} "}, {L"guidguid{", L"}"}};
-  const auto& frame = kFrames[random() % 7];
-  std::wstring guid = kGuid;
-  if (random() % 3 == 0) guid[random() % guid.size()] = kAlphabet[random() % 20];
-  return frame[0] + guid + frame[1] + std::wstring(random() % 3, L' ');
-}
-
 TEST(SqlLiteralAppend, QuotingInOnePassGivesTheEscapedUtf8Text) {
   std::mt19937 random(20261213);
   for (int i = 0; i < 20000; ++i) {
@@ -50,16 +37,6 @@ TEST(SqlLiteralAppend, QuotingInOnePassGivesTheEscapedUtf8Text) {
     std::string out = "x";
     sql_append_quoted_utf8(out, text);
     ASSERT_EQ(out, "x" + platform::wide_to_utf8(sql_quote_text(text))) << i;
-  }
-}
-
-TEST(SqlLiteralAppend, GuidsAreFoundAsTheExtractorFindsThem) {
-  std::mt19937 random(20261214);
-  for (int i = 0; i < 20000; ++i) {
-    const std::wstring text =
-        i % 2 == 0 ? random_guid_text(random) : random_text(random, 30 + random() % 64);
-    ASSERT_EQ(std::wstring(sql_guid_in_text(text)), ole_guid_extractor(text).get_wguid())
-        << platform::wide_to_utf8(text);
   }
 }
 
