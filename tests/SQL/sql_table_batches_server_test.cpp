@@ -259,7 +259,6 @@ TEST_F(SqlTableBatches, ABatchHoldsRowsOfOneColumnListAndCountsThemWhenStored) {
   // Another column list sends the batch before it; its answer is read
   // when the next batch goes.
   append(3, {{L"ID", ole_variant(3)}});
-  EXPECT_EQ(sent_starting("INSERT INTO `M`(`ID`, `NAME`) VALUES (1, 'x'),(2, 'y')"), 1u);
   EXPECT_EQ(seen.written, 0u);
 
   // The server refuses the next batch (its statements are made to name a
@@ -274,6 +273,9 @@ TEST_F(SqlTableBatches, ABatchHoldsRowsOfOneColumnListAndCountsThemWhenStored) {
   };
   const sql_client_seams_guard guard(seams);
   table->end_batches();
+  // The server's log shows a statement only once the server has begun it,
+  // which for a batch sent without waiting is known only now.
+  EXPECT_EQ(sent_starting("INSERT INTO `M`(`ID`, `NAME`) VALUES (1, 'x'),(2, 'y')"), 1u);
   EXPECT_EQ(seen.written, 2u);
   ASSERT_EQ(seen.reports.size(), 2u);
   EXPECT_EQ(seen.reports[0].record, 3u);
