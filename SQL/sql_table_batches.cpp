@@ -20,6 +20,7 @@
 #include "SQL/sql_exception.h"
 #include "SQL/sql_field_finder.h"
 #include "SQL/sql_field_text.h"
+#include "SQL/sql_literal.h"
 #include "SQL/sql_table.h"
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
@@ -33,21 +34,12 @@ constexpr size_t kDefaultBatchBytes = 1000000;
 // information_schema.ENGINES exists from 5.0 on.
 constexpr uint32_t kEnginesTable = 0x50000;
 
-std::wstring string_literal(const std::wstring& text) {
-  std::wstring literal = L"'";
-  for (const wchar_t c : text) {
-    if (c == L'\'' || c == L'\\') literal += c;
-    literal += c;
-  }
-  return literal + L"'";
-}
-
 // Whether the server rolls back a failed statement of the table whole.
 bool rolls_back(sql_database& database, const std::wstring& table) {
   const sql_result result = database.do_query2(
       L"SELECT e.TRANSACTIONS FROM information_schema.TABLES t JOIN information_schema.ENGINES e "
       L"ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME = " +
-      string_literal(table));
+      sql_quote_text(table));
   if (!result) return false;
   bool yes = false;
   bool first = true;
