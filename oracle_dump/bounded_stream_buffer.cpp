@@ -25,6 +25,13 @@ void bounded_stream_buffer::attach(std::streambuf* source, int64_t start, int64_
   if (m_window_source != nullptr && start < m_end) share_window(start);
 }
 
+void bounded_stream_buffer::settle_source() {
+  if (m_window_source != nullptr)
+    m_window_source->seek_to(static_cast<uint64_t>(position()));
+  else if (m_source != nullptr)
+    m_source->pubseekpos(pos_type(position()), std::ios_base::in);
+}
+
 size_t bounded_stream_buffer::fetch(char* out, size_t count, int64_t at) {
   if (m_source == nullptr || count == 0) return 0;
   if (m_source_pos != at) {

@@ -38,9 +38,16 @@ class bounded_stream_buffer : public stream_window {
   // at position() afterwards. The source must outlive the reading and is
   // not read by others meanwhile (its window may be this buffer's).
   void attach(std::streambuf* source, int64_t start, int64_t end);
+  // Puts the source at position(), as the caller must when done reading.
+  void settle_source();
   // The position of the next byte to read.
   int64_t position() const { return m_window_start + static_cast<int64_t>(gptr() - eback()); }
   int64_t end() const { return m_end; }
+  // The bytes at hand from the read position on, none beyond the end:
+  // next() up to, not including, window_end(); valid until the buffer
+  // fetches or shares another window.
+  const char* next() const { return gptr(); }
+  const char* window_end() const { return egptr(); }
 
  protected:
   int_type underflow() override;

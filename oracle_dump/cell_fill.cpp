@@ -45,7 +45,15 @@ bool time_field(uint8_t stored, int limit, uint16_t& field) {
 
 }  // namespace
 
-bool ora_quick_date(const uint8_t* bytes, size_t length, ole_date& date, DATE& day) {
+namespace {
+
+// What ora_quick_date decides, kept in registers.
+struct quick_date {
+  SYSTEMTIME time{};
+  DATE day = 0;
+};
+
+inline bool quick_date_of(const uint8_t* bytes, size_t length, quick_date& out) {
   if (length != kDateLength && length != kPureDateLength) return false;
   if (bytes[0] <= kByteBias || bytes[1] < kByteBias) return false;
   const int of_century = bytes[1] - kByteBias;
@@ -57,7 +65,7 @@ bool ora_quick_date(const uint8_t* bytes, size_t length, ole_date& date, DATE& d
   const int month_length =
       month == 2 && is_leap_year(year) ? 29 : kMonthLengths[static_cast<size_t>(month - 1)];
   if (day_of_month > month_length) return false;
-  SYSTEMTIME time{};
+  SYSTEMTIME& time = out.time;
   if (length == kDateLength &&
       !(time_field(bytes[4], 23, time.wHour) && time_field(bytes[5], 59, time.wMinute) &&
         time_field(bytes[6], 59, time.wSecond))) {
@@ -66,17 +74,29 @@ bool ora_quick_date(const uint8_t* bytes, size_t length, ole_date& date, DATE& d
   time.wYear = static_cast<uint16_t>(year);
   time.wMonth = static_cast<uint16_t>(month);
   time.wDay = static_cast<uint16_t>(day_of_month);
-  const bool midnight = time.wHour == 0 && time.wMinute == 0 && time.wSecond == 0;
-  date.type = midnight ? ole_date::pure_date : ole_date::date_and_time;
-  date.midnight_as_date = true;
-  date.microseconds = 0;
-  date.src = time;
   const int64_t days = day_number(year, month, day_of_month) - kDayZero;
   const double fraction =
       static_cast<double>(time.wHour * 3600 + time.wMinute * 60 + time.wSecond) / kSecondsPerDay;
   // Before day 0 the time still counts away from zero, as the OLE day
   // numbers do.
-  day = days >= 0 ? static_cast<double>(days) + fraction : static_cast<double>(days) - fraction;
+  out.day = days >= 0 ? static_cast<double>(days) + fraction : static_cast<double>(days) - fraction;
+  return true;
+}
+
+bool is_midnight(const SYSTEMTIME& time) {
+  return time.wHour == 0 && time.wMinute == 0 && time.wSecond == 0;
+}
+
+}  // namespace
+
+bool ora_quick_date(const uint8_t* bytes, size_t length, ole_date& date, DATE& day) {
+  quick_date quick;
+  if (!quick_date_of(bytes, length, quick)) return false;
+  date.type = is_midnight(quick.time) ? ole_date::pure_date : ole_date::date_and_time;
+  date.midnight_as_date = true;
+  date.microseconds = 0;
+  date.src = quick.time;
+  day = quick.day;
   return true;
 }
 
@@ -87,6 +107,23 @@ void ora_store_date(udb_field& field, const ole_date& date, DATE day) {
   field.src.vt = VT_DATE;
   field.date = date;
   field.src.date = day;
+}
+
+bool ora_fill_date(udb_field& field, const uint8_t* bytes, size_t length) {
+  quick_date quick;
+  if (!field.src.bstrVal.empty() || !quick_date_of(bytes, length, quick)) return false;
+  field.i8 = 0;
+  field.ui8 = 0;
+  VariantClear(&field.src);
+  field.src.vt = VT_DATE;
+  // Member by member, as ora_quick_date and ora_store_date would leave it.
+  ole_date& date = field.date;
+  date.type = is_midnight(quick.time) ? ole_date::pure_date : ole_date::date_and_time;
+  date.midnight_as_date = true;
+  date.microseconds = 0;
+  date.src = quick.time;
+  field.src.date = quick.day;
+  return true;
 }
 
 namespace {

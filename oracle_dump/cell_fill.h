@@ -21,6 +21,11 @@ bool ora_quick_date(const uint8_t* bytes, size_t length, ole_date& date, DATE& d
 // What field.assign_date(date) leaves, day being date's OLE day number.
 void ora_store_date(udb_field& field, const ole_date& date, DATE day);
 
+// ora_quick_date and ora_store_date in one step, the date never passing
+// through memory. False, the field untouched, where ora_quick_date refuses
+// the bytes or the field holds text.
+bool ora_fill_date(udb_field& field, const uint8_t* bytes, size_t length);
+
 // The bytes up to the first zero byte (or the end), when there is at least
 // one and all are ASCII, widened into out; false (out untouched) otherwise.
 bool ora_widen_ascii(const char* bytes, size_t length, std::wstring& out);

@@ -50,6 +50,16 @@ class dump_stream_buffer : public stream_window {
   // window is reloaded.
   const char* window_at(uint64_t offset, size_t wanted, size_t& count);
 
+  // What seekpos to offset does, without the virtual call.
+  void seek_to(uint64_t offset) {
+    const auto loaded = static_cast<uint64_t>(egptr() - eback());
+    if (eback() != nullptr && offset >= m_window_start && offset - m_window_start <= loaded) {
+      setg(eback(), eback() + (offset - m_window_start), egptr());
+      return;
+    }
+    move_to(offset);
+  }
+
   // Bytes fetched from the source so far.
   uint64_t fetched_bytes() const { return m_fetched; }
   // Whether the last fetch came back short before the source's end (a

@@ -104,6 +104,10 @@ class ora_dump_pump_reader_th : public ora_dump_reader_th_9 {
     bool long_text = false;  // a text column of 4000 bytes
     bool national = false;   // NCHAR, NVARCHAR2: text in the national set
     pump_cell_kind kind = pump_cell_kind::other;
+    // Its cells decode from the window (a kind but other): the plain-row
+    // loop may take them.
+    bool plain = false;
+    uint32_t declared = 0;  // the size its fields are framed with
   };
   struct row_state;
   enum class walk_end { columns_done, row_ended, count_lobs, new_record };
@@ -116,7 +120,14 @@ class ora_dump_pump_reader_th : public ora_dump_reader_th_9 {
   int64_t dump_length(std::istream& stream);
   std::unique_ptr<udb_record> read_row(row_state& row);
   void read_row_header(row_state& row);
+  void read_other_row_header(row_state& row);
   walk_end walk_columns(row_state& row);
+  // The plain fields at the start of an ordinary row, read straight from
+  // the shared window (ora_dump_pump_reader_th_cells.cpp): values and NULLs
+  // of inline columns, each as read_field leaves it. Stops, the buffer on
+  // the first field it does not take and the row's counts kept, at anything
+  // else; walk_columns goes on from there.
+  void read_plain_fields(row_state& row);
   bool geometry_piece(row_state& row, bool& abort);
   void out_of_line_column(row_state& row);
   // The header after a row's last counted field, by the row's marker.
@@ -129,6 +140,9 @@ class ora_dump_pump_reader_th : public ora_dump_reader_th_9 {
   // there into the current column's field (ora_dump_pump_reader_th_cells.cpp);
   // false, nothing read, for a cell the generic decoder must take.
   bool read_inline_cell(row_state& row, const column_info& info, uint32_t size, uint32_t declared);
+  // The value of such a cell of size bytes into field (not yet framed).
+  void fill_inline_cell(udb_field& field, const column_info& info, const char* bytes,
+                        uint32_t size);
   // Every column from the current one on gets an empty field; the large
   // ones are queued for the second pass, which clear_flags cancels.
   void add_last_fields(row_state& row, bool clear_flags);

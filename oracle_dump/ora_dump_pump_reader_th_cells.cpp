@@ -3,6 +3,8 @@
 // row's field, whose text memory the next text reuses. Each field ends as
 // the generic way (a decoded ole_variant refilled into the field) leaves it.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -17,21 +19,42 @@
 #include "oracle_dump/ora_number.h"
 #include "oracle_dump/pump_cell_decode.h"
 
+using namespace pump_row;
+
 namespace {
+
+uint64_t eight_at(const char* bytes) {
+  uint64_t value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
 
 // Text memory up to this many characters stays with its field.
 constexpr size_t kKeptTextLength = 4000;
 
+// Whether two texts of count characters are equal, compared eight bytes at
+// a time: column names are short, and equal on nearly every row.
+[[gnu::always_inline]] inline bool same_characters(const wchar_t* have, const wchar_t* want,
+                                                   size_t count) {
+  const auto* a = reinterpret_cast<const char*>(have);
+  const auto* b = reinterpret_cast<const char*>(want);
+  const size_t bytes = count * sizeof(wchar_t);
+  if (bytes < sizeof(uint64_t)) return bytes == 0 || std::memcmp(a, b, sizeof(wchar_t)) == 0;
+  uint64_t differ = 0;
+  // The last eight bytes overlap the ones before.
+  for (size_t i = 0; i + sizeof(uint64_t) < bytes; i += sizeof(uint64_t))
+    differ |= eight_at(a + i) ^ eight_at(b + i);
+  const size_t last = bytes - sizeof(uint64_t);
+  return (differ | (eight_at(a + last) ^ eight_at(b + last))) == 0;
+}
+
 // The name, declared size and flags a new udb_field(name, size, value) has.
-// Names are compared inline: they are short, and equal on nearly every row.
-void frame(udb_field& field, const std::wstring& name, uint32_t size) {
+[[gnu::always_inline]] inline void frame(udb_field& field, const std::wstring& name,
+                                         uint32_t size) {
   field.size = size;
-  const size_t length = name.size();
-  bool same = field.name.size() == length;
-  const wchar_t* have = field.name.data();
-  const wchar_t* want = name.data();
-  for (size_t i = 0; same && i < length; ++i) same = have[i] == want[i];
-  if (!same) field.name = name;
+  if (field.name.size() != name.size() ||
+      !same_characters(field.name.data(), name.data(), name.size()))
+    field.name = name;
   field.b_flag1 = false;
   field.b_flag2 = false;
 }
@@ -53,17 +76,10 @@ void take_value(udb_field& field, ole_variant&& value) {
 
 }  // namespace
 
-bool ora_dump_pump_reader_th::read_inline_cell(row_state& row, const column_info& info,
-                                               uint32_t size, uint32_t declared) {
-  // Traced steps take the generic way, which logs them.
-  if (info.kind == pump_cell_kind::other || !row.in.good() || tk_log_may_pass(tk_log_trace))
-    return false;
-  if (info.kind != pump_cell_kind::text && !pump_cell_fits(info.kind, size)) return false;
-  const char* bytes = row.buffer.peek(size);
-  if (bytes == nullptr) return false;
-  row.buffer.consume(size);
+// Inline here: the plain-row loop calls it for nearly every field.
+[[gnu::always_inline]] inline void ora_dump_pump_reader_th::fill_inline_cell(
+    udb_field& field, const column_info& info, const char* bytes, uint32_t size) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes);
-  udb_field& field = *(*row.record)[row.column];
   switch (info.kind) {
     case pump_cell_kind::text: {
       const int decoding = info.national ? m_reader.get_nchar_set() : m_reader.get_char_set();
@@ -103,9 +119,82 @@ bool ora_dump_pump_reader_th::read_inline_cell(row_state& row, const column_info
       take_value(field, pump_cell_value(info.kind, info.definition->vartype, data, size));
       break;
   }
+}
+
+bool ora_dump_pump_reader_th::read_inline_cell(row_state& row, const column_info& info,
+                                               uint32_t size, uint32_t declared) {
+  // Traced steps take the generic way, which logs them.
+  if (info.kind == pump_cell_kind::other || !row.in.good() || tk_log_may_pass(tk_log_trace))
+    return false;
+  if (info.kind != pump_cell_kind::text && !pump_cell_fits(info.kind, size)) return false;
+  const char* bytes = row.buffer.peek(size);
+  if (bytes == nullptr) return false;
+  row.buffer.consume(size);
+  udb_field& field = *(*row.record)[row.column];
+  fill_inline_cell(field, info, bytes, size);
   frame(field, info.definition->name, declared);
   ++row.column;
   return true;
+}
+
+void ora_dump_pump_reader_th::read_plain_fields(row_state& row) {
+  // The general way reads the stream; a failed one it treats its own way.
+  if (!row.in.good() || row.fld_count >= row.rec_fields ||
+      row.geometries.get_field_no() >= pump_geom_reader::piece_gtype)
+    return;
+  bounded_stream_buffer& buffer = row.buffer;
+  const char* at = buffer.next();
+  const char* const window_end = buffer.window_end();
+  // The window ends at the data end at the latest, which lies in the dump.
+  // The row's own length bounds its fields further.
+  const size_t body =
+      row.length > row_state::header_length ? row.length - row_state::header_length : 0;
+  const char* const row_end = at + std::min(body, static_cast<size_t>(window_end - at));
+  udb_record& record = *row.record;
+  const column_info* const columns = row.columns.data();
+  // The loop keeps its counts to itself and gives them back at every exit;
+  // a cell that throws ends the row, whose counts then no longer matter.
+  const size_t last = std::min(row.size(), row.column + (row.rec_fields - row.fld_count));
+  size_t column = row.column;
+  const size_t first = column;
+  for (; column < last; ++column) {
+    const column_info& info = columns[column];
+    // A field needs two bytes before the dump's end, as read_field demands.
+    if (!info.plain || at >= row_end || window_end - at < 2) break;
+    const auto size = static_cast<uint8_t>(*at);
+    if (size == kEndOfRow || size == kChunkedField) break;
+    udb_field& field = *record[column];
+    if (size == kNullField) {
+      buffer.consume(1);
+      ++at;
+      field.assign_empty();
+      frame(field, info.definition->name, info.declared);
+      continue;
+    }
+    if (row_end - at <= size) break;
+    if (info.kind != pump_cell_kind::text && !pump_cell_fits(info.kind, size)) break;
+    const char* bytes = at + 1;
+    // Consumed first: a damaged cell throws with the buffer after it.
+    buffer.consume(1 + size);
+    at = bytes + size;
+    fill_inline_cell(field, info, bytes, size);
+    frame(field, info.definition->name, info.declared);
+    if (!info.long_text) continue;
+    // The chunk header test of read_field, on the bytes at hand.
+    if (window_end - at < 2) {
+      row.column = column + 1;
+      row.fld_count = static_cast<uint16_t>(row.fld_count + (row.column - first));
+      count_chunk_header(row);
+      return;
+    }
+    const auto a = static_cast<uint8_t>(at[0]);
+    const auto b = static_cast<uint8_t>(at[1]);
+    if ((a == kLastChunk || a == kChunkFollows || a == kLastChunkOfRow) &&
+        (b == 1 || b == 2 || b == 20 || b == 28))
+      ++m_short_continuations;
+  }
+  row.column = column;
+  row.fld_count = static_cast<uint16_t>(row.fld_count + (column - first));
 }
 
 void ora_dump_pump_reader_th::add_empty(row_state& row) {

@@ -61,7 +61,7 @@ bool ora_dump_pump_reader_th::check_for_eof(std::istream& stream) {
   ora_clear_state(stream);
   std::streambuf& buffer = *stream.rdbuf();
   const int64_t start = ora_stream_position(stream);
-  const int64_t length = dump_length(stream);
+  const int64_t length = stream.rdbuf() == m_length_of ? m_file_length : dump_length(stream);
   const int64_t end = m_data_end >= 0 ? std::min(m_data_end, length) : length;
   // No row starts at or beyond the next metadata block.
   const auto block = std::lower_bound(m_block_starts.begin(), m_block_starts.end(), start);
@@ -130,6 +130,8 @@ const std::vector<ora_dump_pump_reader_th::column_info>& ora_dump_pump_reader_th
     info.national = info.ora_type == ora_code::nchar || info.ora_type == ora_code::nvarchar2;
     if (columns[i] != nullptr && !info.is_lob)
       info.kind = pump_cell_kind_of(columns[i]->vartype, info.ora_type);
+    info.plain = info.kind != pump_cell_kind::other;
+    if (columns[i] != nullptr) info.declared = static_cast<uint32_t>(std::max(columns[i]->size, 0));
   }
   return m_info;
 }
@@ -142,9 +144,9 @@ std::unique_ptr<udb_record> ora_dump_pump_reader_th::get_record(std::istream& st
   ora_clear_state(stream);
   const int64_t start = ora_stream_position(stream);
   tk_log_message(tk_log_detail, "pos=%lld", ll(start));
-  m_file_length = dump_length(stream);
+  if (stream.rdbuf() != m_length_of) dump_length(stream);
   const int64_t end = end_pos > 0 ? std::min(end_pos, m_file_length) : m_file_length;
-  set_data_end(end);
+  m_data_end = end;
   if (start < 0) ora_eof_reached();
   m_row_buffer.attach(stream.rdbuf(), start, end);
   if (m_row_stream.rdbuf() != &m_row_buffer) {
@@ -157,12 +159,11 @@ std::unique_ptr<udb_record> ora_dump_pump_reader_th::get_record(std::istream& st
   // The dump stream follows the row, also when reading it failed.
   struct follow {
     ora_dump_pump_reader_th& handler;
-    std::istream& stream;
     ~follow() {
       handler.bind_row_stream(nullptr, nullptr);
-      stream.rdbuf()->pubseekpos(handler.m_row_buffer.position(), std::ios_base::in);
+      handler.m_row_buffer.settle_source();
     }
-  } follow_row{*this, stream};
+  } follow_row{*this};
   row_state row(m_row_stream, m_row_buffer, schema, columns_of(schema), m_file_length);
   row.record = take_record(row.size());
   std::unique_ptr<udb_record> record = read_row(row);
@@ -174,6 +175,12 @@ std::unique_ptr<udb_record> ora_dump_pump_reader_th::get_record(std::istream& st
 
 std::unique_ptr<udb_record> ora_dump_pump_reader_th::read_row(row_state& row) {
   read_row_header(row);
+  // Traced rows take the general way, which logs every step.
+  if (row.marker == kOrdinaryRow && !tk_log_may_pass(tk_log_trace)) {
+    read_plain_fields(row);
+    // All plain: nothing is left for the general way to add.
+    if (row.column == row.size()) return std::move(row.record);
+  }
   walk_end end = walk_columns(row);
   if (end == walk_end::new_record) return std::move(row.record);
   // A geometry that used up the row's fields ends the record before its
@@ -205,6 +212,27 @@ std::unique_ptr<udb_record> ora_dump_pump_reader_th::read_row(row_state& row) {
 }
 
 void ora_dump_pump_reader_th::read_row_header(row_state& row) {
+  // An ordinary row's header from the window at once, where it lies there.
+  const char* head = row.buffer.peek(row_state::header_length);
+  if (head != nullptr && static_cast<uint8_t>(head[0]) == kOrdinaryRow) {
+    row.buffer.consume(row_state::header_length);
+    row.marker = kOrdinaryRow;
+    row.length =
+        static_cast<uint16_t>(static_cast<uint8_t>(head[1]) << 8 | static_cast<uint8_t>(head[2]));
+    tk_log_message(tk_log_trace, "Got record length: %d", row.length);
+    row.rec_fields = static_cast<uint8_t>(head[3]);
+  } else {
+    read_other_row_header(row);
+  }
+  if (row.rec_fields != row.size()) {
+    tk_log_message(tk_log_trace,
+                   "Potential error: number of fields in the record (%d) is not equal to schema "
+                   "size (%d)",
+                   row.rec_fields, static_cast<int>(row.size()));
+  }
+}
+
+void ora_dump_pump_reader_th::read_other_row_header(row_state& row) {
   row.marker = row.byte();
   row.clob_file = is_lob_row(row.marker);
   if (!row.clob_file) {
@@ -213,19 +241,13 @@ void ora_dump_pump_reader_th::read_row_header(row_state& row) {
                      row.marker);
     }
     const uint8_t high = row.byte();
-    const int length = high << 8 | row.byte();
-    tk_log_message(tk_log_trace, "Got record length: %d", length);
+    row.length = static_cast<uint16_t>(high << 8 | row.byte());
+    tk_log_message(tk_log_trace, "Got record length: %d", row.length);
   }
   row.rec_fields = row.byte();
   if (row.clob_file) {
     tk_log_message(tk_log_trace, "The dump file contains LOBs");
     tk_log_message(tk_log_trace, "rec_fields=%d", row.rec_fields);
-  }
-  if (row.rec_fields != row.size()) {
-    tk_log_message(tk_log_trace,
-                   "Potential error: number of fields in the record (%d) is not equal to schema "
-                   "size (%d)",
-                   row.rec_fields, static_cast<int>(row.size()));
   }
 }
 

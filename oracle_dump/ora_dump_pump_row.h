@@ -25,6 +25,9 @@ struct ora_dump_pump_reader_th::row_state {
             const std::vector<column_info>& info, int64_t file_length)
       : in(stream), buffer(bytes), schema(table), columns(info), dump_length(file_length) {}
 
+  // An ordinary row's marker, 16-bit length and field count.
+  static constexpr uint16_t header_length = 4;
+
   std::istream& in;
   bounded_stream_buffer& buffer;
   const udb_schema& schema;
@@ -35,6 +38,7 @@ struct ora_dump_pump_reader_th::row_state {
   pump_geom_reader geometries;
 
   uint8_t marker = 0;
+  uint16_t length = 0;  // an ordinary row's bytes, its header included
   uint16_t rec_fields = 0;
   uint16_t fld_count = 0;
   uint16_t delta_rec_fields = 0;

@@ -155,7 +155,7 @@ class ora_dump_reader_th {
     uint16_t charset_id = 0;
     // BLOB, BFILE, CLOB: the value of the row is replaced by the LOB after it.
     bool is_lob() const { return ora_type >= 6 && ora_type <= 8; }
-    // The plain values read straight into their field (read_quick_cell).
+    // The plain values read straight into their field (read_plain_values).
     enum class cell : uint8_t { general, number, date, text, national_text };
     cell quick = cell::general;
     VARTYPE quick_vartype = VT_EMPTY;  // the column's type quick was chosen for
@@ -224,12 +224,18 @@ class ora_dump_reader_th {
   struct row_reading;
   // The values of the row into its record; false at the end of the block.
   bool read_values(row_reading& row, const std::vector<field_slot>& slots);
-  // A plain value (number, date, text) or a null of a slot with a quick
-  // kind, decoded into field as read_cell and the refill would leave it;
-  // false, nothing read, where read_cell must take it (chunked values,
-  // bytes outside the window, lengths it reports).
-  bool read_quick_cell(row_reading& row, const field_slot& slot, uint16_t word, int64_t position,
-                       udb_field& field);
+  // The values from value k on, read straight from the window into their
+  // fields while they are plain: nulls and the numbers, dates and text of
+  // slots with a quick kind whose bytes lie in the window and within the
+  // row's limits. Returns the first value left to read_cell, at its length
+  // word (slots.size() when none): chunked values, markers, lengths that
+  // read_cell reports, bytes outside the window.
+  size_t read_plain_values(row_reading& row, const std::vector<field_slot>& slots, size_t k);
+  // A plain value of length bytes (1 or more) at data into field, as
+  // read_cell and the refill would leave it. ascii_kept: whether the
+  // slot's character set decodes ASCII bytes unchanged.
+  void fill_plain_cell(const field_slot& slot, const uint8_t* data, uint16_t length,
+                       bool ascii_kept, udb_field& field);
   // The memory of a text field for the text that replaces it.
   std::wstring reusable_text(udb_field& field);
   // Whether the text of a (national) column decodes ASCII bytes to the

@@ -6,6 +6,8 @@
 // allocated for it; chunked values, whose length the row does not give,
 // are checked as soon as they have been read.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -81,6 +83,23 @@ class row_input {
   // The next count bytes when the window holds them, without moving; null
   // otherwise.
   const char* peek(size_t count) const { return m_direct ? m_buffer->peek(count) : nullptr; }
+  // The bytes from the position up to the end of the window or to limit (a
+  // position), whichever comes first; count receives their number. Null
+  // when there are none or the stream is read the ordinary way.
+  const char* window(int64_t limit, size_t& count) const {
+    count = 0;
+    if (!m_direct || m_buffer->peek(1) == nullptr) return nullptr;
+    const auto position = static_cast<int64_t>(m_buffer->tell());
+    if (position <= 0 || position >= limit) return nullptr;
+    // The window holds a byte: in_avail counts its bytes without a virtual call.
+    const auto held = static_cast<uint64_t>(m_buffer->in_avail());
+    count = static_cast<size_t>(std::min(held, static_cast<uint64_t>(limit - position)));
+    return m_buffer->peek(count);
+  }
+  // Steps over count bytes that window has just handed out.
+  void skip(size_t count) {
+    if (count > 0) m_buffer->consume(count);
+  }
   // The next count bytes, stepped over, when the window holds them; null
   // otherwise, nothing read.
   const char* take(size_t count) {
@@ -94,6 +113,24 @@ class row_input {
   std::istream& m_stream;
   dump_stream_buffer* m_buffer;
   bool m_direct = false;  // the buffer is there and the stream good
+};
+
+// Bytes of a row's window read through a plain pointer; the stream steps
+// over the bytes read when the cursor goes, also when a value throws.
+class window_cursor {
+ public:
+  window_cursor(row_input& input, const char* start, size_t count)
+      : at(reinterpret_cast<const uint8_t*>(start)), end(at + count), m_input(input), m_start(at) {}
+  ~window_cursor() { m_input.skip(static_cast<size_t>(at - m_start)); }
+  window_cursor(const window_cursor&) = delete;
+  window_cursor& operator=(const window_cursor&) = delete;
+
+  const uint8_t* at;
+  const uint8_t* const end;
+
+ private:
+  row_input& m_input;
+  const uint8_t* const m_start;
 };
 
 // Makes a stream and its buffer known to the value decoders while a row is
@@ -202,14 +239,34 @@ void refill(udb_field& field, const std::wstring& name, uint32_t size, ole_varia
   field.b_flag2 = false;
 }
 
+// Whether two names are the same text. Names are short: compared in place,
+// a 64-bit word at a time, rather than through the library.
+bool same_name(const std::wstring& a, const std::wstring& b) {
+  const size_t length = a.size();
+  if (length != b.size()) return false;
+  constexpr size_t kPerWord = sizeof(uint64_t) / sizeof(wchar_t);
+  const wchar_t* x = a.data();
+  const wchar_t* y = b.data();
+  size_t i = 0;
+  for (; i + kPerWord <= length; i += kPerWord) {
+    uint64_t x_word = 0;
+    uint64_t y_word = 0;
+    std::memcpy(&x_word, x + i, sizeof x_word);
+    std::memcpy(&y_word, y + i, sizeof y_word);
+    if (x_word != y_word) return false;
+  }
+  for (; i < length; ++i) {
+    if (x[i] != y[i]) return false;
+  }
+  return true;
+}
+
+void give_name(udb_field& field, const std::wstring& name) { field.name = name; }
+
 // Gives a field the frame of its column, as refill does.
-void frame(udb_field& field, const t_ftd& column) {
+inline void frame(udb_field& field, const t_ftd& column) {
   field.size = static_cast<uint32_t>(std::max(column.size, 0));
-  // Names are short: compared in place rather than through the library.
-  const std::wstring& name = column.name;
-  bool same = field.name.size() == name.size();
-  for (size_t i = 0; same && i < name.size(); ++i) same = field.name[i] == name[i];
-  if (!same) field.name = name;
+  if (!same_name(field.name, column.name)) give_name(field, column.name);
   field.b_flag1 = false;
   field.b_flag2 = false;
 }
@@ -380,9 +437,14 @@ std::unique_ptr<udb_record> ora_dump_reader_th::get_record(std::istream& stream,
 
 bool ora_dump_reader_th::read_values(row_reading& row, const std::vector<field_slot>& slots) {
   const row_limits& limits = row.limits;
-  // Values are read straight into their fields unless their steps are traced.
+  // Plain values are read straight into their fields unless their steps are
+  // traced.
   const bool quick = !tk_log_may_pass(tk_log_trace);
   for (size_t k = 0; k < slots.size(); ++k) {
+    if (quick) {
+      k = read_plain_values(row, slots, k);
+      if (k == slots.size()) break;
+    }
     const field_slot& slot = slots[k];
     tk_log_wmessage(tk_log_detail, L"Processing field #%d: '%s'", static_cast<int>(k),
                     m_arr_fields[k].c_str());
@@ -430,12 +492,6 @@ bool ora_dump_reader_th::read_values(row_reading& row, const std::vector<field_s
       row.ended = true;
       return true;
     }
-    if (quick && slot.quick != field_slot::cell::general &&
-        slot.definition->vartype == slot.quick_vartype &&
-        read_quick_cell(row, slot, word, position, *(*row.record)[slot.column])) {
-      m_filled[slot.column] = 1;
-      continue;
-    }
     ole_variant value = read_cell(row, slot, word, position);
     row.input.sync();
     if (slot.is_lob() && word != kLongRawData && word != kLongLength && word != kNullValue)
@@ -470,45 +526,34 @@ std::wstring ora_dump_reader_th::reusable_text(udb_field& field) {
   return text;
 }
 
-bool ora_dump_reader_th::read_quick_cell(row_reading& row, const field_slot& slot, uint16_t word,
-                                         int64_t position, udb_field& field) {
-  if (word == kNullValue) {
-    keep_text_memory(field, m_spare_text);
-    field.assign_empty();
-    frame(field, *slot.definition);
-    return true;
-  }
-  if ((word & kChunkedMark) != 0) return false;
-  if (slot.quick == field_slot::cell::date && word != 7 && word != 4) return false;
-  if (slot.quick == field_slot::cell::number && word > ora_number::max_length) return false;
-  row.limits.check(position + 2, word);
-  const char* bytes = row.input.take(word);
-  if (bytes == nullptr) return false;
-  const auto* data = reinterpret_cast<const uint8_t*>(bytes);
+inline void ora_dump_reader_th::fill_plain_cell(const field_slot& slot, const uint8_t* data,
+                                                uint16_t length, bool ascii_kept,
+                                                udb_field& field) {
   switch (slot.quick) {
     case field_slot::cell::number: {
       DECIMAL decimal;
       bool zero = false;
-      if (ora_number::decode_small(data, word, decimal, zero)) {
+      if (ora_number::decode_small(data, length, decimal, zero)) {
         keep_text_memory(field, m_spare_text);
         if (zero)
           field.assign_int(0);
         else
           field.assign_decimal(decimal);
       } else {
-        refill(field, slot.definition->name, 0, ora_number::decode(data, word), m_spare_text);
+        refill(field, slot.definition->name, 0, ora_number::decode(data, length), m_spare_text);
       }
       break;
     }
     case field_slot::cell::date: {
+      if (ora_fill_date(field, data, length)) break;
       ole_date date;
       DATE day = 0;
-      if (ora_quick_date(data, word, date, day)) {
+      if (ora_quick_date(data, length, date, day)) {
         keep_text_memory(field, m_spare_text);
         ora_store_date(field, date, day);
         break;
       }
-      const bool known = ora_datetime::date(data, word, date);
+      const bool known = ora_datetime::date(data, length, date);
       keep_text_memory(field, m_spare_text);
       if (known)
         field.assign_date(date);
@@ -517,21 +562,58 @@ bool ora_dump_reader_th::read_quick_cell(row_reading& row, const field_slot& slo
       break;
     }
     default: {
+      const auto* bytes = reinterpret_cast<const char*>(data);
       const bool national = slot.quick == field_slot::cell::national_text;
-      const bool ascii_kept = decodes_ascii_unchanged(national);
-      if (ascii_kept && ora_refill_ascii_text(field, bytes, word, kSpareTextLength)) break;
+      if (ascii_kept && ora_refill_ascii_text(field, bytes, length, kSpareTextLength)) break;
       std::wstring text = reusable_text(field);
-      if (ascii_kept && ora_widen_ascii(bytes, word, text)) {
+      if (ascii_kept && ora_widen_ascii(bytes, length, text)) {
         ora_store_plain_text(field, std::move(text));
         break;
       }
-      m_reader.get_wstring(bytes, word, national, text);
+      m_reader.get_wstring(bytes, length, national, text);
       field.assign_text(std::move(text));
       break;
     }
   }
   frame(field, *slot.definition);
-  return true;
+}
+
+size_t ora_dump_reader_th::read_plain_values(row_reading& row, const std::vector<field_slot>& slots,
+                                             size_t k) {
+  size_t count = 0;
+  const char* start = row.input.window(row.limits.end, count);
+  if (start == nullptr) return k;
+  window_cursor bytes(row.input, start, count);
+  const bool ascii_kept = decodes_ascii_unchanged(false);
+  const bool national_ascii_kept = decodes_ascii_unchanged(true);
+  for (; k < slots.size(); ++k) {
+    const field_slot& slot = slots[k];
+    // Unknown names have no quick kind.
+    if (slot.quick == field_slot::cell::general || slot.definition->vartype != slot.quick_vartype)
+      return k;
+    if (bytes.end - bytes.at < 2) return k;
+    const auto word = static_cast<uint16_t>(bytes.at[0] | bytes.at[1] << 8);
+    udb_field& field = *(*row.record)[static_cast<size_t>(slot.column)];
+    if (word == kNullValue) {
+      bytes.at += 2;
+      keep_text_memory(field, m_spare_text);
+      field.assign_empty();
+      frame(field, *slot.definition);
+      m_filled[static_cast<size_t>(slot.column)] = 1;
+      continue;
+    }
+    // Markers (an end-of-row marker is the length 0) and chunked values.
+    if (word == kRowEnd || (word & kChunkedMark) != 0) return k;
+    if (slot.quick == field_slot::cell::date && word != 7 && word != 4) return k;
+    if (slot.quick == field_slot::cell::number && word > ora_number::max_length) return k;
+    if (static_cast<size_t>(bytes.end - bytes.at) < size_t{2} + word) return k;
+    const uint8_t* data = bytes.at + 2;
+    bytes.at = data + word;
+    const bool national = slot.quick == field_slot::cell::national_text;
+    fill_plain_cell(slot, data, word, national ? national_ascii_kept : ascii_kept, field);
+    m_filled[static_cast<size_t>(slot.column)] = 1;
+  }
+  return k;
 }
 
 ole_variant ora_dump_reader_th::read_cell(row_reading& row, const field_slot& slot, uint16_t word,

@@ -37,6 +37,9 @@ class stream_restorer {
   stream_restorer(const stream_restorer&) = delete;
   stream_restorer& operator=(const stream_restorer&) = delete;
 
+  // Where the stream was; -1 when it had failed.
+  int64_t start() const { return static_cast<int64_t>(m_start); }
+
  private:
   std::istream& m_stream;
   std::streampos m_start;
@@ -55,10 +58,12 @@ udb_record* ora_dump_table::get_item1() {
   m_handler->recycle_record(std::move(m_record));
   const row_start row = m_lst_records[m_current];
   stream_restorer restore(*m_stream);
-  if (row.partition != m_applied_partition) apply_partition(row.partition);
+  const bool other_partition = row.partition != m_applied_partition;
+  if (other_partition) apply_partition(row.partition);
   ora_clear_state(*m_stream);
-  // next leaves the stream on the row already.
-  if (ora_stream_position(*m_stream) != row.pos)
+  // next leaves the stream on the row already: then the position the
+  // restorer found is the row's.
+  if ((other_partition || restore.start() != row.pos) && ora_stream_position(*m_stream) != row.pos)
     m_stream->rdbuf()->pubseekpos(row.pos, std::ios_base::in);
   int64_t last_pos = 0;
   m_record = m_handler->get_record(*m_stream, m_schema, rows_end(row.partition), last_pos);

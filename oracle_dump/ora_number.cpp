@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -77,9 +80,16 @@ bool small_decimal(const uint8_t* bytes, size_t end, int exponent, bool negative
   constexpr int kMaxDigits = 28;  // 10^28 < 2^96: any such mantissa fits
   const auto digit_count = static_cast<int>(2 * (end - 1));
   if (digit_count > kMaxDigits || 2 * exponent + 2 > kMaxDigits) return false;
-  // At most 28 digits: gathered in 64 bits up to 18 of them.
+  // At most 28 digits: gathered in 64 bits up to 18 of them, two base-100
+  // digits a step where there are two.
   uint64_t high = 0;
   size_t i = 1;
+  for (; i + 1 < end && i + 1 <= 9; i += 2) {
+    const int first = negative ? 101 - bytes[i] : bytes[i] - 1;
+    const int second = negative ? 101 - bytes[i + 1] : bytes[i + 1] - 1;
+    if (first < 0 || first > 99 || second < 0 || second > 99) number_error();
+    high = high * 10000 + static_cast<unsigned>(first * 100 + second);
+  }
   for (; i < end && i <= 9; ++i) {
     const int digit = negative ? 101 - bytes[i] : bytes[i] - 1;
     if (digit < 0 || digit > 99) number_error();
@@ -215,7 +225,17 @@ bool ora_number::decode_small(const uint8_t* bytes, size_t length, DECIMAL& valu
   int scale = 0;
   if (!small_decimal(bytes, end, exponent, negative, mantissa, scale)) return false;
   zero = mantissa == 0;
-  if (!zero) value = decimal_fields(mantissa, scale, negative);
+  if (zero) return true;
+  // Written as two 64-bit words: the callers load scale and sign together,
+  // which separate byte stores would make them wait for.
+  static_assert(std::endian::native == std::endian::little);
+  static_assert(offsetof(DECIMAL, scale) == 2 && offsetof(DECIMAL, sign) == 3 &&
+                offsetof(DECIMAL, Hi32) == 4 && offsetof(DECIMAL, Lo64) == 8);
+  const uint64_t sign = negative ? DECIMAL_NEG : 0;
+  const uint64_t words[2] = {
+      static_cast<uint64_t>(scale) << 16 | sign << 24 | static_cast<uint64_t>(mantissa >> 64) << 32,
+      static_cast<uint64_t>(mantissa)};
+  std::memcpy(&value, words, sizeof value);
   return true;
 }
 

@@ -7,13 +7,6 @@
 #include "oracle_dump/ora_number.h"
 #include "oracle_dump/t_orcale_ftd.h"
 
-namespace {
-
-constexpr size_t kDateLength = 7;
-constexpr size_t kPureDateLength = 4;
-
-}  // namespace
-
 pump_cell_kind pump_cell_kind_of(VARTYPE vartype, int32_t ora_type) {
   switch (vartype) {
     case VT_I1:
@@ -30,18 +23,6 @@ pump_cell_kind pump_cell_kind_of(VARTYPE vartype, int32_t ora_type) {
       return ora_type == ora_code::interval ? pump_cell_kind::other : pump_cell_kind::text;
     default:
       return pump_cell_kind::other;
-  }
-}
-
-bool pump_cell_fits(pump_cell_kind kind, size_t length) {
-  switch (kind) {
-    case pump_cell_kind::number:
-    case pump_cell_kind::integer:
-      return length <= ora_number::max_length;
-    case pump_cell_kind::date:
-      return length == kDateLength || length == kPureDateLength;
-    default:
-      return false;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "oracle_dump/ora_number.h"
 #include "values/ole_variant.h"
 
 enum class pump_cell_kind : uint8_t {
@@ -22,9 +23,24 @@ enum class pump_cell_kind : uint8_t {
 // The kind of the inline cells of a column of vartype and internal type.
 pump_cell_kind pump_cell_kind_of(VARTYPE vartype, int32_t ora_type);
 
+// The lengths of a DATE cell with and without its time of day.
+inline constexpr size_t pump_date_length = 7;
+inline constexpr size_t pump_pure_date_length = 4;
+
 // Whether a number, integer or date cell of length bytes decodes here; the
 // generic decoder takes the lengths it refuses.
-bool pump_cell_fits(pump_cell_kind kind, size_t length);
+inline bool pump_cell_fits(pump_cell_kind kind, size_t length) {
+  switch (kind) {
+    case pump_cell_kind::number:
+    case pump_cell_kind::integer:
+      return length <= ora_number::max_length;
+    case pump_cell_kind::date:
+      return length == pump_date_length || length == pump_pure_date_length;
+    default:
+      return false;
+  }
+}
+
 // The value of such a cell. Damaged bytes throw as in the generic decoder.
 ole_variant pump_cell_value(pump_cell_kind kind, VARTYPE vartype, const uint8_t* bytes,
                             size_t length);

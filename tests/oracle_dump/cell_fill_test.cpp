@@ -48,6 +48,17 @@ void expect_quick_date_as_general(const std::vector<uint8_t>& bytes) {
   general.assign_text(L"earlier text");
   general.assign_date(ora_datetime::date(bytes.data(), bytes.size()).date);
   expect_same_field(quick, general);
+  // In one step: into a field that held a number, never into one that
+  // holds text, whose memory the caller keeps first.
+  udb_field filled;
+  filled.assign_int(7);
+  ASSERT_TRUE(ora_fill_date(filled, bytes.data(), bytes.size()));
+  expect_same_field(filled, general);
+  udb_field text;
+  text.assign_text(L"earlier text");
+  EXPECT_FALSE(ora_fill_date(text, bytes.data(), bytes.size()));
+  EXPECT_EQ(text.src.vt, VT_BSTR);
+  EXPECT_EQ(text.src.bstrVal.str(), L"earlier text");
 }
 
 // Every day of years around the calendar's edges and the OLE day 0, at
@@ -101,6 +112,11 @@ TEST(CellFill, DatesLeftToTheGeneralDecoder) {
     ole_date date;
     DATE day = 0;
     EXPECT_FALSE(ora_quick_date(bytes.data(), bytes.size(), date, day));
+    udb_field field;
+    field.assign_int(7);
+    EXPECT_FALSE(ora_fill_date(field, bytes.data(), bytes.size()));
+    EXPECT_EQ(field.src.vt, VT_I4);
+    EXPECT_EQ(field.src.lVal, 7);
   }
 }
 

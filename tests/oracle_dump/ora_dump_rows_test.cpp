@@ -2,15 +2,19 @@
 // cell as written, the schema, and the navigation of the recordset.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
+#include "oracle_dump/dump_stream_buffer.h"
 #include "oracle_dump/t_orcale_ftd.h"
 #include "tests/oracle_dump/rows_fixture.h"
 #include "tests/support/counting_allocator.h"
+#include "tests/support/dumpgen.h"
 #include "tests/support/dumpgen_rows.h"
 #include "tests/support/log_capture.h"
 
@@ -244,13 +248,14 @@ std::vector<std::string> field_states(udb_recordset& table) {
   return states;
 }
 
-class Rows : public rows_test::rows_fixture, public ::testing::WithParamInterface<form_case> {
+class traced_rows_fixture : public rows_test::rows_fixture {
  protected:
   // The field states of table T of bytes, read quietly and with every
   // step traced: plain values then go their own way, value by value
   // through the decoders, where they are otherwise read straight into
   // their fields.
-  void expect_same_when_traced(const std::string& bytes) {
+  // Returns the quiet states; none when the dump does not open.
+  std::vector<std::string> expect_same_when_traced(const std::string& bytes) {
     std::vector<std::string> quiet;
     std::vector<std::string> traced;
     try {
@@ -259,11 +264,14 @@ class Rows : public rows_test::rows_fixture, public ::testing::WithParamInterfac
       traced = field_states(*open_table(bytes, L"T"));
     } catch (const tk_exception&) {
       // A damaged copy may not open at all.
-      return;
+      return {};
     }
     EXPECT_EQ(quiet, traced);
+    return quiet;
   }
 };
+
+class Rows : public traced_rows_fixture, public ::testing::WithParamInterface<form_case> {};
 
 TEST_P(Rows, EveryCellAsWritten) {
   const generated_table generated = make_table(GetParam());
@@ -446,6 +454,183 @@ TEST_F(RowProgress, ShowsEveryStepOfTheTable) {
   EXPECT_LE(first.front(), 5);
   EXPECT_GE(first.back(), 95);
   EXPECT_EQ(progress_of_each_row(*table), first);
+}
+
+// Plain rows are read straight from the window while every value is
+// plain; an unusual value hands the row over to the value decoders there.
+class PlainRows : public traced_rows_fixture {
+ protected:
+  struct plain_column {
+    const char* name;
+    const char* type;
+    column_descriptor descriptor;
+  };
+  static constexpr plain_column kColumns[] = {
+      {"ID", "NUMBER", {desc::number, 22}},
+      {"NAME", "VARCHAR2(40)", {desc::varchar2, 40}},
+      {"BORN", "DATE", {desc::date, 7}},
+      {"CODE", "CHAR(10)", {desc::char_, 10}},
+  };
+
+  // A plain cell of row n.
+  static std::string plain_cell(const std::string& column, int n) {
+    if (column == "ID") return dumpgen::cell(dumpgen::oracle_number(std::to_string(37 * n - 40)));
+    if (column == "NAME") return dumpgen::cell(name_of(n));
+    if (column == "BORN")
+      return dumpgen::cell(dumpgen::oracle_date(1999 + n % 30, 1 + n % 12, 28, n % 24));
+    return dumpgen::cell(code_of(n));
+  }
+  static std::string name_of(int n) {
+    return "name " + std::string(static_cast<size_t>(n % 29), 'x');
+  }
+  static std::string code_of(int n) { return "C" + std::to_string(n % 1000); }
+
+  // Table T of the given rows, its values in the order of the columns in
+  // order (indexes into kColumns).
+  static std::string dump_of(const std::vector<size_t>& order,
+                             const std::vector<std::vector<std::string>>& rows) {
+    dumpgen::statement_writer w(dumpgen::header_for(export_form::v10));
+    std::string body;
+    std::string names;
+    std::vector<column_descriptor> descriptors;
+    for (const plain_column& column : kColumns) {
+      body += std::string(body.empty() ? "" : ", ") + "\"" + column.name + "\" " + column.type;
+    }
+    for (const size_t i : order) {
+      names += std::string(names.empty() ? "" : ", ") + "\"" + kColumns[i].name + "\"";
+      descriptors.push_back(kColumns[i].descriptor);
+    }
+    w.table_marker("T");
+    w.create_table("T", body);
+    std::vector<std::string> row_bytes;
+    for (const std::vector<std::string>& cells : rows)
+      row_bytes.push_back(dumpgen::row(export_form::v10, cells));
+    dumpgen::insert_block(w, "T", names, dumpgen::descriptor_block(export_form::v10, descriptors),
+                          row_bytes);
+    w.end_table();
+    // A table after it, for lengths that run past T's rows into the dump.
+    w.table_marker("U");
+    w.create_table("U", "\"ID\" NUMBER");
+    std::vector<std::string> numbers;
+    for (int n = 0; n < 100; ++n)
+      numbers.push_back(dumpgen::row(export_form::v10,
+                                     {dumpgen::cell(dumpgen::oracle_number(std::to_string(n)))}));
+    dumpgen::insert_block(w, "U", "\"ID\"",
+                          dumpgen::descriptor_block(export_form::v10, {{desc::number, 22}}),
+                          numbers);
+    w.end_table();
+    w.exit_trailer();
+    return w.bytes();
+  }
+};
+
+// A row unusual at its first, a middle or its last value, between two
+// plain rows: read quietly it gives every field the value decoders give,
+// and the rows after it read on where the value is sound.
+TEST_F(PlainRows, HandOverAtTheUnusualValue) {
+  struct hand_over_case {
+    const char* name;
+    const char* column;  // the column of the unusual value
+    std::string cell;
+    const char* read;  // its value read, or the start of the error the row ends in
+  };
+  const hand_over_case cases[] = {
+      {"null", "NAME", dumpgen::null_cell(), "NULL"},
+      {"four-byte length", "NAME", dumpgen::long_length_cell("wide"), "wide"},
+      {"two chunks", "NAME", dumpgen::two_chunk_cell("two ", "chunks"), "two chunks"},
+      // Passed over as a left-over at the first value, where the values
+      // after it then shift; the row's damage elsewhere.
+      {"end-of-row marker", "NAME", dumpgen::le16(0), "error "},
+      {"end-of-rows marker", "CODE", dumpgen::le16(0xFFFF), "error The row at byte "},
+      {"number of 23 bytes", "ID", dumpgen::le16(23) + std::string(23, '\xC2'),
+       "error Can't read record. Number error."},
+      {"date of 5 bytes", "BORN", dumpgen::cell(std::string(5, '\x78')),
+       "error Can't read record. Date error."},
+      {"length past the table's end", "NAME", dumpgen::le16(300) + "short",
+       "error The row at byte 2472 is damaged: it runs past the end of its table's rows"},
+      {"length past the dump's end", "NAME", dumpgen::le16(0x7000) + "short",
+       "error The row at byte 2472 runs past the end of the dump file"},
+  };
+  for (const hand_over_case& c : cases) {
+    for (const size_t position : {size_t{0}, size_t{2}, size_t{3}}) {
+      SCOPED_TRACE(std::string(c.name) + " at value " + std::to_string(position));
+      // The unusual column moved to the position, the others in their order.
+      std::vector<size_t> order;
+      size_t target = 0;
+      for (size_t i = 0; i < std::size(kColumns); ++i) {
+        if (std::string(kColumns[i].name) == c.column)
+          target = i;
+        else
+          order.push_back(i);
+      }
+      order.insert(order.begin() + static_cast<std::ptrdiff_t>(position), target);
+      std::vector<std::vector<std::string>> rows(3);
+      for (int n = 0; n < 3; ++n) {
+        for (const size_t i : order) {
+          rows[static_cast<size_t>(n)].push_back(
+              n == 1 && i == target ? c.cell : plain_cell(kColumns[i].name, n));
+        }
+      }
+      const std::string bytes = dump_of(order, rows);
+      const std::vector<std::string> states = expect_same_when_traced(bytes);
+      const std::string read = c.read;
+      if (read.rfind("error ", 0) == 0) {
+        ASSERT_FALSE(states.empty());
+        EXPECT_EQ(states.back().substr(0, read.size()), read);
+        continue;
+      }
+      std::string error;
+      const auto rows_read = read_rows(*open_table(bytes, L"T"), &error);
+      EXPECT_EQ(error, "");
+      ASSERT_EQ(rows_read.size(), 3u);
+      EXPECT_EQ(rows_read[1][target], read);
+      const size_t plain = target == 1 ? 3 : 1;
+      EXPECT_EQ(rows_read[1][plain], plain == 1 ? name_of(1) : code_of(1));
+      EXPECT_EQ(rows_read[2][1], name_of(2));
+      EXPECT_EQ(rows_read[2][3], code_of(2));
+    }
+  }
+}
+
+// A row that the end of the stream's window cuts at any of its bytes is
+// read as when the window holds it whole.
+TEST_F(PlainRows, RowCutByTheWindowEnd) {
+  constexpr size_t kWindow = dump_stream_buffer::default_window;
+  std::vector<std::vector<std::string>> rows;
+  size_t size = 0;
+  for (int n = 0; size < kWindow + (size_t{16} << 10); ++n) {
+    std::vector<std::string> cells;
+    for (const plain_column& column : kColumns) cells.push_back(plain_cell(column.name, n));
+    for (const std::string& cell : cells) size += cell.size();
+    rows.push_back(cells);
+  }
+  auto table = open_table(dump_of({0, 1, 2, 3}, rows), L"T");
+  dump_stream& stream = *dynamic_cast<ora_dump_table&>(*table).get_stream();
+  const auto states = [&] {
+    std::vector<std::string> fields;
+    for (const udb_field* field : *table->get_item1()) fields.push_back(field_state(*field));
+    return fields;
+  };
+  table->reset();
+  for (size_t n = 0; n < rows.size(); ++n) {
+    // The last rows, with names of several lengths, cut at every byte.
+    if (n + 3 >= rows.size()) {
+      const auto start = static_cast<uint64_t>(stream.tellg());
+      const std::vector<std::string> whole = states();
+      ASSERT_NE(whole[1].find(" value " + name_of(static_cast<int>(n))), std::string::npos);
+      for (uint64_t cut = 0; cut < 64; ++cut) {
+        SCOPED_TRACE("row " + std::to_string(n) + " cut after " + std::to_string(cut));
+        size_t count = 0;
+        stream.buffer().window_at(start + cut - kWindow, 2 * kWindow, count);
+        ASSERT_EQ(count, kWindow);
+        EXPECT_EQ(states(), whole);
+      }
+    } else {
+      table->get_item1();
+    }
+    table->next();
+  }
+  EXPECT_TRUE(table->is_eof());
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, Rows, ::testing::ValuesIn(kForms),

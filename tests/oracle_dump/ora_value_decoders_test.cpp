@@ -164,6 +164,15 @@ TEST(NumberQuickForm, AgreesWithDecode) {
       "A0 02",
       "FE 02",
       "31 64 66",
+      // Eight, nine and ten digits, either sign; a bad digit first, second
+      // and ninth.
+      "C5 02 03 04 05 06 07 08 09",
+      "C5 02 03 04 05 06 07 08 09 0A",
+      "C9 02 03 04 05 06 07 08 09 0A 0B",
+      "3A 64 63 62 61 60 5F 5E 5D 5C 66",
+      "C2 66 02",
+      "C2 02 66",
+      "C5 02 03 04 05 06 07 08 09 66",
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);
