@@ -1,6 +1,9 @@
 // Checked, buffered script output and the hexadecimal encoder.
 #include "SQL/dmp_output.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "TK/tk_exception.h"
@@ -8,9 +11,6 @@
 #include "platform/last_error.h"
 
 namespace {
-
-// Writes are collected up to this size; larger ones go straight through.
-constexpr size_t kBufferSize = 256 * 1024;
 
 [[noreturn]] void throw_system(const std::string& prefix, int error) {
   platform::set_last_error(error);
@@ -39,50 +39,47 @@ void dmp_throw_write_error(const std::string& path, int error) {
 // --- dmp_file_sink -----------------------------------------------------------
 
 dmp_file_sink::dmp_file_sink(const std::string& path) {
-  errno = 0;
-  m_file = std::fopen(path.c_str(), "wb");
-  if (m_file == nullptr)
+  m_descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (m_descriptor < 0)
     throw_system("Cannot create script file '" + path + "': ", errno != 0 ? errno : EIO);
-  // The output layer buffers; a second buffer would only copy.
-  std::setvbuf(m_file, nullptr, _IONBF, 0);
 }
 
 dmp_file_sink::~dmp_file_sink() {
-  if (m_file != nullptr) std::fclose(m_file);
+  if (m_descriptor >= 0) ::close(m_descriptor);
 }
 
 int dmp_file_sink::write(const char* bytes, size_t count) {
-  if (m_file == nullptr) return EBADF;
-  errno = 0;
-  if (std::fwrite(bytes, 1, count, m_file) == count) return 0;
-  return errno != 0 ? errno : EIO;
+  if (m_descriptor < 0) return EBADF;
+  while (count > 0) {
+    const ssize_t written = ::write(m_descriptor, bytes, count);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno != 0 ? errno : EIO;
+    }
+    // A regular file takes nothing only when it cannot take anything.
+    if (written == 0) return ENOSPC;
+    bytes += written;
+    count -= static_cast<size_t>(written);
+  }
+  return 0;
 }
 
-int dmp_file_sink::flush() {
-  if (m_file == nullptr) return EBADF;
-  errno = 0;
-  if (std::fflush(m_file) == 0) return 0;
-  return errno != 0 ? errno : EIO;
-}
+int dmp_file_sink::flush() { return m_descriptor < 0 ? EBADF : 0; }
 
 int dmp_file_sink::close() {
-  if (m_file == nullptr) return EBADF;
-  const int flushed = flush();
-  std::FILE* file = m_file;
-  m_file = nullptr;
-  errno = 0;
-  const bool closed = std::fclose(file) == 0;
-  if (flushed != 0) return flushed;
-  if (!closed) return errno != 0 ? errno : EIO;
-  return 0;
+  if (m_descriptor < 0) return EBADF;
+  const int descriptor = m_descriptor;
+  m_descriptor = -1;
+  if (::close(descriptor) == 0) return 0;
+  return errno != 0 ? errno : EIO;
 }
 
 // --- dmp_output --------------------------------------------------------------
 
 dmp_output::dmp_output(std::unique_ptr<dmp_sink> sink, std::string path)
-    : m_sink(std::move(sink)), m_path(std::move(path)) {
-  m_buffer.reserve(kBufferSize);
-}
+    : m_sink(std::move(sink)),
+      m_path(std::move(path)),
+      m_buffer(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 dmp_output::~dmp_output() = default;
 
@@ -98,22 +95,24 @@ void dmp_output::fail(int error) {
 }
 
 void dmp_output::drain() {
-  if (m_buffer.empty()) return;
-  const int error = m_sink->write(m_buffer.data(), m_buffer.size());
-  m_buffer.clear();
+  if (m_used == 0) return;
+  const int error = m_sink->write(m_buffer.get(), m_used);
+  m_used = 0;
   if (error != 0) fail(error);
 }
 
-void dmp_output::write(std::string_view bytes) {
+void dmp_output::write_through(std::string_view bytes) {
   check();
   m_written += bytes.size();
-  if (m_buffer.size() + bytes.size() <= kBufferSize) {
-    m_buffer.append(bytes);
+  if (bytes.size() <= kBufferSize - m_used) {
+    std::memcpy(m_buffer.get() + m_used, bytes.data(), bytes.size());
+    m_used += bytes.size();
     return;
   }
   drain();
   if (bytes.size() < kBufferSize) {
-    m_buffer.append(bytes);
+    std::memcpy(m_buffer.get(), bytes.data(), bytes.size());
+    m_used = bytes.size();
     return;
   }
   const int error = m_sink->write(bytes.data(), bytes.size());
@@ -131,8 +130,8 @@ void dmp_output::close() {
   check();
   m_open = false;
   int error = 0;
-  if (!m_buffer.empty()) error = m_sink->write(m_buffer.data(), m_buffer.size());
-  m_buffer.clear();
+  if (m_used != 0) error = m_sink->write(m_buffer.get(), m_used);
+  m_used = 0;
   const int closed = m_sink->close();
   if (error == 0) error = closed;
   if (error != 0) fail(error);

@@ -14,7 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,12 +42,14 @@ class dmp_file_sink : public dmp_sink {
   dmp_file_sink(const dmp_file_sink&) = delete;
   dmp_file_sink& operator=(const dmp_file_sink&) = delete;
 
+  // Hands the bytes to the system in one write call where it takes them
+  // all (no stdio copy); flush has nothing to hand over.
   int write(const char* bytes, size_t count) override;
   int flush() override;
   int close() override;
 
  private:
-  std::FILE* m_file = nullptr;
+  int m_descriptor = -1;
 };
 
 // Buffered, checked output over a sink.
@@ -60,7 +62,16 @@ class dmp_output {
   // Releases the sink without looking at the result; call close first.
   ~dmp_output();
 
-  void write(std::string_view bytes);
+  void write(std::string_view bytes) {
+    // Every row writes a few short pieces: they only need a copy.
+    if (bytes.size() <= kBufferSize - m_used && m_error == 0 && m_open) {
+      std::memcpy(m_buffer.get() + m_used, bytes.data(), bytes.size());
+      m_used += bytes.size();
+      m_written += bytes.size();
+      return;
+    }
+    write_through(bytes);
+  }
   void write(const char* bytes, size_t count) { write(std::string_view(bytes, count)); }
   // Writes the buffer to the sink and has the sink flush.
   void flush();
@@ -73,6 +84,11 @@ class dmp_output {
   const std::string& get_path() const { return m_path; }
 
  private:
+  // Writes are collected up to this size, the sink gets them in blocks of
+  // it; larger ones go straight through.
+  static constexpr size_t kBufferSize = size_t{1} << 20;
+
+  void write_through(std::string_view bytes);
   void drain();
   // Records the failure and throws "Cannot write script file ...".
   [[noreturn]] void fail(int error);
@@ -80,7 +96,8 @@ class dmp_output {
 
   std::unique_ptr<dmp_sink> m_sink;
   std::string m_path;
-  std::string m_buffer;
+  std::unique_ptr<char[]> m_buffer;
+  size_t m_used = 0;  // bytes of m_buffer in use
   uint64_t m_written = 0;
   bool m_open = true;
   int m_error = 0;  // the first failure, sticky

@@ -87,6 +87,20 @@ void dmp_recordset::write_append_buffer() {
 
 namespace {
 
+// Asks for the memory of every field of the row at once, so that the
+// cache misses of a row fresh from the reader overlap instead of coming
+// one after the other as its fields are read.
+void prefetch_fields(const udb_record& row) {
+  constexpr size_t kLine = 64;
+  for (const udb_field* field : row) {
+    if (field == nullptr) continue;
+    const char* at = reinterpret_cast<const char*>(field);
+    for (size_t offset = 0; offset < sizeof(udb_field); offset += kLine)
+      __builtin_prefetch(at + offset);
+    __builtin_prefetch(at + sizeof(udb_field) - 1);
+  }
+}
+
 // Whether the row may be larger than kBigRow: a bound on get_total_size
 // that reads no text (a character counts two UTF-16 units at most), so that
 // only rows near the limit pay for the exact count. types gets the type of
@@ -99,10 +113,13 @@ bool may_be_big(const udb_record& row, std::vector<VARTYPE>& types) {
     const udb_field* field = row[f];
     // get_total_size reports a missing field.
     missing = missing || field == nullptr;
+    if (field != nullptr) __builtin_prefetch(field->get_name().data());
     const VARTYPE type = field != nullptr ? field->get_type() : VT_EMPTY;
     types[f] = type;
     if (type == VT_EMPTY) continue;
     if (type == VT_BSTR) {
+      // The text is read next, by the character set check and the literal.
+      __builtin_prefetch(field->src.bstrVal.str().data());
       bound += 2 * uint64_t{field->src.bstrVal.length()};
     } else {
       // get_size without asking for the type again: arrays count their
@@ -130,6 +147,7 @@ bool is_large(const udb_field& field, VARTYPE type) {
 
 void dmp_recordset::append_record(udb_record& row) {
   tk_log_message(tk_log_detail, "dmp_recordset::append_record");
+  prefetch_fields(row);
   if (may_be_big(row, m_field_types)) {
     const uint32_t size = row.get_total_size();
     tk_log_message(tk_log_detail, "record size=%u", size);
@@ -147,10 +165,26 @@ void dmp_recordset::append_record(udb_record& row) {
   ++m_row_count;
 }
 
+namespace {
+
+// Exact equality of two names, without a library call per pair: field
+// names are short, and every row compares all of them.
+bool same_name(const std::wstring& a, const std::wstring& b) {
+  if (a.size() != b.size()) return false;
+  const wchar_t* x = a.data();
+  const wchar_t* y = b.data();
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (x[i] != y[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void dmp_recordset::match_fields(const udb_record& row) {
   bool same = m_matched_names.size() == row.size();
   for (size_t f = 0; same && f < row.size(); ++f)
-    same = row[f] != nullptr && row[f]->get_name() == m_matched_names[f];
+    same = row[f] != nullptr && same_name(row[f]->get_name(), m_matched_names[f]);
   if (same) return;
   m_matched_names.clear();
   for (const udb_field* field : row)
@@ -215,9 +249,10 @@ void dmp_recordset::cells_by_field(const udb_record& row) {
 void dmp_recordset::check_charsets() const {
   std::string lost;
   for (const cell& c : cells()) {
-    if (c.type != VT_BSTR || !m_columns[c.column].check.is_checked()) continue;
-    const std::optional<wchar_t> lacking =
-        m_columns[c.column].check.first_lacking(c.field->src.bstrVal.str());
+    if (c.type != VT_BSTR) continue;
+    const std::wstring& text = c.field->src.bstrVal.str();
+    if (!m_columns[c.column].check.may_lack(text)) continue;
+    const std::optional<wchar_t> lacking = m_columns[c.column].check.first_lacking(text);
     if (!lacking) continue;
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(*lacking));

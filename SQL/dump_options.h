@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "TK/tk_log.h"
 
@@ -13,7 +14,7 @@ struct dump_options {
   dump_options() { tk_log_message(tk_log_trace, "dump_options::ctor1"); }
 
   // The line break after statements and comment lines.
-  std::string line_break() const { return line_br == 0 ? "\r\n" : "\n"; }
+  std::string_view line_break() const { return line_br == 0 ? "\r\n" : "\n"; }
   std::wstring wline_break() const { return line_br == 0 ? L"\r\n" : L"\n"; }
 
   int32_t line_br = 0;     // 0: CR LF, any other value: LF

@@ -2,7 +2,6 @@
 // they hold.
 #include "SQL/sql_charset_check.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "platform/code_page.h"
@@ -23,36 +22,21 @@ struct charset_page {
 // ujis and macroman map some characters unlike any code page here, so a
 // value they hold could be refused: they are not checked.
 constexpr charset_page kPages[] = {
-    {L"utf8mb4", kEverything},
-    {L"utf16", kEverything},
-    {L"utf16le", kEverything},
-    {L"utf32", kEverything},
-    {L"binary", kEverything},
-    {L"utf8", kBmpOnly},
-    {L"utf8mb3", kBmpOnly},
-    {L"ucs2", kBmpOnly},
-    {L"latin1", 1252},
-    {L"latin2", 28592},
-    {L"latin5", 28599},
-    {L"latin7", 28603},
-    {L"ascii", 20127},
-    {L"greek", 28597},
-    {L"hebrew", 28598},
-    {L"cp850", 850},
-    {L"cp852", 852},
-    {L"cp866", 866},
-    {L"cp1250", 1250},
-    {L"cp1251", 1251},
-    {L"cp1256", 1256},
-    {L"cp1257", 1257},
-    {L"koi8r", 20866},
-    {L"koi8u", 21866},
-    {L"tis620", 874},
-    {L"cp932", 932},
-    {L"eucjpms", 20932},
-    {L"gbk", 936},
-    {L"gb2312", 936},
-    {L"big5", 950},
+    {L"utf8mb4", kEverything}, {L"utf16", kEverything},
+    {L"utf16le", kEverything}, {L"utf32", kEverything},
+    {L"binary", kEverything},  {L"utf8", kBmpOnly},
+    {L"utf8mb3", kBmpOnly},    {L"ucs2", kBmpOnly},
+    {L"latin1", 1252},         {L"latin2", 28592},
+    {L"latin5", 28599},        {L"latin7", 28603},
+    {L"ascii", 20127},         {L"greek", 28597},
+    {L"hebrew", 28598},        {L"cp850", 850},
+    {L"cp852", 852},           {L"cp866", 866},
+    {L"cp1250", 1250},         {L"cp1251", 1251},
+    {L"cp1256", 1256},         {L"cp1257", 1257},
+    {L"koi8r", 20866},         {L"koi8u", 21866},
+    {L"tis620", 874},          {L"cp932", 932},
+    {L"eucjpms", 20932},       {L"gbk", 936},
+    {L"gb2312", 936},          {L"big5", 950},
     {L"euckr", 949},
 };
 
@@ -78,30 +62,35 @@ sql_charset_check::sql_charset_check(const std::wstring& charset) {
 bool sql_charset_check::holds(wchar_t character) const {
   if (m_kind == kind::bmp) return static_cast<uint32_t>(character) <= 0xFFFF;
   if (m_kind != kind::code_page || static_cast<uint32_t>(character) < 0x80) return true;
-  std::string bytes;
-  if (!platform::encode_code_page(m_code_page, std::wstring_view(&character, 1), bytes))
+  if (!platform::encode_code_page(m_code_page, std::wstring_view(&character, 1), m_encoded))
     return true;
   // Every page of the table writes "?" for a character it lacks, and no
   // multi-byte sequence of theirs holds that byte.
-  return bytes != std::string(1, kDefaultChar);
+  return m_encoded != std::string_view(&kDefaultChar, 1);
+}
+
+bool sql_charset_check::page_holds(uint32_t character) const {
+  if (character > 0xFFFF) return holds(static_cast<wchar_t>(character));
+  if (m_page_table.empty()) m_page_table.assign(kBlockWords + kBmpWords, 0);
+  const uint32_t block = character >> 8;
+  uint64_t* const filled = m_page_table.data();
+  uint64_t* const held = filled + kBlockWords;
+  if ((filled[block / 64] >> (block % 64) & 1) == 0) {
+    for (uint32_t c = block << 8; c < (block + 1) << 8; ++c) {
+      if (holds(static_cast<wchar_t>(c))) held[c / 64] |= uint64_t{1} << (c % 64);
+    }
+    filled[block / 64] |= uint64_t{1} << (block % 64);
+  }
+  return (held[character / 64] >> (character % 64) & 1) != 0;
 }
 
 std::optional<wchar_t> sql_charset_check::first_lacking(std::wstring_view text) const {
-  if (!is_checked()) return std::nullopt;
-  const uint32_t widest_sure = m_kind == kind::bmp ? 0xFFFF : 0x7F;
-  const auto unsure = [widest_sure](wchar_t c) { return static_cast<uint32_t>(c) > widest_sure; };
-  if (std::none_of(text.begin(), text.end(), unsure)) return std::nullopt;
-  if (m_kind == kind::code_page) {
-    // Nearly every value fits whole: one conversion settles it, and only a
-    // value that gained a "?" is looked at character by character.
-    std::string bytes;
-    if (!platform::encode_code_page(m_code_page, text, bytes)) return std::nullopt;
-    if (std::count(bytes.begin(), bytes.end(), kDefaultChar) ==
-        std::count(text.begin(), text.end(), static_cast<wchar_t>(kDefaultChar)))
-      return std::nullopt;
-  }
+  if (!may_lack(text)) return std::nullopt;
+  const uint32_t widest = widest_sure();
   for (const wchar_t c : text) {
-    if (!holds(c)) return c;
+    const auto value = static_cast<uint32_t>(c);
+    if (value <= widest) continue;
+    if (m_kind == kind::bmp || !page_holds(value)) return c;
   }
   return std::nullopt;
 }

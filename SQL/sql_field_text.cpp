@@ -212,9 +212,11 @@ bool append_other_column_literal(std::string& out, const udb_field& field, const
   if (type == VT_DATE) {
     // Text in a numeric column takes another way.
     if (ole_vartype_is_numeric(column.vartype) || !field.date.reads_back_unchanged()) return false;
-    out += '\'';
-    field.date.append_to(out, 6);
-    out += '\'';
+    char text[ole_date::max_text_size + 2];
+    text[0] = '\'';
+    char* end = field.date.put_text(text + 1, 6);
+    *end++ = '\'';
+    out.append(text, static_cast<size_t>(end - text));
     return true;
   }
   if (!ole_vartype_is_numeric(type)) return false;

@@ -36,13 +36,10 @@ char* put_utf8(char* out, wchar_t character) {
   return out;
 }
 
-}  // namespace
-
-void sql_append_quoted_utf8(std::string& out, std::wstring_view text) {
-  // Four bytes a character at most (an escape takes two), two apostrophes.
-  const size_t start = out.size();
-  out.resize(start + 4 * text.size() + 2);
-  char* p = out.data() + start;
+// Writes the quoted text at out (room for 4 bytes a character and the two
+// apostrophes) and returns the end.
+char* put_quoted(char* out, std::wstring_view text) {
+  char* p = out;
   *p++ = '\'';
   for (const wchar_t c : text) {
     if (static_cast<uint32_t>(c) >= 0x80) {
@@ -54,5 +51,26 @@ void sql_append_quoted_utf8(std::string& out, std::wstring_view text) {
     *p++ = escape != 0 ? escape : static_cast<char>(c);
   }
   *p++ = '\'';
-  out.resize(static_cast<size_t>(p - out.data()));
+  return p;
+}
+
+// Texts up to this many characters are quoted on the stack and appended in
+// one copy: growing the string to the worst case first would clear memory
+// that is mostly cut off again.
+constexpr size_t kStackChars = 256;
+
+}  // namespace
+
+void sql_append_quoted_utf8(std::string& out, std::wstring_view text) {
+  if (text.size() <= kStackChars) {
+    char buffer[4 * kStackChars + 2];
+    const char* end = put_quoted(buffer, text);
+    out.append(buffer, static_cast<size_t>(end - buffer));
+    return;
+  }
+  // Four bytes a character at most (an escape takes two), two apostrophes.
+  const size_t start = out.size();
+  out.resize(start + 4 * text.size() + 2);
+  const char* end = put_quoted(out.data() + start, text);
+  out.resize(static_cast<size_t>(end - out.data()));
 }

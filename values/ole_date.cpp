@@ -375,16 +375,15 @@ void ole_date::refine_type() {
   }
 }
 
-void ole_date::append_format(std::string& text, int precision, bool wide) const {
+char* ole_date::put_format(char* out, int precision, bool wide) const {
   static constexpr const char* announcements[] = {"", "printing datetime...", "printing date...",
                                                   "printing time..."};
-  if (type < date_and_time || type > pure_time) return;
+  if (type < date_and_time || type > pure_time) return out;
   if (!wide) tk_log_message(tk_log_detail, "%s", announcements[type]);
   // Every row's date passes here: the fields are written digit by digit
-  // into a buffer that takes the widest of them (a 5-digit year, an
-  // 11-character fraction), appended once.
-  char buffer[64];
-  char* p = buffer;
+  // into the caller's buffer, which takes the widest of them (a 5-digit
+  // year, an 11-character fraction).
+  char* p = out;
   if (type == pure_time) {
     if (!wide) p = std::copy_n("0000-00-00 ", 11, p);
   } else {
@@ -393,10 +392,7 @@ void ole_date::append_format(std::string& text, int precision, bool wide) const 
     p = put_padded<2>(p, src.wMonth);
     *p++ = '-';
     p = put_padded<2>(p, src.wDay);
-    if (type == pure_date || (type == date_and_time && is_midnight() && midnight_as_date)) {
-      text.append(buffer, static_cast<size_t>(p - buffer));
-      return;
-    }
+    if (type == pure_date || (type == date_and_time && is_midnight() && midnight_as_date)) return p;
     *p++ = ' ';
   }
   const bool traced = type == date_and_time;
@@ -418,7 +414,13 @@ void ole_date::append_format(std::string& text, int precision, bool wide) const 
     *p++ = '.';
     p = put_padded<3>(p, src.wMilliseconds);
   }
-  text.append(buffer, static_cast<size_t>(p - buffer));
+  return p;
+}
+
+void ole_date::append_format(std::string& text, int precision, bool wide) const {
+  char buffer[max_text_size];
+  const char* end = put_format(buffer, precision, wide);
+  text.append(buffer, static_cast<size_t>(end - buffer));
 }
 
 std::string ole_date::format(int precision, bool wide) const {
@@ -437,6 +439,10 @@ std::string ole_date::to_string(int precision) const {
 
 void ole_date::append_to(std::string& out, int precision) const {
   append_format(out, precision, false);
+}
+
+char* ole_date::put_text(char* out, int precision) const {
+  return put_format(out, precision, false);
 }
 
 std::wstring ole_date::to_wstring(int precision) const {

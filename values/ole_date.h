@@ -9,6 +9,7 @@
 // fraction.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -78,6 +79,11 @@ class ole_date {
   std::string to_string(int precision) const;
   // Appends to_string(precision) to out.
   void append_to(std::string& out, int precision) const;
+  // Room that put_text may need.
+  static constexpr size_t max_text_size = 64;
+  // Writes to_string(precision) at out, which has max_text_size bytes of
+  // room, and returns its end: for callers that print more around it.
+  char* put_text(char* out, int precision) const;
   // As to_string, but a pure time prints without the date part.
   std::wstring to_wstring(int precision) const;
 
@@ -93,5 +99,6 @@ class ole_date {
   bool try_date_time(const std::string& text);
   bool try_date_parser(const std::string& text);
   std::string format(int precision, bool wide) const;
+  char* put_format(char* out, int precision, bool wide) const;
   void append_format(std::string& text, int precision, bool wide) const;
 };

@@ -48,27 +48,30 @@ char* mantissa_digits(const DECIMAL& value, char* end) {
 
 bool ole_append_decimal_text(std::string& out, const DECIMAL& value) {
   if (value.scale > DECIMAL_MAX_SCALE || (value.sign & ~DECIMAL_NEG) != 0) return false;
-  // 29 digits at most, zeros before a fraction below 1 up to 28 more.
+  // 29 digits at most, zeros before a fraction below 1 up to 28 more, then
+  // the point and the sign: the whole text is put together here and
+  // appended once.
   char buffer[64];
   char* const end = buffer + sizeof buffer;
   char* first = mantissa_digits(value, end);
   const bool zero = value.Hi32 == 0 && value.Lo64 == 0;
   const int places = value.scale;
-  if (places == 0) {
-    if ((value.sign & DECIMAL_NEG) != 0 && !zero) out += '-';
-    out.append(first, static_cast<size_t>(end - first));
-    return true;
-  }
-  while (end - first <= places) *--first = '0';
-  // The fraction without its trailing zeros; none left drops the point.
-  char* const point = end - places;
   char* last = end;
-  while (last > point && last[-1] == '0') --last;
-  if ((value.sign & DECIMAL_NEG) != 0 && !zero) out += '-';
-  out.append(first, static_cast<size_t>(point - first));
-  if (last > point) {
-    out += '.';
-    out.append(point, static_cast<size_t>(last - point));
+  if (places > 0) {
+    while (end - first <= places) *--first = '0';
+    // The fraction without its trailing zeros; none left drops the point.
+    char* const point = end - places;
+    while (last > point && last[-1] == '0') --last;
+    if (last > point) {
+      // The whole part moves one place left to make room for the point.
+      std::memmove(first - 1, first, static_cast<size_t>(point - first));
+      --first;
+      point[-1] = '.';
+    } else {
+      last = point;
+    }
   }
+  if ((value.sign & DECIMAL_NEG) != 0 && !zero) *--first = '-';
+  out.append(first, static_cast<size_t>(last - first));
   return true;
 }

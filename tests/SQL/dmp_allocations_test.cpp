@@ -67,12 +67,14 @@ std::vector<row> narrow_rows(int count) {
 }
 
 // Allocations while a script gets the table and its rows, the rows made
-// beforehand.
-size_t allocations_writing(int count, bool fast_insert) {
+// beforehand. A charset other than utf8mb4 has every text checked against
+// it, the non-ASCII ones through its code page.
+size_t allocations_writing(int count, bool fast_insert, const std::wstring& charset) {
   std::vector<row> rows = narrow_rows(count);
   const table t = narrow_table();
   sql_engine engine;
   engine.fast_insert = fast_insert;
+  engine.charset = charset;
   auto sink = std::make_shared<dmp_test::sink_state>();
   dmp_database script(engine, L"/out/t.sql", dump_options(),
                       std::make_unique<dmp_test::memory_sink>(sink, false),
@@ -88,12 +90,15 @@ size_t allocations_writing(int count, bool fast_insert) {
 }
 
 TEST(ScriptAllocations, RowsAllocateNothingOfTheirOwn) {
-  for (const bool fast_insert : {false, true}) {
-    SCOPED_TRACE(fast_insert ? "multi-row statements" : "one statement a row");
-    allocations_writing(100, fast_insert);  // what the process sets up once
-    const size_t fewer = allocations_writing(10000, fast_insert);
-    const size_t more = allocations_writing(20000, fast_insert);
-    EXPECT_LE(more, fewer + 8) << fewer << " allocations for 10,000 rows";
+  for (const wchar_t* charset : {L"", L"latin1"}) {
+    for (const bool fast_insert : {false, true}) {
+      SCOPED_TRACE(fast_insert ? "multi-row statements" : "one statement a row");
+      SCOPED_TRACE(*charset != 0 ? "texts checked against latin1" : "no character set");
+      allocations_writing(100, fast_insert, charset);  // what the process sets up once
+      const size_t fewer = allocations_writing(10000, fast_insert, charset);
+      const size_t more = allocations_writing(20000, fast_insert, charset);
+      EXPECT_LE(more, fewer + 8) << fewer << " allocations for 10,000 rows";
+    }
   }
 }
 

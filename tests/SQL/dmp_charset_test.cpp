@@ -56,6 +56,37 @@ TEST(CharsetCheck, FirstCharacterTheSetLacks) {
   }
 }
 
+// A character anywhere in a value of any length is found, whether or not
+// the set holds it; one check serves value after value, longer and shorter.
+TEST(CharsetCheck, EveryPlaceOfEveryLength) {
+  struct place_case {
+    const wchar_t* charset;
+    wchar_t character;
+    std::optional<wchar_t> lacking;
+  };
+  const place_case cases[] = {
+      {L"latin1", L'\u0141', L'\u0141'},
+      {L"latin1", L'\u00E9', {}},
+      {L"utf8", L'\U0001F600', L'\U0001F600'},
+      {L"utf8", L'\uFFFF', {}},
+      {L"ascii", L'\x80', L'\x80'},
+      {L"gbk", L'\u4E2D', {}},
+      {L"gbk", L'\u0E01', L'\u0E01'},
+      {L"latin1", L'\U0001F600', L'\U0001F600'},
+  };
+  for (const place_case& c : cases) {
+    const sql_charset_check check(c.charset);
+    for (const size_t length : {9, 1, 8, 2, 7, 3, 6, 4, 5}) {
+      for (size_t at = 0; at < length; ++at) {
+        SCOPED_TRACE(testing::Message() << "length " << length << ", at " << at);
+        std::wstring text(length, L'a');
+        text[at] = c.character;
+        EXPECT_EQ(check.first_lacking(text), c.lacking);
+      }
+    }
+  }
+}
+
 // Unconnected, the engine knows the built-in list, and nothing else.
 TEST(CharsetNames, UnconnectedEngineKnowsTheBuiltInSets) {
   sql_engine engine;

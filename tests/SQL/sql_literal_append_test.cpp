@@ -40,4 +40,22 @@ TEST(SqlLiteralAppend, QuotingInOnePassGivesTheEscapedUtf8Text) {
   }
 }
 
+// Short texts and long ones take different room: lengths around the
+// change, each filled with the characters that grow most.
+TEST(SqlLiteralAppend, TextsOfEveryLengthAroundTheStackRoom) {
+  std::mt19937 random(20261214);
+  for (const wchar_t widest : {L'\'', static_cast<wchar_t>(0x10000)}) {
+    for (size_t length = 250; length <= 262; ++length) {
+      SCOPED_TRACE(length);
+      std::wstring text(length, widest);
+      const std::wstring mixed = random_text(random, length);
+      for (const std::wstring& value : {text, mixed}) {
+        std::string out = "x";
+        sql_append_quoted_utf8(out, value);
+        ASSERT_EQ(out, "x" + platform::wide_to_utf8(sql_quote_text(value)));
+      }
+    }
+  }
+}
+
 }  // namespace

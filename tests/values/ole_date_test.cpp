@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "TK/tk_exception.h"
@@ -235,8 +236,13 @@ TEST(OleDate, FieldsPrintWithTheirWidths) {
       {{2020, 1, 0, 2, 3, 4, 5, 7}, 7005, 3, "2020-01-02 03:04:05.007"},
       {{2020, 1, 0, 2, 3, 4, 5, 7}, 7005, 0, "2020-01-02 03:04:05"},
       {{2020, 1, 0, 2, 27, 4, 5, 0}, 0, 6, "2020-01-02 03:04:05"},
+      {{65535, 12, 0, 31, 65535, 65535, 65535, 999},
+       INT32_MIN,
+       6,
+       "65535-12-31 15:65535:65535.-2147483648"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
     ole_date date(c.time);
     date.microseconds = c.microseconds;
     date.refine_type();
@@ -244,6 +250,10 @@ TEST(OleDate, FieldsPrintWithTheirWidths) {
     std::string appended = "x";
     date.append_to(appended, c.precision);
     EXPECT_EQ(appended, std::string("x") + c.text);
+    // Exactly the room promised, so that a sanitizer sees a longer text.
+    const auto room = std::make_unique<char[]>(ole_date::max_text_size);
+    const char* end = date.put_text(room.get(), c.precision);
+    EXPECT_EQ(std::string(room.get(), static_cast<size_t>(end - room.get())), c.text);
   }
   const ole_date time(SYSTEMTIME{0, 0, 0, 0, 9, 8, 7, 0});
   EXPECT_EQ(time.to_string(6), "0000-00-00 09:08:07");

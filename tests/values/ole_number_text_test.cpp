@@ -42,6 +42,8 @@ TEST(OleNumberText, DecimalsPrintAsTheOleConversion) {
       {decimal(0, 150, 2, false), "1.5"},
       {decimal(0, 100, 2, false), "1"},
       {decimal(0, 5, 2, true), "-0.05"},
+      {decimal(0, 1234, 2, true), "-12.34"},
+      {decimal(0, 1200, 2, true), "-12"},
       {decimal(0, 0, 3, true), "0"},
       {decimal(0, 0, 0, false), "0"},
       {decimal(0, 5, 28, false), "0.0000000000000000000000000005"},
