@@ -9,10 +9,10 @@ udb_schema::udb_schema(bool flag) : b_flag(flag) {
 }
 
 udb_schema::udb_schema(const udb_schema& that)
-    : m_columns(that.m_columns),
-      b_flag(that.b_flag),
+    : b_flag(that.b_flag),
       n_auto_number(that.n_auto_number),
-      n_reserved(that.n_reserved) {}
+      n_reserved(that.n_reserved),
+      m_columns(that.m_columns) {}
 
 udb_schema& udb_schema::operator=(const udb_schema& that) {
   m_columns = that.m_columns;

@@ -2,7 +2,10 @@
 // calls in 1 MiB blocks to the same folder. Two scripts: 100,000 narrow
 // rows (an integer, a short text, a decimal and a date), whose cost is
 // building names and literals, and 20 rows with a 2 MB binary value, whose
-// cost is the hexadecimal streaming. Each pair prints the script's and the
+// cost is the hexadecimal streaming. The narrow rows are taken in turn from
+// 1,024 prepared ones: a conversion hands the writer one reused record that
+// is still in the cache, and 100,000 prepared rows would instead measure
+// 100 MB of cold memory. Each pair prints the script's and the
 // raw writer's MB/s (wall time) and the ratio of the two throughputs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -30,6 +33,7 @@
 namespace {
 
 constexpr uint32_t kNarrowRows = 100000;
+constexpr uint32_t kPreparedNarrowRows = 1024;
 constexpr uint32_t kBlobRows = 20;
 constexpr size_t kBlobSize = 2000000;
 constexpr size_t kRawBlock = size_t{1} << 20;
@@ -38,6 +42,7 @@ using bench_support::add_field;
 
 // One table's columns and prepared rows.
 struct workload : bench_support::sql_workload {
+  uint32_t row_count = 0;    // rows written, taken in turn from rows
   std::string script_bytes;  // what one script holds, for the raw writer
 };
 
@@ -48,7 +53,8 @@ workload narrow() {
   w.add(L"AMOUNT", VT_DECIMAL, 0, 10, 2);
   w.add(L"CREATED", VT_DATE, 0);
   w.owned[3]->dw_reserved = t_ftd_trusted_date;
-  for (uint32_t n = 0; n < kNarrowRows; ++n) {
+  w.row_count = kNarrowRows;
+  for (uint32_t n = 0; n < kPreparedNarrowRows; ++n) {
     udb_record row;
     add_field(row, L"ID", ole_variant(static_cast<int>(n)));
     add_field(row, L"NAME",
@@ -69,6 +75,7 @@ workload blobs() {
   workload w;
   w.add(L"ID", VT_I4, 0);
   w.add(L"DATA", VT_BLOB, 0);
+  w.row_count = kBlobRows;
   std::vector<uint8_t> blob(kBlobSize);
   uint32_t state = 12345;
   for (uint8_t& b : blob) {
@@ -110,7 +117,7 @@ void write_script(const std::string& path, workload& w) {
   dump_options options;
   dmp_database script(*sql_engine::ptr(), std::wstring(path.begin(), path.end()), options);
   std::unique_ptr<udb_recordset> rows = script.create_table(L"T", w.columns, w.indexes);
-  for (udb_record& row : w.rows) rows->append_record(row);
+  for (uint32_t n = 0; n < w.row_count; ++n) rows->append_record(w.rows[n % w.rows.size()]);
   rows.reset();
   script.close();
 }
