@@ -165,26 +165,10 @@ void dmp_recordset::append_record(udb_record& row) {
   ++m_row_count;
 }
 
-namespace {
-
-// Exact equality of two names, without a library call per pair: field
-// names are short, and every row compares all of them.
-bool same_name(const std::wstring& a, const std::wstring& b) {
-  if (a.size() != b.size()) return false;
-  const wchar_t* x = a.data();
-  const wchar_t* y = b.data();
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (x[i] != y[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 void dmp_recordset::match_fields(const udb_record& row) {
   bool same = m_matched_names.size() == row.size();
   for (size_t f = 0; same && f < row.size(); ++f)
-    same = row[f] != nullptr && same_name(row[f]->get_name(), m_matched_names[f]);
+    same = row[f] != nullptr && udb_same_name(row[f]->get_name(), m_matched_names[f]);
   if (same) return;
   m_matched_names.clear();
   for (const udb_field* field : row)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "values/ole_variant.h"
@@ -43,3 +44,26 @@ class udb_field : public ole_variant {
   bool b_flag1 = false;
   bool b_flag2 = false;
 };
+
+// Whether two field names are the same text, compared in place a 64-bit
+// word at a time: names are short and equal on nearly every row, where a
+// library call per pair costs more than the comparison.
+inline bool udb_same_name(const std::wstring& a, const std::wstring& b) {
+  const size_t length = a.size();
+  if (length != b.size()) return false;
+  constexpr size_t kPerWord = sizeof(uint64_t) / sizeof(wchar_t);
+  const wchar_t* x = a.data();
+  const wchar_t* y = b.data();
+  size_t i = 0;
+  for (; i + kPerWord <= length; i += kPerWord) {
+    uint64_t x_word = 0;
+    uint64_t y_word = 0;
+    std::memcpy(&x_word, x + i, sizeof x_word);
+    std::memcpy(&y_word, y + i, sizeof y_word);
+    if (x_word != y_word) return false;
+  }
+  for (; i < length; ++i) {
+    if (x[i] != y[i]) return false;
+  }
+  return true;
+}

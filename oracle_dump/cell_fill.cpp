@@ -83,8 +83,14 @@ inline bool quick_date_of(const uint8_t* bytes, size_t length, quick_date& out) 
   return true;
 }
 
-bool is_midnight(const SYSTEMTIME& time) {
-  return time.wHour == 0 && time.wMinute == 0 && time.wSecond == 0;
+// The members of date that the quick date sets.
+void put_date(const quick_date& quick, ole_date& date) {
+  const SYSTEMTIME& time = quick.time;
+  const bool midnight = time.wHour == 0 && time.wMinute == 0 && time.wSecond == 0;
+  date.type = midnight ? ole_date::pure_date : ole_date::date_and_time;
+  date.midnight_as_date = true;
+  date.microseconds = 0;
+  date.src = time;
 }
 
 }  // namespace
@@ -92,10 +98,7 @@ bool is_midnight(const SYSTEMTIME& time) {
 bool ora_quick_date(const uint8_t* bytes, size_t length, ole_date& date, DATE& day) {
   quick_date quick;
   if (!quick_date_of(bytes, length, quick)) return false;
-  date.type = is_midnight(quick.time) ? ole_date::pure_date : ole_date::date_and_time;
-  date.midnight_as_date = true;
-  date.microseconds = 0;
-  date.src = quick.time;
+  put_date(quick, date);
   day = quick.day;
   return true;
 }
@@ -117,11 +120,7 @@ bool ora_fill_date(udb_field& field, const uint8_t* bytes, size_t length) {
   VariantClear(&field.src);
   field.src.vt = VT_DATE;
   // Member by member, as ora_quick_date and ora_store_date would leave it.
-  ole_date& date = field.date;
-  date.type = is_midnight(quick.time) ? ole_date::pure_date : ole_date::date_and_time;
-  date.midnight_as_date = true;
-  date.microseconds = 0;
-  date.src = quick.time;
+  put_date(quick, field.date);
   field.src.date = quick.day;
   return true;
 }

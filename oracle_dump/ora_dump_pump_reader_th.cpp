@@ -12,5 +12,3 @@ ora_dump_pump_reader_th::ora_dump_pump_reader_th(ora_dump_reader& reader, int32_
 ora_dump_pump_reader_th::~ora_dump_pump_reader_th() = default;
 
 bool ora_dump_pump_reader_th::needs_byte_swap() const { return true; }
-
-void ora_dump_pump_reader_th::set_data_end(int64_t end_pos) { m_data_end = end_pos; }

@@ -54,7 +54,7 @@ class ora_dump_pump_reader_th : public ora_dump_reader_th_9 {
   // stream unchanged.
   bool check_for_eof(std::istream& stream) override;
   // The data end check_for_eof respects; get_record sets it to its end_pos.
-  void set_data_end(int64_t end_pos);
+  void set_data_end(int64_t end_pos) { m_data_end = end_pos; }
   // Where metadata blocks start among the rows (sorted): no row starts at
   // one, nor beyond one after a skipped run. A block that rows follow ends
   // the data; the others may stand inside a row's LOB values.
@@ -104,9 +104,6 @@ class ora_dump_pump_reader_th : public ora_dump_reader_th_9 {
     bool long_text = false;  // a text column of 4000 bytes
     bool national = false;   // NCHAR, NVARCHAR2: text in the national set
     pump_cell_kind kind = pump_cell_kind::other;
-    // Its cells decode from the window (a kind but other): the plain-row
-    // loop may take them.
-    bool plain = false;
     uint32_t declared = 0;  // the size its fields are framed with
   };
   struct row_state;
@@ -117,7 +114,12 @@ class ora_dump_pump_reader_th : public ora_dump_reader_th_9 {
   // The length of the dump under stream, taken once: a handler reads the
   // one dump that owns it. (The reader's length belongs to the dump opened
   // last.)
-  int64_t dump_length(std::istream& stream);
+  // The dump never changes while a handler reads it: its length is taken
+  // once per stream.
+  int64_t dump_length(std::istream& stream) {
+    return stream.rdbuf() == m_length_of ? m_file_length : measure_length(stream);
+  }
+  int64_t measure_length(std::istream& stream);
   std::unique_ptr<udb_record> read_row(row_state& row);
   void read_row_header(row_state& row);
   void read_other_row_header(row_state& row);

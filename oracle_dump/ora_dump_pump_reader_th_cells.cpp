@@ -4,7 +4,6 @@
 // the generic way (a decoded ole_variant refilled into the field) leaves it.
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <utility>
 
@@ -23,38 +22,14 @@ using namespace pump_row;
 
 namespace {
 
-uint64_t eight_at(const char* bytes) {
-  uint64_t value;
-  std::memcpy(&value, bytes, sizeof value);
-  return value;
-}
-
 // Text memory up to this many characters stays with its field.
 constexpr size_t kKeptTextLength = 4000;
-
-// Whether two texts of count characters are equal, compared eight bytes at
-// a time: column names are short, and equal on nearly every row.
-[[gnu::always_inline]] inline bool same_characters(const wchar_t* have, const wchar_t* want,
-                                                   size_t count) {
-  const auto* a = reinterpret_cast<const char*>(have);
-  const auto* b = reinterpret_cast<const char*>(want);
-  const size_t bytes = count * sizeof(wchar_t);
-  if (bytes < sizeof(uint64_t)) return bytes == 0 || std::memcmp(a, b, sizeof(wchar_t)) == 0;
-  uint64_t differ = 0;
-  // The last eight bytes overlap the ones before.
-  for (size_t i = 0; i + sizeof(uint64_t) < bytes; i += sizeof(uint64_t))
-    differ |= eight_at(a + i) ^ eight_at(b + i);
-  const size_t last = bytes - sizeof(uint64_t);
-  return (differ | (eight_at(a + last) ^ eight_at(b + last))) == 0;
-}
 
 // The name, declared size and flags a new udb_field(name, size, value) has.
 [[gnu::always_inline]] inline void frame(udb_field& field, const std::wstring& name,
                                          uint32_t size) {
   field.size = size;
-  if (field.name.size() != name.size() ||
-      !same_characters(field.name.data(), name.data(), name.size()))
-    field.name = name;
+  if (!udb_same_name(field.name, name)) field.name = name;
   field.b_flag1 = false;
   field.b_flag2 = false;
 }
@@ -160,7 +135,7 @@ void ora_dump_pump_reader_th::read_plain_fields(row_state& row) {
   for (; column < last; ++column) {
     const column_info& info = columns[column];
     // A field needs two bytes before the dump's end, as read_field demands.
-    if (!info.plain || at >= row_end || window_end - at < 2) break;
+    if (info.kind == pump_cell_kind::other || at >= row_end || window_end - at < 2) break;
     const auto size = static_cast<uint8_t>(*at);
     if (size == kEndOfRow || size == kChunkedField) break;
     udb_field& field = *record[column];

@@ -61,7 +61,7 @@ bool ora_dump_pump_reader_th::check_for_eof(std::istream& stream) {
   ora_clear_state(stream);
   std::streambuf& buffer = *stream.rdbuf();
   const int64_t start = ora_stream_position(stream);
-  const int64_t length = stream.rdbuf() == m_length_of ? m_file_length : dump_length(stream);
+  const int64_t length = dump_length(stream);
   const int64_t end = m_data_end >= 0 ? std::min(m_data_end, length) : length;
   // No row starts at or beyond the next metadata block.
   const auto block = std::lower_bound(m_block_starts.begin(), m_block_starts.end(), start);
@@ -99,10 +99,8 @@ bool ora_dump_pump_reader_th::check_for_eof(std::istream& stream) {
   return true;
 }
 
-int64_t ora_dump_pump_reader_th::dump_length(std::istream& stream) {
-  // The dump a handler reads never changes; its length is taken once.
+int64_t ora_dump_pump_reader_th::measure_length(std::istream& stream) {
   std::streambuf* buffer = stream.rdbuf();
-  if (buffer == m_length_of) return m_file_length;
   const auto here = buffer->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
   const auto end = buffer->pubseekoff(0, std::ios_base::end, std::ios_base::in);
   buffer->pubseekpos(here, std::ios_base::in);
@@ -130,7 +128,6 @@ const std::vector<ora_dump_pump_reader_th::column_info>& ora_dump_pump_reader_th
     info.national = info.ora_type == ora_code::nchar || info.ora_type == ora_code::nvarchar2;
     if (columns[i] != nullptr && !info.is_lob)
       info.kind = pump_cell_kind_of(columns[i]->vartype, info.ora_type);
-    info.plain = info.kind != pump_cell_kind::other;
     if (columns[i] != nullptr) info.declared = static_cast<uint32_t>(std::max(columns[i]->size, 0));
   }
   return m_info;
@@ -144,9 +141,9 @@ std::unique_ptr<udb_record> ora_dump_pump_reader_th::get_record(std::istream& st
   ora_clear_state(stream);
   const int64_t start = ora_stream_position(stream);
   tk_log_message(tk_log_detail, "pos=%lld", ll(start));
-  if (stream.rdbuf() != m_length_of) dump_length(stream);
+  m_file_length = dump_length(stream);
   const int64_t end = end_pos > 0 ? std::min(end_pos, m_file_length) : m_file_length;
-  m_data_end = end;
+  set_data_end(end);
   if (start < 0) ora_eof_reached();
   m_row_buffer.attach(stream.rdbuf(), start, end);
   if (m_row_stream.rdbuf() != &m_row_buffer) {

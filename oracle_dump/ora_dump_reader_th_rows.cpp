@@ -239,34 +239,12 @@ void refill(udb_field& field, const std::wstring& name, uint32_t size, ole_varia
   field.b_flag2 = false;
 }
 
-// Whether two names are the same text. Names are short: compared in place,
-// a 64-bit word at a time, rather than through the library.
-bool same_name(const std::wstring& a, const std::wstring& b) {
-  const size_t length = a.size();
-  if (length != b.size()) return false;
-  constexpr size_t kPerWord = sizeof(uint64_t) / sizeof(wchar_t);
-  const wchar_t* x = a.data();
-  const wchar_t* y = b.data();
-  size_t i = 0;
-  for (; i + kPerWord <= length; i += kPerWord) {
-    uint64_t x_word = 0;
-    uint64_t y_word = 0;
-    std::memcpy(&x_word, x + i, sizeof x_word);
-    std::memcpy(&y_word, y + i, sizeof y_word);
-    if (x_word != y_word) return false;
-  }
-  for (; i < length; ++i) {
-    if (x[i] != y[i]) return false;
-  }
-  return true;
-}
-
 void give_name(udb_field& field, const std::wstring& name) { field.name = name; }
 
 // Gives a field the frame of its column, as refill does.
 inline void frame(udb_field& field, const t_ftd& column) {
   field.size = static_cast<uint32_t>(std::max(column.size, 0));
-  if (!same_name(field.name, column.name)) give_name(field, column.name);
+  if (!udb_same_name(field.name, column.name)) give_name(field, column.name);
   field.b_flag1 = false;
   field.b_flag2 = false;
 }
