@@ -38,6 +38,14 @@ void dmp_database::write_key_index(const std::wstring& table,
   if (m_options.b_loc_wri) write_lock(table, std::wstring());
   write_line(tk_ucs2_to_utf8(L"ALTER TABLE " + sql_engine::quote_name(table) + L" ADD INDEX (" +
                              mapped_columns(table, columns) + L");"));
+  // A later key on the same columns uses this index instead of adding its
+  // twin. The server names it; no lookup here goes by name.
+  const auto stored = m_table_indexes.find(table);
+  if (stored == m_table_indexes.end()) return;
+  udb_index added;
+  for (const std::wstring& column : columns)
+    added.fields.push_back(m_names_map.get_fn_mapped_name(table, column, true));
+  stored->second.emplace_back(std::move(added));
 }
 
 std::wstring dmp_database::unindexable_key(const std::wstring& child, const std::wstring& parent,

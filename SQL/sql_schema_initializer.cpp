@@ -10,9 +10,9 @@
 #include "SQL/sql_names.h"
 #include "SQL/sql_native_type.h"
 #include "SQL/sql_table_options.h"
+#include "SQL/sql_text_comparison.h"
 #include "TK/tk_log.h"
 #include "UDB/t_ftd.h"
-#include "UDB/udb_custom_conversion.h"
 #include "UDB/udb_properties.h"
 #include "platform/text_compare.h"
 
@@ -47,35 +47,10 @@ std::wstring upper(std::wstring text) {
   return text;
 }
 
-// Character types are the ones whose type text names CHAR or TEXT.
-bool is_character_type(const std::wstring& type_text) {
-  return contains(type_text, L"CHAR") || contains(type_text, L"TEXT");
-}
-
-// The type as a foreign key compares it: upper case, and a character or
-// byte string's length left out ("VARCHAR(10)" and "VARCHAR(20)" match).
-std::wstring reference_type(const std::wstring& type_text) {
-  std::wstring text = upper(type_text);
-  const size_t open = text.find(L'(');
-  if (open == std::wstring::npos) return text;
-  const std::wstring head = text.substr(0, open);
-  if (!contains(head, L"CHAR") && !contains(head, L"BINARY")) return text;
-  const size_t close = text.find(L')', open);
-  if (close == std::wstring::npos) return text;
-  return head + text.substr(close + 1);
-}
-
 // TEXT, BLOB and geometry columns take no DEFAULT on MySQL.
 bool takes_default(const std::wstring& type_text) {
   const std::wstring text = upper(type_text);
   return !contains(text, L"TEXT") && !contains(text, L"BLOB") && !contains(text, L"GEOMETRY");
-}
-
-std::wstring type_text(const t_ftd& column) {
-  if (udb_custom_conversion::is_acceptable1(&column))
-    return udb_custom_conversion::handle1(&column);
-  if (!column.native_type.empty()) return column.native_type;
-  return get_sql_native_type2(column, false);
 }
 
 uint32_t in_row_bytes(const t_ftd& column, uint32_t bytes_per_character) {
@@ -185,12 +160,12 @@ std::wstring sql_schema_initializer::column_definition(size_t index,
   const t_ftd& column = *m_copies[index];
   const bool new_server = !sql_engine::ptr()->is_old_version();
   std::wstring text = new_server ? L"`" + column.name + L"` " : column.name + L" ";
-  const std::wstring type = type_text(column);
+  const std::wstring type = with_key_comparison(column, sql_column_type_text(column));
   text += type;
   text += key_text_clause(source_name, type);
   if (new_server) m_charsets[index] = column_charset(column, type, properties);
   if (!m_charsets[index].empty()) text += L" CHARACTER SET " + m_charsets[index];
-  m_reference_types[index] = reference_type(type) + key_text_clause(source_name, type);
+  m_reference_types[index] = sql_reference_type(type) + key_text_clause(source_name, type);
   if (!m_charsets[index].empty())
     m_reference_types[index] += L" CHARACTER SET " + m_charsets[index];
   text += not_null_clause(column, source_name);
@@ -212,8 +187,8 @@ std::wstring sql_schema_initializer::column_charset(const t_ftd& column,
                                                     const std::wstring& type_text,
                                                     const sql_column_properties* properties) const {
   const bool applies = column.native_type.empty() ? column.vartype == VT_BSTR
-                                                  : is_character_type(column.native_type);
-  if (!applies || !is_character_type(type_text)) return {};
+                                                  : sql_is_character_type(column.native_type);
+  if (!applies || !sql_is_character_type(type_text)) return {};
   std::wstring charset;
   const udb_properties* own =
       properties != nullptr ? properties->find_mutator2(column.name) : nullptr;
@@ -228,11 +203,21 @@ std::wstring sql_schema_initializer::column_charset(const t_ftd& column,
 
 std::wstring sql_schema_initializer::key_text_clause(const std::wstring& source_name,
                                                      const std::wstring& type_text) const {
-  if (!is_character_type(type_text) || !is_indexed(source_name, true)) return {};
-  const std::wstring text = upper(type_text);
-  if (contains(text, L"BINARY") || contains(text, L"COLLATE")) return {};
-  tk_log_wmessage(tk_log_trace, L"Key column '%s' compares its text as bytes", source_name.c_str());
-  return L" BINARY";
+  std::wstring clause = sql_key_text_clause(type_text, is_indexed(source_name, true));
+  if (!clause.empty())
+    tk_log_wmessage(tk_log_trace, L"Key column '%s' compares its text as bytes",
+                    source_name.c_str());
+  return clause;
+}
+
+std::wstring sql_schema_initializer::with_key_comparison(const t_ftd& column,
+                                                         std::wstring type_text) {
+  if (column.key_comparison.empty() || !sql_is_character_type(type_text) ||
+      sql_names_comparison(type_text))
+    return type_text;
+  tk_log_wmessage(tk_log_trace, L"Column '%s' compares its text as the key it references",
+                  column.name.c_str());
+  return type_text + column.key_comparison;
 }
 
 std::wstring sql_schema_initializer::not_null_clause(const t_ftd& column,

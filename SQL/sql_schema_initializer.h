@@ -9,11 +9,12 @@
 // gets the BINARY attribute (its character set's binary collation): the
 // server's default collations ignore case and accents and would refuse as
 // duplicates key values that the source kept apart, such as 'abc' and
-// 'ABC'. Other text columns keep the collation the settings give. A
-// definition never holds a clause the server refuses for its type:
-// character sets go only on character types, defaults never on TEXT, BLOB
-// or geometry columns, and comments are escaped and cut to the server's
-// 1,024 characters.
+// 'ABC'. A column that references a key column takes its comparison
+// (t_ftd::key_comparison, see sql_text_comparison.h). Other text columns
+// keep the collation the settings give. A definition never holds a clause
+// the server refuses for its type: character sets go only on character
+// types, defaults never on TEXT, BLOB or geometry columns, and comments are
+// escaped and cut to the server's 1,024 characters.
 //
 // Both destinations use it the same way: construct, get_init_chunks, then
 // (when the table has indexes or an auto-increment column) an
@@ -78,6 +79,9 @@ class sql_schema_initializer {
   // type text already names BINARY or a collation; else empty.
   std::wstring key_text_clause(const std::wstring& source_name,
                                const std::wstring& type_text) const;
+  // The type text with the column's key comparison after it, unless the
+  // text names a comparison of its own or is no character type.
+  static std::wstring with_key_comparison(const t_ftd& column, std::wstring type_text);
   // The character set the column's definition names; empty for none.
   std::wstring column_charset(const t_ftd& column, const std::wstring& type_text,
                               const sql_column_properties* properties) const;

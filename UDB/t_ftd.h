@@ -60,4 +60,8 @@ class t_ftd {
   ole_variant default_value;  // VT_EMPTY when there is none
   uint32_t dw_reserved = 0;   // t_ftd_* bits
   std::wstring comment;
+  // A column that references a key: the comparison its text takes from the
+  // key's column (" BINARY" or " COLLATE <name>"), written after its type.
+  // Empty for none.
+  std::wstring key_comparison;
 };

@@ -255,6 +255,7 @@ void wrenfeld_convertor::operator()() {
 
       const std::vector<std::wstring> names = entries_to_visit(*state.source);
       tables_total = static_cast<uint32_t>(names.size());
+      state.pending_tables.insert(names.begin(), names.end());
       user_line(L"Converting file '" + src + L"' (" + std::to_wstring(names.size()) + L" tables)");
       if (front_end_services* services = tk_front_end()) services->notice_table_count(tables_total);
       state.validator =
@@ -306,6 +307,7 @@ void wrenfeld_convertor::operator()() {
 /* ---- One entry ---- */
 
 void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& name) {
+  state.pending_tables.erase(name);
   set_table_name(name);
   table_records = 0;
   records_done = 0;
@@ -345,6 +347,7 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
       }
     }
     const udb_indexes indexes = skip_idx ? udb_indexes() : source->get_indexes();
+    give_key_comparisons(state, name, columns, indexes);
     std::unique_ptr<udb_recordset> target = destination.create_table(new_name, columns, indexes);
     ++m_totals.tables;
     if (!state.validator->is_acceptable(name)) state.validator->add_existing_name(new_name);

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "UDB/udb_database.h"
@@ -17,4 +18,6 @@ struct wrenfeld_convertor::run_state {
   // Source name -> final name of every table this run created (not one it
   // found and kept).
   std::map<std::wstring, std::wstring> created_tables;
+  // Source names of the entries not reached yet.
+  std::set<std::wstring> pending_tables;
 };

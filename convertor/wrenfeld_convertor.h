@@ -181,6 +181,10 @@ class wrenfeld_convertor : public udb_converter,
   void convert_foreign_keys(run_state& state);
   bool primary_key_columns(udb_database& source, const udb_relationship& key,
                            std::vector<std::wstring>& columns);
+  // Before a table is created: its columns that reference a key the run
+  // will create take the key column's comparison (key_comparisons_run.cpp).
+  void give_key_comparisons(run_state& state, const std::wstring& table, udb_schema& columns,
+                            const udb_indexes& indexes);
   // Reports a row or entry error; Abort leaves through tk_final_exception.
   void report(const tk_exception& failure, bool no_stop);
   // The one message of a run whose server went away.

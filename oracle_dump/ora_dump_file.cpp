@@ -147,6 +147,11 @@ void ora_dump_file::create_relationships(const std::vector<udb_relationship>& re
   if (&relationships != &m_relationships) m_relationships = relationships;
 }
 
+void ora_dump_file::add_table_relationships(const std::wstring& table,
+                                            const std::vector<udb_relationship>& relationships) {
+  if (m_tables_with_keys.insert(table).second) add_relationships(relationships);
+}
+
 void ora_dump_file::add_global_idx(const std::wstring& owner, const std::wstring& table,
                                    udb_index index) {
   tk_log_wmessage(tk_log_trace, L"ora_dump_file::add_global_idx(%s,%s)", owner.c_str(),

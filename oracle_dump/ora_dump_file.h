@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ class ora_dump_file : public udb_database {
   bool execute(const std::wstring& statement) override;
   // The relationship list becomes a copy of the given one.
   void create_relationships(const std::vector<udb_relationship>& relationships) override;
+  // Adds the foreign keys read with a table's definition the first time
+  // the table is opened: the table page, the edit dialog and the run each
+  // open it, and its keys must be declared once.
+  void add_table_relationships(const std::wstring& table,
+                               const std::vector<udb_relationship>& relationships);
 
   // Adds a table's index to the global index map under (owner, table); an
   // index of a known name merges as udb_indexes::push_back says. Dropped
@@ -90,4 +96,5 @@ class ora_dump_file : public udb_database {
 
   std::unique_ptr<ora_dump_file_context> m_context;
   std::wstring m_job_table;  // catalogue name, or empty
+  std::set<std::wstring> m_tables_with_keys;  // whose keys were added
 };

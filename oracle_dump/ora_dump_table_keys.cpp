@@ -138,7 +138,7 @@ bool ora_dump_table::parse_alters(const std::vector<std::pair<int64_t, int64_t>>
       }
     }
     tk_log_message(tk_log_detail, "Right before creating relationships");
-    if (m_file != nullptr) m_file->add_relationships(relationships);
+    if (m_file != nullptr) m_file->add_table_relationships(get_name(), relationships);
   } catch (const tk_exception&) {
     result = false;
   } catch (const std::runtime_error&) {

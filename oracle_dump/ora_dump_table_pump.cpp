@@ -75,7 +75,7 @@ bool ora_dump_table::_init1(const table_pos& position) {
         ora_pump_block::to_utf8(bytes, reader.get_char_set(), reader.get_ansi_cp());
     xml_platform platform;
     ora_dump_parser parser(m_store_native_type, reader.get_num2bigint());
-    const bool complete = parser.parse_table_description(text.data(), text.size(), this, m_file);
+    const bool complete = parser.parse_table_description(text.data(), text.size(), this, nullptr);
     m_pump_columns = parser.release_columns();
     // Some columns, or all, would be missing: the table is not read at all.
     if (!complete) {
@@ -83,6 +83,7 @@ bool ora_dump_table::_init1(const table_pos& position) {
                       get_name().c_str());
       return false;
     }
+    if (m_file != nullptr) m_file->add_table_relationships(get_name(), parser.get_relationships());
     // The global index map is keyed by the bare table name, whatever name
     // the catalogue gave the table.
     if (m_file != nullptr && m_file->get_indices() != nullptr) {

@@ -10,6 +10,7 @@
 #include "SQL/sql_indexes_initializer.h"
 #include "SQL/sql_schema.h"
 #include "SQL/sql_schema_initializer.h"
+#include "SQL/sql_text_comparison.h"
 #include "SQL/sql_view_converter.h"
 #include "UDB/t_ftd.h"
 #include "UDB/udb_indexes.h"
@@ -201,6 +202,50 @@ TEST_F(TableBuilders, KeyTextComparesAsBytes) {
   m_engine.case_sensitive = false;
   m_engine.server_version = 0x31702;
   EXPECT_EQ(build(table).chunks[0], L"K VARCHAR(9) BINARY NOT NULL");
+}
+
+// A column that references a key column takes the key's comparison when
+// the two differ in nothing else, so that the server takes the reference;
+// a column with a comparison of its own, or of another type, is left as it
+// is (its key is refused with the reason).
+TEST_F(TableBuilders, AReferencingColumnComparesAsTheKeyItReferences) {
+  struct reference_case {
+    const char* what;
+    std::wstring child;
+    bool child_key;
+    std::wstring parent;
+    bool parent_key;
+    std::wstring expected;
+  };
+  const reference_case cases[] = {
+      {"text key", L"VARCHAR(10)", false, L"VARCHAR(20)", true, L" BINARY"},
+      {"fixed text key", L"CHAR(3)", false, L"CHAR(3)", true, L" BINARY"},
+      {"key with a collation", L"VARCHAR(10)", false, L"VARCHAR(20) COLLATE utf8_bin", true,
+       L" COLLATE utf8_bin"},
+      {"parent not in a key", L"VARCHAR(10)", false, L"VARCHAR(10)", false, L""},
+      {"child in a key of its own", L"VARCHAR(10)", true, L"VARCHAR(10)", true, L""},
+      {"both BINARY by the settings", L"VARCHAR(10) BINARY", false, L"VARCHAR(10) BINARY", true,
+       L""},
+      {"child with a collation of its own", L"VARCHAR(10) COLLATE utf8_general_ci", false,
+       L"VARCHAR(10)", true, L""},
+      {"other text type", L"VARCHAR(3)", false, L"CHAR(3)", true, L""},
+      {"numbers", L"INT", false, L"INT", true, L""},
+      {"number referencing text", L"INT", false, L"VARCHAR(10)", true, L""},
+  };
+  for (const reference_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(sql_reference_comparison(c.child, c.child_key, c.parent, c.parent_key), c.expected);
+  }
+  // The definition writes it after the type; the script's check of the
+  // reference then finds both columns alike.
+  source_table table;
+  table.add(L"C", VT_BSTR, 10).key_comparison = L" BINARY";
+  table.add(L"N", VT_I4).key_comparison = L" BINARY";
+  table.add(L"M", VT_BSTR, 10).native_type = L"VARCHAR(12) COLLATE utf8_general_ci";
+  table.columns.back()->key_comparison = L" BINARY";
+  EXPECT_EQ(build(table).chunks,
+            (strings{L"`C` VARCHAR(10) BINARY CHARACTER SET utf8", L"`N` INT",
+                     L"`M` VARCHAR(12) COLLATE utf8_general_ci CHARACTER SET utf8"}));
 }
 
 TEST_F(TableBuilders, NotNullAndAutoIncrement) {

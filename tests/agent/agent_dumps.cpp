@@ -96,6 +96,45 @@ std::string three_table_dump(const classic_version& version) {
   return three_table_dump_as(false, version);
 }
 
+std::string referenced_text_keys_dump() {
+  dumpgen::statement_writer w(dumpgen::header_for(kForm));
+  w.connect("SCOTT");
+  const auto table = [&](const std::string& name, const std::string& columns,
+                         const std::string& insert_columns,
+                         const std::vector<dumpgen::column_descriptor>& descriptors,
+                         const std::vector<std::vector<std::string>>& rows, bool keyed) {
+    w.table_marker(name);
+    w.create_table(name, columns);
+    std::vector<std::string> written;
+    for (const auto& cells : rows) written.push_back(dumpgen::row(kForm, cells));
+    dumpgen::insert_block(w, name, insert_columns, dumpgen::descriptor_block(kForm, descriptors),
+                          written);
+    if (keyed) w.alter_primary_key(name, "PK_" + name, "\"CODE\"");
+    w.end_table();
+  };
+  const dumpgen::column_descriptor fixed{desc::char_, 3, 873};
+  const auto code = [](const char* text) { return dumpgen::cell(text); };
+  table("CCHAR", "\"ID\" NUMBER, \"CODE\" CHAR(3)", "\"ID\", \"CODE\"", {number(), fixed},
+        {{num(1), code("AB1")}}, false);
+  table("CVAR", "\"ID\" NUMBER, \"CODE\" VARCHAR2(10)", "\"ID\", \"CODE\"", {number(), text(10)},
+        {{num(1), code("abc")}}, false);
+  table("PALT", "\"CODE\" VARCHAR2(10)", "\"CODE\"", {text(10)}, {{code("abc")}}, true);
+  table("PCHAR", "\"CODE\" CHAR(3)", "\"CODE\"", {fixed}, {{code("AB1")}}, true);
+  table("PCODE", "\"CODE\" VARCHAR2(10)", "\"CODE\"", {text(10)}, {{code("abc")}, {code("ABD")}},
+        true);
+  // The referential constraints come last, as the export writes them.
+  w.line("METRICSUreferential integrity constraints");
+  w.table_marker("CCHAR");
+  w.alter_foreign_key("CCHAR", "FK_CCHAR", "\"CODE\"", "PCHAR", "\"CODE\"");
+  w.end_table();
+  w.table_marker("CVAR");
+  w.alter_foreign_key("CVAR", "FK_CVAR_P", "\"CODE\"", "PCODE", "\"CODE\"");
+  w.alter_foreign_key("CVAR", "FK_CVAR_ALT", "\"CODE\"", "PALT", "\"CODE\"");
+  w.end_table();
+  w.exit_trailer();
+  return w.bytes();
+}
+
 std::string many_rows_dump(int rows) {
   dumpgen::statement_writer w(dumpgen::header_for(kForm));
   w.connect("SCOTT");

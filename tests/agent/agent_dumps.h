@@ -29,6 +29,13 @@ inline constexpr char kThreeTableProgress[] =
     "Converting table EMP (14 records)\n"
     "Converted 3 tables: 18 rows written, 0 rows failed.\n";
 
+// Text keys and the columns that reference them: PCODE (CODE VARCHAR2(10)
+// primary key: 'abc', 'ABD'), PALT (CODE VARCHAR2(10) primary key: 'abc'),
+// PCHAR (CODE CHAR(3) primary key: 'AB1'); CVAR (ID, CODE VARCHAR2(10):
+// 1, 'abc') with FK_CVAR_P to PCODE and FK_CVAR_ALT to PALT, both on CODE;
+// CCHAR (ID, CODE CHAR(3): 1, 'AB1') with FK_CCHAR to PCHAR.
+std::string referenced_text_keys_dump();
+
 // One table, BIG, of `rows` rows (ID, NAME), in INSERT blocks of 1000 rows:
 // a live run over it lasts long enough to be interrupted.
 std::string many_rows_dump(int rows);

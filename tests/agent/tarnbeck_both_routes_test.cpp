@@ -56,8 +56,9 @@ std::string backquoted(const std::string& name) {
 
 // The column properties both routes must agree on, in the order of the
 // select below.
-const std::vector<std::string> kColumnFields = {"ORDINAL_POSITION", "COLUMN_TYPE", "IS_NULLABLE",
-                                                "COLUMN_DEFAULT", "CHARACTER_SET_NAME"};
+const std::vector<std::string> kColumnFields = {"ORDINAL_POSITION",   "COLUMN_TYPE",
+                                                "IS_NULLABLE",        "COLUMN_DEFAULT",
+                                                "CHARACTER_SET_NAME", "COLLATION_NAME"};
 
 using cell = std::optional<std::string>;
 

@@ -174,6 +174,7 @@ std::unique_ptr<udb_recordset> fake_destination::create_table(const std::wstring
       if (definition == nullptr) continue;
       table.columns.push_back(definition->name);
       table.column_types.push_back(definition->native_type);
+      table.key_comparisons.push_back(definition->key_comparison);
     }
     table.index_count = indexes.size();
     state.tables.emplace(name, std::move(table));

@@ -131,6 +131,57 @@ TEST_F(ForeignKeysRun, KeysFollowTheUsersRenamesAndSkipALeftOutColumn) {
   EXPECT_EQ(job.get_outcome(), run_outcome::completed);
 }
 
+// A text column that references a text key is created comparing as the
+// key's column (BINARY), only for a key the run will create, and never
+// over the user's own type for it.
+TEST_F(ForeignKeysRun, AReferencingTextColumnComparesAsItsKey) {
+  struct comparison_case {
+    const char* what;
+    std::vector<std::wstring> selected;
+    bool skip_indexes;
+    bool child_edited;
+    std::vector<std::wstring> expected;  // of CHILD's ID, CODE, NUM
+  };
+  const std::vector<std::wstring> binary_code = {L"", L" BINARY", L""};
+  const std::vector<std::wstring> none = {L"", L"", L""};
+  const comparison_case cases[] = {
+      {"parent created after the child", {L"CHILD", L"PARENT", L"NUMS"}, false, false, binary_code},
+      {"parent created before the child", {L"PARENT", L"CHILD"}, false, false, binary_code},
+      {"parent not converted", {L"CHILD", L"NUMS"}, false, false, none},
+      {"keys left out", {L"CHILD", L"PARENT"}, true, false, none},
+      {"child column retyped by the user", {L"CHILD", L"PARENT"}, false, true, none},
+  };
+  for (const comparison_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake_links fresh;
+    job.links = &fresh;
+    source_table parent{L"PARENT", {column(L"CODE", VT_BSTR)}};
+    parent.columns[0].size = 10;
+    parent.indexes.push_back(udb_index(L"PK_PARENT", true, true, false, {L"CODE"}));
+    source_table numbers{L"NUMS", {column(L"ID", VT_I4)}};
+    numbers.indexes.push_back(udb_index(L"PK_NUMS", true, true, false, {L"ID"}));
+    source_table child{L"CHILD",
+                       {column(L"ID", VT_I4), column(L"CODE", VT_BSTR), column(L"NUM", VT_I4)}};
+    child.columns[1].size = 10;
+    auto source = std::make_unique<fake_source>(std::vector<source_table>{child, parent, numbers});
+    source->add_relationships({{L"FK_CODE", L"", L"CHILD", L"PARENT", {L"CODE"}, {L"CODE"}, L""},
+                               {L"FK_NUM", L"", L"CHILD", L"NUMS", {L"NUM"}, {L"ID"}, L""}});
+    job.run_source = std::move(source);
+    job.selected_tables = c.selected;
+    job.profile_tables.clear();
+    job.skip_idx = c.skip_indexes;
+    job.sql_db_mutator::reset();
+    if (c.child_edited) {
+      sql_native_type text;
+      text.type_name = L"VARCHAR";
+      text.length = 12;
+      job.get_table_mutator2(L"CHILD", L"CHILD")->update_field(L"CODE", L"CODE", text);
+    }
+    job();
+    EXPECT_EQ(fresh.engine.databases.at(L"SCOTT").tables.at(L"CHILD").key_comparisons, c.expected);
+  }
+}
+
 TEST_F(ForeignKeysRun, ARefusedKeyEndsTheRunAsFailedInPartAndAbortEndsIt) {
   for (const bool abort : {false, true}) {
     SCOPED_TRACE(abort);

@@ -171,6 +171,20 @@ TEST_F(KeySpans, AlterSpanAtZeroIsSkippedAlone) {
   EXPECT_EQ(indexes_of(t), std::vector<std::string>{"PK_T primary ID"});
 }
 
+// The table page, the edit dialog and the run each open a table: its
+// foreign keys are declared once, however often it is opened.
+TEST_F(KeySpans, ATableOpenedAgainDeclaresItsForeignKeysOnce) {
+  const std::string bytes = table_with([](dumpgen::statement_writer& w) {
+    w.alter_foreign_key("T", "FK_T", "\"ID\"", "P", "\"PID\"");
+  });
+  auto first = open_table(bytes, L"T");
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(m_file->get_relationships().size(), 1u);
+  const std::unique_ptr<udb_recordset> again = m_file->get_table(L"T", 1);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(m_file->get_relationships().size(), 1u);
+}
+
 // The keys of a CREATE TABLE body are the table's keys too.
 TEST_F(KeySpans, KeysInsideCreateTable) {
   dumpgen::statement_writer w;
