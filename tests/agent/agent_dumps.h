@@ -30,8 +30,9 @@ inline constexpr char kThreeTableProgress[] =
     "Converted 3 tables: 18 rows written, 0 rows failed.\n";
 
 // One table, BIG, of `rows` rows (ID, NAME), in INSERT blocks of 1000 rows:
-// a live run over it lasts long enough to be interrupted.
-std::string many_rows_dump(int rows);
+// a live run over it lasts long enough to be interrupted. Then
+// `tables_after` tables AFTER1, AFTER2, ... of one row each.
+std::string many_rows_dump(int rows, int tables_after = 0);
 
 // ALPHA (2 rows), BETA and GAMMA (1 row). BETA's first INSERT holds 3
 // rows; its second names a column the table lacks, which fails the read
