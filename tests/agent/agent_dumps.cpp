@@ -112,7 +112,7 @@ std::string many_rows_dump(int rows, int tables_after) {
   }
   w.end_table();
   for (int t = 1; t <= tables_after; ++t) {
-    const std::string name = "AFTER" + std::to_string(t);
+    const std::string name = "TAIL" + std::to_string(t);
     w.table_marker(name);
     w.create_table(name, "\"ID\" NUMBER(10, 0)");
     dumpgen::insert_block(w, name, "\"ID\"", dumpgen::descriptor_block(kForm, {number()}),

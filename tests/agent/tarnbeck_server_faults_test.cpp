@@ -148,8 +148,8 @@ TEST(LostServer, EndsTheRunWithOneMessage) {
   const std::regex one_report(
       "Error:\nLost connection to the MySQL server during the conversion of table 'BIG' at "
       "record #[1-9][0-9]*; the rows before it are written\\. 2 tables were not started: "
-      "'AFTER1', 'AFTER2'\\.\n");
-  EXPECT_TRUE(std::regex_match(result.err, one_report)) << result.err;
+      "'TAIL1', 'TAIL2'\\.\n");
+  EXPECT_TRUE(std::regex_match(result.err, one_report)) << result.err << result.out;
   EXPECT_EQ(result.err.find("max packet"), std::string::npos);
 }
 
