@@ -16,6 +16,7 @@
 #include "TK/tk_log.h"
 #include "TK/tk_unicode.h"
 #include "UDB/udb_validator.h"
+#include "platform/path_text.h"
 #include "platform/text_compare.h"
 
 namespace {
@@ -57,7 +58,8 @@ dmp_day dmp_local_today() {
 
 dmp_database::dmp_database(sql_engine& engine, const std::wstring& path,
                            const dump_options& options)
-    : dmp_database(engine, path, options, std::make_unique<dmp_file_sink>(tk_ucs2_to_utf8(path)),
+    : dmp_database(engine, path, options,
+                   std::make_unique<dmp_file_sink>(platform::path_to_bytes(path)),
                    dmp_local_today) {}
 
 dmp_database::dmp_database(sql_engine& engine, const std::wstring& path,
@@ -67,7 +69,7 @@ dmp_database::dmp_database(sql_engine& engine, const std::wstring& path,
       m_engine(engine),
       m_options(options),
       m_eol(options.line_break()),
-      m_output(std::move(sink), tk_ucs2_to_utf8(path)) {
+      m_output(std::move(sink), platform::path_for_display(path)) {
   tk_log_wmessage(tk_log_trace, L"dmp_database::ctor(%s)", path.c_str());
   engine.server_version = m_options.b_new_ver ? kNewDialect : kOldDialect;
   engine.target = m_options.b_new_ver ? sql_target::new_script : sql_target::old_script;
@@ -101,7 +103,7 @@ void dmp_database::write_head(const std::wstring& path, const dmp_clock& clock) 
     const dmp_day today = clock();
     char date[32];
     std::snprintf(date, sizeof date, "%02d/%02d/%04d", today.month, today.day, today.year);
-    write_line("# File name: " + comment_text(tk_ucs2_to_utf8(shown)));
+    write_line("# File name: " + comment_text(platform::path_for_display(shown)));
     write_line(std::string("# Creation date: ") + date);
     write_line("# Created by " + comment_text(m_options.created_by));
     write_line(kRule);

@@ -9,6 +9,7 @@
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
 #include "platform/last_error.h"
+#include "platform/path_text.h"
 
 namespace {
 
@@ -39,9 +40,13 @@ void dmp_throw_write_error(const std::string& path, int error) {
 // --- dmp_file_sink -----------------------------------------------------------
 
 dmp_file_sink::dmp_file_sink(const std::string& path) {
-  m_descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // The front ends refuse a pipe at the path; one put there since must not
+  // hold the run waiting for a reader.
+  m_descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   if (m_descriptor < 0)
-    throw_system("Cannot create script file '" + path + "': ", errno != 0 ? errno : EIO);
+    throw_system("Cannot create script file '" + platform::path_for_display(path) + "': ",
+                 errno != 0 ? errno : EIO);
+  ::fcntl(m_descriptor, F_SETFL, ::fcntl(m_descriptor, F_GETFL) & ~O_NONBLOCK);
 }
 
 dmp_file_sink::~dmp_file_sink() {

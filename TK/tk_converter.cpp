@@ -6,8 +6,10 @@
 #include "TK/tk_files.h"
 #include "TK/tk_log.h"
 #include "TK/tk_logger.h"
+#include "TK/tk_output_target.h"
 #include "TK/tk_unicode.h"
 #include "platform/file_identity.h"
+#include "platform/path_text.h"
 
 tk_converter::tk_converter() { tk_log_message(tk_log_trace, "tk_converter::ctor"); }
 
@@ -25,12 +27,10 @@ void tk_converter::set_logfile(const std::string& path) {
     return;
   }
   // Writing the log would truncate or append to the dump being read.
-  if (!src.empty() && platform::is_same_file(path, tk_ucs2_to_utf8(src))) {
+  if (!src.empty() && platform::is_same_file(path, platform::path_to_bytes(src))) {
     throw tk_exception("Logfile name specifies the source file.", tk_error);
   }
-  if (tk_is_path_exist(path)) {
-    throw tk_exception("Logfile name specifies an existing path.", tk_error);
-  }
+  tk_refuse_unwritable_target(path, "Logfile", "Logfile name specifies an existing path.");
   if (tk_is_file_exist1(path, tk_file_exists) && !tk_is_file_exist1(path, tk_file_writable)) {
     throw tk_exception("Logfile name specifies an existing read-only file.", tk_error);
   }

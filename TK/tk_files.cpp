@@ -1,14 +1,12 @@
 // File and directory tests, and the scoped change of directory.
 #include "TK/tk_files.h"
 
-#include <cerrno>
-
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
 #include "TK/tk_system.h"
-#include "TK/tk_unicode.h"
 #include "platform/file_system.h"
 #include "platform/last_error.h"
+#include "platform/path_text.h"
 
 namespace {
 
@@ -32,8 +30,10 @@ bool file_exists(const std::string& path, int mode) {
   return true;
 }
 
-bool to_narrow(const std::wstring& text, std::string& out) {
-  return tk_unicode_to_ansi2(text.c_str(), out);
+// A wide path as the bytes of its name on disk (names that are not valid
+// UTF-8 included, platform/path_text.h).
+std::string narrow_path(const std::wstring& path) {
+  return platform::path_to_bytes(std::wstring_view(path).substr(0, path.find(L'\0')));
 }
 
 }  // namespace
@@ -45,8 +45,7 @@ bool tk_is_path_exist(const std::string& path) {
 
 bool tk_is_path_exist(const std::wstring& path) {
   tk_log_wmessage(tk_log_detail, L"tk_is_path_exist(%s)", path.c_str());
-  std::string narrow;
-  return to_narrow(path, narrow) && path_exists(narrow);
+  return path_exists(narrow_path(path));
 }
 
 bool tk_is_file_exist1(const std::string& path, int mode) {
@@ -56,13 +55,7 @@ bool tk_is_file_exist1(const std::string& path, int mode) {
 
 bool tk_is_file_exist2(const std::wstring& path, int mode) {
   tk_log_wmessage(tk_log_trace, L"tk_is_file_exist2(%s,%08X)", path.c_str(), mode);
-  std::string narrow;
-  if (!to_narrow(path, narrow)) {
-    if (mode == tk_file_exists || mode == tk_file_writable) return false;
-    platform::set_last_error(EILSEQ);
-    throw tk_exception_ex();
-  }
-  return file_exists(narrow, mode);
+  return file_exists(narrow_path(path), mode);
 }
 
 bool tk_check_file_access(const std::string& path, uint32_t desired_access) {
@@ -83,8 +76,7 @@ bool tk_check_file_access(const std::string& path, uint32_t desired_access) {
 }
 
 bool tk_check_file_access(const std::wstring& path, uint32_t desired_access) {
-  std::string narrow;
-  return to_narrow(path, narrow) && tk_check_file_access(narrow, desired_access);
+  return tk_check_file_access(narrow_path(path), desired_access);
 }
 
 tk_temp_chdir::tk_temp_chdir(const std::string& directory) {

@@ -18,6 +18,7 @@
 #include "convertor/wrenfeld_convertor.h"
 #include "platform/file_identity.h"
 #include "platform/last_error.h"
+#include "platform/path_text.h"
 
 namespace {
 
@@ -42,18 +43,34 @@ enum option_id : int {
   opt_src,
   opt_tab_def,
   opt_tab_file,
+  opt_short_help,
 };
 
 // Order matters: the first prefix an argument starts with wins, and the
 // closing empty prefix takes every other argument as positional.
 constexpr tk_cmdli_option kOptions[] = {
-    {opt_case_sense, "--case_sense"}, {opt_charset, "--charset="}, {opt_dest, "--dest="},
-    {opt_dump, "--dump"},             {opt_engine, "--engine="},   {opt_help, "--help"},
-    {opt_logfile, "--logfile="},      {opt_mode, "--mode="},       {opt_mysqlh, "--mysqlh="},
-    {opt_mysqlu, "--mysqlu="},        {opt_mysqlp, "--mysqlp="},   {opt_num2bigint, "--num2bigint"},
-    {opt_ora_schema, "--ora_schema"}, {opt_port, "--port="},       {opt_profile, "--profile="},
-    {opt_silent, "--silent"},         {opt_skip_idx, "--skip_idx"}, {opt_src, "--src="},
-    {opt_tab_def, "--tab_def"},       {opt_tab_file, "--tab_file="}, {0, ""},
+    {opt_case_sense, "--case_sense"},
+    {opt_charset, "--charset="},
+    {opt_dest, "--dest="},
+    {opt_dump, "--dump"},
+    {opt_engine, "--engine="},
+    {opt_help, "--help"},
+    {opt_logfile, "--logfile="},
+    {opt_mode, "--mode="},
+    {opt_mysqlh, "--mysqlh="},
+    {opt_mysqlu, "--mysqlu="},
+    {opt_mysqlp, "--mysqlp="},
+    {opt_num2bigint, "--num2bigint"},
+    {opt_ora_schema, "--ora_schema"},
+    {opt_port, "--port="},
+    {opt_profile, "--profile="},
+    {opt_silent, "--silent"},
+    {opt_skip_idx, "--skip_idx"},
+    {opt_src, "--src="},
+    {opt_tab_def, "--tab_def"},
+    {opt_tab_file, "--tab_file="},
+    {opt_short_help, "-h"},
+    {0, ""},
 };
 
 constexpr const char* kPasswordPrefix = "--mysqlp=";
@@ -67,7 +84,7 @@ constexpr const char* kUsageBody = R"(Usage: tarnbeck OPTIONS
    --dump         convert Oracle data into MySQL dump file
    --engine=...   MySQL storage engine (MyISAM, MEMORY, InnoDB
                   BerkeleyDB, ARCHIVE, FEDERATED, etc)
-   --help         display this help message and exit
+   --help, -h     display this help message and exit
    --logfile=...  path to the file where execution trace will be written
    --mode=...     how to process an existing MySQL database
                   (0 - overwrite the entire database, 1 - overwrite existing
@@ -121,7 +138,7 @@ class log_file_hold {
   void release(const wrenfeld_convertor& job) {
     if (!m_holding) return;
     if (m_logger->is_enabled()) {
-      if (platform::is_same_file(m_logger->get_file_name(), tk_ucs2_to_utf8(job.src)))
+      if (platform::is_same_file(m_logger->get_file_name(), platform::path_to_bytes(job.src)))
         throw tk_exception("Logfile name specifies the source file.", tk_error);
     }
     m_logger->set_held(false);
@@ -156,6 +173,18 @@ void trace_arguments(unsigned argc, char** argv) {
   }
 }
 
+// The usage asked for: on standard output, exit code 0.
+[[noreturn]] void show_help() {
+  const std::string text = agent_usage_text();
+  if (console_services* console = agent_console()) {
+    console->output_line(text);
+  } else {
+    const auto* job = tk_singleton<wrenfeld_convertor>::get_if();
+    if (job == nullptr || !job->silent) std::cout << text << '\n' << std::flush;
+  }
+  throw tk_process_exit{0};
+}
+
 void set_quiet() {
   if (auto* handler = dynamic_cast<console_error_handler*>(tk_singleton<error_handler>::get_if()))
     handler->quiet = true;
@@ -175,9 +204,8 @@ bool apply_option(wrenfeld_convertor& job, int id, const char* value, mysql_text
       job.engine.charset = wide;
       break;
     case opt_dest:
-      if (!wide_value(value, wide)) break;
       tk_log_message(tk_log_detail, "parse_cmd_line - got dest %s", value);
-      job.dest = wide;
+      job.dest = platform::path_from_bytes(value);
       break;
     case opt_dump:
       tk_log_message(tk_log_trace, "\tconvert into dump files");
@@ -188,8 +216,12 @@ bool apply_option(wrenfeld_convertor& job, int id, const char* value, mysql_text
       tk_log_wmessage(tk_log_detail, L"parse_cmd_line - got engine '%s'", wide.c_str());
       job.engine.storage_engine = wide;
       break;
+    case opt_short_help:
+      // "-h" alone; "-hx" is no option.
+      if (*value != '\0') fail_with_message(agent_usage_text());
+      [[fallthrough]];
     case opt_help:
-      fail_with_message(agent_usage_text());
+      show_help();
     case opt_logfile:
       tk_log_message(tk_log_detail, "parse_cmd_line - got logfile %s", value);
       job.set_logfile(value);
@@ -241,9 +273,8 @@ bool apply_option(wrenfeld_convertor& job, int id, const char* value, mysql_text
       job.skip_idx = true;
       break;
     case opt_src:
-      if (!wide_value(value, wide)) break;
       tk_log_message(tk_log_detail, "parse_cmd_line - got src %s", value);
-      job.src = wide;
+      job.src = platform::path_from_bytes(value);
       break;
     case opt_tab_def:
       tk_log_message(tk_log_trace, "\tconvert table definitions only");
@@ -277,13 +308,12 @@ std::string read_obstacle_text(const platform::read_check& check) {
 // could hang the reading or never end it, and the reader's own report on a
 // folder or a file it may not open would blame the dump's contents.
 void refuse_unreadable_source(const std::wstring& source) {
-  const std::string path = tk_ucs2_to_utf8(source);
-  const platform::read_check check = platform::check_readable_file(path);
+  const platform::read_check check = platform::check_readable_file(platform::path_to_bytes(source));
   if (check.obstacle == platform::read_obstacle::none) return;
   if (check.obstacle == platform::read_obstacle::missing)
     fail_with_message("Source file does not exist.\nPlease verify the correct file name was given.");
-  fail_with_message("Source file '" + path + "' cannot be read: " + read_obstacle_text(check) +
-                    ".");
+  fail_with_message("Source file '" + platform::path_for_display(source) +
+                    "' cannot be read: " + read_obstacle_text(check) + ".");
 }
 
 }  // namespace
@@ -330,6 +360,9 @@ bool parse_cmd_line(unsigned argc, char** argv) {
   // Before the log writes its first line and before the dump's reading
   // saves its position cache: either could land on the script's name.
   job.refuse_clashing_files();
+  // A device, a pipe or a folder at the script's path is refused before
+  // the dump is read, and left as it is.
+  if (!job.direct) common_check_dest(job.dest);
   log_hold.release(job);
   // A live run asks the server once it is connected; a script's reader is
   // unknown, so it gets a set that every MySQL server knows.

@@ -4,13 +4,14 @@
 // Options act in the order given; a later option overrides an earlier one
 // and a profile overrides what came before it. Every error the parser
 // finds ends the process (exit code 255) after its message, through
-// fail_with_message or a tk_exception for the console error handler.
+// fail_with_message or a tk_exception for the console error handler;
+// --help (or -h) prints the usage on standard output and ends it with 0.
 #pragma once
 
 #include <string>
 
-// The text printed for --help and for a command line the agent cannot use;
-// it has no line end of its own.
+// The text printed for --help (standard output) and for a command line the
+// agent cannot use (standard error); it has no line end of its own.
 std::string agent_usage_text();
 
 // Traces the text, writes it and a line end to standard error unless the

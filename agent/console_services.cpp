@@ -4,6 +4,7 @@
 #include "TK/tk_unicode.h"
 #include "UDB/udb_converter.h"
 #include "convertor/wrenfeld_convertor.h"
+#include "platform/path_text.h"
 
 namespace {
 
@@ -39,10 +40,12 @@ void console_services::end_open_line() {
 
 void console_services::error_line(const std::string& text) { write(m_err, text, true); }
 
+void console_services::output_line(const std::string& text) { write(m_out, text, true); }
+
 void console_services::error(const std::string& text) { error_line(text); }
 
 void console_services::notice_reading(const std::wstring& path) {
-  write(m_out, "Reading file " + shown(path), true);
+  write(m_out, "Reading file " + platform::path_for_display(path), true);
 }
 
 void console_services::notice_table_count(uint32_t count) {

@@ -39,6 +39,8 @@ class console_services : public front_end_services {
 
   // A whole line on standard error, unless the job is silent.
   void error_line(const std::string& text);
+  // A whole line on standard output, unless the job is silent.
+  void output_line(const std::string& text);
   // The closing line on standard output: tables, rows written, rows failed.
   void notice_run_end(const run_totals& totals);
   // Ends a progress line left open on standard output, so that a line on

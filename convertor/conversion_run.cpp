@@ -28,6 +28,7 @@
 #include "UDB/udb_engine.h"
 #include "UDB/udb_validator.h"
 #include "convertor/dates_map.h"
+#include "convertor/not_started_tables.h"
 #include "convertor/run_state.h"
 #include "convertor/system_databases.h"
 #include "convertor/wrenfeld_convertor.h"
@@ -240,6 +241,7 @@ void wrenfeld_convertor::operator()() {
   queries.clear();
   init_conversion guard(finished);
   run_state state;
+  std::vector<std::wstring> names;
   try {
     try {
       reset_progress();
@@ -253,7 +255,7 @@ void wrenfeld_convertor::operator()() {
         report(tk_exception(fault, tk_continuable), true);
       state.destination = get_dest_base();
 
-      const std::vector<std::wstring> names = entries_to_visit(*state.source);
+      names = entries_to_visit(*state.source);
       tables_total = static_cast<uint32_t>(names.size());
       state.pending_tables.insert(names.begin(), names.end());
       user_line(L"Converting file '" + src + L"' (" + std::to_wstring(names.size()) + L" tables)");
@@ -280,7 +282,8 @@ void wrenfeld_convertor::operator()() {
     } catch (const failed_read&) {
       m_outcome = run_outcome::failed;
     } catch (const lost_connection& lost) {
-      report_lost_connection(lost.table, lost.record);
+      report_lost_connection(lost.table, lost.record,
+                             not_started_tables_text(names, table_index + 1));
       m_outcome =
           m_totals.rows_written > 0 ? run_outcome::completed_with_errors : run_outcome::failed;
     } catch (const tk_final_exception&) {
@@ -468,11 +471,13 @@ void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& sour
   batches.end();
 }
 
-void wrenfeld_convertor::report_lost_connection(const std::wstring& name, uint64_t record) {
+void wrenfeld_convertor::report_lost_connection(const std::wstring& name, uint64_t record,
+                                                const std::string& not_started) {
   if (error_handler* handler = tk_singleton<error_handler>::get_if()) handler->context.clear();
   report(tk_exception("Lost connection to the MySQL server during the conversion of table '" +
                           tk_ucs2_to_utf8(name) + "' at record #" + std::to_string(record) +
-                          "; the rows before it are written.",
+                          "; the rows before it are written." +
+                          (not_started.empty() ? "" : " " + not_started),
                       tk_continuable),
          true);
 }

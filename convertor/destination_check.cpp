@@ -6,6 +6,7 @@
 #include "TK/tk_exception.h"
 #include "TK/tk_files.h"
 #include "TK/tk_log.h"
+#include "TK/tk_output_target.h"
 #include "TK/tk_unicode.h"
 #include "UDB/udb_engine.h"
 #include "convertor/system_databases.h"
@@ -14,16 +15,18 @@
 #include "platform/file_identity.h"
 #include "platform/file_system.h"
 #include "platform/last_error.h"
+#include "platform/output_target.h"
+#include "platform/path_text.h"
 
 namespace {
 
 // The folder a file path would be created in.
 std::wstring folder_of(const std::wstring& path) {
-  const std::filesystem::path narrow(tk_ucs2_to_utf8(path));
+  const std::filesystem::path narrow(platform::path_to_bytes(path));
   std::error_code error;
   std::filesystem::path full = std::filesystem::absolute(narrow, error);
   if (error) full = narrow;
-  return tk_utf8_to_ucs2(full.parent_path().string());
+  return platform::path_from_bytes(full.parent_path().string());
 }
 
 // Whether path is where the position cache of the dump is written: beside
@@ -42,8 +45,8 @@ bool names_position_cache(const std::string& path, const std::string& dump) {
 
 void common_check_dest(const std::wstring& path) {
   tk_log_wmessage(tk_log_trace, L"common_check_dest(%s)", path.c_str());
-  if (!path.empty() && tk_is_path_exist(path))
-    throw tk_exception("Destination name should specify a file, not folder.", tk_error);
+  tk_refuse_unwritable_target(platform::path_to_bytes(path), "Destination",
+                              "Destination name should specify a file, not folder.");
   if (tk_is_file_exist2(path, tk_file_exists) && !tk_is_file_exist2(path, tk_file_writable))
     throw tk_exception("Destination name specifies an existing read-only file.", tk_error);
   const std::wstring folder = folder_of(path);
@@ -58,13 +61,13 @@ void common_check_dest(const std::wstring& path) {
 }
 
 bool wrenfeld_convertor::dest_is_source() const {
-  return platform::is_same_file(tk_ucs2_to_utf8(dest), tk_ucs2_to_utf8(src));
+  return platform::is_same_file(platform::path_to_bytes(dest), platform::path_to_bytes(src));
 }
 
 void wrenfeld_convertor::refuse_clashing_files() const {
-  const std::string source = tk_ucs2_to_utf8(src);
+  const std::string source = platform::path_to_bytes(src);
   if (!direct) {
-    const std::string script = tk_ucs2_to_utf8(dest);
+    const std::string script = platform::path_to_bytes(dest);
     if (platform::is_same_file(script, source))
       throw tk_exception("Destination name specifies the source file.", tk_error);
     // The log's lines would land in the script, or the script in the log.
@@ -92,8 +95,12 @@ void wrenfeld_convertor::check_dest() {
   }
   refuse_clashing_files();
   common_check_dest(dest);
-  if (!tk_is_file_exist2(dest, tk_file_exists)) return;
+  // Only a regular file is removed; a symbolic link to one stays a link and
+  // the script is written through it.
+  const std::string script = platform::path_to_bytes(dest);
+  const platform::output_target target = platform::examine_output_target(script);
+  if (target.kind != platform::output_target_kind::regular || target.through_link) return;
   // Another process may have removed it since the test: that is no failure.
-  if (!platform::delete_file(tk_ucs2_to_utf8(dest)) && platform::last_error() != ENOENT)
+  if (!platform::delete_file(script) && platform::last_error() != ENOENT)
     throw tk_exception_ex("", tk_error);
 }

@@ -21,6 +21,7 @@
 #include "TK/wizard_shell.h"
 #include "oracle_dump/ora_dump_file.h"
 #include "oracle_dump/ora_dump_reader.h"
+#include "platform/path_text.h"
 
 template <typename Job>
 class ora_dump_opener_t : public tk_singleton<ora_dump_opener_t<Job>> {
@@ -45,7 +46,7 @@ class ora_dump_opener_t : public tk_singleton<ora_dump_opener_t<Job>> {
     dump.reset();
     try {
       dump = open_with ? open_with(reader, path)
-                       : reader.open(std::filesystem::path(tk_ucs2_to_utf8(path)));
+                       : reader.open(std::filesystem::path(platform::path_to_bytes(path)));
       // The reader reports what it cannot read and may still hand back a
       // dump; a failed reading leaves none.
       if (reader.get_progress() == -1) dump.reset();

@@ -187,8 +187,10 @@ class wrenfeld_convertor : public udb_converter,
                             const udb_indexes& indexes);
   // Reports a row or entry error; Abort leaves through tk_final_exception.
   void report(const tk_exception& failure, bool no_stop);
-  // The one message of a run whose server went away.
-  void report_lost_connection(const std::wstring& name, uint64_t record);
+  // The one message of a run whose server went away; not_started names the
+  // tables it never reached ("" when there are none).
+  void report_lost_connection(const std::wstring& name, uint64_t record,
+                              const std::string& not_started);
   // A row's failure, with the table and record number as its context.
   void report_row(const std::wstring& name, uint64_t record, const tk_exception& failure);
   void check_stop() const;

@@ -6,5 +6,5 @@
 
 int main(int argc, char** argv) {
   install_interrupt_cleanup();
-  return run_merge(argc, argv, stdout);
+  return run_merge(argc, argv, stdout, stderr);
 }

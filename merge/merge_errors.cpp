@@ -30,13 +30,29 @@ merge_refusal part_not_opened(const std::string& name) {
 }
 
 merge_refusal part_not_a_file(const std::string& name, const char* what) {
-  return merge_refusal("File " + name + " is " + what + ", not a dump file.\n");
+  return merge_refusal(name + " is " + what + ", not a dump part\n");
 }
 
-merge_refusal other_export(const std::string& name, const std::string& first,
-                           const std::string& field) {
-  return merge_refusal("File " + name + " belongs to another export than " + first + ": the " +
-                       field + " differs.\n");
+namespace {
+
+std::string other_export_start(size_t position, const std::string& name) {
+  return "part " + std::to_string(position) + " (" + name +
+         ") belongs to another export than part 1: ";
+}
+
+}  // namespace
+
+merge_refusal other_export(size_t position, const std::string& name, const std::string& says,
+                           const std::string& first_says) {
+  return merge_refusal(other_export_start(position, name) + "its header says " + says +
+                       " where part 1 says " + first_says + "\n");
+}
+
+merge_refusal other_export_same_number(size_t position, const std::string& name, unsigned number,
+                                       const std::string& earlier) {
+  const std::string part = "part " + std::to_string(number);
+  return merge_refusal(other_export_start(position, name) + "its header says it is " + part +
+                       " of an export, where " + part + " (" + earlier + ") has another header\n");
 }
 
 merge_refusal repeated_part(const std::string& name, unsigned number, const std::string& earlier) {

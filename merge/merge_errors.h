@@ -25,12 +25,17 @@ merge_refusal not_a_dump(const std::string& name);
 merge_refusal destination_exists(const std::string& name);
 merge_refusal destination_not_opened(const std::string& name);
 merge_refusal part_not_opened(const std::string& name);
-// A part that no merge could read: a named pipe or a device.
+// A part that no merge could read: a folder, a named pipe or a device.
 merge_refusal part_not_a_file(const std::string& name, const char* what);
-// A later part whose header names another export than the first part's;
-// `field` is the first field that differs.
-merge_refusal other_export(const std::string& name, const std::string& first,
-                           const std::string& field);
+// Part `position` (counted from 1) in `name`, whose header names another
+// export than the first part's: `says` is its first differing field
+// ("user HR"), `first_says` the first part's ("user SCOTT").
+merge_refusal other_export(size_t position, const std::string& name, const std::string& says,
+                           const std::string& first_says);
+// Part `position` in `name`, whose header gives it the number of a part
+// already merged from `earlier` although the two headers differ.
+merge_refusal other_export_same_number(size_t position, const std::string& name, unsigned number,
+                                       const std::string& earlier);
 // A part whose number is that of the part already merged from `earlier`.
 merge_refusal repeated_part(const std::string& name, unsigned number, const std::string& earlier);
 // A part whose number is not the one due at its place.

@@ -1,6 +1,7 @@
 // Argument checks and the merge loop.
 #include "merge/merge_run.h"
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,9 +21,12 @@ namespace {
 const char kUsage[] = "Usage:\n\tplumvane <file1> <file2> ... <destination file>\n";
 
 // A named pipe or a device would make the merge wait for a writer or read
-// without end, so either is refused before anything is opened.
+// without end, so either is refused before anything is opened; a folder
+// is named for what it is.
 void refuse_special_file(const std::string& path) {
   switch (platform::check_readable_file(path).obstacle) {
+    case platform::read_obstacle::directory:
+      throw part_not_a_file(path, "a folder");
     case platform::read_obstacle::pipe:
       throw part_not_a_file(path, "a named pipe");
     case platform::read_obstacle::device:
@@ -88,11 +92,29 @@ void merge(const std::vector<std::string>& parts, const std::string& destination
   destination.commit();
 }
 
+bool asks_for_help(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+  }
+  return false;
+}
+
+// A report ends its line, so that the shell's prompt starts a line of its
+// own.
+void report(std::FILE* errors, const std::string& text) {
+  std::fputs(text.c_str(), errors);
+  if (text.empty() || text.back() != '\n') std::fputc('\n', errors);
+}
+
 }  // namespace
 
-int run_merge(int argc, const char* const* argv, std::FILE* console) {
-  if (argc < 3) {
+int run_merge(int argc, const char* const* argv, std::FILE* console, std::FILE* errors) {
+  if (asks_for_help(argc, argv)) {
     std::fputs(kUsage, console);
+    return 0;
+  }
+  if (argc < 3) {
+    std::fputs(kUsage, errors);
     return merge_failed;
   }
   tk_log_message(tk_log_detail, "Step #0");
@@ -102,9 +124,9 @@ int run_merge(int argc, const char* const* argv, std::FILE* console) {
     merge(parts, argv[argc - 1], console);
     return 0;
   } catch (const merge_refusal& refusal) {
-    std::fputs(refusal.what(), console);
+    report(errors, refusal.what());
   } catch (const std::exception& error) {
-    std::fprintf(console, "Error: %s", error.what());
+    report(errors, std::string("Error: ") + error.what());
   }
   return merge_failed;
 }

@@ -30,6 +30,23 @@ constexpr size_t kPumpJobNameAt = 67;
 // The job name field ends where the platform name begins.
 constexpr size_t kPumpJobNameMax = 66;
 
+// A classic header line starts with a letter that names it ("DSCOTT",
+// "RUSERS"); the message shows what follows it.
+std::string line_value(const std::string& line) {
+  return line.size() > 1 && (line[0] == 'D' || line[0] == 'R') ? line.substr(1) : line;
+}
+
+std::string hex_text(const std::string& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 0x0F];
+  }
+  return text;
+}
+
 unsigned be16_at(const char* bytes) {
   return static_cast<unsigned>(static_cast<unsigned char>(bytes[0])) << 8 |
          static_cast<unsigned char>(bytes[1]);
@@ -63,18 +80,26 @@ std::optional<part_header> read_classic(const char* bytes, size_t count) {
   for (const char* name : kLineNames) {
     const auto end = line_end(bytes, count, from);
     if (!end) return std::nullopt;
-    header.identity.push_back({name, std::string(bytes + from, *end - from)});
+    std::string line(bytes + from, *end - from);
+    std::string shown = name == kLineNames[0] ? line : line_value(line);
+    header.identity.push_back({name, std::move(line), std::move(shown)});
     from = *end + 1;
   }
   // A tag at offset 2 leaves room for one byte of the session set only.
   std::string charsets(bytes + kSessionCharsetAt, std::min(kSessionCharsetSize, tag - kSessionCharsetAt));
+  std::string shown = charsets.size() == kSessionCharsetSize
+                          ? std::to_string(be16_at(charsets.data()))
+                          : hex_text(charsets);
   if (version >= kFirstVersionWithCharsets) {
     const auto at = find_classic_charsets(bytes, count);
     if (!at || count - *at < kCharsetBytes + kPartFlagSize) return std::nullopt;
     charsets.append(bytes + *at, kCharsetBytes);
+    // The session's set, then the dump's set and its national set.
+    shown += ", " + std::to_string(be16_at(bytes + *at + 2)) + ", " +
+             std::to_string(be16_at(bytes + *at + 4));
     header.number = be16_at(bytes + *at + kCharsetBytes);
   }
-  header.identity.push_back({"character set", charsets});
+  header.identity.push_back({"character set", charsets, shown});
   return header;
 }
 
@@ -83,11 +108,16 @@ std::optional<part_header> read_data_pump(const char* bytes, size_t count) {
   const char* name = bytes + kPumpJobNameAt;
   const size_t name_size = strnlen(name, kPumpJobNameMax);
   part_header header;
+  const std::string version(bytes + kPumpVersionAt, kPumpVersionSize);
+  const std::string guid(bytes + kPumpGuidAt, kPumpGuidSize);
   header.identity = {
-      {"version", std::string(bytes + kPumpVersionAt, kPumpVersionSize)},
-      {"job name", std::string(name, name_size)},
-      {"job identifier", std::string(bytes + kPumpGuidAt, kPumpGuidSize)},
-      {"character set", std::string(bytes + kPumpCharsetAt, 2)},
+      {"version", version,
+       std::to_string(static_cast<unsigned char>(version[0])) + "." +
+           std::to_string(static_cast<unsigned char>(version[1]))},
+      {"job name", std::string(name, name_size), std::string(name, name_size)},
+      {"job identifier", guid, hex_text(guid)},
+      {"character set", std::string(bytes + kPumpCharsetAt, 2),
+       std::to_string(be16_at(bytes + kPumpCharsetAt))},
   };
   header.number = be16_at(bytes + kPumpPartNumberAt);
   return header;
@@ -107,11 +137,15 @@ std::optional<part_header> read_part_header(dump_kind kind, const char* bytes, s
   return std::nullopt;
 }
 
-std::optional<std::string> differing_field(const part_header& a, const part_header& b) {
+std::optional<size_t> differing_field(const part_header& a, const part_header& b) {
   for (size_t i = 0; i < a.identity.size(); ++i) {
-    if (i >= b.identity.size()) return a.identity[i].name;
-    if (a.identity[i].bytes != b.identity[i].bytes) return a.identity[i].name;
+    if (i >= b.identity.size() || a.identity[i].bytes != b.identity[i].bytes) return i;
   }
-  if (b.identity.size() > a.identity.size()) return b.identity[a.identity.size()].name;
+  if (b.identity.size() > a.identity.size()) return a.identity.size();
   return std::nullopt;
+}
+
+std::string field_text(const part_header& header, size_t index, const char* name) {
+  if (index >= header.identity.size()) return std::string("no ") + name;
+  return std::string(name) + " " + header.identity[index].shown;
 }

@@ -20,6 +20,7 @@
 struct header_field {
   const char* name;  // as a message names it, e.g. "user"
   std::string bytes;
+  std::string shown;  // the value as a message shows it, e.g. "SCOTT"
 };
 
 struct part_header {
@@ -34,6 +35,11 @@ struct part_header {
 // of a part. Nothing when they hold no complete header of `kind`.
 std::optional<part_header> read_part_header(dump_kind kind, const char* bytes, size_t count);
 
-// The name of the first field in which `a` and `b` differ, or nothing when
-// they belong to the same export.
-std::optional<std::string> differing_field(const part_header& a, const part_header& b);
+// The first field in which `a` and `b` differ (its index in `a`'s fields,
+// or the size of `a`'s fields when `b` has more), or nothing when they
+// belong to the same export.
+std::optional<size_t> differing_field(const part_header& a, const part_header& b);
+
+// "user SCOTT": a field's name and value for a message; "no user" for an
+// index past the fields.
+std::string field_text(const part_header& header, size_t index, const char* name);

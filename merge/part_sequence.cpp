@@ -16,6 +16,7 @@ void part_sequence::check(size_t index, part_file& part) {
   const size_t limit = index == 0 ? merge_block_size : header_size(m_kind);
   const std::string head = part.head(limit);
   auto header = read_part_header(m_kind, head.data(), head.size());
+  m_heads.push_back(head.substr(0, header_size(m_kind)));
   if (index == 0) {
     m_first = std::move(header);
     if (m_first && m_first->number && *m_first->number != 1)
@@ -27,12 +28,20 @@ void part_sequence::check(size_t index, part_file& part) {
   if (!m_first) throw not_a_dump(m_names[0]);
   // As short as the append would find it, or no header at all.
   if (!header || head.size() < header_size(m_kind)) throw not_a_dump(name);
-  if (const auto field = differing_field(*m_first, *header))
-    throw other_export(name, m_names[0], *field);
+  if (const auto field = differing_field(*m_first, *header)) {
+    const char* field_name = *field < m_first->identity.size() ? m_first->identity[*field].name
+                                                               : header->identity[*field].name;
+    throw other_export(index + 1, name, field_text(*header, *field, field_name),
+                       field_text(*m_first, *field, field_name));
+  }
   if (!header->number) return;
   const unsigned number = *header->number;
   const size_t due = index + 1;
   tk_log_message(tk_log_trace, "Part %u of the export in %s", number, name.c_str());
-  if (number >= 1 && number < due) throw repeated_part(name, number, m_names[number - 1]);
+  if (number >= 1 && number < due) {
+    if (m_heads[number - 1] != m_heads[index])
+      throw other_export_same_number(index + 1, name, number, m_names[number - 1]);
+    throw repeated_part(name, number, m_names[number - 1]);
+  }
   if (number != due) throw part_out_of_order(name, number, static_cast<unsigned>(due));
 }

@@ -29,4 +29,8 @@ class part_sequence {
   dump_kind m_kind;
   const std::vector<std::string>& m_names;
   std::optional<part_header> m_first;
+  // The header bytes of every part checked so far, in order: a part that
+  // takes an earlier part's number is a repetition only when its header is
+  // the same.
+  std::vector<std::string> m_heads;
 };

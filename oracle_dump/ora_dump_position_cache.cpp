@@ -16,9 +16,12 @@
 #include "TK/wizard_shell.h"
 #include "oracle_dump/ora_dump_cache_reader.h"
 #include "oracle_dump/ora_dump_cache_writer.h"
+#include "platform/file_identity.h"
 #include "platform/file_replace.h"
 #include "platform/file_system.h"
 #include "platform/last_error.h"
+#include "platform/output_target.h"
+#include "platform/path_text.h"
 
 namespace {
 
@@ -35,8 +38,11 @@ constexpr uint64_t kMinFileSize = 10;
 
 long long ll(int64_t value) { return static_cast<long long>(value); }
 
+// Only a regular file is read: a pipe or a device in its place would hold
+// the opening of the dump waiting, or never end.
 bool is_cache_file(const std::filesystem::path& path) {
-  return !path.empty() && tk_is_file_exist1(path.string(), tk_file_exists);
+  return !path.empty() &&
+         platform::check_readable_file(path.string()).obstacle == platform::read_obstacle::none;
 }
 
 void load_indexes(ora_dump_cache_reader& in, udb_indexes& indexes) {
@@ -81,9 +87,17 @@ bool valid_index(const udb_index& index) {
 
 // Writes bytes to path through a temporary file of this process's own,
 // renamed over it; false, with the reason, when that fails (no temporary
-// file is left).
+// file is left). The rename would take the place of whatever is at path:
+// only a regular file is replaced, never a link, a device or a pipe.
 bool write_replacing(const std::filesystem::path& path, const std::string& bytes,
                      std::string& failure) {
+  const platform::output_target target = platform::examine_output_target(path.string());
+  if (target.kind != platform::output_target_kind::absent &&
+      (target.kind != platform::output_target_kind::regular || target.through_link)) {
+    failure = "The position cache '" + platform::path_for_display(path.string()) + "' is " +
+              platform::describe_output_target(target) + ", not a file it may replace.";
+    return false;
+  }
   if (platform::replace_file_contents(path.string(), bytes)) return true;
   failure = "Cannot write the position cache '" + path.string() +
             "': " + platform::system_error_text(platform::last_error()) + ".";

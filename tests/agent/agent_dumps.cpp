@@ -135,7 +135,7 @@ std::string referenced_text_keys_dump() {
   return w.bytes();
 }
 
-std::string many_rows_dump(int rows) {
+std::string many_rows_dump(int rows, int tables_after) {
   dumpgen::statement_writer w(dumpgen::header_for(kForm));
   w.connect("SCOTT");
   w.table_marker("BIG");
@@ -150,6 +150,14 @@ std::string many_rows_dump(int rows) {
     }
   }
   w.end_table();
+  for (int t = 1; t <= tables_after; ++t) {
+    const std::string name = "TAIL" + std::to_string(t);
+    w.table_marker(name);
+    w.create_table(name, "\"ID\" NUMBER(10, 0)");
+    dumpgen::insert_block(w, name, "\"ID\"", dumpgen::descriptor_block(kForm, {number()}),
+                          {dumpgen::row(kForm, {num(t)})});
+    w.end_table();
+  }
   w.exit_trailer();
   return w.bytes();
 }

@@ -37,8 +37,9 @@ inline constexpr char kThreeTableProgress[] =
 std::string referenced_text_keys_dump();
 
 // One table, BIG, of `rows` rows (ID, NAME), in INSERT blocks of 1000 rows:
-// a live run over it lasts long enough to be interrupted.
-std::string many_rows_dump(int rows);
+// a live run over it lasts long enough to be interrupted. Then
+// `tables_after` tables TAIL1, TAIL2, ... of one row each (listed after BIG).
+std::string many_rows_dump(int rows, int tables_after = 0);
 
 // ALPHA (2 rows), BETA and GAMMA (1 row). BETA's first INSERT holds 3
 // rows; its second names a column the table lacks, which fails the read

@@ -18,8 +18,8 @@ std::string usage() { return test_support::read_file(FIXTURES_DIR "/agent/usage.
 struct cli_case {
   const char* name;
   std::vector<std::string> args;
-  std::string out;
-  std::string err;  // "<usage>" stands for the usage text
+  std::string out;  // "<usage>" stands for the usage text
+  std::string err;  // the same
   int exit_code;
 };
 
@@ -31,7 +31,7 @@ using CommandLine = agent_folder;
 
 void expect_case(const cli_case& c, const run_result& result) {
   EXPECT_EQ(result.exit_code, c.exit_code) << c.name;
-  EXPECT_EQ(result.out, c.out) << c.name;
+  EXPECT_EQ(result.out, c.out == kUsage ? usage() : c.out) << c.name;
   EXPECT_EQ(result.err, c.err == kUsage ? usage() : c.err) << c.name;
 }
 
@@ -39,12 +39,15 @@ TEST_F(CommandLine, UsageAndParseErrors) {
   const std::string mode_error = "Invalid merge/overwrite mode\n";
   const std::vector<cli_case> cases = {
       {"no argument", {}, "", kUsage, 255},
-      {"help", {"--help"}, "", kUsage, 255},
-      {"help after valid options", {kScript, kSource, "--dest=x.sql", "--help"}, "", kUsage, 255},
+      {"help", {"--help"}, kUsage, "", 0},
+      {"short help", {"-h"}, kUsage, "", 0},
+      {"short help with a tail", {"-hx"}, "", kUsage, 255},
+      {"help after valid options", {kScript, kSource, "--dest=x.sql", "--help"}, kUsage, "", 0},
+      {"help after a stray word", {"x", "--help"}, kUsage, "", 0},
       {"stray word", {kScript, kSource, "--dest=x.sql", "x"}, "", kUsage, 255},
       {"src without equals", {kScript, "--src", "--dest=x.sql"}, "", kUsage, 255},
-      {"silent before help", {"--silent", "--help"}, "", "", 255},
-      {"help before silent", {"--help", "--silent"}, "", kUsage, 255},
+      {"silent before help", {"--silent", "--help"}, "", "", 0},
+      {"help before silent", {"--help", "--silent"}, kUsage, "", 0},
       {"silent before a stray word", {"--silent", "x"}, "", "", 255},
       {"mode 5", {"--mode=5", "--tab_file=missing.txt"}, "", mode_error, 255},
       {"mode 04", {"--mode=04", "--tab_file=missing.txt"}, "", mode_error, 255},
@@ -54,18 +57,30 @@ TEST_F(CommandLine, UsageAndParseErrors) {
       {"mode blank 1", {"--mode= 1", "--tab_file=missing.txt"}, "", mode_error, 255},
       {"mode -1", {"--mode=-1", "--tab_file=missing.txt"}, "", mode_error, 255},
       {"silent after a refused mode", {"--mode=9", "--silent"}, "", mode_error, 255},
-      {"nothing given", {"--mode=4"}, "",
-       "You should enter destination MySQL database or dump file name\n", 255},
+      {"nothing given",
+       {"--mode=4"},
+       "",
+       "You should enter destination MySQL database or dump file name\n",
+       255},
       {"source missing", {"--dest=x"}, "", "You should enter Oracle dump file name\n", 255},
-      {"destination before source", {"--src=none.dmp"}, "",
-       "You should enter destination MySQL database or dump file name\n", 255},
-      {"source file missing", {"--dest=x", "--src=none.dmp"}, "",
-       "Source file does not exist.\nPlease verify the correct file name was given.\n", 255},
-      {"source is a folder", {"--dest=x", "--src=."}, "",
-       "Source file '.' cannot be read: Is a directory.\n", 255},
+      {"destination before source",
+       {"--src=none.dmp"},
+       "",
+       "You should enter destination MySQL database or dump file name\n",
+       255},
+      {"source file missing",
+       {"--dest=x", "--src=none.dmp"},
+       "",
+       "Source file does not exist.\nPlease verify the correct file name was given.\n",
+       255},
+      {"source is a folder",
+       {"--dest=x", "--src=."},
+       "",
+       "Source file '.' cannot be read: Is a directory.\n",
+       255},
       {"silent hides the final checks", {"--dest=x", "--silent"}, "", "", 255},
-      {"21 positional arguments", std::vector<std::string>(21, "x"),
-       "", "Internal error: " + make_err_meggase("..\\TK/tk_cmdli", 52) + "\n", 255},
+      {"21 positional arguments", std::vector<std::string>(21, "x"), "",
+       "Internal error: " + make_err_meggase("..\\TK/tk_cmdli", 52) + "\n", 255},
   };
   for (const cli_case& c : cases) expect_case(c, run(c.args));
 }

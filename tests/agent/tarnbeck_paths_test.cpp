@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/agent/agent_fixture.h"
+#include "tests/support/special_files.h"
 
 namespace agent_test {
 namespace {
@@ -108,6 +109,66 @@ TEST_F(RunPaths, NamesOutsideAsciiConvertAsAsciiNamesDo) {
       EXPECT_TRUE(std::filesystem::is_regular_file(file(sub + "/exp.wpc"))) << label;
       EXPECT_FALSE(std::filesystem::exists(documents_file("exp.wpc"))) << label;
     }
+  }
+}
+
+// A Latin-1 name is no valid UTF-8: it still names its file, byte for
+// byte, and messages show its odd byte escaped.
+TEST_F(RunPaths, NamesThatAreNoValidUtf8ReachTheFileSystemAsGiven) {
+  std::filesystem::copy_file(file("exp.dmp"), file("plain.dmp"));
+  std::filesystem::copy_file(file("exp.dmp"), file("caf\xE9.dmp"));
+  const run_result expected = run_in({"--dump", "--src=plain.dmp", "--dest=plain.sql"});
+  ASSERT_EQ(expected.exit_code, 0) << expected.err;
+
+  const run_result result = run_in({"--dump", "--src=caf\xE9.dmp", "--dest=r\xE9sum\xE9.sql"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, replaced(expected.out, "plain.dmp", "caf\\xE9.dmp"));
+  EXPECT_EQ(
+      test_support::read_file(file("r\xE9sum\xE9.sql")),
+      replaced(test_support::read_file(file("plain.sql")), "plain.sql", "r\\xE9sum\\xE9.sql"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(file("caf\xE9.wpc")));
+
+  const run_result missing = run_in({"--dump", "--src=nul\xE9.dmp", "--dest=out.sql"});
+  EXPECT_EQ(missing.err,
+            "Source file does not exist.\nPlease verify the correct file name was given.\n");
+  EXPECT_EQ(missing.exit_code, 255);
+
+  std::filesystem::create_directory(file("dossier\xE9"));
+  const run_result folder_source = run_in({"--dump", "--src=dossier\xE9", "--dest=out.sql"});
+  EXPECT_EQ(folder_source.err, "Source file 'dossier\\xE9' cannot be read: Is a directory.\n");
+  EXPECT_EQ(folder_source.exit_code, 255);
+  EXPECT_FALSE(std::filesystem::exists(file("out.sql")));
+}
+
+// Whatever stands at the position cache's name beside the dump and is no
+// regular file is neither read (a pipe would hold the run) nor replaced:
+// the cache goes to the Documents folder instead.
+TEST_F(RunPaths, APositionCacheNameThatIsNoRegularFileIsLeftAlone) {
+  test_support::write_file(file("target.wpc"), "not a cache");
+  struct cache_case {
+    const char* title;
+    void (*make)(const std::string& path);
+  };
+  const cache_case cases[] = {
+      {"a pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      {"a link to a regular file",
+       [](const std::string& path) { std::filesystem::create_symlink("target.wpc", path); }},
+      {"a dangling link",
+       [](const std::string& path) { std::filesystem::create_symlink("none/x.wpc", path); }},
+  };
+  for (const cache_case& c : cases) {
+    SCOPED_TRACE(c.title);
+    c.make(file("exp.wpc"));
+    const std::string before = test_support::path_state(file("exp.wpc"));
+    const run_result result = run_in({"--dump", "--src=exp.dmp", "--dest=out.sql"});
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(test_support::path_state(file("exp.wpc")), before);
+    EXPECT_EQ(test_support::read_file(file("target.wpc")), "not a cache");
+    EXPECT_TRUE(std::filesystem::is_regular_file(documents_file("exp.wpc")));
+    std::filesystem::remove(documents_file("exp.wpc"));
+    std::filesystem::remove(file("exp.wpc"));
   }
 }
 

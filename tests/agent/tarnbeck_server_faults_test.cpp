@@ -112,8 +112,9 @@ class own_server {
 };
 
 // The server dies while a table's rows go in: one message says so, with
-// the table and the record, and the run ends at once with exit code 1
-// (rows were written) instead of failing every row left.
+// the table and the record and the tables never started, and the run ends
+// at once with exit code 1 (rows were written) instead of failing every
+// row left.
 TEST(LostServer, EndsTheRunWithOneMessage) {
   if (!test_support::mariadb_test_settings())
     GTEST_SKIP() << "no MariaDB test server configured (MARIADB_TEST_*)";
@@ -121,7 +122,7 @@ TEST(LostServer, EndsTheRunWithOneMessage) {
   if (!server.settings()) GTEST_SKIP() << "a private MariaDB server cannot be started here";
   test_support::temp_dir folder;
   test_support::temp_dir config;
-  test_support::write_file(folder.file("exp.dmp"), many_rows_dump(300000));
+  test_support::write_file(folder.file("exp.dmp"), many_rows_dump(300000, 2));
   tarnbeck_process run(folder.path(), live_args(*server.settings(), "lost_server"),
                        config.path(), {{}, 240});
 
@@ -146,8 +147,9 @@ TEST(LostServer, EndsTheRunWithOneMessage) {
   EXPECT_EQ(result.exit_code, 1) << result.err;
   const std::regex one_report(
       "Error:\nLost connection to the MySQL server during the conversion of table 'BIG' at "
-      "record #[1-9][0-9]*; the rows before it are written\\.\n");
-  EXPECT_TRUE(std::regex_match(result.err, one_report)) << result.err;
+      "record #[1-9][0-9]*; the rows before it are written\\. 2 tables were not started: "
+      "'TAIL1', 'TAIL2'\\.\n");
+  EXPECT_TRUE(std::regex_match(result.err, one_report)) << result.err << result.out;
   EXPECT_EQ(result.err.find("max packet"), std::string::npos);
 }
 

@@ -91,6 +91,21 @@ void make_inputs(const test_support::temp_dir& dir, const std::vector<input>& in
   }
 }
 
+// Progress goes to standard output, the report to standard error, with a
+// line end of its own: `expected` is the two in that order.
+void expect_streams(const merge_test::run_result& result, const std::string& expected) {
+  const std::string with_end = expected.back() == '\n' ? expected : expected + "\n";
+  EXPECT_EQ(result.output + result.errors, with_end);
+  EXPECT_FALSE(result.errors.empty());
+  EXPECT_EQ(result.errors.find("Merging file"), std::string::npos) << result.errors;
+  size_t line = 0;
+  while (line < result.output.size()) {
+    EXPECT_EQ(result.output.compare(line, 13, "Merging file "), 0) << result.output;
+    const size_t end = result.output.find('\n', line);
+    line = end == std::string::npos ? result.output.size() : end + 1;
+  }
+}
+
 // Runs one refusal and checks that the folder holds exactly its inputs,
 // unchanged.
 void expect_refusal(const std::vector<input>& inputs, const std::vector<std::string>& args,
@@ -98,7 +113,7 @@ void expect_refusal(const std::vector<input>& inputs, const std::vector<std::str
   test_support::temp_dir dir;
   make_inputs(dir, inputs);
   const auto result = merge_test::run_plumvane(dir.path(), args);
-  EXPECT_EQ(result.output, expected);
+  expect_streams(result, expected);
   EXPECT_EQ(result.exit_code, 255);
   std::vector<std::string> names;
   for (const auto& in : inputs) names.push_back(in.name);
@@ -147,63 +162,104 @@ const std::vector<error_case>& cases() {
   static const std::vector<error_case> table = {
       {"no argument", {}, {}, kUsage},
       {"one argument", {file("p1", classic_part())}, {"p1"}, kUsage},
-      {"first part missing", {file("p2", classic_part())}, {"p1", "p2", "out"},
+      {"first part missing",
+       {file("p2", classic_part())},
+       {"p1", "p2", "out"},
        "File p1 does not exist\n"},
-      {"second part missing", {file("p1", classic_part())}, {"p1", "p2", "out"},
+      {"second part missing",
+       {file("p1", classic_part())},
+       {"p1", "p2", "out"},
        "File p2 does not exist\n"},
-      {"second part a folder", {file("p1", classic_part()), folder("p2")},
-       {"p1", "p2", "out"}, "File p2 does not exist\n"},
-      {"third part missing", {file("p1", pump_part()), file("p2", pump_part())},
-       {"p1", "p2", "p3", "out"}, "File p3 does not exist\n"},
-      {"first part neither kind, later parts missing", {file("p1", "XYZ classic? no")},
-       {"p1", "p2", "p3", "out"}, not_a_dump("p1")},
-      {"first part neither kind, bad second byte", {file("p1", std::string("\x05\x04", 2))},
-       {"p1", "out"}, not_a_dump("p1")},
-      {"destination an existing file", {file("p1", classic_part()), file("out", "keep me")},
-       {"p1", "out"}, "Destination file already exists: out\n"},
-      {"destination an existing empty file", {file("p1", pump_part()), file("out", "")},
-       {"p1", "out"}, "Destination file already exists: out\n"},
+      {"second part a folder",
+       {file("p1", classic_part()), folder("p2")},
+       {"p1", "p2", "out"},
+       "p2 is a folder, not a dump part\n"},
+      {"third part missing",
+       {file("p1", pump_part()), file("p2", pump_part())},
+       {"p1", "p2", "p3", "out"},
+       "File p3 does not exist\n"},
+      {"first part neither kind, later parts missing",
+       {file("p1", "XYZ classic? no")},
+       {"p1", "p2", "p3", "out"},
+       not_a_dump("p1")},
+      {"first part neither kind, bad second byte",
+       {file("p1", std::string("\x05\x04", 2))},
+       {"p1", "out"},
+       not_a_dump("p1")},
+      {"destination an existing file",
+       {file("p1", classic_part()), file("out", "keep me")},
+       {"p1", "out"},
+       "Destination file already exists: out\n"},
+      {"destination an existing empty file",
+       {file("p1", pump_part()), file("out", "")},
+       {"p1", "out"},
+       "Destination file already exists: out\n"},
       // The existence test sees no file behind a dangling link, as when a
       // file appears just after it: the exclusive creation still refuses,
       // and nothing is written through the link.
-      {"destination a dangling link", {file("p1", pump_part()), link("out", "target")},
-       {"p1", "out"}, "Destination file already exists: out\n"},
-      {"destination a folder", {file("p1", classic_part()), folder("out")}, {"p1", "out"},
+      {"destination a dangling link",
+       {file("p1", pump_part()), link("out", "target")},
+       {"p1", "out"},
+       "Destination file already exists: out\n"},
+      {"destination a folder",
+       {file("p1", classic_part()), folder("out")},
+       {"p1", "out"},
        "Can't open destination file out\n"},
-      {"destination in a missing folder", {file("p1", classic_part())}, {"p1", "no/out"},
+      {"destination in a missing folder",
+       {file("p1", classic_part())},
+       {"p1", "no/out"},
        "Can't open destination file no/out\n"},
-      {"classic part one byte shorter than its header", {file("p1", classic_of_size(255))},
-       {"p1", "out"}, not_a_dump("p1")},
+      {"classic part one byte shorter than its header",
+       {file("p1", classic_of_size(255))},
+       {"p1", "out"},
+       not_a_dump("p1")},
       {"Data Pump part one byte shorter than its header",
-       {file("p1", pump_part().substr(0, 4095))}, {"p1", "out"}, not_a_dump("p1")},
+       {file("p1", pump_part().substr(0, 4095))},
+       {"p1", "out"},
+       not_a_dump("p1")},
       {"empty first part", {file("p1", "")}, {"p1", "out"}, not_a_dump("p1")},
       {"later classic part shorter than its header",
-       {file("p1", classic_part()), file("p2", classic_of_size(255))}, {"p1", "p2", "out"},
+       {file("p1", classic_part()), file("p2", classic_of_size(255))},
+       {"p1", "p2", "out"},
        "Merging file p1 \n" + not_a_dump("p2")},
       {"later Data Pump part shorter than its header",
-       {file("p1", pump_part()), file("p2", std::string(4095, '\x01'))}, {"p1", "p2", "out"},
+       {file("p1", pump_part()), file("p2", std::string(4095, '\x01'))},
+       {"p1", "p2", "out"},
        "Merging file p1 \n" + not_a_dump("p2")},
-      {"classic tag not at offsets 2 to 6", {file("p1", classic_part("data", tag_at_8()))},
-       {"p1", "out"}, "Merging file p1 " + not_a_dump("p1")},
+      {"classic tag not at offsets 2 to 6",
+       {file("p1", classic_part("data", tag_at_8()))},
+       {"p1", "out"},
+       "Merging file p1 " + not_a_dump("p1")},
       {"classic tag not at offsets 2 to 6, two more parts",
        {file("p1", classic_part("data", tag_at_8())), file("p2", classic_part()),
         file("p3", classic_part())},
-       {"p1", "p2", "p3", "out"}, "Merging file p1 " + not_a_dump("p1")},
-      {"classic line feed more than 256 bytes on", {file("p1", classic_part("data", long_line()))},
-       {"p1", "out"}, "Merging file p1 " + not_a_dump("p1")},
+       {"p1", "p2", "p3", "out"},
+       "Merging file p1 " + not_a_dump("p1")},
+      {"classic line feed more than 256 bytes on",
+       {file("p1", classic_part("data", long_line()))},
+       {"p1", "out"},
+       "Merging file p1 " + not_a_dump("p1")},
       {"classic line feed more than 256 bytes on, two more parts",
        {file("p1", classic_part("data", long_line())), file("p2", classic_part()),
         file("p3", classic_part())},
-       {"p1", "p2", "p3", "out"}, "Merging file p1 " + not_a_dump("p1")},
+       {"p1", "p2", "p3", "out"},
+       "Merging file p1 " + not_a_dump("p1")},
       {"300-byte part with three line feeds after the tag line",
-       {file("p1", three_line_feeds())}, {"p1", "out"}, "Merging file p1 " + not_a_dump("p1")},
+       {file("p1", three_line_feeds())},
+       {"p1", "out"},
+       "Merging file p1 " + not_a_dump("p1")},
       {"300-byte part with three line feeds after the tag line, two more parts",
        {file("p1", three_line_feeds()), file("p2", classic_part()), file("p3", classic_part())},
-       {"p1", "p2", "p3", "out"}, "Merging file p1 " + not_a_dump("p1")},
-      {"first part cannot be opened", {socket_file("p1"), file("p2", pump_part())},
-       {"p1", "p2", "out"}, "Can't open file p1\n"},
-      {"second part cannot be opened", {file("p1", pump_part()), socket_file("p2")},
-       {"p1", "p2", "out"}, "Merging file p1 \nCan't open file p2\n"},
+       {"p1", "p2", "p3", "out"},
+       "Merging file p1 " + not_a_dump("p1")},
+      {"first part cannot be opened",
+       {socket_file("p1"), file("p2", pump_part())},
+       {"p1", "p2", "out"},
+       "Can't open file p1\n"},
+      {"second part cannot be opened",
+       {file("p1", pump_part()), socket_file("p2")},
+       {"p1", "p2", "out"},
+       "Merging file p1 \nCan't open file p2\n"},
   };
   return table;
 }
@@ -213,6 +269,13 @@ TEST(PlumvaneErrors, EachRefusalPrintsItsTextAndLeavesNoDestination) {
     SCOPED_TRACE(c.title);
     expect_refusal(c.inputs, c.args, c.expected);
   }
+}
+
+// The first part of an export made by the same user a day later.
+dumpgen::classic_header another_date() {
+  auto header = merge_test::first_part_header();
+  header.date = "Tue Jan 2 0:00:00 2024";
+  return header;
 }
 
 // Headers of other exports than the one of merge_test::classic_part().
@@ -254,8 +317,10 @@ std::string pump_p(uint16_t number) {
   return dumpgen::datapump_later_part(number, 10, "part " + std::to_string(number));
 }
 
-std::string another_export(const std::string& name, const std::string& field) {
-  return "File " + name + " belongs to another export than p1: the " + field + " differs.\n";
+std::string another_export(const std::string& name, const std::string& says,
+                           const std::string& first_says) {
+  return "part 2 (" + name + ") belongs to another export than part 1: its header says " + says +
+         " where part 1 says " + first_says + "\n";
 }
 
 // Parts that do not continue the first part's export, and parts that no
@@ -265,86 +330,122 @@ const std::vector<error_case>& part_cases() {
   static const std::vector<error_case> table = {
       {"classic: later part a text file",
        {file("p1", classic_part()), file("notes.txt", text_file(1000))},
-       {"p1", "notes.txt", "out"}, p1 + not_a_dump("notes.txt")},
+       {"p1", "notes.txt", "out"},
+       p1 + not_a_dump("notes.txt")},
       {"Data Pump: later part a text file",
        {file("p1", pump_part()), file("notes.txt", text_file(5000))},
-       {"p1", "notes.txt", "out"}, p1 + not_a_dump("notes.txt")},
+       {"p1", "notes.txt", "out"},
+       p1 + not_a_dump("notes.txt")},
       {"classic: later part a Data Pump part",
-       {file("p1", classic_part()), file("p2", pump_p(2))}, {"p1", "p2", "out"},
+       {file("p1", classic_part()), file("p2", pump_p(2))},
+       {"p1", "p2", "out"},
        p1 + not_a_dump("p2")},
       {"Data Pump: later part a classic part",
        {file("p1", pump_part()), file("p2", dumpgen::classic_later_part(2, 5000, "data"))},
-       {"p1", "p2", "out"}, p1 + another_export("p2", "version")},
+       {"p1", "p2", "out"},
+       p1 + another_export("p2", "version 3.0", "version 4.1")},
       {"classic: another version",
        {file("p1", classic_part()),
         file("p2", classic_p2_of([](auto& h) { h.version_word = "EXPORT:V11.02.00"; }))},
-       {"p1", "p2", "out"}, p1 + another_export("p2", "version")},
+       {"p1", "p2", "out"},
+       p1 + another_export("p2", "version EXPORT:V11.02.00", "version EXPORT:V10.02.01")},
       {"classic: another user",
        {file("p1", classic_part()),
         file("p2", classic_p2_of([](auto& h) { h.user_line = "DHR"; }))},
-       {"p1", "p2", "out"}, p1 + another_export("p2", "user")},
+       {"p1", "p2", "out"},
+       p1 + another_export("p2", "user HR", "user SCOTT")},
       {"classic: another mode",
        {file("p1", classic_part()),
         file("p2", classic_p2_of([](auto& h) { h.mode_line = "RTABLES"; }))},
-       {"p1", "p2", "out"}, p1 + another_export("p2", "mode")},
+       {"p1", "p2", "out"},
+       p1 + another_export("p2", "mode TABLES", "mode USERS")},
       {"classic: another session character set",
        {file("p1", classic_part()),
         file("p2", classic_p2_of([](auto& h) { h.session_charset = 873; }))},
-       {"p1", "p2", "out"}, p1 + another_export("p2", "character set")},
+       {"p1", "p2", "out"},
+       p1 + another_export("p2", "character set 873, 178, 2000", "character set 178, 178, 2000")},
       {"classic: another NCHAR character set",
        {file("p1", classic_part()),
         file("p2", classic_p2_of([](auto& h) { h.nchar_charset = 2002; }))},
-       {"p1", "p2", "out"}, p1 + another_export("p2", "character set")},
+       {"p1", "p2", "out"},
+       p1 + another_export("p2", "character set 178, 178, 2002", "character set 178, 178, 2000")},
       {"Data Pump: another version",
        {file("p1", pump_part()), file("p2", pump_p2_of([](auto& h) { h.version_major = 5; }))},
-       {"p1", "p2", "out"}, p1 + another_export("p2", "version")},
+       {"p1", "p2", "out"},
+       p1 + another_export("p2", "version 5.1", "version 4.1")},
       {"Data Pump: another job",
        {file("p1", pump_part()),
         file("p2", pump_p2_of([](auto& h) { h.job_name = "\"HR\".\"SYS_EXPORT_SCHEMA_01\""; }))},
-       {"p1", "p2", "out"}, p1 + another_export("p2", "job name")},
+       {"p1", "p2", "out"},
+       p1 + another_export("p2", "job name \"HR\".\"SYS_EXPORT_SCHEMA_01\"",
+                           "job name \"SYS\".\"SYS_EXPORT_SCHEMA_01\"")},
       {"Data Pump: another run of the same job",
-       {file("p1", pump_part()), file("p2", pump_p2_of_another_run())}, {"p1", "p2", "out"},
-       p1 + another_export("p2", "job identifier")},
+       {file("p1", pump_part()), file("p2", pump_p2_of_another_run())},
+       {"p1", "p2", "out"},
+       p1 + another_export("p2", "job identifier 30313233343536373839616263646566",
+                           "job identifier " + std::string(32, '0'))},
       {"Data Pump: another character set",
        {file("p1", pump_part()), file("p2", pump_p2_of([](auto& h) { h.charset = 178; }))},
-       {"p1", "p2", "out"}, p1 + another_export("p2", "character set")},
-      {"classic: the first part twice", {file("p1", classic_part())}, {"p1", "p1", "out"},
+       {"p1", "p2", "out"},
+       p1 + another_export("p2", "character set 178", "character set 873")},
+      {"classic: the first part twice",
+       {file("p1", classic_part())},
+       {"p1", "p1", "out"},
        p1 + "File p1 repeats part 1 of the export, already merged from p1.\n"},
-      {"classic: the second part twice", {file("p1", classic_part()), file("p2", classic_p(2))},
+      {"classic: the second part twice",
+       {file("p1", classic_part()), file("p2", classic_p(2))},
        {"p1", "p2", "p2", "out"},
        p1 + merge_test::merging_line("p2", 266, classic_p(2).size()) +
            "File p2 repeats part 2 of the export, already merged from p2.\n"},
+      {"classic: the first part of another export",
+       {file("p1", classic_part()), file("q1", classic_part("data", another_date()))},
+       {"p1", "q1", "out"},
+       p1 + "part 2 (q1) belongs to another export than part 1: its header says it is part 1 "
+            "of an export, where part 1 (p1) has another header\n"},
       {"Data Pump: a copy of the first part",
-       {file("p1", pump_part()), file("copy", pump_part())}, {"p1", "copy", "out"},
+       {file("p1", pump_part()), file("copy", pump_part())},
+       {"p1", "copy", "out"},
        p1 + "File copy repeats part 1 of the export, already merged from p1.\n"},
       {"classic: third part before the second",
        {file("p1", classic_part()), file("p2", classic_p(2)), file("p3", classic_p(3))},
-       {"p1", "p3", "p2", "out"}, p1 + "File p3 is part 3 of the export, but part 2 is due next.\n"},
+       {"p1", "p3", "p2", "out"},
+       p1 + "File p3 is part 3 of the export, but part 2 is due next.\n"},
       {"classic: second part missing",
-       {file("p1", classic_part()), file("p3", classic_p(3))}, {"p1", "p3", "out"},
+       {file("p1", classic_part()), file("p3", classic_p(3))},
+       {"p1", "p3", "out"},
        p1 + "File p3 is part 3 of the export, but part 2 is due next.\n"},
       {"Data Pump: second part first",
-       {file("p1", pump_part()), file("p2", pump_p(2))}, {"p2", "p1", "out"},
+       {file("p1", pump_part()), file("p2", pump_p(2))},
+       {"p2", "p1", "out"},
        "File p2 is part 2 of the export, but part 1 is due next.\n"},
       {"classic: second part first",
-       {file("p1", classic_part()), file("p2", classic_p(2))}, {"p2", "p1", "out"},
+       {file("p1", classic_part()), file("p2", classic_p(2))},
+       {"p2", "p1", "out"},
        "File p2 is part 2 of the export, but part 1 is due next.\n"},
       {"Data Pump: third part after the first",
        {file("p1", pump_part()), file("p2", pump_p(2)), file("p3", pump_p(3))},
-       {"p1", "p3", "p2", "out"}, p1 + "File p3 is part 3 of the export, but part 2 is due next.\n"},
+       {"p1", "p3", "p2", "out"},
+       p1 + "File p3 is part 3 of the export, but part 2 is due next.\n"},
       {"names shown as typed, in UTF-8",
        {file("p1", classic_part()),
-        file("часть 2",
-             classic_p2_of([](auto& h) { h.user_line = "DHR"; }))},
+        file("часть 2", classic_p2_of([](auto& h) { h.user_line = "DHR"; }))},
        {"p1", "часть 2", "out"},
-       p1 + another_export("часть 2", "user")},
-      {"first part a named pipe", {fifo("p1"), file("p2", pump_p(2))}, {"p1", "p2", "out"},
-       "File p1 is a named pipe, not a dump file.\n"},
-      {"later part a named pipe", {file("p1", pump_part()), fifo("p2")}, {"p1", "p2", "out"},
-       "File p2 is a named pipe, not a dump file.\n"},
-      {"later part a device", {file("p1", pump_part())}, {"p1", "/dev/null", "out"},
-       "File /dev/null is a device, not a dump file.\n"},
-      {"destination a named pipe", {file("p1", pump_part()), fifo("out")}, {"p1", "out"},
+       p1 + another_export("часть 2", "user HR", "user SCOTT")},
+      {"first part a named pipe",
+       {fifo("p1"), file("p2", pump_p(2))},
+       {"p1", "p2", "out"},
+       "p1 is a named pipe, not a dump part\n"},
+      {"later part a named pipe",
+       {file("p1", pump_part()), fifo("p2")},
+       {"p1", "p2", "out"},
+       "p2 is a named pipe, not a dump part\n"},
+      {"later part a device",
+       {file("p1", pump_part())},
+       {"p1", "/dev/null", "out"},
+       "/dev/null is a device, not a dump part\n"},
+      {"destination a named pipe",
+       {file("p1", pump_part()), fifo("out")},
+       {"p1", "out"},
        "Destination file already exists: out\n"},
   };
   return table;
@@ -354,6 +455,18 @@ TEST(PlumvaneErrors, EachPartThatDoesNotContinueTheExportIsRefused) {
   for (const auto& c : part_cases()) {
     SCOPED_TRACE(c.title);
     expect_refusal(c.inputs, c.args, c.expected);
+  }
+}
+
+TEST(PlumvaneErrors, HelpGoesToStandardOutput) {
+  const std::vector<std::vector<std::string>> asked = {{"--help"}, {"-h"}, {"p1", "--help", "out"}};
+  for (const auto& args : asked) {
+    test_support::temp_dir dir;
+    const auto result = merge_test::run_plumvane(dir.path(), args);
+    EXPECT_EQ(result.output, kUsage) << args[0];
+    EXPECT_EQ(result.errors, "") << args[0];
+    EXPECT_EQ(result.exit_code, 0) << args[0];
+    EXPECT_TRUE(merge_test::folder_names(dir.path()).empty());
   }
 }
 
@@ -369,7 +482,7 @@ TEST(PlumvaneErrors, SecondRunDoesNotOverwriteTheFirstResult) {
   ASSERT_EQ(merge_test::run_plumvane(dir.path(), {"p1", "out"}).exit_code, 0);
   test_support::write_file(dir.file("p1"), merge_test::pump_part("second"));
   const auto again = merge_test::run_plumvane(dir.path(), {"p1", "out"});
-  EXPECT_EQ(again.output, "Destination file already exists: out\n");
+  EXPECT_EQ(again.errors, "Destination file already exists: out\n");
   EXPECT_EQ(again.exit_code, 255);
   EXPECT_EQ(test_support::read_file(dir.file("out")), part);
 }

@@ -210,15 +210,16 @@ TEST(PlumvaneMerge, PathsInUtf8FoldersWorkAndAreShownAsTyped) {
             (std::vector<std::string>{dire + ".dmp", "第三.dmp"}));
 
   const auto again = merge_test::run_plumvane(dir.path(), args);
-  EXPECT_EQ(again.output, "Destination file already exists: " + destination + "\n");
+  EXPECT_EQ(again.errors, "Destination file already exists: " + destination + "\n");
   EXPECT_EQ(again.exit_code, 255);
   args.insert(args.begin() + 2, parts[1]);
   args.back() = data_zh + "/again.dmp";
   const auto repeated = merge_test::run_plumvane(dir.path(), args);
-  EXPECT_EQ(repeated.output, merging_line(parts[0], 0, p1.size()) +
-                                 merging_line(parts[1], 266, p2.size()) + "File " + parts[1] +
-                                 " repeats part 2 of the export, already merged from " +
-                                 parts[1] + ".\n");
+  EXPECT_EQ(repeated.output,
+            merging_line(parts[0], 0, p1.size()) + merging_line(parts[1], 266, p2.size()));
+  EXPECT_EQ(repeated.errors, "File " + parts[1] +
+                                 " repeats part 2 of the export, already merged from " + parts[1] +
+                                 ".\n");
   EXPECT_EQ(repeated.exit_code, 255);
   EXPECT_EQ(merge_test::folder_names(dir.file(data_zh)).size(), 2u);
 }

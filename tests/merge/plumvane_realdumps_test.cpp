@@ -145,8 +145,8 @@ TEST(PlumvaneRealDumps, NoDumpIsTakenForALaterPartOfAnother) {
             second == dumps[i].file
                 ? "File " + second_path + " repeats part 1 of the export, already merged from " +
                       first_path + ".\n"
-                : "File " + second_path + " belongs to another export than " + first_path;
-        EXPECT_NE(result.output.find(expected), std::string::npos) << result.output;
+                : "part 2 (" + second_path + ") belongs to another export than part 1: ";
+        EXPECT_NE(result.errors.find(expected), std::string::npos) << result.errors;
         EXPECT_TRUE(merge_test::folder_names(dir.path()).empty());
         ++refused;
       }

@@ -63,7 +63,12 @@ plumvane_process::plumvane_process(const std::string& folder,
     close(out_pipe[0]);
     out_pipe[0] = -1;
   }
+  int err_pipe[2];
+  if (pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
   spawn_setup setup;
+  posix_spawn_file_actions_addclose(&setup.actions, err_pipe[0]);
+  posix_spawn_file_actions_adddup2(&setup.actions, err_pipe[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&setup.actions, err_pipe[1]);
   if (out_pipe[0] >= 0) posix_spawn_file_actions_addclose(&setup.actions, out_pipe[0]);
   posix_spawn_file_actions_adddup2(&setup.actions, out_pipe[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&setup.actions, out_pipe[1]);
@@ -71,9 +76,12 @@ plumvane_process::plumvane_process(const std::string& folder,
   const int spawned =
       posix_spawnp(&m_pid, argv[0], &setup.actions, nullptr, argv.data(), environ);
   close(out_pipe[1]);
+  close(err_pipe[1]);
   m_output = out_pipe[0];
+  m_errors = err_pipe[0];
   if (spawned != 0) {
     if (m_output >= 0) close(m_output);
+    close(m_errors);
     throw std::runtime_error("cannot start " + command.front());
   }
 }
@@ -108,6 +116,15 @@ run_result plumvane_process::wait() {
     close(m_output);
     m_output = -1;
   }
+  // Reports are short: what the program wrote there fits in the pipe
+  // while the test read its standard output.
+  std::string errors;
+  if (m_errors >= 0) {
+    while (read_some(m_errors, errors) != 0) {
+    }
+    close(m_errors);
+    m_errors = -1;
+  }
   int status = 0;
   while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
   }
@@ -115,6 +132,7 @@ run_result plumvane_process::wait() {
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.end_signal = WTERMSIG(status);
   result.output = m_read;
+  result.errors = errors;
   return result;
 }
 

@@ -12,6 +12,7 @@ struct run_result {
   int exit_code = -1;    // -1 when it did not exit normally
   int end_signal = 0;    // the signal that ended it, or 0
   std::string output;    // everything written to standard output
+  std::string errors;    // everything written to standard error
 };
 
 // A running plumvane whose standard output the test reads.
@@ -39,6 +40,7 @@ class plumvane_process {
  private:
   pid_t m_pid = -1;
   int m_output = -1;
+  int m_errors = -1;
   std::string m_read;
   bool m_waited = false;
 };

@@ -141,9 +141,7 @@ TEST(PlumvaneSignals, FileSizeLimitIsAFailedWriteWhateverTheSignalDisposition) {
       const auto result =
           merge_test::run_plumvane(dir.path(), args, {"/usr/bin/prlimit", "--fsize=100000"});
       std::signal(SIGXFSZ, previous);
-      const std::string tail = "Error: File too large";
-      ASSERT_GE(result.output.size(), tail.size()) << result.output;
-      EXPECT_EQ(result.output.substr(result.output.size() - tail.size()), tail) << result.output;
+      EXPECT_EQ(result.errors, "Error: File too large\n");
       EXPECT_EQ(result.exit_code, 255);
       EXPECT_FALSE(std::filesystem::exists(dir.file("out")));
     }

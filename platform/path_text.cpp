@@ -1,0 +1,101 @@
+// Byte-exact wide file names.
+#include "platform/path_text.h"
+
+#include <cstdint>
+
+#include "platform/utf.h"
+
+namespace platform {
+
+namespace {
+
+constexpr uint32_t kEscapeBase = 0xDC00;
+constexpr uint32_t kFirstEscaped = 0xDC80;  // bytes below 0x80 are always valid
+constexpr uint32_t kLastEscaped = 0xDCFF;
+
+bool is_escaped(wchar_t c) {
+  const auto value = static_cast<uint32_t>(c);
+  return value >= kFirstEscaped && value <= kLastEscaped;
+}
+
+// The length of the valid UTF-8 character at text[pos], or 0.
+size_t valid_length(std::string_view text, size_t pos) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  if (lead < 0x80) return 1;
+  size_t extra;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    extra = 1;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    extra = 2;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    extra = 3;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() - pos <= extra) return 0;
+  for (size_t i = 1; i <= extra; ++i) {
+    const auto byte = static_cast<unsigned char>(text[pos + i]);
+    if (i == 1 ? (byte < low || byte > high) : (byte & 0xC0) != 0x80) return 0;
+  }
+  return extra + 1;
+}
+
+}  // namespace
+
+std::wstring path_from_bytes(std::string_view bytes) {
+  std::wstring out;
+  out.reserve(bytes.size());
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    const size_t length = valid_length(bytes, pos);
+    if (length == 0) {
+      out += static_cast<wchar_t>(kEscapeBase + static_cast<unsigned char>(bytes[pos]));
+      ++pos;
+      continue;
+    }
+    out += utf8_to_wide(bytes.substr(pos, length));
+    pos += length;
+  }
+  return out;
+}
+
+std::string path_to_bytes(std::wstring_view path) {
+  std::string out;
+  out.reserve(path.size());
+  for (const wchar_t c : path) {
+    if (is_escaped(c)) {
+      out += static_cast<char>(static_cast<uint32_t>(c) - kEscapeBase);
+    } else {
+      append_utf8(out, c);
+    }
+  }
+  return out;
+}
+
+std::string path_for_display(std::wstring_view path) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(path.size());
+  for (const wchar_t c : path) {
+    if (!is_escaped(c)) {
+      append_utf8(out, c);
+      continue;
+    }
+    const auto byte = static_cast<uint32_t>(c) - kEscapeBase;
+    out += "\\x";
+    out += kDigits[byte >> 4];
+    out += kDigits[byte & 0x0F];
+  }
+  return out;
+}
+
+std::string path_for_display(std::string_view bytes) {
+  return path_for_display(path_from_bytes(bytes));
+}
+
+}  // namespace platform
