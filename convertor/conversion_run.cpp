@@ -333,8 +333,11 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
     if (!state.validator->is_acceptable(new_name))
       new_name = state.validator->get_safe_name(new_name);
 
-    tk_log_message(tk_log_user, "Restore fast_insert=%d", 0);
-    engine.fast_insert = false;
+    // A script takes a new table's rows in multi-row statements, except
+    // where rows join existing ones: there each row keeps its own statement,
+    // so that a row the server refuses on replay costs only itself.
+    engine.fast_insert = !keeps_existing_rows();
+    tk_log_message(tk_log_user, "Restore fast_insert=%d", engine.fast_insert ? 1 : 0);
     const bool existed = destination.is_table_exist(new_name);
     if (existed) {
       if (mode == skip_tables) return;

@@ -98,7 +98,7 @@ TEST_F(ConversionReplay, AbortAndStopLeaveAScriptThatReplaysWithTheRowsWritten) 
     EXPECT_EQ(job.get_outcome(), run_outcome::aborted);
     // The closing text releases the lock around EMP's rows.
     const std::string written = test_support::read_file(script());
-    const std::string closing = "UNLOCK TABLES;\r\n";
+    const std::string closing = "COMMIT;\r\nUNLOCK TABLES;\r\nSET autocommit=1;\r\n";
     ASSERT_GE(written.size(), closing.size());
     EXPECT_EQ(written.substr(written.size() - closing.size()), closing);
     EXPECT_EQ(count("EMP"), by_stop ? "5" : "6");
@@ -124,7 +124,7 @@ TEST_F(ConversionReplay, ADumpFileBecomesAScriptThatRecreatesItsTables) {
   size_t at = 0;
   const std::vector<std::string> lines{"Conversion started on ",
                                        "Converting file '" + dump + "' (3 tables)",
-                                       "Restore fast_insert=0",
+                                       "Restore fast_insert=1",
                                        "Converting table DEPT",
                                        "Table 'DEPT' (4 records) is converted",
                                        "Table 'EMP' (14 records) is converted",

@@ -93,7 +93,7 @@ TEST_F(ConversionRun, AScriptRunConvertsEveryTableAndRetypesAfterEachTable) {
   job();
 
   log_in_order({"Conversion started on 05/06/2026 at 07:08:09",
-                "Converting file '/nonexistent/SCOTT.dmp' (3 tables)", "Restore fast_insert=0",
+                "Converting file '/nonexistent/SCOTT.dmp' (3 tables)", "Restore fast_insert=1",
                 "Converting table DEPT", "Table 'DEPT' (4 records) is converted",
                 "Converting table EMP", "Table 'EMP' (14 records) is converted",
                 "Store SQL query: " + tk_ucs2_to_utf8(emp_alter), "Converting table BONUS",
@@ -107,7 +107,8 @@ TEST_F(ConversionRun, AScriptRunConvertsEveryTableAndRetypesAfterEachTable) {
   EXPECT_EQ(script.tables.at(L"EMP").rows.size(), 14u);
   EXPECT_EQ(script.tables.at(L"BONUS").rows.size(), 0u);
   EXPECT_EQ(job.engine.server_version, 0x40100u);
-  EXPECT_FALSE(job.engine.fast_insert);
+  // A new table's rows go in multi-row statements.
+  EXPECT_TRUE(job.engine.fast_insert);
   EXPECT_EQ(job.tables_total, 0u);
   EXPECT_EQ(job.table_index, 0u);
   EXPECT_EQ(job.get_table_name(), L"BONUS");
@@ -339,7 +340,7 @@ TEST_F(ConversionRun, AScriptWhoseOwnLastWriteFailsFailsTheRunWithOneReport) {
   EXPECT_TRUE(handler.reports[0].no_stop);
   // Releasing the script after the failed close adds no second message.
   EXPECT_EQ(log.text().find("Cannot write script file"), std::string::npos);
-  const std::string closing = "UNLOCK TABLES;\r\n";
+  const std::string closing = "COMMIT;\r\nUNLOCK TABLES;\r\nSET autocommit=1;\r\n";
   ASSERT_GE(full.bytes.size(), closing.size());
   EXPECT_EQ(full.bytes.substr(full.bytes.size() - closing.size()), closing);
   EXPECT_EQ(job.get_outcome(), run_outcome::failed);
@@ -822,7 +823,8 @@ TEST_F(ConversionRun, AScriptFileGetsEveryTableTheRetypingAndItsClosingText) {
   // BONUS, whose lock the script's end releases.
   EXPECT_EQ(script.find(alter, first + alter.size()), std::string::npos);
   EXPECT_NE(script.find("# Created by Tessolan to MySQL 8.5 "), std::string::npos);
-  const std::string closing = "LOCK TABLES `BONUS` WRITE;\nUNLOCK TABLES;\n";
+  const std::string closing =
+      "LOCK TABLES `BONUS` WRITE;\nSET autocommit=0;\nCOMMIT;\nUNLOCK TABLES;\nSET autocommit=1;\n";
   EXPECT_EQ(script.substr(script.size() - std::min(script.size(), closing.size())), closing);
 }
 
@@ -838,7 +840,8 @@ TEST_F(ConversionRun, AScriptWithoutRetypingEndsByReleasingItsLastLock) {
   job();
   ASSERT_EQ(job.get_outcome(), run_outcome::completed);
   const std::string script = test_support::read_file(scratch("out.sql"));
-  const std::string closing = "LOCK TABLES `BONUS` WRITE;\nUNLOCK TABLES;\n";
+  const std::string closing =
+      "LOCK TABLES `BONUS` WRITE;\nSET autocommit=0;\nCOMMIT;\nUNLOCK TABLES;\nSET autocommit=1;\n";
   ASSERT_GE(script.size(), closing.size());
   EXPECT_EQ(script.substr(script.size() - closing.size()), closing);
 }
