@@ -361,6 +361,8 @@ void dmp_recordset::fast_append(udb_record& row) {
   }
   if (m_append_buffer.empty()) {
     tk_log_message(tk_log_detail, "Initialize new query...");
+    // Room for a whole statement at once, kept for the table's later ones.
+    m_append_buffer.reserve(kStatementLimit);
     m_append_buffer += statement_head();
     m_append_buffer += " VALUES(";
     m_working.clear();
