@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 #include "SQL/dmp_recordset.h"
@@ -213,11 +214,7 @@ std::unique_ptr<udb_recordset> dmp_database::create_table(const std::wstring& na
   statement += weol + L")" + table_options + L";";
   const std::string heading_name = comment_text(tk_ucs2_to_utf8(name));
 
-  if (engine.tables_locked) {
-    engine.tables_locked = false;
-    tk_log_message(tk_log_trace, "dmp_database::create_table - right before unlock tables");
-    write_line("UNLOCK TABLES;");
-  }
+  end_table();
   if (m_options.b_ins_tab) {
     if (m_options.b_ins_com) {
       write_line("");
@@ -241,6 +238,9 @@ std::unique_ptr<udb_recordset> dmp_database::create_table(const std::wstring& na
     write_line("LOCK TABLES " + table_name(name) + " WRITE;");
     engine.tables_locked = true;
   }
+  // The rows commit once, not one by one: a lock does not batch commits.
+  write_line("SET autocommit=0;");
+  m_rows_uncommitted = true;
   m_output.flush();
 
   m_table_names.push_back(name);
@@ -259,12 +259,19 @@ std::unique_ptr<udb_recordset> dmp_database::create_table(const std::wstring& na
                                          column_builder.get_charsets());
 }
 
-void dmp_database::close() {
-  sql_engine& engine = m_engine;
-  if (engine.tables_locked) {
-    engine.tables_locked = false;
-    tk_log_message(tk_log_trace, "dmp_database::~dmp_database - right before unlock tables");
+void dmp_database::end_table() {
+  // COMMIT before UNLOCK TABLES: the other order commits the rows with the
+  // unlock and leaves the session outside autocommit.
+  if (m_rows_uncommitted) write_line("COMMIT;");
+  if (m_engine.tables_locked) {
+    m_engine.tables_locked = false;
+    tk_log_message(tk_log_trace, "dmp_database::end_table - right before unlock tables");
     write_line("UNLOCK TABLES;");
   }
+  if (std::exchange(m_rows_uncommitted, false)) write_line("SET autocommit=1;");
+}
+
+void dmp_database::close() {
+  end_table();
   m_output.close();
 }

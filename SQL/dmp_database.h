@@ -3,8 +3,9 @@
 // Instead of sending statements to a server, the script writes them into a
 // UTF-8 text file that the mysql or mariadb client runs later: a comment
 // header, SET NAMES, optional database statements, then one section per
-// table (DROP TABLE, CREATE TABLE, LOCK TABLES) followed by its rows, which
-// the table's dmp_recordset writes. The dump_options choose the dialect
+// table (DROP TABLE, CREATE TABLE, LOCK TABLES, SET autocommit=0) followed
+// by its rows, which the table's dmp_recordset writes, and the section's
+// end (COMMIT, UNLOCK TABLES, SET autocommit=1). The dump_options choose the dialect
 // (4.1 and later, or the old one), the line break and the optional parts.
 //
 // While the script exists the engine's server version is its target
@@ -110,7 +111,13 @@ class dmp_database : public udb_database {
   // break; a CREATE FUNCTION is wrapped in DELIMITER lines.
   void write_query(std::string_view statement);
 
-  // Ends the script: "UNLOCK TABLES;" when a lock is open, then flushes and
+  // Ends the current table's section: "COMMIT;" when its rows are in a
+  // transaction, "UNLOCK TABLES;" when a lock is open, then "SET
+  // autocommit=1;" after a transaction. Nothing when no section is open.
+  // The table's recordset must have written its rows (be deleted) first.
+  void end_table();
+
+  // Ends the script: ends the current table's section, then flushes and
   // closes the file. Throws kind 1 when anything could not be written.
   void close();
 
@@ -144,6 +151,8 @@ class dmp_database : public udb_database {
   std::string table_name(const std::wstring& name) const;
 
   sql_engine& m_engine;
+  // The current table's rows are in a transaction that is not committed.
+  bool m_rows_uncommitted = false;
   dump_options m_options;
   std::string m_eol;
   dmp_output m_output;

@@ -145,11 +145,7 @@ void dmp_database::create_relationships(const std::vector<udb_relationship>& rel
                    engine.server_version);
     return;
   }
-  if (engine.tables_locked) {
-    engine.tables_locked = false;
-    tk_log_message(tk_log_trace, "dmp_database::create_relationships - right before unlock tables");
-    write_line("UNLOCK TABLES;");
-  }
+  end_table();
   write_line("");
   write_line("SET FOREIGN_KEY_CHECKS = 0;");
 
@@ -234,12 +230,7 @@ void dmp_database::delete_idx(const std::wstring& table, const udb_index& index)
 void dmp_database::create_views(const query_list& views) {
   tk_log_message(tk_log_trace, "dmp_database::create_views");
   // The server refuses CREATE VIEW while the session holds table locks.
-  sql_engine& engine = m_engine;
-  if (engine.tables_locked) {
-    engine.tables_locked = false;
-    tk_log_message(tk_log_trace, "dmp_database::create_views - right before unlock tables");
-    write_line("UNLOCK TABLES;");
-  }
+  end_table();
   std::vector<std::wstring> names;
   names.reserve(views.size());
   for (const auto& view : views) names.push_back(view.first);

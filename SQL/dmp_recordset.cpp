@@ -19,19 +19,14 @@
 namespace {
 
 constexpr uint32_t kBigRow = 1000000;
-constexpr size_t kStatementLimit = 1000000;
+// A multi-row statement stays within 1 MiB, far below the 16 MiB packet
+// both clients allow by default; a single row above it goes alone.
+constexpr size_t kStatementLimit = size_t{1} << 20;
 
 tk_exception structure_error() {
   return tk_exception(
       "The structure of data source does not conform to the destination table. For more "
       "information see Troubleshooting article of the product documentation.",
-      tk_continuable);
-}
-
-tk_exception migration_error() {
-  return tk_exception(
-      "Generic error occurred while migrating the data.\nContact to the product's support "
-      "for the solution.",
       tk_continuable);
 }
 
@@ -148,19 +143,21 @@ bool is_large(const udb_field& field, VARTYPE type) {
 void dmp_recordset::append_record(udb_record& row) {
   tk_log_message(tk_log_detail, "dmp_recordset::append_record");
   prefetch_fields(row);
+  bool alone = !m_fast_insert;
   if (may_be_big(row, m_field_types)) {
     const uint32_t size = row.get_total_size();
     tk_log_message(tk_log_detail, "record size=%u", size);
     if (size > kBigRow) {
       tk_log_message(tk_log_user, "Row is too big (%u bytes), swtich to slow_append", size);
-      m_fast_insert = false;
-      if (!m_append_buffer.empty()) write_append_buffer();
+      alone = true;
     }
   }
-  if (m_fast_insert) {
-    fast_append(row);
-  } else {
+  if (alone) {
+    // The rows before it come first.
+    if (!m_append_buffer.empty()) write_append_buffer();
     slow_append(row);
+  } else {
+    fast_append(row);
   }
   ++m_row_count;
 }
@@ -306,8 +303,7 @@ void dmp_recordset::write_row() {
   m_output.write(std::string_view(m_row).substr(written));
 }
 
-void dmp_recordset::slow_append(udb_record& row) {
-  tk_log_message(tk_log_detail, "dmp_recordset::slow_append");
+void dmp_recordset::choose_cells(const udb_record& row) {
   // Everything that can refuse the row is settled before its first byte.
   if (row.size() < m_columns.size()) {
     cells_by_field(row);
@@ -315,6 +311,9 @@ void dmp_recordset::slow_append(udb_record& row) {
     cells_by_column(row);
   }
   check_charsets();
+}
+
+void dmp_recordset::write_alone() {
   statement_head();
   m_row.clear();
   m_row += " \nVALUES (";
@@ -325,53 +324,52 @@ void dmp_recordset::slow_append(udb_record& row) {
   write_row();
 }
 
+void dmp_recordset::slow_append(udb_record& row) {
+  tk_log_message(tk_log_detail, "dmp_recordset::slow_append");
+  choose_cells(row);
+  write_alone();
+}
+
+bool dmp_recordset::fits_open_statement() const {
+  if (m_working.size() != m_cell_count) return false;
+  for (size_t i = 0; i < m_cell_count; ++i)
+    if (m_working[i] != m_cells[i].column) return false;
+  return true;
+}
+
 void dmp_recordset::fast_append(udb_record& row) {
   tk_log_message(tk_log_detail, "dmp_recordset::fast_append");
-  match_fields(row);
-  m_cell_count = 0;
-  if (m_append_buffer.empty()) {
-    // The first row of a statement chooses its columns.
-    tk_log_message(tk_log_detail, "Initialize new query...");
-    m_working.clear();
-    for (size_t i = 0; i < m_columns.size(); ++i) {
-      const udb_field* field = matched_field(row, i);
-      if (field == nullptr) {
-        tk_log_message(tk_log_trace, "1st time => reduce schema");
-        continue;
-      }
-      m_working.push_back(i);
-      add_cell({i, field, m_field_types[static_cast<size_t>(m_field_of_column[i])]});
-    }
-  } else {
-    for (const size_t i : m_working) {
-      const udb_field* field = matched_field(row, i);
-      if (field == nullptr) {
-        tk_log_wmessage(tk_log_trace, L"Field %s not found", m_columns[i].source_name.c_str());
-        throw migration_error();
-      }
-      add_cell({i, field, m_field_types[static_cast<size_t>(m_field_of_column[i])]});
-    }
-  }
+  // The same columns and the same refusals as a statement of its own.
+  choose_cells(row);
+  if (!m_append_buffer.empty() && !fits_open_statement()) write_append_buffer();
   for (const cell& c : cells()) {
-    // A row with a large value is larger than a multi-row statement takes
-    // (append_record has switched to one statement per row); should one
-    // come here anyway, it still gets a statement of its own.
-    if (dmp_is_large(*c.field)) {
+    // A large value is streamed, never held in a statement being built.
+    if (is_large(*c.field, c.type)) {
       if (!m_append_buffer.empty()) write_append_buffer();
-      slow_append(row);
+      write_alone();
       return;
     }
   }
-  check_charsets();
   m_row.clear();
-  m_row += m_append_buffer.empty() ? " VALUES(" : ", (";
   append_literals();
-  m_row += ")";
   tk_log_message(tk_log_detail, "*** FAST INSERT MODE ***");
-  if (m_append_buffer.empty()) m_append_buffer += statement_head();
-  m_append_buffer += m_row;
-  if (m_append_buffer.size() > kStatementLimit) {
+  constexpr size_t kRowFrame = 4;  // ", (" and ")"
+  if (!m_append_buffer.empty() &&
+      m_append_buffer.size() + m_row.size() + kRowFrame > kStatementLimit) {
     write_append_buffer();
     tk_log_message(tk_log_detail, "Cleaning append_buffer...");
   }
+  if (m_append_buffer.empty()) {
+    tk_log_message(tk_log_detail, "Initialize new query...");
+    // Room for a whole statement at once, kept for the table's later ones.
+    m_append_buffer.reserve(kStatementLimit);
+    m_append_buffer += statement_head();
+    m_append_buffer += " VALUES(";
+    m_working.clear();
+    for (const cell& c : cells()) m_working.push_back(c.column);
+  } else {
+    m_append_buffer += ", (";
+  }
+  m_append_buffer += m_row;
+  m_append_buffer += ')';
 }

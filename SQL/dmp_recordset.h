@@ -15,9 +15,12 @@
 // naming the columns and characters, before any of it is written.
 //
 // Rows go one statement each, or, while the script's fast_insert flag is
-// set, into multi-row statements that end when they pass 1,000,000
-// characters, when a row is too big for them, or when the recordset is
-// deleted. Large values are written in pieces, never built in memory.
+// set, into multi-row statements of at most 1 MiB. Both ways choose a
+// row's columns and refuse a row alike, and a refused row is never part
+// of a statement. A row goes alone when it is larger than a statement
+// takes, holds a large value, or has other columns than the rows before
+// it. The open statement is written when the recordset is deleted. Large
+// values are written in pieces, never built in memory.
 //
 // The database and its output must outlive the recordset.
 #pragma once
@@ -41,8 +44,7 @@ class dmp_recordset : public udb_recordset {
   // table's column renames already. charsets holds the character set each
   // column's definition names (empty: none, as for every column when the
   // vector is empty). fast_insert is the script's switch to multi-row
-  // statements, shared by its tables: a row too big for them turns it off
-  // for the rest of the script.
+  // statements, shared by its tables.
   dmp_recordset(dmp_output& output, dmp_database* database, const std::wstring& name,
                 const udb_schema& columns, const dump_options& options, bool& fast_insert,
                 const std::vector<std::wstring>& charsets = {});
@@ -71,6 +73,13 @@ class dmp_recordset : public udb_recordset {
 
   void slow_append(udb_record& row);
   void fast_append(udb_record& row);
+  // m_cells: the row's columns and fields, as both paths take them; throws
+  // for a row the script refuses.
+  void choose_cells(const udb_record& row);
+  // Writes the row of m_cells as a statement of its own.
+  void write_alone();
+  // Whether m_cells has the columns of the open multi-row statement.
+  bool fits_open_statement() const;
   // m_cells: every column whose field the row has; a missing one throws
   // the structure error.
   void cells_by_column(const udb_record& row);

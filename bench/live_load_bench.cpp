@@ -6,20 +6,27 @@
 //  - LOAD DATA: LOAD DATA LOCAL INFILE of a tab-separated file of the same
 //    values into an empty twin of the table tarnbeck created;
 //  - client replay: the mariadb (or mysql) client replaying tarnbeck's
-//    script of the same dump into a fresh database.
-// Each prints rows/s (the median of its repetitions), then the ratios
-// live / LOAD DATA and client replay / LOAD DATA. The rows: 200,000, or
-// LIVE_BENCH_ROWS. The server's innodb_flush_log_at_trx_commit is printed
-// first. Without MARIADB_TEST_PORT (tests/support/mariadb-server) it
-// prints why and ends.
+//    script of the same dump into a fresh database;
+//  - script: tarnbeck writing that script from the dump, against a raw
+//    write of the script's bytes in 1 MiB blocks to the same folder.
+// Each prints its rate (the median of its repetitions), then the pairs, and
+// last the time ratios: live / LOAD DATA, client replay / LOAD DATA and
+// script / raw write. The server runs with the default durability,
+// innodb_flush_log_at_trx_commit=1, set for the benchmark and restored
+// after it. The rows: 200,000, or LIVE_BENCH_ROWS. Without
+// MARIADB_TEST_PORT (tests/support/mariadb-server) it prints why and ends.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <mysql.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -185,6 +192,8 @@ struct bench_setup {
   fs::path script;
   std::unique_ptr<mariadb_connection> admin;
   std::unique_ptr<test_support::mariadb_global> local_infile;  // set only when it was off
+  std::unique_ptr<test_support::mariadb_global> durability;    // set only when it was not 1
+  std::string script_bytes;                                    // the script, for the raw write
   std::unique_ptr<local_infile_connection> loader;
 };
 
@@ -274,10 +283,42 @@ void BM_client_replay(benchmark::State& state) {
   state.counters["rows"] = g_setup.rows;
 }
 
+void BM_script(benchmark::State& state) {
+  const fs::path script = g_setup.folder->path() / "written.sql";
+  for (auto _ : state) {
+    const std::string failure = tarnbeck_failure(bench_support::run_tarnbeck(
+        {"--dump", "--src=" + g_setup.dump.string(), "--dest=" + script.string()}));
+    if (!failure.empty()) {
+      state.SkipWithError(failure.c_str());
+      break;
+    }
+  }
+  state.counters["bytes"] = static_cast<double>(g_setup.script_bytes.size());
+}
+
+void BM_raw_write(benchmark::State& state) {
+  constexpr size_t kBlock = size_t{1} << 20;
+  const std::string path = (g_setup.folder->path() / "raw.sql").string();
+  const std::string& bytes = g_setup.script_bytes;
+  for (auto _ : state) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    for (size_t at = 0; fd >= 0 && at < bytes.size(); at += kBlock) {
+      const size_t length = std::min(kBlock, bytes.size() - at);
+      if (::write(fd, bytes.data() + at, length) != static_cast<ssize_t>(length))
+        state.SkipWithError("write");
+    }
+    if (fd < 0 || ::close(fd) != 0) state.SkipWithError("raw write");
+  }
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+
 void register_benchmarks() {
   using function = void (*)(benchmark::State&);
-  const std::pair<const char*, function> loads[] = {
-      {"BM_live", BM_live}, {"BM_load_data", BM_load_data}, {"BM_client_replay", BM_client_replay}};
+  const std::pair<const char*, function> loads[] = {{"BM_live", BM_live},
+                                                    {"BM_load_data", BM_load_data},
+                                                    {"BM_client_replay", BM_client_replay},
+                                                    {"BM_script", BM_script},
+                                                    {"BM_raw_write", BM_raw_write}};
   for (const auto& [name, load] : loads) {
     benchmark::RegisterBenchmark(name, load)
         ->Unit(benchmark::kMillisecond)
@@ -307,9 +348,15 @@ void prepare() {
   std::string failure = tarnbeck_failure(bench_support::run_tarnbeck(
       {"--dump", "--src=" + g_setup.dump.string(), "--dest=" + g_setup.script.string()}));
   if (!failure.empty()) throw std::runtime_error("the script: " + failure);
+  std::ifstream written(g_setup.script, std::ios::binary);
+  g_setup.script_bytes.assign(std::istreambuf_iterator<char>(written),
+                              std::istreambuf_iterator<char>());
 
   g_setup.admin = std::make_unique<mariadb_connection>(g_setup.server, g_setup.server.user,
                                                        g_setup.server.password);
+  if (g_setup.admin->value("SELECT @@GLOBAL.innodb_flush_log_at_trx_commit") != "1")
+    g_setup.durability = std::make_unique<test_support::mariadb_global>(
+        *g_setup.admin, "innodb_flush_log_at_trx_commit", "1");
   drop_databases();
   failure = tarnbeck_failure(bench_support::run_tarnbeck(live_options()));
   if (!failure.empty()) throw std::runtime_error("the live conversion: " + failure);
@@ -351,6 +398,15 @@ bool same_rows(const bench_support::throughput_reporter& reporter) {
   return same;
 }
 
+// "name / reference: X" of the time each takes for the same work.
+void print_time_ratio(const bench_support::throughput_reporter& reporter, const char* name,
+                      const char* reference) {
+  const std::optional<double> rate = reporter.rate_of(name);
+  const std::optional<double> reference_rate = reporter.rate_of(reference);
+  if (!rate || !reference_rate || *rate <= 0) return;
+  std::printf("time %s / %s: %.2f\n", name, reference, *reference_rate / *rate);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -371,6 +427,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_pair("BM_live", "BM_load_data", "rows/s");
     reporter.print_pair("BM_client_replay", "BM_load_data", "rows/s");
+    reporter.print_pair("BM_script", "BM_raw_write", "MB/s");
+    print_time_ratio(reporter, "BM_live", "BM_load_data");
+    print_time_ratio(reporter, "BM_client_replay", "BM_load_data");
+    print_time_ratio(reporter, "BM_script", "BM_raw_write");
     if (!same_rows(reporter)) {
       std::printf("the loads left different rows\n");
       code = 1;
@@ -383,6 +443,7 @@ int main(int argc, char** argv) {
   if (g_setup.admin) drop_databases();
   g_setup.loader.reset();
   g_setup.local_infile.reset();
+  g_setup.durability.reset();
   g_setup.admin.reset();
   g_setup.folder.reset();
   return code;

@@ -190,7 +190,7 @@ class throughput_reporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   sql_engine engine;
-  engine.fast_insert = false;
+  engine.fast_insert = true;  // multi-row statements, as a run writes a new table's rows
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   throughput_reporter reporter;

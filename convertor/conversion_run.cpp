@@ -1,6 +1,6 @@
 // The conversion run: every entry of the opened dump, edited by the user's
-// table edits, created in the destination and filled row by row, with date
-// columns retyped after each table.
+// table edits, created in the destination with date columns of the type
+// their values need, and filled row by row.
 //
 // Errors are handled at three levels. A row error is reported with the
 // table and record number and the next row follows; an entry error with
@@ -338,8 +338,11 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
     if (!state.validator->is_acceptable(new_name))
       new_name = state.validator->get_safe_name(new_name);
 
-    tk_log_message(tk_log_user, "Restore fast_insert=%d", 0);
-    engine.fast_insert = false;
+    // A script takes a new table's rows in multi-row statements, except
+    // where rows join existing ones: there each row keeps its own statement,
+    // so that a row the server refuses on replay costs only itself.
+    engine.fast_insert = !keeps_existing_rows();
+    tk_log_message(tk_log_user, "Restore fast_insert=%d", engine.fast_insert ? 1 : 0);
     const bool existed = destination.is_table_exist(new_name);
     if (existed) {
       if (mode == skip_tables) return;
@@ -347,6 +350,30 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
       if (keeps_existing_rows()) {
         tk_log_message(tk_log_user, "Setting fast_insert=false");
         engine.fast_insert = false;
+      }
+    }
+    // Statistics are kept by source column; a type must reach the column as
+    // the edits left it, and a deleted column gets none.
+    const auto edited_column = [&](const std::wstring& column) -> long {
+      std::wstring edited = column;
+      if (edits != nullptr) {
+        if (const auto* field = edits->get_field_mutator(column)) {
+          if (field->status == udb_mutator_deleted) return -1;
+          edited = field->new_name;
+        }
+      }
+      for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i] != nullptr && columns[i]->name == edited) return static_cast<long>(i);
+      return -1;
+    };
+    dates_map dates(name, source->get_schema(), true);
+    // A table the run creates gets the date types its values need from the
+    // start, so that it is not rebuilt after its rows; a table that exists
+    // already is taken as it is.
+    if (!tab_def && !keeps_existing_rows() && (!existed || mode == overwrite_tables)) {
+      if (const std::unique_ptr<dates_map> planned = read_date_statistics(name, *source)) {
+        planned->follow_columns(edited_column);
+        settle_date_types(columns, *planned, dates);
       }
     }
     const udb_indexes indexes = skip_idx ? udb_indexes() : source->get_indexes();
@@ -364,26 +391,14 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
     if (services != nullptr) services->notice_table_started(name);
     if (tab_def) return;
 
-    dates_map dates(name, source->get_schema(), true);
     copy_rows(name, *source, *target, dates);
     user_line(L"Table '" + name + L"' (" + std::to_wstring(records_done.load()) +
               L" records) is converted");
     if (services != nullptr) services->notice_table_done(name, records_done);
     if (!keeps_existing_rows()) {
-      // Statistics are kept by source column; the statement must name the
-      // column as the edits left it, and a deleted column gets none.
-      dates.follow_columns([&](const std::wstring& column) -> long {
-        std::wstring edited = column;
-        if (edits != nullptr) {
-          if (const auto* field = edits->get_field_mutator(column)) {
-            if (field->status == udb_mutator_deleted) return -1;
-            edited = field->new_name;
-          }
-        }
-        for (size_t i = 0; i < columns.size(); ++i)
-          if (columns[i] != nullptr && columns[i]->name == edited) return static_cast<long>(i);
-        return -1;
-      });
+      // The rows stored decide, as they always did: only where refused rows
+      // changed the verdict does a statement follow.
+      dates.follow_columns(edited_column);
       date_post_process(new_name, columns, indexes, dates);
     }
   } catch (const tk_exception& failure) {

@@ -40,7 +40,7 @@ dates_map::dates_map(const std::wstring& table_name, const std::vector<t_ftd*>& 
     }
     tk_log_message(tk_log_detail, "Add map entry for field #%d", static_cast<int>(i));
     m_entries.push_back(entry{static_cast<uint32_t>(i), column->name, date_kind_char19,
-                              column->vartype == VT_DATE ? 1 : 0, false});
+                              column->vartype == VT_DATE ? 1 : 0, false, false, std::wstring()});
   }
 }
 

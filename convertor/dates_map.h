@@ -56,6 +56,10 @@ class dates_map : public types_map {
     int32_t kind;       // date_kind; starts at CHAR(19)
     int32_t date_flag;  // 1 for a date column, else 0
     bool seen = false;  // a non-empty value has been classified
+    // The column was created as DATE instead of the type it was declared
+    // with (declared_type, a native type text; empty for the default one).
+    bool created_as_date = false;
+    std::wstring declared_type;
   };
 
   // One entry per column; only the date columns when only_dates is set (the

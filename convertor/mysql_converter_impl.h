@@ -61,6 +61,14 @@ class mysql_converter_impl {
   // building one statement is logged and the next one follows.
   void date_post_process(const std::wstring& table, const udb_schema& columns,
                          const udb_indexes& indexes, dates_map& map);
+  // Before the table is created, from the first pass over its rows
+  // (planned, whose entries point into columns): every date column whose
+  // values are all calendar dates becomes DATE in columns, what
+  // date_post_process would have made of it after the rows, and its entry
+  // in dates (the statistics of the rows stored) notes it, so that
+  // date_post_process makes a statement only where the rows stored call
+  // for another type than the column was created with.
+  void settle_date_types(udb_schema& columns, dates_map& planned, dates_map& dates);
   // Runs the statements stored since the last call, in order, on the
   // destination, and forgets them: each runs once. A refused statement is
   // logged and the next one follows. An open LOCK TABLES of a script is

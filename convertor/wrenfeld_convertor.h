@@ -176,6 +176,11 @@ class wrenfeld_convertor : public udb_converter,
   void convert_entry(run_state& state, const std::wstring& name);
   void copy_rows(const std::wstring& name, udb_recordset& source, udb_recordset& target,
                  dates_map& dates);
+  // A first pass over a table's rows that have date columns: what their
+  // values need (date_statistics.cpp). Null for a table without date
+  // columns, and for one whose rows cannot all be read: such a table's
+  // columns keep their types.
+  std::unique_ptr<dates_map> read_date_statistics(const std::wstring& name, udb_recordset& source);
   // After the last table: the dump's foreign keys between tables this run
   // created, under their final names (foreign_keys_run.cpp).
   void convert_foreign_keys(run_state& state);

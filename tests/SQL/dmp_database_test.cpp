@@ -85,14 +85,14 @@ TEST_F(ScriptTest, WorkedExampleEqualsTheGoldenFile) {
   const std::string actual = test_support::read_file(path);
   EXPECT_EQ(actual, expected);
 
-  // 27 lines; every one ends CR LF but line 25, which ends with a blank and LF.
+  // 30 lines; every one ends CR LF but line 26, which ends with a blank and LF.
   std::vector<std::string> ends;
   for (size_t start = 0, lf = actual.find('\n'); lf != std::string::npos;
        start = lf + 1, lf = actual.find('\n', start))
     ends.push_back(lf > start ? actual.substr(lf - 1, 2) : "\n");
-  ASSERT_EQ(ends.size(), 27u);
+  ASSERT_EQ(ends.size(), 30u);
   for (size_t i = 0; i < ends.size(); ++i)
-    EXPECT_EQ(ends[i], i == 24 ? " \n" : "\r\n") << "line " << i + 1;
+    EXPECT_EQ(ends[i], i == 25 ? " \n" : "\r\n") << "line " << i + 1;
 }
 
 TEST_F(ScriptTest, TheFileConstructorWritesTheSameScript) {
@@ -151,15 +151,15 @@ TEST_F(ScriptTest, OptionCases) {
        L"/out/dept.sql",
        {"\r\nDROP TABLE IF EXISTS DEPT CASCADE;\r\nCREATE TABLE DEPT (\r\n",
         "\r\n) TYPE=MyISAM;\r\n",
-        "\r\nLOCK TABLES DEPT WRITE;\r\nINSERT INTO DEPT(DEPTNO, DNAME) \nVALUES (10, "
-        "'ACCOUNTING');"},
+        "\r\nLOCK TABLES DEPT WRITE;\r\nSET autocommit=0;\r\nINSERT INTO DEPT(DEPTNO, DNAME) "
+        "\nVALUES (10, 'ACCOUNTING');"},
        {"ENGINE=", "`DEPT`"}},
       {"line_br 1",
        [](dump_options& o, sql_engine&) { o.line_br = 1; },
        L"/out/dept.sql",
        {"\nSET NAMES utf8;\n\n#\n# Table structure for table 'DEPT'\n#\n\n",
-        "LOCK TABLES `DEPT` WRITE;\nINSERT INTO `DEPT`(`DEPTNO`, `DNAME`) \nVALUES (10, "
-        "'ACCOUNTING');\nUNLOCK TABLES;\n"},
+        "LOCK TABLES `DEPT` WRITE;\nSET autocommit=0;\nINSERT INTO `DEPT`(`DEPTNO`, `DNAME`) "
+        "\nVALUES (10, 'ACCOUNTING');\nCOMMIT;\nUNLOCK TABLES;\nSET autocommit=1;\n"},
        {"\r"}},
       {"empty charset",
        [](dump_options& o, sql_engine& e) {
@@ -226,15 +226,17 @@ TEST_F(ScriptTest, OptionCases) {
   }
 }
 
+// Without locks the rows are still one transaction.
 TEST_F(ScriptTest, EveryOptionClearLeavesTheNamesLineAndTheRows) {
   dump_options options;
   options.b_new_ver = options.b_loc_wri = options.b_ins_com = options.b_ins_db = options.b_ins_tab =
       false;
-  EXPECT_EQ(
-      dept_script(options),
-      "\r\nSET NAMES utf8;\r\nINSERT INTO DEPT(DEPTNO, DNAME) \nVALUES (10, 'ACCOUNTING');\r\n");
+  EXPECT_EQ(dept_script(options),
+            "\r\nSET NAMES utf8;\r\nSET autocommit=0;\r\nINSERT INTO DEPT(DEPTNO, DNAME) \nVALUES "
+            "(10, 'ACCOUNTING');\r\nCOMMIT;\r\nSET autocommit=1;\r\n");
   options.b_new_ver = true;
-  EXPECT_EQ(dept_script(options), std::string("\r\nSET NAMES utf8;\r\n") + kDeptInsert + "\r\n");
+  EXPECT_EQ(dept_script(options), std::string("\r\nSET NAMES utf8;\r\nSET autocommit=0;\r\n") +
+                                      kDeptInsert + "\r\nCOMMIT;\r\nSET autocommit=1;\r\n");
 }
 
 TEST_F(ScriptTest, DateIsMonthDayYear) {
@@ -252,12 +254,17 @@ TEST_F(ScriptTest, TwoTablesCloseEachOthersLocks) {
   const size_t second = text().size();
   write_dept(*script, L"DEPT2");
   script->get_output().flush();
-  const std::string opening = "UNLOCK TABLES;\r\n\r\n#\r\n# Table structure for table 'DEPT2'";
+  // The first table's rows are committed before its lock ends.
+  const std::string opening =
+      "COMMIT;\r\nUNLOCK TABLES;\r\nSET autocommit=1;\r\n\r\n#\r\n# Table structure for table "
+      "'DEPT2'";
   EXPECT_EQ(text().substr(second, opening.size()), opening);
-  EXPECT_NE(text().substr(text().size() - 20), "UNLOCK TABLES;\r\n");
+  EXPECT_EQ(text().find("COMMIT;", second + opening.size()), std::string::npos);
   script->close();
   const std::string end =
-      "INSERT INTO `DEPT2`(`DEPTNO`, `DNAME`) \nVALUES (10, 'ACCOUNTING');\r\nUNLOCK TABLES;\r\n";
+      "LOCK TABLES `DEPT2` WRITE;\r\nSET autocommit=0;\r\nINSERT INTO `DEPT2`(`DEPTNO`, "
+      "`DNAME`) \nVALUES (10, 'ACCOUNTING');\r\nCOMMIT;\r\nUNLOCK TABLES;\r\nSET "
+      "autocommit=1;\r\n";
   EXPECT_EQ(text().substr(text().size() - end.size()), end);
   EXPECT_TRUE(m_sink->closed);
   EXPECT_FALSE(m_engine.tables_locked);
@@ -441,7 +448,8 @@ TEST_F(ScriptTest, DestructorClosesAnOpenScript) {
     std::unique_ptr<dmp_database> script = open(dump_options());
     write_dept(*script);
   }
-  const std::string end = std::string(kDeptInsert) + "\r\nUNLOCK TABLES;\r\n";
+  const std::string end =
+      std::string(kDeptInsert) + "\r\nCOMMIT;\r\nUNLOCK TABLES;\r\nSET autocommit=1;\r\n";
   EXPECT_EQ(text().substr(text().size() - end.size()), end);
   EXPECT_TRUE(m_sink->closed);
 }

@@ -168,19 +168,20 @@ TEST_F(ScriptKeysTest, ForeignKeySections) {
        true,
        {udb_index(L"EMP_DE", false, false, false, {L"DEPTNO", L"ENAME"})},
        {fk(L"FK_DEPT", L"EMP", L"DEPT")},
-       {"UNLOCK TABLES;", "", kSetOff, kLockBoth, kFkDept, kSetOn},
+       {"COMMIT;", "UNLOCK TABLES;", "SET autocommit=1;", "", kSetOff, kLockBoth, kFkDept, kSetOn},
        {}},
       {"child index (deptno) covers it",
        true,
        {udb_index(L"EMP_D", false, false, false, {L"deptno"})},
        {fk(L"FK_DEPT", L"EMP", L"DEPT")},
-       {"UNLOCK TABLES;", "", kSetOff, kLockBoth, kFkDept, kSetOn},
+       {"COMMIT;", "UNLOCK TABLES;", "SET autocommit=1;", "", kSetOff, kLockBoth, kFkDept, kSetOn},
        {}},
       {"child index (ENAME, DEPTNO) does not",
        true,
        {udb_index(L"EMP_ED", false, false, false, {L"ENAME", L"DEPTNO"})},
        {fk(L"FK_DEPT", L"EMP", L"DEPT")},
-       {"UNLOCK TABLES;", "", kSetOff, kLockEmp, kAddIndex, kLockBoth, kFkDept, kSetOn},
+       {"COMMIT;", "UNLOCK TABLES;", "SET autocommit=1;", "", kSetOff, kLockEmp, kAddIndex,
+        kLockBoth, kFkDept, kSetOn},
        {}},
       {"two keys on one column share the index the first adds",
        true,
@@ -202,15 +203,15 @@ TEST_F(ScriptKeysTest, ForeignKeySections) {
        true,
        {udb_index(L"EMP_D", false, false, false, {L"DEPTNO"})},
        {fk(L"FK_X", L"EMP", L"DEPT"), fk(L"FK_X", L"EMP", L"DEPT"), fk(L"fk_x", L"EMP", L"DEPT")},
-       {"UNLOCK TABLES;", "", kSetOff, kLockBoth, constraint_x + "FK_X" + rest_x, kLockBoth,
-        constraint_x + "FK_X00000" + rest_x, kLockBoth, constraint_x + "fk_x00001" + rest_x,
-        kSetOn},
+       {"COMMIT;", "UNLOCK TABLES;", "SET autocommit=1;", "", kSetOff, kLockBoth,
+        constraint_x + "FK_X" + rest_x, kLockBoth, constraint_x + "FK_X00000" + rest_x, kLockBoth,
+        constraint_x + "fk_x00001" + rest_x, kSetOn},
        {}},
       {"rule in canonical form",
        true,
        {udb_index(L"EMP_D", false, false, false, {L"DEPTNO"})},
        {fk(L"FK_DEPT", L"EMP", L"DEPT", L"on  delete   cascade")},
-       {"UNLOCK TABLES;", "", kSetOff, kLockBoth,
+       {"COMMIT;", "UNLOCK TABLES;", "SET autocommit=1;", "", kSetOff, kLockBoth,
         "ALTER TABLE `EMP` ADD CONSTRAINT `FK_DEPT` FOREIGN KEY(`DEPTNO`) REFERENCES "
         "`DEPT`(`DEPTNO`) ON DELETE CASCADE;",
         kSetOn},
@@ -221,8 +222,8 @@ TEST_F(ScriptKeysTest, ForeignKeySections) {
        {fk(L"FK_A", L"EMP", L"DEPT"),
         fk(L"FK_BAD", L"EMP", L"DEPT", L"ON DELETE CASCADE; DROP TABLE x"),
         fk(L"", L"EMP", L"DEPT", L"ON DELETE EXPLODE"), fk(L"FK_C", L"EMP", L"DEPT")},
-       {"UNLOCK TABLES;", "", kSetOff, kLockBoth, constraint_x + "FK_A" + rest_x, kLockBoth,
-        constraint_x + "FK_C" + rest_x, kSetOn},
+       {"COMMIT;", "UNLOCK TABLES;", "SET autocommit=1;", "", kSetOff, kLockBoth,
+        constraint_x + "FK_A" + rest_x, kLockBoth, constraint_x + "FK_C" + rest_x, kSetOn},
        {"Foreign key 'FK_BAD'", "EMP"}},
   };
   for (const fk_case& c : cases) {
@@ -369,7 +370,8 @@ TEST_F(ScriptKeysTest, ViewsCloseAnOpenLockFirst) {
   EXPECT_EQ(written([&] {
               script.create_views({{L"v", L"SELECT 1 AS a"}});
             }),
-            lines({"UNLOCK TABLES;", "CREATE OR REPLACE VIEW `v` AS SELECT 1 AS a;"}));
+            lines({"COMMIT;", "UNLOCK TABLES;", "SET autocommit=1;",
+                   "CREATE OR REPLACE VIEW `v` AS SELECT 1 AS a;"}));
   EXPECT_FALSE(m_engine.tables_locked);
 }
 

@@ -117,31 +117,37 @@ TEST_F(ScriptRows, FieldCases) {
       {"fewer fields, one matches no column", {L"A", L"B", L"C"}, {L"A", L"X"}, ""},
       {"a column without its field", {L"A", L"B"}, {L"A", L"X"}, ""},
   };
-  for (const field_case& c : cases) {
-    SCOPED_TRACE(c.what);
-    m_sink->bytes.clear();
-    open();
-    table t;
-    for (const std::wstring& name : c.columns) t.add(name, VT_I4);
-    udb_recordset& rows = create(L"T", t);
-    row r;
-    for (size_t i = 0; i < c.fields.size(); ++i) r.add(c.fields[i], ole_variant(int(i + 1)));
-    if (c.written.empty()) {
-      const auto e = test_support::thrown_by([&] { rows.append_record(r.record); });
-      ASSERT_TRUE(e) << "the row was written";
-      EXPECT_EQ(e->get_kind(), tk_continuable);
-      EXPECT_STREQ(e->what(),
-                   "The structure of data source does not conform to the destination table. "
-                   "For more information see Troubleshooting article of the product "
-                   "documentation.");
-      EXPECT_EQ(m_script->get_output().get_written(), m_mark);
-      EXPECT_EQ(rows_text(), "");
-    } else {
-      rows.append_record(r.record);
-      EXPECT_EQ(rows_text(), c.written);
+  // Both ways of writing rows choose the columns and refuse a row alike.
+  for (const bool fast : {false, true}) {
+    for (const field_case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (fast ? "multi-row: " : "single-row: ") << c.what);
+      m_sink->bytes.clear();
+      open();
+      m_engine.fast_insert = fast;
+      table t;
+      for (const std::wstring& name : c.columns) t.add(name, VT_I4);
+      udb_recordset& rows = create(L"T", t);
+      row r;
+      for (size_t i = 0; i < c.fields.size(); ++i) r.add(c.fields[i], ole_variant(int(i + 1)));
+      if (c.written.empty()) {
+        const auto e = test_support::thrown_by([&] { rows.append_record(r.record); });
+        ASSERT_TRUE(e) << "the row was written";
+        EXPECT_EQ(e->get_kind(), tk_continuable);
+        EXPECT_STREQ(e->what(),
+                     "The structure of data source does not conform to the destination table. "
+                     "For more information see Troubleshooting article of the product "
+                     "documentation.");
+        m_rows.reset();
+        EXPECT_EQ(rows_text(), "");
+      } else {
+        rows.append_record(r.record);
+        m_rows.reset();
+        std::string written = c.written;
+        if (fast) written.replace(written.find(" \nVALUES ("), 10, " VALUES(");
+        EXPECT_EQ(rows_text(), written);
+      }
+      m_script->close();
     }
-    m_rows.reset();
-    m_script->close();
   }
 }
 
@@ -156,7 +162,8 @@ TEST_F(ScriptRows, BigRowLogsTheSwitch) {
   r.add(L"B", ole_variant(std::vector<uint8_t>(1000001, 0xAB)));
   rows.append_record(r.record);
   EXPECT_TRUE(log.has_line("Row is too big (1000001 bytes), swtich to slow_append"));
-  EXPECT_FALSE(m_engine.fast_insert);
+  // Only this row goes alone: the rows after it go on in multi-row statements.
+  EXPECT_TRUE(m_engine.fast_insert);
   EXPECT_EQ(rows_text().substr(0, 30), "INSERT INTO `T`(`B`) \nVALUES (");
 }
 
@@ -391,33 +398,43 @@ TEST_F(ScriptRows, MultiRowStatementsMatchFieldsByName) {
   EXPECT_EQ(rows_text(), "INSERT INTO `T`(`A`, `B`) VALUES(1, 'x'), (2, 'y\\''), (3, 'z');\r\n");
 }
 
-TEST_F(ScriptRows, MultiRowFirstRowChoosesTheColumns) {
+// A row with other columns than the open statement's starts a statement of
+// its own; a refused row leaves the open statement as it was.
+TEST_F(ScriptRows, MultiRowStatementsFollowTheRowsColumns) {
   open();
   m_engine.fast_insert = true;
   table t;
   t.add(L"A", VT_I4);
   t.add(L"B", VT_I4);
   udb_recordset& rows = create(L"T", t);
-  row first, missing;
-  first.add(L"B", ole_variant(1));
-  missing.add(L"A", ole_variant(2));
-  rows.append_record(first.record);
-  const auto e = test_support::thrown_by([&] { rows.append_record(missing.record); });
-  ASSERT_TRUE(e) << "a row without the statement's column was written";
+  row only_b, only_a, lacking_b, both, both_again;
+  only_b.add(L"B", ole_variant(1));
+  only_a.add(L"A", ole_variant(2));
+  lacking_b.add(L"A", ole_variant(3)).add(L"X", ole_variant(9));
+  both.add(L"A", ole_variant(4)).add(L"B", ole_variant(5));
+  both_again.add(L"B", ole_variant(7)).add(L"A", ole_variant(6));
+  rows.append_record(only_b.record);
+  rows.append_record(only_a.record);
+  rows.append_record(both.record);
+  const auto e = test_support::thrown_by([&] { rows.append_record(lacking_b.record); });
+  ASSERT_TRUE(e) << "a row without a column's field was written";
   EXPECT_EQ(e->get_kind(), tk_continuable);
-  EXPECT_EQ(std::string(e->what()).rfind("Generic error occurred while migrating the data.\n", 0),
-            0u);
+  EXPECT_EQ(std::string(e->what()).rfind("The structure of data source does not conform", 0), 0u);
+  rows.append_record(both_again.record);
   m_rows.reset();
-  EXPECT_EQ(rows_text(), "INSERT INTO `T`(`B`) VALUES(1);\r\n");
+  EXPECT_EQ(rows_text(),
+            "INSERT INTO `T`(`B`) VALUES(1);\r\n"
+            "INSERT INTO `T`(`A`) VALUES(2);\r\n"
+            "INSERT INTO `T`(`A`, `B`) VALUES(4, 5), (6, 7);\r\n");
 }
 
-TEST_F(ScriptRows, MultiRowStatementsEndPastAMillionCharacters) {
+TEST_F(ScriptRows, MultiRowStatementsStayWithinOneMebibyte) {
   open();
   m_engine.fast_insert = true;
   table t;
   t.add(L"C", VT_BSTR, 0);
   udb_recordset& rows = create(L"T", t);
-  const std::wstring value(99990, L'x');  // rows of 99,994 characters with ", (" ... ")"
+  const std::wstring value(99990, L'x');  // rows of 99,996 characters with ", (" ... ")"
   for (int i = 0; i < 25; ++i) {
     row r;
     r.add(L"C", ole_variant(value));
@@ -425,8 +442,8 @@ TEST_F(ScriptRows, MultiRowStatementsEndPastAMillionCharacters) {
   }
   m_rows.reset();
   const std::string text = rows_text();
-  // Two statements of 11 rows (past 1,000,000 characters after the 11th),
-  // then one of the 3 left.
+  // Two statements of 10 rows (an 11th would pass 1,048,576 bytes), then
+  // one of the 5 left.
   std::vector<size_t> rows_per_statement;
   size_t start = 0;
   for (size_t end = text.find(";\r\n"); end != std::string::npos;
@@ -438,9 +455,9 @@ TEST_F(ScriptRows, MultiRowStatementsEndPastAMillionCharacters) {
          at = statement.find('\'', at + 1))
       ++count;
     rows_per_statement.push_back(count / 2);
-    EXPECT_LE(statement.size(), 1000000u + 99994u);
+    EXPECT_LE(statement.size(), size_t{1} << 20);
   }
-  EXPECT_EQ(rows_per_statement, (std::vector<size_t>{11, 11, 3}));
+  EXPECT_EQ(rows_per_statement, (std::vector<size_t>{10, 10, 5}));
 }
 
 TEST_F(ScriptRows, MultiRowLargeTextIsEscapedInAStatementOfItsOwn) {
@@ -456,10 +473,9 @@ TEST_F(ScriptRows, MultiRowLargeTextIsEscapedInAStatementOfItsOwn) {
   large.add(L"C", ole_variant(text)).add(L"A", ole_variant(2));
   after.add(L"A", ole_variant(3)).add(L"C", ole_variant(L"c"));
   rows.append_record(small.record);
-  // Not above 1,000,000 bytes as a row? It is: the multi-row path is left.
+  // Above 1,000,000 bytes as a row: it goes alone, the rows after it do not.
   rows.append_record(large.record);
-  EXPECT_FALSE(m_engine.fast_insert);
-  m_engine.fast_insert = true;
+  EXPECT_TRUE(m_engine.fast_insert);
   rows.append_record(after.record);
   m_rows.reset();
   EXPECT_EQ(rows_text(),

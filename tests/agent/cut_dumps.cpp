@@ -1,7 +1,9 @@
 // Cut and changed copies of the three-table dump.
 #include "tests/agent/cut_dumps.h"
 
+#include <algorithm>
 #include <regex>
+#include <string_view>
 
 #include "tests/agent/agent_dumps.h"
 #include "tests/support/dumpgen_rows.h"
@@ -79,9 +81,18 @@ std::map<std::string, uint64_t> script_rows(const std::string& script) {
   const std::regex create(R"(CREATE TABLE `([^`]*)`)");
   for (std::sregex_iterator it(script.begin(), script.end(), create), end; it != end; ++it)
     rows[(*it)[1]];
+  // A statement holds its first row and one more after every "), ".
   const std::regex insert(R"(\nINSERT INTO `([^`]*)`)");
-  for (std::sregex_iterator it(script.begin(), script.end(), insert), end; it != end; ++it)
-    ++rows[(*it)[1]];
+  for (std::sregex_iterator it(script.begin(), script.end(), insert), end; it != end; ++it) {
+    const size_t from = static_cast<size_t>(it->position());
+    const size_t to = std::min(script.find(";\n", from), script.find(";\r\n", from));
+    const std::string_view statement = std::string_view(script).substr(from, to - from);
+    uint64_t count = 1;
+    for (size_t at = statement.find("), ("); at != std::string_view::npos;
+         at = statement.find("), (", at + 1))
+      ++count;
+    rows[(*it)[1]] += count;
+  }
   return rows;
 }
 

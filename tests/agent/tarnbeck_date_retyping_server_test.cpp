@@ -1,7 +1,7 @@
-// Date columns that the built tarnbeck retypes after their rows, live and as
-// a script replayed by the command-line client: NOT NULL, defaults and
-// nullability survive the retyping on both routes, and each table's
-// retyping statements reach the server and the script once.
+// Date columns that the built tarnbeck retypes, live and as a script
+// replayed by the command-line client: NOT NULL, defaults and nullability
+// survive the retyping on both routes, and the columns are created with
+// their types: no table is rebuilt after its rows.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -192,14 +192,9 @@ TEST_F(DateRetypingRoutes, RetypedDatesKeepTheirDefinitionsOnBothRoutes) {
   EXPECT_EQ(column(m_live, "STAFF", "MADE")[0], "datetime");
   EXPECT_EQ(column(m_live, "STAFF", "MADE"), column(m_replayed, "STAFF", "MADE"));
 
-  const std::map<std::string, int> once{
-      {"ALTER TABLE `STAFF` MODIFY `HIRED` DATE NOT NULL", 1},
-      {"ALTER TABLE `STAFF` MODIFY `LEFT_ON` DATE", 1},
-      {"ALTER TABLE `STAFF` MODIFY `BORN` DATE DEFAULT '1970-01-01'", 1}};
-  EXPECT_EQ(m_live_retypings, once);
-  std::map<std::string, int> script_once;
-  for (const auto& [statement, count] : once) script_once[statement + ";"] = count;
-  EXPECT_EQ(script_retypings(m_script), script_once) << m_script;
+  EXPECT_EQ(m_live_retypings, (std::map<std::string, int>{}));
+  EXPECT_EQ(script_retypings(m_script), (std::map<std::string, int>{})) << m_script;
+  EXPECT_NE(m_script.find("  `HIRED` DATE NOT NULL"), std::string::npos) << m_script;
 }
 
 // A real dump: HR's EMPLOYEES.HIRE_DATE is declared NOT NULL by a named
@@ -220,21 +215,19 @@ TEST_F(DateRetypingRoutes, HireDateOfTheRealHrDumpStaysNotNull) {
     EXPECT_EQ(hire_date[1], "NO");
   }
   EXPECT_EQ(column(m_live, "EMPLOYEES", "HIRE_DATE"), column(m_replayed, "EMPLOYEES", "HIRE_DATE"));
-  EXPECT_FALSE(m_live_retypings.empty());
-  for (const auto& [statement, count] : m_live_retypings) EXPECT_EQ(count, 1) << statement;
+  EXPECT_EQ(m_live_retypings, (std::map<std::string, int>{}));
 }
 
-// The scripts of every real dump: each table's statements appear once, not
-// again after every later table (EMP of freetic__car.dmp, a dump of 24
-// tables, was retyped 14 times).
-TEST(DateRetypingScript, EachRetypingOfARealDumpsScriptAppearsOnce) {
+// The scripts of every real dump: no table is rebuilt after its rows, and
+// the date columns of calendar dates are created as DATE (EMP of
+// freetic__car.dmp, a dump of 24 tables, among them).
+TEST(DateRetypingScript, NoRealDumpsScriptRebuildsATable) {
   if (!std::filesystem::is_directory(kDumps))
     GTEST_SKIP() << "real dumps are not available at " << kDumps;
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the scripts of every real dump are counted in the unsanitized build";
 #endif
-  size_t statements = 0;
-  size_t distinct = 0;
+  size_t date_columns = 0;
   for (const std::string& name : catalogued_dumps(kDumps)) {
     SCOPED_TRACE(name);
     test_support::temp_dir folder;
@@ -245,19 +238,17 @@ TEST(DateRetypingScript, EachRetypingOfARealDumpsScriptAppearsOnce) {
         run_tarnbeck(folder.path(), {"--dump", "--src=real.dmp", "--dest=real.sql"}, config.path());
     ASSERT_NE(written.exit_code, 255) << written.out << written.err;
     const std::string text = test_support::read_file(folder.file("real.sql"));
-    for (const auto& [statement, count] : script_retypings(text)) {
-      EXPECT_EQ(count, 1) << statement;
-      statements += static_cast<size_t>(count);
-      ++distinct;
-    }
+    EXPECT_EQ(script_retypings(text), (std::map<std::string, int>{}));
+    EXPECT_EQ(occurrences(text, " MODIFY "), 0u);
+    date_columns += occurrences(text, "` DATE") - occurrences(text, "` DATETIME");
     if (name == "freetic__car.dmp") {
-      EXPECT_EQ(occurrences(text, "ALTER TABLE `EMP` MODIFY "), 1u);
+      const size_t emp = text.find("CREATE TABLE `EMP`");
+      ASSERT_NE(emp, std::string::npos);
+      EXPECT_NE(text.find("`HIREDATE` DATE", emp), std::string::npos);
     }
   }
-  EXPECT_GT(distinct, 0u) << "no script retypes a column";
-  EXPECT_EQ(statements, distinct);
-  std::cout << "[ retyping ] " << statements << " ALTER TABLE ... MODIFY statements, " << distinct
-            << " distinct\n";
+  EXPECT_GT(date_columns, 0u) << "no script creates a DATE column";
+  std::cout << "[ retyping ] " << date_columns << " columns created as DATE\n";
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST_F(RunSafety, AFatalReadErrorEndsTheRunCleanly) {
   EXPECT_NE(script.find("'N3'"), std::string::npos);
   EXPECT_EQ(script.find("GAMMA"), std::string::npos);
   // The closing text: the lock around the last rows is released.
-  const std::string closing = "UNLOCK TABLES;\r\n";
+  const std::string closing = "COMMIT;\r\nUNLOCK TABLES;\r\nSET autocommit=1;\r\n";
   ASSERT_GE(script.size(), closing.size());
   EXPECT_EQ(script.substr(script.size() - closing.size()), closing);
 }

@@ -98,7 +98,7 @@ TEST_F(ConversionReplay, AbortAndStopLeaveAScriptThatReplaysWithTheRowsWritten) 
     EXPECT_EQ(job.get_outcome(), run_outcome::aborted);
     // The closing text releases the lock around EMP's rows.
     const std::string written = test_support::read_file(script());
-    const std::string closing = "UNLOCK TABLES;\r\n";
+    const std::string closing = "COMMIT;\r\nUNLOCK TABLES;\r\nSET autocommit=1;\r\n";
     ASSERT_GE(written.size(), closing.size());
     EXPECT_EQ(written.substr(written.size() - closing.size()), closing);
     EXPECT_EQ(count("EMP"), by_stop ? "5" : "6");
@@ -124,11 +124,11 @@ TEST_F(ConversionReplay, ADumpFileBecomesAScriptThatRecreatesItsTables) {
   size_t at = 0;
   const std::vector<std::string> lines{"Conversion started on ",
                                        "Converting file '" + dump + "' (3 tables)",
-                                       "Restore fast_insert=0",
+                                       "Restore fast_insert=1",
                                        "Converting table DEPT",
                                        "Table 'DEPT' (4 records) is converted",
+                                       "Column HIREDATE is created as DATE",
                                        "Table 'EMP' (14 records) is converted",
-                                       "Store SQL query: ALTER TABLE `EMP` MODIFY `HIREDATE` DATE",
                                        "Table 'BONUS' (0 records) is converted",
                                        "Conversion ended on "};
   for (const std::string& line : lines) {
@@ -137,10 +137,8 @@ TEST_F(ConversionReplay, ADumpFileBecomesAScriptThatRecreatesItsTables) {
     at = found + line.size();
   }
   const std::string written = test_support::read_file(script());
-  const size_t bonus = written.find("CREATE TABLE `BONUS`");
-  ASSERT_NE(bonus, std::string::npos);
-  EXPECT_LT(written.find("ALTER TABLE `EMP` MODIFY `HIREDATE` DATE;"), bonus);
-  EXPECT_EQ(written.find("ALTER TABLE `EMP` MODIFY `HIREDATE` DATE;", bonus), std::string::npos);
+  // No table is rebuilt after its rows.
+  EXPECT_EQ(written.find(" MODIFY "), std::string::npos);
   EXPECT_EQ(count("DEPT"), "4");
   EXPECT_EQ(count("EMP"), "14");
   EXPECT_EQ(count("BONUS"), "0");
@@ -156,8 +154,7 @@ TEST_F(ConversionReplay, RetypingAfterEditsLeavesTheOtherColumnsAlone) {
   edit_abc(job);
   job.selected_tables = {L"T"};
   run_and_replay({abc()});
-  EXPECT_NE(test_support::read_file(script()).find("ALTER TABLE `T` MODIFY `BORN` DATE;"),
-            std::string::npos);
+  EXPECT_EQ(test_support::read_file(script()).find(" MODIFY "), std::string::npos);
   EXPECT_EQ(column_type("T", "B"), "varchar");
   EXPECT_EQ(column_type("T", "BORN"), "date");
   EXPECT_EQ(column_type("T", "A"), "none");

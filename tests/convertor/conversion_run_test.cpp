@@ -29,7 +29,7 @@
 namespace convertor_test {
 namespace {
 
-const std::wstring emp_alter = L"ALTER TABLE `EMP` MODIFY `HIREDATE` DATE";
+const std::wstring times_alter = L"ALTER TABLE `TIMES` MODIFY `D` TIME";
 
 class ConversionRun : public settings_home {
  protected:
@@ -64,6 +64,13 @@ class ConversionRun : public settings_home {
     std::sort(out.begin(), out.end());
     return out;
   }
+  // The type text a column of a stored table was created with; empty for
+  // the type of its own.
+  static std::wstring created_type(const stored_table& table, const std::wstring& column) {
+    for (size_t i = 0; i < table.columns.size() && i < table.column_types.size(); ++i)
+      if (table.columns[i] == column) return table.column_types[i];
+    return L"no such column";
+  }
   // Whether the lines come in this order in the log (other lines between).
   bool log_in_order(const std::vector<std::string>& lines) const {
     const std::string text = log.text();
@@ -86,28 +93,31 @@ class ConversionRun : public settings_home {
   wrenfeld_convertor job;
 };
 
-TEST_F(ConversionRun, AScriptRunConvertsEveryTableAndRetypesAfterEachTable) {
+TEST_F(ConversionRun, AScriptRunConvertsEveryTableWithItsDateTypes) {
   use_dump({dept(), emp(), bonus()});
   use_script();
   job.selected_tables = {L"DEPT", L"EMP", L"BONUS"};
   job();
 
   log_in_order({"Conversion started on 05/06/2026 at 07:08:09",
-                "Converting file '/nonexistent/SCOTT.dmp' (3 tables)", "Restore fast_insert=0",
+                "Converting file '/nonexistent/SCOTT.dmp' (3 tables)", "Restore fast_insert=1",
                 "Converting table DEPT", "Table 'DEPT' (4 records) is converted",
-                "Converting table EMP", "Table 'EMP' (14 records) is converted",
-                "Store SQL query: " + tk_ucs2_to_utf8(emp_alter), "Converting table BONUS",
+                "Column HIREDATE is created as DATE", "Converting table EMP",
+                "Table 'EMP' (14 records) is converted", "Converting table BONUS",
                 "Table 'BONUS' (0 records) is converted",
                 "Conversion ended on 05/06/2026 at 07:08:09"});
   const destination_state& script = links.script;
-  EXPECT_EQ(script.statements, (std::vector<std::wstring>{emp_alter}));
+  // No table is rebuilt after its rows.
+  EXPECT_TRUE(script.statements.empty());
+  EXPECT_EQ(created_type(script.tables.at(L"EMP"), L"HIREDATE"), L"DATE");
   EXPECT_EQ(script.events, (std::vector<std::wstring>{L"open script", L"create DEPT", L"create EMP",
                                                       L"create BONUS", L"close", L"release"}));
   EXPECT_EQ(script.tables.at(L"DEPT").rows.size(), 4u);
   EXPECT_EQ(script.tables.at(L"EMP").rows.size(), 14u);
   EXPECT_EQ(script.tables.at(L"BONUS").rows.size(), 0u);
   EXPECT_EQ(job.engine.server_version, 0x40100u);
-  EXPECT_FALSE(job.engine.fast_insert);
+  // A new table's rows go in multi-row statements.
+  EXPECT_TRUE(job.engine.fast_insert);
   EXPECT_EQ(job.tables_total, 0u);
   EXPECT_EQ(job.table_index, 0u);
   EXPECT_EQ(job.get_table_name(), L"BONUS");
@@ -141,8 +151,9 @@ TEST_F(ConversionRun, OverwriteModesTreatExistingTablesAsTheyPromise) {
   };
   const std::vector<std::wstring> dump_rows{L"7369 E0", L"7370 E1"};
   const mode_case cases[] = {
-      {0, {L"drop SCOTT", L"create SCOTT"}, dump_rows, false, true, 2},
-      {1, {L"open SCOTT 000000A8"}, dump_rows, true, true, 2},
+      // A table the run creates has its dates read first, then its rows.
+      {0, {L"drop SCOTT", L"create SCOTT"}, dump_rows, false, true, 4},
+      {1, {L"open SCOTT 000000A8"}, dump_rows, true, true, 4},
       {2, {L"open SCOTT 000000A8"}, {L"7369 OLD", L"9999 GHOST"}, true, false, 0},
       {3, {L"open SCOTT 000000A8"}, {L"7369 OLD", L"7370 E1", L"9999 GHOST"}, true, false, 2},
       {4, {L"open SCOTT 000001A0"}, {L"7369 E0", L"7370 E1", L"9999 GHOST"}, true, false, 2},
@@ -175,9 +186,8 @@ TEST_F(ConversionRun, OverwriteModesTreatExistingTablesAsTheyPromise) {
     const destination_state& after = fresh.engine.databases.at(L"SCOTT");
     EXPECT_EQ(keys(after.tables.at(L"EMP")), c.emp);
     EXPECT_EQ(after.tables.count(L"OTHER") != 0, c.other_kept);
-    const bool retyped = std::find(after.statements.begin(), after.statements.end(), emp_alter) !=
-                         after.statements.end();
-    EXPECT_EQ(retyped, c.emp_retyped);
+    EXPECT_TRUE(after.statements.empty());
+    EXPECT_EQ(created_type(after.tables.at(L"EMP"), L"HIREDATE") == L"DATE", c.emp_retyped);
     EXPECT_EQ(source.rows_read, c.emp_rows_read + 4);
     EXPECT_EQ(index_at_dept, 1u);
     EXPECT_TRUE(handler.reports.empty());
@@ -227,8 +237,9 @@ TEST_F(ConversionRun, RowAndTableErrorsAreReportedAndTheRunGoesOn) {
   EXPECT_FALSE(log.has_line("Table 'BONUS' (2 records) is converted"));
   EXPECT_EQ(db.tables.count(L"NOCOLS"), 0u);
   EXPECT_EQ(db.tables.at(L"AFTER").rows.size(), 1u);
-  // The retyping statement ran once: never again after the later tables.
-  EXPECT_EQ(db.statements, (std::vector<std::wstring>{emp_alter}));
+  // EMP's refused row changes nothing of its dates: created as DATE.
+  EXPECT_TRUE(db.statements.empty());
+  EXPECT_EQ(created_type(db.tables.at(L"EMP"), L"HIREDATE"), L"DATE");
   EXPECT_EQ(job.get_outcome(), run_outcome::completed_with_errors);
 }
 
@@ -339,7 +350,7 @@ TEST_F(ConversionRun, AScriptWhoseOwnLastWriteFailsFailsTheRunWithOneReport) {
   EXPECT_TRUE(handler.reports[0].no_stop);
   // Releasing the script after the failed close adds no second message.
   EXPECT_EQ(log.text().find("Cannot write script file"), std::string::npos);
-  const std::string closing = "UNLOCK TABLES;\r\n";
+  const std::string closing = "COMMIT;\r\nUNLOCK TABLES;\r\nSET autocommit=1;\r\n";
   ASSERT_GE(full.bytes.size(), closing.size());
   EXPECT_EQ(full.bytes.substr(full.bytes.size() - closing.size()), closing);
   EXPECT_EQ(job.get_outcome(), run_outcome::failed);
@@ -489,8 +500,12 @@ TEST_F(ConversionRun, DateColumnsAreRetypedByTheValuesTheyHold) {
     // to 63 characters either way).
     const std::wstring created = db.tables.begin()->first;
     EXPECT_LE(created.size(), 63u);
+    // Calendar dates only: the column is created as DATE, and its other
+    // attributes come with it as for any column.
+    const bool created_as_date = c.type != nullptr && std::wstring(c.type).rfind(L"DATE", 0) == 0;
+    EXPECT_EQ(created_type(db.tables.begin()->second, L"D"), created_as_date ? L"DATE" : L"");
     const std::vector<std::wstring> expected =
-        c.type == nullptr
+        c.type == nullptr || created_as_date
             ? std::vector<std::wstring>{}
             : std::vector<std::wstring>{L"ALTER TABLE `" + created + L"` MODIFY `D` " + c.type};
     EXPECT_EQ(db.statements, expected) << tk_ucs2_to_utf8(created);
@@ -498,11 +513,14 @@ TEST_F(ConversionRun, DateColumnsAreRetypedByTheValuesTheyHold) {
   }
 }
 
-// Each table's statements run right after its own rows, and never again
+// Each table's date columns get their types when it is created; a column
+// of times of day is retyped right after its own rows, and never again
 // after the tables that follow.
-TEST_F(ConversionRun, EachTableIsRetypedOnceRightAfterItsRows) {
-  use_dump({emp(), abc(), dept()});
-  job.selected_tables = {L"EMP", L"T", L"DEPT"};
+TEST_F(ConversionRun, EachTableIsCreatedWithItsDateTypes) {
+  source_table times{L"TIMES", {column(L"K", VT_I4), column(L"D", VT_DATE)}};
+  times.rows.push_back({ole_variant(1), day("10:00:00")});
+  use_dump({emp(), times, abc(), dept()});
+  job.selected_tables = {L"EMP", L"TIMES", L"T", L"DEPT"};
   const destination_state* db = nullptr;
   std::map<std::wstring, size_t> ran_at_first_row;
   job.after_row = [&](uint64_t done) {
@@ -512,13 +530,34 @@ TEST_F(ConversionRun, EachTableIsRetypedOnceRightAfterItsRows) {
   };
   job();
   ASSERT_NE(db, nullptr);
-  const std::vector<std::wstring> expected{emp_alter, L"ALTER TABLE `T` MODIFY `A` DATE",
-                                           L"ALTER TABLE `T` MODIFY `C` DATE"};
-  EXPECT_EQ(db->statements, expected);
-  const std::map<std::wstring, size_t> ran{{L"EMP", 0}, {L"T", 1}, {L"DEPT", 3}};
+  EXPECT_EQ(created_type(db->tables.at(L"EMP"), L"HIREDATE"), L"DATE");
+  EXPECT_EQ(created_type(db->tables.at(L"T"), L"A"), L"DATE");
+  EXPECT_EQ(created_type(db->tables.at(L"T"), L"B"), L"");
+  EXPECT_EQ(created_type(db->tables.at(L"T"), L"C"), L"DATE");
+  EXPECT_EQ(created_type(db->tables.at(L"TIMES"), L"D"), L"");
+  EXPECT_EQ(db->statements, (std::vector<std::wstring>{times_alter}));
+  const std::map<std::wstring, size_t> ran{{L"EMP", 0}, {L"TIMES", 0}, {L"T", 1}, {L"DEPT", 1}};
   EXPECT_EQ(ran_at_first_row, ran);
   EXPECT_TRUE(job.queries.empty());
   EXPECT_EQ(job.get_outcome(), run_outcome::completed);
+}
+
+// The first pass cannot read the rows to their end: the table keeps its
+// declared types, as it did when the failed read ended the entry before
+// any retyping.
+TEST_F(ConversionRun, ADateTableWhoseRowsCannotAllBeReadKeepsItsTypes) {
+  source_table d{L"D", {column(L"K", VT_I4), column(L"D", VT_DATE)}};
+  for (int i = 0; i < 4; ++i) d.rows.push_back({ole_variant(i), day("2001-02-03")});
+  d.damaged_at = 2;
+  use_dump({d});
+  job.selected_tables = {L"D"};
+  job();
+  const destination_state& db = links.engine.databases.at(L"SCOTT");
+  EXPECT_EQ(created_type(db.tables.at(L"D"), L"D"), L"");
+  EXPECT_EQ(db.tables.at(L"D").rows.size(), 2u);
+  EXPECT_TRUE(db.statements.empty());
+  ASSERT_EQ(handler.reports.size(), 1u);
+  EXPECT_EQ(handler.reports[0].message, "Unexpected end of row data");
 }
 
 // T (A date only, B text, C date only): A deleted, C renamed BORN.
@@ -529,7 +568,9 @@ TEST_F(ConversionRun, RetypingFindsTheColumnByItsEditedName) {
   job();
   const destination_state& db = links.engine.databases.at(L"SCOTT");
   EXPECT_EQ(db.tables.at(L"T").columns, (std::vector<std::wstring>{L"B", L"BORN"}));
-  EXPECT_EQ(db.statements, (std::vector<std::wstring>{L"ALTER TABLE `T` MODIFY `BORN` DATE"}));
+  EXPECT_EQ(created_type(db.tables.at(L"T"), L"BORN"), L"DATE");
+  EXPECT_EQ(created_type(db.tables.at(L"T"), L"B"), L"");
+  EXPECT_TRUE(db.statements.empty());
   EXPECT_TRUE(job.queries.empty());
 }
 
@@ -558,17 +599,19 @@ TEST_F(ConversionRun, MergeSynchroniseAndDefinitionsOnlyStoreNoStatement) {
 }
 
 TEST_F(ConversionRun, SkippedIndexesAndRefusedStatementsLeaveTheRunGoing) {
-  links.engine.databases[L"SCOTT"].refused = {emp_alter};
-  use_dump({emp(), dept()});
+  links.engine.databases[L"SCOTT"].refused = {times_alter};
+  source_table times{L"TIMES", {column(L"K", VT_I4), column(L"D", VT_DATE)}};
+  times.rows.push_back({ole_variant(1), day("10:00:00")});
+  use_dump({emp(), times, dept()});
   job.mode = 1;
   job.skip_idx = true;
-  job.selected_tables = {L"EMP", L"DEPT"};
+  job.selected_tables = {L"EMP", L"TIMES", L"DEPT"};
   job();
   const destination_state& db = links.engine.databases.at(L"SCOTT");
   EXPECT_EQ(db.tables.at(L"EMP").index_count, 0u);
   EXPECT_EQ(db.tables.at(L"DEPT").rows.size(), 4u);
   // A refused statement is not tried again after DEPT.
-  EXPECT_EQ(db.statements, (std::vector<std::wstring>{emp_alter}));
+  EXPECT_EQ(db.statements, (std::vector<std::wstring>{times_alter}));
   EXPECT_TRUE(log.has_line("Got exception: Incorrect date value"));
   EXPECT_TRUE(handler.reports.empty());
   EXPECT_EQ(job.get_outcome(), run_outcome::completed);
@@ -802,7 +845,7 @@ TEST(DumpOpener, ASecondReadReplacesTheFirstAndTheJobSavesTheCacheOfAnUnconverte
 }
 
 // The road into a real script file, through the job's own links.
-TEST_F(ConversionRun, AScriptFileGetsEveryTableTheRetypingAndItsClosingText) {
+TEST_F(ConversionRun, AScriptFileGetsEveryTableItsDateTypesAndItsClosingText) {
   use_dump({dept(), emp(), bonus()});
   use_script();
   job.links = nullptr;
@@ -812,17 +855,14 @@ TEST_F(ConversionRun, AScriptFileGetsEveryTableTheRetypingAndItsClosingText) {
   ASSERT_EQ(job.get_outcome(), run_outcome::completed)
       << (handler.reports.empty() ? "" : handler.reports[0].message);
   const std::string script = test_support::read_file(scratch("out.sql"));
-  const std::string alter = "ALTER TABLE `EMP` MODIFY `HIREDATE` DATE;\n";
-  const size_t first = script.find(alter);
-  ASSERT_NE(first, std::string::npos) << script;
-  const size_t bonus_table = script.find("CREATE TABLE `BONUS`");
-  ASSERT_NE(bonus_table, std::string::npos);
-  EXPECT_LT(first, bonus_table);
-  // EMP is altered once, right after its rows, and never again after
-  // BONUS, whose lock the script's end releases.
-  EXPECT_EQ(script.find(alter, first + alter.size()), std::string::npos);
+  // EMP is created with its final date type and never rebuilt.
+  const size_t emp_table = script.find("CREATE TABLE `EMP`");
+  ASSERT_NE(emp_table, std::string::npos) << script;
+  EXPECT_NE(script.find("  `HIREDATE` DATE", emp_table), std::string::npos) << script;
+  EXPECT_EQ(script.find("ALTER TABLE"), std::string::npos);
   EXPECT_NE(script.find("# Created by Tessolan to MySQL 8.5 "), std::string::npos);
-  const std::string closing = "LOCK TABLES `BONUS` WRITE;\nUNLOCK TABLES;\n";
+  const std::string closing =
+      "LOCK TABLES `BONUS` WRITE;\nSET autocommit=0;\nCOMMIT;\nUNLOCK TABLES;\nSET autocommit=1;\n";
   EXPECT_EQ(script.substr(script.size() - std::min(script.size(), closing.size())), closing);
 }
 
@@ -838,7 +878,8 @@ TEST_F(ConversionRun, AScriptWithoutRetypingEndsByReleasingItsLastLock) {
   job();
   ASSERT_EQ(job.get_outcome(), run_outcome::completed);
   const std::string script = test_support::read_file(scratch("out.sql"));
-  const std::string closing = "LOCK TABLES `BONUS` WRITE;\nUNLOCK TABLES;\n";
+  const std::string closing =
+      "LOCK TABLES `BONUS` WRITE;\nSET autocommit=0;\nCOMMIT;\nUNLOCK TABLES;\nSET autocommit=1;\n";
   ASSERT_GE(script.size(), closing.size());
   EXPECT_EQ(script.substr(script.size() - closing.size()), closing);
 }

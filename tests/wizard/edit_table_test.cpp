@@ -283,14 +283,13 @@ TEST_F(EditTable, EditsReachTheMutatorsTheProfileAndTheScript) {
                         "  `EMPNO` SMALLINT NOT NULL,\n"
                         "  `NAME` VARCHAR(50) CHARACTER SET utf8,\n"
                         "  `SALARY` DECIMAL(10,2),\n"
-                        "  `HIREDATE` DATETIME,\n"
+                        "  `HIREDATE` DATE,\n"
                         "  `CODE` VARBINARY(16),\n"
                         "  PRIMARY KEY (`EMPNO`)\n"),
             std::string::npos)
       << script;
-  EXPECT_NE(script.find("VALUES (7370, 'ALLEN', 1600.5, '1981-02-02', 0x62626262);"),
-            std::string::npos);
-  EXPECT_EQ(script.find("COMM"), std::string::npos);
+  EXPECT_NE(script.find("(7370, 'ALLEN', 1600.5, '1981-02-02', 0x62626262)"), std::string::npos);
+  EXPECT_EQ(script.find("`COMM`"), std::string::npos);
 }
 
 // Reopening shows the held edits; checking COMM again gives "changed".
@@ -572,7 +571,7 @@ TEST_F(EditTable, LengthsFrom65536ShowEmptyAndAreStoredAsNone) {
   EXPECT_EQ(field(L"BODY", L"NOTES")->native_type.type_name, L"MEDIUMTEXT");
   const std::string script = convert(L"NOTES");
   EXPECT_NE(script.find("`BODY` MEDIUMTEXT"), std::string::npos) << script;
-  EXPECT_NE(script.find("VALUES (1, 'short', 'long');"), std::string::npos) << script;
+  EXPECT_NE(script.find("VALUES(1, 'short', 'long');"), std::string::npos) << script;
 }
 
 /* ---- missing data files ---- */

@@ -233,7 +233,13 @@ TEST_F(WorkServer, AScriptCutShortByCancelReplays) {
   EXPECT_EQ(run.get_outcome(), run_outcome::aborted);
 
   const std::string text = read_file(script);
-  const size_t written = work_dumps::count(text, "INSERT INTO `BIG`");
+  const size_t big = text.find("CREATE TABLE `BIG`");
+  ASSERT_NE(big, std::string::npos);
+  // Each statement's first row, and every row after a "), (" (the values
+  // hold no such text).
+  const std::string rows = text.substr(big);
+  const size_t written =
+      work_dumps::count(rows, "INSERT INTO `BIG`") + work_dumps::count(rows, "), (");
   EXPECT_GT(written, 0u);
   EXPECT_LT(written, 200000u);
   const std::string db = own_database("wz_work_replay");
