@@ -43,29 +43,12 @@ std::string text_column_literal(const udb_field& field, const t_ftd& column) {
   return platform::wide_to_utf8(to_mysql_wstr(text, type));
 }
 
-bool is_integer_type(VARTYPE type) {
-  switch (type) {
-    case VT_I1:
-    case VT_UI1:
-    case VT_I2:
-    case VT_UI2:
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_I8:
-    case VT_UI8:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // A number that an integer column cannot hold refuses its row: the server
 // would clip it (or refuse the whole statement) where the session is not
 // strict, as a replayed script's may not be.
 inline void check_integer_range(const udb_field& field, const t_ftd& column, VARTYPE type) {
-  if (!is_integer_type(column.vartype) || type == column.vartype || is_null_type(type)) return;
+  if (!sql_is_integer_type(column.vartype) || type == column.vartype || is_null_type(type))
+    return;
   if (!sql_fits_integer_column(field, type, column)) throw udb_value_out_of_range(field, column);
 }
 

@@ -26,24 +26,6 @@ constexpr int kMaxYear = 9999;
 constexpr int32_t kCurrencyWhole = 15;
 constexpr int32_t kCurrencyScale = 4;
 
-bool is_integer_type(VARTYPE type) {
-  switch (type) {
-    case VT_I1:
-    case VT_UI1:
-    case VT_I2:
-    case VT_UI2:
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_I8:
-    case VT_UI8:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The places of a number's significant digits: the digit of 10^high is its
 // first that is not 0, the digit of 10^low its last.
 struct digit_places {
@@ -204,6 +186,24 @@ bool date_text_fits(const std::wstring& text) {
 
 }  // namespace
 
+bool sql_is_integer_type(VARTYPE type) {
+  switch (type) {
+    case VT_I1:
+    case VT_UI1:
+    case VT_I2:
+    case VT_UI2:
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_I8:
+    case VT_UI8:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool sql_fits_integer_column(const udb_field& field, VARTYPE type, const t_ftd& column) {
   ole_variant copy;
   if (type == VT_BSTR) {
@@ -241,7 +241,7 @@ bool sql_value_fits(const udb_field& field, VARTYPE type, const t_ftd& column) {
     case VT_DATE:
       return type != VT_BSTR || date_text_fits(field.src.bstrVal.str());
     default:
-      if (!is_integer_type(column.vartype) || type == column.vartype) return true;
+      if (!sql_is_integer_type(column.vartype) || type == column.vartype) return true;
       return sql_fits_integer_column(field, type, column);
   }
 }

@@ -29,6 +29,10 @@ class udb_field;
 // column. NULL fits every column.
 bool sql_value_fits(const udb_field& field, VARTYPE type, const t_ftd& column);
 
+// Whether values of the type are integers (VT_I1 to VT_UI8, VT_INT,
+// VT_UINT).
+bool sql_is_integer_type(VARTYPE type);
+
 // The range check of an integer column for a value of another type.
 bool sql_fits_integer_column(const udb_field& field, VARTYPE type, const t_ftd& column);
 
