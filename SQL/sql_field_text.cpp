@@ -47,8 +47,7 @@ std::string text_column_literal(const udb_field& field, const t_ftd& column) {
 // would clip it (or refuse the whole statement) where the session is not
 // strict, as a replayed script's may not be.
 inline void check_integer_range(const udb_field& field, const t_ftd& column, VARTYPE type) {
-  if (!sql_is_integer_type(column.vartype) || type == column.vartype || is_null_type(type))
-    return;
+  if (!sql_is_integer_type(column.vartype) || type == column.vartype || is_null_type(type)) return;
   if (!sql_fits_integer_column(field, type, column)) throw udb_value_out_of_range(field, column);
 }
 

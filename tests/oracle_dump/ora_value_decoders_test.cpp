@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <utility>
 #include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TK/tk_exception.h"
