@@ -10,6 +10,7 @@
 #include "SQL/dmp_output.h"
 #include "SQL/sql_engine.h"
 #include "SQL/sql_field_text.h"
+#include "SQL/sql_value_fit.h"
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
 #include "TK/tk_unicode.h"
@@ -142,6 +143,7 @@ bool is_large(const udb_field& field, VARTYPE type) {
 
 void dmp_recordset::append_record(udb_record& row) {
   tk_log_message(tk_log_detail, "dmp_recordset::append_record");
+  m_unheld.start_row();
   prefetch_fields(row);
   bool alone = !m_fast_insert;
   if (may_be_big(row, m_field_types)) {
@@ -160,6 +162,7 @@ void dmp_recordset::append_record(udb_record& row) {
     fast_append(row);
   }
   ++m_row_count;
+  m_unheld.tell(on_value_nulled);
 }
 
 void dmp_recordset::match_fields(const udb_record& row) {
@@ -224,6 +227,15 @@ void dmp_recordset::cells_by_field(const udb_record& row) {
       throw structure_error();
     }
     add_cell({column, field, m_field_types[f]});
+  }
+}
+
+void dmp_recordset::hold_values() {
+  for (size_t i = 0; i < m_cell_count; ++i) {
+    cell& c = m_cells[i];
+    const t_ftd& column = *m_columns[c.column].definition;
+    // The field is the appended row's own, which is not const.
+    c.type = m_unheld.hold(const_cast<udb_field&>(*c.field), c.type, column, !column.b_not_null);
   }
 }
 
@@ -310,6 +322,7 @@ void dmp_recordset::choose_cells(const udb_record& row) {
   } else {
     cells_by_column(row);
   }
+  hold_values();
   check_charsets();
 }
 

@@ -33,6 +33,7 @@
 
 #include "SQL/dump_options.h"
 #include "SQL/sql_charset_check.h"
+#include "SQL/sql_value_fit.h"
 #include "UDB/udb_recordset.h"
 
 class dmp_database;
@@ -91,6 +92,9 @@ class dmp_recordset : public udb_recordset {
   void match_fields(const udb_record& row);
   // The row's field for column i by the last match, or null.
   const udb_field* matched_field(const udb_record& row, size_t i) const;
+  // NULL for each value of m_cells that its nullable column cannot hold;
+  // throws the row error for one in a NOT NULL column.
+  void hold_values();
   // Throws the kind-0 error for a row whose text values hold characters
   // their columns' character sets lack.
   void check_charsets() const;
@@ -122,6 +126,7 @@ class dmp_recordset : public udb_recordset {
   std::string m_row;                                  // its text
   std::vector<std::pair<size_t, size_t>> m_large;     // position in m_row and cell of large values
   std::vector<std::pair<size_t, size_t>> m_literals;  // start and end in m_row of the others
+  sql_unheld_values m_unheld;                         // its values that NULL replaced
   std::vector<size_t> m_head_columns;                 // the columns m_head names
   std::string m_head;
 };

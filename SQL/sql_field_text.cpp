@@ -8,6 +8,7 @@
 
 #include "SQL/sql_literal.h"
 #include "SQL/sql_literal_append.h"
+#include "SQL/sql_value_fit.h"
 #include "TK/tk_assert.h"
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
@@ -15,7 +16,6 @@
 #include "UDB/udb_custom_conversion.h"
 #include "UDB/udb_field.h"
 #include "UDB/udb_recordset.h"
-#include "platform/c_locale_numbers.h"
 #include "platform/utf.h"
 #include "values/ole_guid_extractor.h"
 #include "values/ole_number_text.h"
@@ -43,51 +43,12 @@ std::string text_column_literal(const udb_field& field, const t_ftd& column) {
   return platform::wide_to_utf8(to_mysql_wstr(text, type));
 }
 
-bool is_integer_type(VARTYPE type) {
-  switch (type) {
-    case VT_I1:
-    case VT_UI1:
-    case VT_I2:
-    case VT_UI2:
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_I8:
-    case VT_UI8:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// The range check of check_integer_range, for a value of another type
-// than its column. A text number beyond the widest DECIMAL is weighed
-// through its nearest double, which tells as much for a range.
-void check_converted_range(const udb_field& field, const t_ftd& column, VARTYPE type) {
-  ole_variant copy;
-  if (type == VT_BSTR) {
-    const std::string text = sql_value_text(field);
-    if (!sql_is_plain_number(text)) return;
-    copy = ole_variant(platform::c_strtod(text.c_str(), nullptr));
-  } else if (ole_vartype_is_numeric(type)) {
-    copy = field;
-  } else {
-    return;
-  }
-  try {
-    copy.change_type(column.vartype);
-  } catch (const ole_cast_exception&) {
-    throw udb_value_out_of_range(field, column);
-  }
-}
-
 // A number that an integer column cannot hold refuses its row: the server
 // would clip it (or refuse the whole statement) where the session is not
 // strict, as a replayed script's may not be.
 inline void check_integer_range(const udb_field& field, const t_ftd& column, VARTYPE type) {
-  if (!is_integer_type(column.vartype) || type == column.vartype || is_null_type(type)) return;
-  check_converted_range(field, column, type);
+  if (!sql_is_integer_type(column.vartype) || type == column.vartype || is_null_type(type)) return;
+  if (!sql_fits_integer_column(field, type, column)) throw udb_value_out_of_range(field, column);
 }
 
 std::string other_column_literal(const udb_field& field, const t_ftd& column) {

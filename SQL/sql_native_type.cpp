@@ -85,12 +85,7 @@ sql_column_choice decimal_choice(const t_ftd& column) {
   tk_log_message(tk_log_detail, "Scale/precision for decimal column: (%d, %d)", column.scale,
                  column.precision);
   if (column.precision <= 0) return plain(sql_type_double);
-  // Digits before the point stay where the server allows them (a negative
-  // scale adds some); digits after it are cut at the server's limit.
-  const int64_t whole = std::max<int64_t>(0, int64_t{column.precision} - column.scale);
-  const int32_t scale = std::clamp(column.scale, 0, sql_decimal_max_scale);
-  const auto precision =
-      static_cast<int32_t>(std::min<int64_t>(whole + scale, sql_decimal_max_precision));
+  const auto [precision, scale] = sql_decimal_shape_of(column);
   sql_column_choice choice;
   choice.bare = name(sql_type_decimal);
   choice.full =
@@ -260,6 +255,17 @@ sql_column_choice sql_choose_column_type(const t_ftd& column) {
     default:
       throw tk_mail_assertion("sql_util", 604);
   }
+}
+
+sql_decimal_shape sql_decimal_shape_of(const t_ftd& column) {
+  if (column.precision <= 0) return {0, 0};
+  // Digits before the point stay where the server allows them (a negative
+  // scale adds some); digits after it are cut at the server's limit.
+  const int64_t whole = std::max<int64_t>(0, int64_t{column.precision} - column.scale);
+  const int32_t scale = std::clamp(column.scale, 0, sql_decimal_max_scale);
+  const auto precision =
+      static_cast<int32_t>(std::min<int64_t>(whole + scale, sql_decimal_max_precision));
+  return {precision, scale};
 }
 
 std::wstring get_sql_native_type2(const t_ftd& column, bool bare) {

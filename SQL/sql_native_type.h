@@ -65,3 +65,11 @@ struct sql_column_choice {
 
 // The choice behind get_sql_native_type2, with the same rules and traces.
 sql_column_choice sql_choose_column_type(const t_ftd& column);
+
+// The precision and scale of the DECIMAL a VT_DECIMAL column is written
+// as; precision 0 for a column without one (written as DOUBLE).
+struct sql_decimal_shape {
+  int32_t precision = 0;
+  int32_t scale = 0;
+};
+sql_decimal_shape sql_decimal_shape_of(const t_ftd& column);

@@ -15,6 +15,7 @@
 
 #include "SQL/sql_recordset.h"
 #include "SQL/sql_table_row_outcomes.h"
+#include "SQL/sql_value_fit.h"
 
 class sql_row_matcher;
 struct sql_row_match;
@@ -95,8 +96,14 @@ class sql_table : public sql_recordset {
   std::vector<std::wstring> final_names(const udb_record& row) const;
   sql_database& live_database() const;
 
+  // NULL for each value of the row that its nullable column cannot hold;
+  // throws the row error for one in a NOT NULL column.
+  void hold_values(udb_record& row);
+
   int32_t m_table_mode;
   std::unique_ptr<sql_row_matcher> m_matcher;
+  sql_unheld_values m_unheld;        // of the row being appended
+  std::vector<bool> m_refuses_null;  // per column, as the server defines it
 
   // Rows waiting to go as one statement: head "INSERT INTO t(cols) VALUES "
   // then "(...)" tuples joined by ','.

@@ -65,6 +65,10 @@ void sql_table::read_columns() {
   const std::wstring table =
       sql_engine::ptr()->is_old_version() ? m_name : sql_engine::quote_name(m_name);
   const std::unique_ptr<udb_recordset> rows = live_database().query(L"SHOW COLUMNS FROM " + table);
+  // Refining takes NOT NULL from some date columns; the values' check needs
+  // what the server refuses.
+  m_refuses_null.clear();
+  for (const t_ftd* column : m_schema) m_refuses_null.push_back(column->b_not_null);
   if (!rows) return;
   for (rows->reset(); !rows->is_eof(); rows->next()) {
     const udb_record* row = rows->get_item1();

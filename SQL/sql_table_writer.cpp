@@ -13,6 +13,7 @@
 #include "SQL/sql_field_finder.h"
 #include "SQL/sql_field_text.h"
 #include "SQL/sql_table.h"
+#include "SQL/sql_value_fit.h"
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
 #include "TK/tk_unicode.h"
@@ -82,8 +83,26 @@ std::string sql_table::insert_head(const sql_row_match& match) const {
 
 sql_database& sql_table::live_database() const { return *static_cast<sql_database*>(m_database); }
 
+void sql_table::hold_values(udb_record& row) {
+  m_unheld.start_row();
+  const sql_row_match* match = nullptr;
+  try {
+    match = &m_matcher->match(row, m_schema, &m_database->get_names_map(), m_name);
+  } catch (const tk_exception&) {
+    return;  // a row that does not fit the table: convert_record refuses it
+  }
+  for (const sql_row_match::pair& pair : match->pairs) {
+    udb_field* field = row[pair.field];
+    const t_ftd& column = *m_schema[pair.column];
+    const bool refuses_null =
+        pair.column < m_refuses_null.size() ? m_refuses_null[pair.column] : column.b_not_null;
+    if (field != nullptr) m_unheld.hold(*field, field->get_type(), column, !refuses_null);
+  }
+}
+
 void sql_table::append_record(udb_record& row) {
   tk_log_message(tk_log_trace, "sql_table::append_record");
+  hold_values(row);
   convert_record(row);
   const uint32_t size = row.get_total_size();
   tk_log_message(tk_log_detail, "record size=%d", static_cast<int>(size));
@@ -93,10 +112,11 @@ void sql_table::append_record(udb_record& row) {
                    static_cast<int>(size));
   if (m_outcomes != nullptr) {
     batch_append(row, large);
-    return;
+  } else {
+    slow_append(row);
+    count_written_rows(1);
   }
-  slow_append(row);
-  count_written_rows(1);
+  m_unheld.tell(on_value_nulled);
 }
 
 void sql_table::slow_append(udb_record& row) {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -104,6 +105,11 @@ class udb_recordset {
   int32_t get_key_index() const { return m_key_index; }
   udb_database* get_database() const { return m_database; }
   uint64_t get_row_count() const { return m_row_count; }
+
+  // Told, once the row has gone, of each value of it that a destination
+  // wrote as NULL because the value's column cannot hold it; the report
+  // names the column and the value. Unset: the reports are only logged.
+  std::function<void(const tk_exception& report)> on_value_nulled;
 
  protected:
   std::wstring m_query;

@@ -403,8 +403,11 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
     }
   } catch (const tk_exception& failure) {
     throw_if_connection_lost(failure, name, records_done + 1);
-    if (error_handler* handler = tk_singleton<error_handler>::get_if()) handler->set_context(name);
-    report(failure, false);
+    report_entry(name, failure);
+  } catch (const tk_final_exception&) {
+    throw;
+  } catch (const std::exception& failure) {
+    report_entry(name, tk_exception(failure.what(), tk_continuable));
   }
   mysql_refine_types(destination);
 }
@@ -442,6 +445,10 @@ void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& sour
     ++m_totals.rows_failed;
     report_row(name, record, failure);
   };
+  // A value its column cannot hold went as NULL: a loss of the row's.
+  target.on_value_nulled = [this, &name](const tk_exception& report) {
+    report_row(name, records_done + 1, report);
+  };
   batch_scope batches(batched, outcomes);
   source.reset();
   for (;;) {
@@ -470,6 +477,8 @@ void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& sour
       }
     } catch (const tk_exception& failure) {
       throw_if_connection_lost(failure, name, records_done + 1);
+      // Beyond a row's failure: the table's, reported with its name.
+      if (failure.get_kind() != tk_continuable) throw;
       ++m_totals.rows_failed;
       report_row(name, records_done + 1, failure);
     }
@@ -480,6 +489,7 @@ void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& sour
     } catch (const tk_exception& failure) {
       // Damage the reader read past: it has moved on to the following row
       // (or the end) before throwing, so the rows after it still follow.
+      if (failure.get_kind() != tk_continuable) throw;
       report_row(name, records_done, failure);
     }
   }
@@ -495,6 +505,22 @@ void wrenfeld_convertor::report_lost_connection(const std::wstring& name, uint64
                           (not_started.empty() ? "" : " " + not_started),
                       tk_continuable),
          true);
+}
+
+void wrenfeld_convertor::report_entry(const std::wstring& name, const tk_exception& failure) {
+  if (error_handler* handler = tk_singleton<error_handler>::get_if()) handler->set_context(name);
+  // The run goes on with the next table: what failed is this table's, not
+  // the run's. An internal error still ends the process.
+  if (failure.get_kind() != tk_error) {
+    report(failure, false);
+    return;
+  }
+  struct table_failure : tk_exception {
+    explicit table_failure(const tk_exception& failure) : tk_exception(failure) {
+      set_kind(tk_continuable);
+    }
+  };
+  report(table_failure(failure), false);
 }
 
 void wrenfeld_convertor::report_row(const std::wstring& name, uint64_t record,

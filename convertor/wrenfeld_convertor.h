@@ -196,6 +196,8 @@ class wrenfeld_convertor : public udb_converter,
   // tables it never reached ("" when there are none).
   void report_lost_connection(const std::wstring& name, uint64_t record,
                               const std::string& not_started);
+  // A failure of one table: reported with its name; the run goes on.
+  void report_entry(const std::wstring& name, const tk_exception& failure);
   // A row's failure, with the table and record number as its context.
   void report_row(const std::wstring& name, uint64_t record, const tk_exception& failure);
   void check_stop() const;

@@ -74,6 +74,17 @@ ole_date date_of(const SYSTEMTIME& time, int32_t microseconds) {
   return date;
 }
 
+// The fields as they stand, for a date no value of the system can hold: a
+// year before Christ (century and year of century below 100) or beyond
+// 9999. The sign goes before the year.
+std::wstring unheld_text(const uint8_t* bytes, bool with_time) {
+  const int year = (bytes[0] - kByteBias) * 100 + (bytes[1] - kByteBias);
+  std::string text = tk_format("%s%04d-%02d-%02d", year < 0 ? "-" : "", std::abs(year),
+                               int{bytes[2]}, int{bytes[3]});
+  if (with_time) text += tk_format(" %02d:%02d:%02d", bytes[4] - 1, bytes[5] - 1, bytes[6] - 1);
+  return std::wstring(text.begin(), text.end());
+}
+
 ole_variant date_value(const SYSTEMTIME& time, int32_t microseconds) {
   return ole_variant(date_of(time, microseconds));
 }
@@ -126,10 +137,10 @@ ole_variant ora_datetime::date(const uint8_t* bytes, size_t length) {
   SYSTEMTIME time;
   if (length == kDateLength) {
     tk_log_message(tk_log_trace, "Process as datetime");
-    if (!calendar_fields(bytes, true, time)) return ole_variant();
+    if (!calendar_fields(bytes, true, time)) return ole_variant(unheld_text(bytes, true));
   } else if (length == kPureDateLength) {
     tk_log_message(tk_log_detail, "Process as pure date");
-    if (!calendar_fields(bytes, false, time)) return ole_variant();
+    if (!calendar_fields(bytes, false, time)) return ole_variant(unheld_text(bytes, false));
   } else {
     date_error();
   }
@@ -144,10 +155,14 @@ bool ora_datetime::date(const uint8_t* bytes, size_t length, ole_date& value) {
   return true;
 }
 
+std::wstring ora_datetime::unheld_date_text(const uint8_t* bytes, size_t length) {
+  return unheld_text(bytes, length == kDateLength);
+}
+
 ole_variant ora_datetime::timestamp(const uint8_t* bytes, size_t length) {
   if (!is_timestamp_length(length)) date_error();
   SYSTEMTIME time;
-  if (!calendar_fields(bytes, true, time)) return ole_variant();
+  if (!calendar_fields(bytes, true, time)) return ole_variant(unheld_text(bytes, true));
   int32_t microseconds = 0;
   if (length >= kFractionEnd) {
     const int64_t nanos = big_endian_32(bytes + kDateLength);

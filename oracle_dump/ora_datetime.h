@@ -11,22 +11,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "values/ole_variant.h"
 
 class ora_datetime {
  public:
-  // The date of 7 (or 4) bytes; the empty value for a year beyond 9999,
-  // which is how years before Christ (century byte below 100) come out,
-  // and for the years 1 to 99 before Christ.
+  // The date of 7 (or 4) bytes. A date before Christ or beyond 9999,
+  // which no date value holds, comes as the text of unheld_date_text, so
+  // that the destination reports it instead of taking it for a NULL.
   // Throws tk_exception (kind 0) "Can't read record. Date error." for
   // other lengths and for fields no date has.
   static ole_variant date(const uint8_t* bytes, size_t length);
   // The same date into value, without the log lines; false (value
-  // unchanged) where date gives the empty value.
+  // unchanged) where date gives a text.
   static bool date(const uint8_t* bytes, size_t length, ole_date& value);
+  // "[-]YYYY-MM-DD" (and " hh:mm:ss" for 7 bytes): the fields of a date
+  // before Christ or beyond 9999 as the bytes hold them.
+  static std::wstring unheld_date_text(const uint8_t* bytes, size_t length);
   // The date and time of a TIMESTAMP of 7 to 254 bytes, to the
-  // microsecond; the same error otherwise.
+  // microsecond (a text as date gives for a year no date holds); the same
+  // error otherwise.
   static ole_variant timestamp(const uint8_t* bytes, size_t length);
   // Whether a TIMESTAMP may have this many bytes.
   static bool is_timestamp_length(size_t length) { return length >= 7 && length <= 254; }

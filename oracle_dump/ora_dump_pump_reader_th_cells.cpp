@@ -87,7 +87,7 @@ void take_value(udb_field& field, ole_variant&& value) {
       else if (ora_datetime::date(data, size, date))
         field.assign_date(date);
       else
-        field.assign_empty();
+        field.assign_text(ora_datetime::unheld_date_text(data, size));
       break;
     }
     default:

@@ -536,7 +536,7 @@ inline void ora_dump_reader_th::fill_plain_cell(const field_slot& slot, const ui
       if (known)
         field.assign_date(date);
       else
-        field.assign_empty();
+        field.assign_text(ora_datetime::unheld_date_text(data, length));
       break;
     }
     default: {

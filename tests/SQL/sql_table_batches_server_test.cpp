@@ -251,8 +251,8 @@ TEST_F(SqlTableBatches, ABatchHoldsRowsOfOneColumnListAndCountsThemWhenStored) {
     table->append_record(row);
   };
   append(1, {{L"ID", ole_variant(1)}, {L"NAME", ole_variant(L"x")}});
-  // A value the column cannot hold fails its row alone; the batch goes on.
-  EXPECT_THROW(append(9, {{L"ID", ole_variant(1e10)}, {L"NAME", ole_variant(L"z")}}), tk_exception);
+  // A row that does not fit the table fails alone; the batch goes on.
+  EXPECT_THROW(append(9, {{L"ID", ole_variant(9)}, {L"NOPE", ole_variant(L"z")}}), tk_exception);
   append(2, {{L"ID", ole_variant(2)}, {L"NAME", ole_variant(L"y")}});
   EXPECT_EQ(sent_starting("INSERT"), 0u);
   EXPECT_EQ(seen.written, 0u);

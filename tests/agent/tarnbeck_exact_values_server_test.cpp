@@ -1,9 +1,10 @@
 // Values that only an exact path keeps, converted by the built tarnbeck
 // both ways: live into the private MariaDB server, and as a script that the
 // mariadb client replays there. Wide Oracle integers and 38-digit
-// fractions must come back with every digit, a BIGINT column must refuse
-// what it cannot hold rather than clip it, and a timestamp column that
-// defaults to the current moment must keep its fraction digits.
+// fractions must come back with every digit, a column must refuse what it
+// cannot hold rather than clip it (NULL and a report, or a row error where
+// it takes no NULL), and a timestamp column that defaults to the current
+// moment must keep its fraction digits.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -88,7 +89,31 @@ void write_moji(dumpgen::statement_writer& w) {
   w.end_table();
 }
 
-// A dump of one of three tables: WIDE (NUMBER(20,0), (30,0), (38,0)
+// UNHELD: a number beyond its NUMBER(7,2) and a date before Christ, each in
+// a nullable and in a NOT NULL column; rows 1 to 4 hold one such value
+// each, row 5 none.
+void write_unheld(dumpgen::statement_writer& w) {
+  w.table_marker("UNHELD");
+  w.create_table("UNHELD",
+                 "\"ID\" NUMBER(2, 0), \"SAL\" NUMBER(7, 2), \"SALNN\" NUMBER(7, 2) NOT NULL, "
+                 "\"DAY\" DATE, \"DAYNN\" DATE NOT NULL");
+  const std::string huge = num("80000000000000000000000000000");
+  const std::string sal = num("800.5");
+  const std::string bc = dumpgen::cell(dumpgen::oracle_date(-4712, 1, 1));
+  const std::string day = dumpgen::cell(dumpgen::oracle_date(2020, 1, 2, 3, 4, 5));
+  const std::vector<std::string> rows = {dumpgen::row(kForm, {num("1"), huge, sal, day, day}),
+                                         dumpgen::row(kForm, {num("2"), sal, huge, day, day}),
+                                         dumpgen::row(kForm, {num("3"), sal, sal, bc, day}),
+                                         dumpgen::row(kForm, {num("4"), sal, sal, day, bc}),
+                                         dumpgen::row(kForm, {num("5"), sal, sal, day, day})};
+  const dumpgen::column_descriptor date{desc::date, 7, 873};
+  dumpgen::insert_block(
+      w, "UNHELD", "\"ID\", \"SAL\", \"SALNN\", \"DAY\", \"DAYNN\"",
+      dumpgen::descriptor_block(kForm, {number(), number(), number(), date, date}), rows);
+  w.end_table();
+}
+
+// A dump of one of four tables (UNHELD above or): WIDE (NUMBER(20,0), (30,0), (38,0)
 // defaulting to 38 nines, (38,10)), INTS (NUMBER(*,0) and NUMBER, rows 1 and 2 holding 10^19 in
 // one of them) or MOJI (a TIMESTAMP(6) that defaults to SYSTIMESTAMP).
 std::string exact_values_dump(const std::string& table) {
@@ -97,6 +122,7 @@ std::string exact_values_dump(const std::string& table) {
   if (table == "WIDE") write_wide(w);
   if (table == "INTS") write_ints(w);
   if (table == "MOJI") write_moji(w);
+  if (table == "UNHELD") write_unheld(w);
   w.exit_trailer();
   return w.bytes();
 }
@@ -193,8 +219,8 @@ TEST_F(ExactValues, WideNumbersBecomeDecimalsWithEveryDigit) {
 }
 
 // NUMBER(*,0) keeps its BIGINT, and so does NUMBER under --num2bigint:
-// 10^19 in either is a row error, and the values a BIGINT holds arrive
-// whole.
+// 10^19 in either is reported and goes as NULL, and the values a BIGINT
+// holds arrive whole.
 TEST_F(ExactValues, ABigintColumnRefusesWhatItCannotHold) {
   if (!has_client()) GTEST_SKIP() << "no mariadb or mysql client installed";
   for (route r : kRoutes) {
@@ -203,22 +229,60 @@ TEST_F(ExactValues, ABigintColumnRefusesWhatItCannotHold) {
     const run_result result = convert(r, "INTS", database, {"--num2bigint"});
     EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
     for (const char* report :
-         {"INTS, record #1: Column 'STAR' cannot hold the value 10000000000000000000: the row "
-          "is not written.",
-          "INTS, record #2: Column 'FREE' cannot hold the value 10000000000000000000: the row "
-          "is not written."})
+         {"INTS, record #1: Column 'STAR' cannot hold the value 10000000000000000000: NULL is "
+          "written in its place.",
+          "INTS, record #2: Column 'FREE' cannot hold the value 10000000000000000000: NULL is "
+          "written in its place."})
       EXPECT_NE(result.err.find(report), std::string::npos) << result.err;
-    EXPECT_NE(result.out.find("1 rows written, 2 rows failed"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("3 rows written, 0 rows failed"), std::string::npos) << result.out;
     EXPECT_EQ(column_type(database, "INTS", "STAR"), "bigint(20)");
     EXPECT_EQ(column_type(database, "INTS", "FREE"), "bigint(20)");
     const auto rows = admin().rows(
         "SELECT CAST(ID AS CHAR), CAST(STAR AS CHAR), "
         "CAST(FREE AS CHAR) FROM `" +
         database + "`.`INTS` ORDER BY ID");
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0][0].value_or("NULL"), "3");
-    EXPECT_EQ(rows[0][1].value_or("NULL"), "9223372036854775807");
-    EXPECT_EQ(rows[0][2].value_or("NULL"), "-9223372036854775808");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][1].value_or("NULL"), "NULL");
+    EXPECT_EQ(rows[1][2].value_or("NULL"), "NULL");
+    EXPECT_EQ(rows[2][0].value_or("NULL"), "3");
+    EXPECT_EQ(rows[2][1].value_or("NULL"), "9223372036854775807");
+    EXPECT_EQ(rows[2][2].value_or("NULL"), "-9223372036854775808");
+  }
+}
+
+// Both routes check a value against its column before the server sees
+// it: the same reports, the same rows and NULLs, and a script that
+// replays to its end.
+TEST_F(ExactValues, AValueItsColumnCannotHoldIsReportedAlikeOnBothRoutes) {
+  if (!has_client()) GTEST_SKIP() << "no mariadb or mysql client installed";
+  const std::string reports =
+      "Error:\nUNHELD, record #1: Column 'SAL' cannot hold the value "
+      "80000000000000000000000000000: NULL is written in its place.\n"
+      "Error:\nUNHELD, record #2: Column 'SALNN' cannot hold the value "
+      "80000000000000000000000000000: the row is not written.\n"
+      "Error:\nUNHELD, record #3: Column 'DAY' cannot hold the value -4712-01-01 00:00:00: NULL "
+      "is written in its place.\n"
+      "Error:\nUNHELD, record #4: Column 'DAYNN' cannot hold the value -4712-01-01 00:00:00: the "
+      "row is not written.\n";
+  const std::vector<std::vector<std::string>> expected = {
+      {"1", "NULL", "800.50", "2020-01-02 03:04:05", "2020-01-02 03:04:05"},
+      {"3", "800.50", "800.50", "NULL", "2020-01-02 03:04:05"},
+      {"5", "800.50", "800.50", "2020-01-02 03:04:05", "2020-01-02 03:04:05"}};
+  for (route r : kRoutes) {
+    SCOPED_TRACE(route_name(r));
+    const std::string database = database_for("exact_unheld", r);
+    const run_result result = convert(r, "UNHELD", database);
+    EXPECT_EQ(result.exit_code, 1) << result.out;
+    EXPECT_EQ(result.err, reports);
+    EXPECT_NE(result.out.find("3 rows written, 2 rows failed"), std::string::npos) << result.out;
+    const auto rows = admin().rows(
+        "SELECT CAST(ID AS CHAR), CAST(SAL AS CHAR), CAST(SALNN AS CHAR), CAST(DAY AS CHAR), "
+        "CAST(DAYNN AS CHAR) FROM `" +
+        database + "`.`UNHELD` ORDER BY ID");
+    ASSERT_EQ(rows.size(), expected.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+      for (size_t k = 0; k < expected[i].size(); ++k)
+        EXPECT_EQ(rows[i][k].value_or("NULL"), expected[i][k]) << "row " << i + 1 << " cell " << k;
   }
 }
 

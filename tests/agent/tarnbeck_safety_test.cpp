@@ -1,7 +1,6 @@
-// What a failing run must leave alone, and how a fatal error ends it: the
-// dump is never written, a destination is only touched once the dump was
-// read, and a process that ends on an error still closes its script and
-// saves the position cache.
+// What a failing run must leave alone: the dump is never written, a
+// destination is only touched once the dump was read, and a table that
+// fails leaves the script closed and the position cache saved.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,7 +39,9 @@ TEST_F(RunSafety, AnUnreadableSourceLeavesAnExistingScript) {
   }
 }
 
-TEST_F(RunSafety, AFatalReadErrorEndsTheRunCleanly) {
+// A table whose rows cannot be read is that table's failure: reported by
+// name, and the tables after it still convert.
+TEST_F(RunSafety, ATableThatCannotBeReadLeavesTheOthers) {
   test_support::write_file(file("bad.dmp"), failing_dump());
   const std::string dump = test_support::read_file(file("bad.dmp"));
   const run_result result = run({"--dump", "--src=bad.dmp", "--dest=bad.sql"});
@@ -48,16 +49,18 @@ TEST_F(RunSafety, AFatalReadErrorEndsTheRunCleanly) {
             "Reading file bad.dmp\n"
             "Converting Oracle dump file (3 tables)\n"
             "Converting table ALPHA (2 records)\n"
-            "Converting table BETA\n");
+            "Converting table BETA\n"
+            "Converting table GAMMA (1 records)\n"
+            "Converted 3 tables: 6 rows written, 0 rows failed.\n");
   EXPECT_EQ(result.err,
             "Error:\nBETA: Unknown field name has been found in INSERT statement: "
             "NOPE\n");
-  EXPECT_EQ(result.exit_code, 255);
+  EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(test_support::read_file(file("bad.dmp")), dump);
   EXPECT_TRUE(std::filesystem::exists(file("bad.wpc")));
   const std::string script = test_support::read_file(file("bad.sql"));
   EXPECT_NE(script.find("'N3'"), std::string::npos);
-  EXPECT_EQ(script.find("GAMMA"), std::string::npos);
+  EXPECT_NE(script.find("INSERT INTO `GAMMA`"), std::string::npos);
   // The closing text: the lock around the last rows is released.
   const std::string closing = "COMMIT;\r\nUNLOCK TABLES;\r\nSET autocommit=1;\r\n";
   ASSERT_GE(script.size(), closing.size());

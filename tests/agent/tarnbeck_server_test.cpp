@@ -153,11 +153,11 @@ TEST_F(LiveRun, TheScriptOfARunReplaysWithoutError) {
   EXPECT_EQ(count(database, "EMP"), "14");
 }
 
-TEST_F(LiveRun, TheScriptOfARunEndedByAReadErrorReplays) {
+TEST_F(LiveRun, TheScriptOfARunWithATableThatCannotBeReadReplays) {
   const std::string client = test_support::find_mariadb_client();
   if (client.empty()) GTEST_SKIP() << "no mariadb or mysql client installed";
   test_support::write_file(file("bad.dmp"), failing_dump());
-  ASSERT_EQ(run({"--dump", "--src=bad.dmp", "--dest=bad.sql"}).exit_code, 255);
+  ASSERT_EQ(run({"--dump", "--src=bad.dmp", "--dest=bad.sql"}).exit_code, 1);
   const std::string database = own_database(process_name("agent_partial"));
   admin().exec("CREATE DATABASE `" + database + "`");
   std::string output;
@@ -165,6 +165,7 @@ TEST_F(LiveRun, TheScriptOfARunEndedByAReadErrorReplays) {
       << output;
   EXPECT_EQ(count(database, "ALPHA"), "2");
   EXPECT_EQ(count(database, "BETA"), "3");
+  EXPECT_EQ(count(database, "GAMMA"), "1");
 }
 
 // The README's command line, run from a folder laid out like the tree.

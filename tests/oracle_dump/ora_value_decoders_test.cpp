@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TK/tk_exception.h"
@@ -397,11 +398,19 @@ TEST_F(Decoders, Dates) {
   EXPECT_EQ(decode(VT_DATE, ora_code::date, hex("78 6E 0C 1F")).date.type, ole_date::pure_date);
   EXPECT_EQ(decode(VT_DATE, ora_code::date, dumpgen::oracle_date(1980, 12, 17)).to_string(),
             "1980-12-17");
-  // Dates before Christ stay NULL, in the first century too.
-  for (int year : {-44, -1044, -4712}) {
-    EXPECT_EQ(decode(VT_DATE, ora_code::date, dumpgen::oracle_date(year, 3, 15)).get_type(),
-              VT_EMPTY)
-        << year;
+  // Dates before Christ, in the first century too, and a damaged century
+  // beyond 9999 come as their text, which no date column takes: never as a
+  // NULL.
+  const std::pair<std::string, std::string> unheld[] = {
+      {dumpgen::oracle_date(-44, 3, 15), "-0044-03-15 00:00:00"},
+      {dumpgen::oracle_date(-1044, 3, 15), "-1044-03-15 00:00:00"},
+      {dumpgen::oracle_date(-4712, 3, 15), "-4712-03-15 00:00:00"},
+      {hex("35 58 03 0F"), "-4712-03-15"},
+      {hex("CA 64 01 02 01 01 01"), "10200-01-02 00:00:00"}};
+  for (const auto& [bytes, text] : unheld) {
+    const ole_variant value = decode(VT_DATE, ora_code::date, bytes);
+    EXPECT_EQ(value.get_type(), VT_BSTR) << text;
+    EXPECT_EQ(value.to_string(), text);
   }
 }
 
