@@ -63,8 +63,10 @@ bool is_quoted_name(const std::string& word) {
 }
 
 // A parenthesised list of quoted names, each a column of the table (when
-// its columns are known).
+// its columns are known). Some dumps end a key's statement before its list
+// (the key was never read from them): no list is no damage.
 bool readable_column_list(const std::string& word, const std::set<std::string>* columns) {
+  if (word.empty()) return true;
   if (word.size() < 2 || word.front() != '(' || word.back() != ')') return false;
   std::string_view inner(word);
   inner = inner.substr(1, inner.size() - 2);
@@ -136,8 +138,9 @@ bool ora_damaged_constraint(std::string_view text, const std::set<std::string>& 
   if (kind == "UNIQUE") return !readable_column_list(word(at + 1), known);
   if (kind == "FOREIGN")
     return word(at + 1) != "KEY" || !readable_column_list(word(at + 2), known) ||
-           word(at + 3) != "REFERENCES" || !is_quoted_name(word(at + 4)) ||
-           !readable_column_list(word(at + 5), nullptr);
+           (!word(at + 3).empty() &&
+            (word(at + 3) != "REFERENCES" || !is_quoted_name(word(at + 4)) ||
+             !readable_column_list(word(at + 5), nullptr)));
   if (kind == "CHECK") return word(at + 1).empty() || word(at + 1).front() != '(';
   // After CONSTRAINT and its name, a kind of constraint must follow.
   return at > 1 || near_constraint_word(kind);

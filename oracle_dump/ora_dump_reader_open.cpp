@@ -65,14 +65,16 @@ bool may_be_datapump(dump_stream& stream, int64_t length) {
 }
 
 // The fixed fields of a Data Pump header end with the job table's place
-// (offsets 58-65); the header fills the dump's first block, whose size
-// offsets 37-38 give.
+// (offsets 58-65); the job's name follows up to a zero byte, and the
+// header fills the dump's first block, whose size offsets 37-38 give.
 constexpr int64_t kPumpFixedFields = 66;
 constexpr int64_t kPumpBlockSize = 37;
+constexpr size_t kMaxJobName = 512;
 
 // Whether a file that may be a Data Pump dump ends inside the header that
-// its first bytes begin: before the fixed fields, or before the first
-// block. One byte that could begin either kind of dump is a cut one too.
+// its first bytes begin: before the fixed fields, inside the job's name,
+// or before the first block. One byte that could begin either kind of dump
+// is a cut one too.
 bool pump_header_cut(dump_stream& stream, int64_t length) {
   if (length >= kPumpFixedFields) {
     if (!may_be_datapump(stream, length)) return false;
@@ -80,9 +82,15 @@ bool pump_header_cut(dump_stream& stream, int64_t length) {
     stream.clear();
     safe_seekg(stream, kPumpBlockSize);
     stream.read(reinterpret_cast<char*>(block), sizeof block);
+    std::string name(kMaxJobName, '\0');
+    stream.clear();
+    safe_seekg(stream, ora_pump_job_name_offset);
+    stream.read(name.data(), static_cast<std::streamsize>(name.size()));
+    const auto read = static_cast<size_t>(stream.gcount());
     stream.clear();
     safe_seekg(stream, 0);
-    return length < (block[0] << 8 | block[1]);
+    const bool name_ends = read == kMaxJobName || name.find('\0') < read;
+    return !name_ends || length < (block[0] << 8 | block[1]);
   }
   unsigned char first = 0;
   stream.clear();
