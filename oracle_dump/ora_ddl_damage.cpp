@@ -76,7 +76,8 @@ bool readable_column_list(const std::string& word, const std::set<std::string>* 
     if (at == inner.size() || inner[at] != '"') return false;
     const size_t close = inner.find('"', at + 1);
     if (close == std::string_view::npos || close == at + 1) return false;
-    if (columns != nullptr && columns->count(std::string(inner.substr(at + 1, close - at - 1))) == 0)
+    if (columns != nullptr &&
+        columns->count(std::string(inner.substr(at + 1, close - at - 1))) == 0)
       return false;
     at = close + 1;
     while (at < inner.size() && inner[at] == ' ') ++at;
@@ -126,7 +127,9 @@ bool ora_damaged_constraint(std::string_view text, const std::set<std::string>& 
   if (words[0] != "ADD") return one_byte_off(words[0], "ADD");
   const std::set<std::string>* known = columns.empty() ? nullptr : &columns;
   size_t at = 1;
-  auto word = [&words](size_t index) { return index < words.size() ? words[index] : std::string(); };
+  auto word = [&words](size_t index) {
+    return index < words.size() ? words[index] : std::string();
+  };
   if (word(at) == "CONSTRAINT") {
     if (!is_quoted_name(word(at + 1))) return true;
     at += 2;

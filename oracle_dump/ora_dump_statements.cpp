@@ -228,8 +228,7 @@ void ora_dump_statements::parse_table_description(int64_t position) {
 }
 
 void ora_dump_statements::check_columns(const std::wstring& catalogue, const std::string& name,
-                                        int64_t position, int64_t after_keyword,
-                                        int64_t line_end) {
+                                        int64_t position, int64_t after_keyword, int64_t line_end) {
   std::string line;
   m_lines.read_at(after_keyword, static_cast<size_t>(line_end - after_keyword), line);
   const size_t open = line.find('(');
@@ -427,8 +426,8 @@ bool ora_dump_statements::parse_alter(int64_t position) {
   if (end - start <= kMaxComparedAlter) {
     m_lines.read_at(start, static_cast<size_t>(end - start), m_text);
     const auto columns = m_columns.find(catalogue);
-    if (ora_damaged_constraint(m_text, columns == m_columns.end() ? std::set<std::string>()
-                                                                  : columns->second)) {
+    if (ora_damaged_constraint(
+            m_text, columns == m_columns.end() ? std::set<std::string>() : columns->second)) {
       m_damaged_clauses.push_back("A constraint of table '" + shown_name(name) +
                                   "' is left out: its ALTER TABLE statement at byte " +
                                   std::to_string(position) + " is damaged.");

@@ -89,11 +89,11 @@ bool ora_dump_table::_init2(const table_pos& position) {
           result = m_desc->process_table_desc(line.substr(paren));
         } catch (const tk_exception&) {
           if (m_desc->failed_item().empty()) throw;
-          throw tk_exception(L"Table '" + get_name() +
-                                 L"' and its rows are left out: the column definition " +
-                                 m_desc->failed_item() + L" of its CREATE TABLE statement at byte " +
-                                 std::to_wstring(m_start_pos) + L" cannot be read.",
-                             tk_continuable);
+          throw tk_exception(
+              L"Table '" + get_name() + L"' and its rows are left out: the column definition " +
+                  m_desc->failed_item() + L" of its CREATE TABLE statement at byte " +
+                  std::to_wstring(m_start_pos) + L" cannot be read.",
+              tk_continuable);
         }
       }
     }

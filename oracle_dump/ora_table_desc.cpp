@@ -205,9 +205,9 @@ bool ora_table_desc::process_table_desc(const std::string& text) {
   for (const std::string& item : body_items(text)) {
     if (!add_field(item)) {
       m_failed_item = decode_name(m_reader, tk_trim(item));
-      throw tk_exception(L"Cannot parse table decription, [TABLE] " + m_table.get_name() + L": " +
-                             m_failed_item,
-                         tk_continuable);
+      throw tk_exception(
+          L"Cannot parse table decription, [TABLE] " + m_table.get_name() + L": " + m_failed_item,
+          tk_continuable);
     }
   }
   return true;

@@ -44,7 +44,8 @@ script_text parse(const std::string& script) {
         defining.clear();
       } else if (line.rfind("  `", 0) == 0) {
         const size_t type = line.find("` ");
-        if (type != std::string::npos) parsed.tables[defining].types.push_back(line.substr(type + 2));
+        if (type != std::string::npos)
+          parsed.tables[defining].types.push_back(line.substr(type + 2));
       }
       continue;
     }
@@ -130,7 +131,8 @@ bool fits(const std::string& value, const std::string& type) {
     const std::string digits = value.substr(value[0] == '-' ? 1 : 0);
     const size_t point = digits.find('.');
     const long whole = static_cast<long>(point == std::string::npos ? digits.size() : point);
-    const long scale = point == std::string::npos ? 0 : static_cast<long>(digits.size() - point - 1);
+    const long scale =
+        point == std::string::npos ? 0 : static_cast<long>(digits.size() - point - 1);
     return whole <= numbers[0] - numbers[1] && scale <= numbers[1];
   }
   struct range {
@@ -144,8 +146,8 @@ bool fits(const std::string& value, const std::string& type) {
                                     {"INT", -2147483648.0, 2147483647.0},
                                     {"BIGINT", -9.2233720368547758e18, 9.2233720368547758e18}};
   for (const range& r : kIntegers)
-    if (type.rfind(r.name, 0) == 0 && (type.size() == std::string(r.name).size() ||
-                                       type[std::string(r.name).size()] == ' ')) {
+    if (type.rfind(r.name, 0) == 0 &&
+        (type.size() == std::string(r.name).size() || type[std::string(r.name).size()] == ' ')) {
       const double number = std::strtod(value.c_str(), nullptr);
       return number >= r.low && number <= r.high;
     }
@@ -161,9 +163,9 @@ bool fits(const std::string& value, const std::string& type) {
 
 script_change worse(script_change a, script_change b) {
   return static_cast<int>(a) == 0 ? b
-         : static_cast<int>(b) == 0 ? a
-                                    : static_cast<script_change>(std::min(static_cast<int>(a),
-                                                                          static_cast<int>(b)));
+         : static_cast<int>(b) == 0
+             ? a
+             : static_cast<script_change>(std::min(static_cast<int>(a), static_cast<int>(b)));
 }
 
 script_change compare_rows(const table_text& whole, const table_text& other) {
@@ -191,14 +193,22 @@ script_change compare_rows(const table_text& whole, const table_text& other) {
 
 const char* change_name(script_change change) {
   switch (change) {
-    case script_change::none: return "none";
-    case script_change::rows_lost: return "rows lost";
-    case script_change::not_null_lost: return "NOT NULL lost";
-    case script_change::key_lost: return "key lost";
-    case script_change::definition: return "definition changed";
-    case script_change::value_nulled: return "value NULLed";
-    case script_change::value_beyond: return "value beyond its column";
-    case script_change::value_changed: return "value changed within its column";
+    case script_change::none:
+      return "none";
+    case script_change::rows_lost:
+      return "rows lost";
+    case script_change::not_null_lost:
+      return "NOT NULL lost";
+    case script_change::key_lost:
+      return "key lost";
+    case script_change::definition:
+      return "definition changed";
+    case script_change::value_nulled:
+      return "value NULLed";
+    case script_change::value_beyond:
+      return "value beyond its column";
+    case script_change::value_changed:
+      return "value changed within its column";
   }
   return "?";
 }

@@ -11,13 +11,13 @@ namespace agent_test {
 
 enum class script_change {
   none,
-  rows_lost,        // a table has fewer rows
-  not_null_lost,    // a column lost its NOT NULL
-  key_lost,         // a primary, unique or foreign key is gone
-  definition,       // another change of a table's definition
-  value_nulled,     // a value became NULL
-  value_beyond,     // a value changed beyond its column's range
-  value_changed,    // a value changed within its column's range
+  rows_lost,      // a table has fewer rows
+  not_null_lost,  // a column lost its NOT NULL
+  key_lost,       // a primary, unique or foreign key is gone
+  definition,     // another change of a table's definition
+  value_nulled,   // a value became NULL
+  value_beyond,   // a value changed beyond its column's range
+  value_changed,  // a value changed within its column's range
 };
 
 const char* change_name(script_change change);

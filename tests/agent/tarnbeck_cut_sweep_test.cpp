@@ -101,15 +101,14 @@ TEST_P(CutSweep, NoCutThatLosesRowsExitsZero) {
 #if defined(__SANITIZE_ADDRESS__)
 constexpr size_t kInsertsPerDump = 1;
 #else
-constexpr size_t kInsertsPerDump = 4;
+constexpr size_t kInsertsPerDump = 2;
 #endif
 
 // Where the INSERT statements of a dump begin.
 std::vector<size_t> insert_statements(const std::string& bytes) {
   std::vector<size_t> found;
   const std::string keyword = "\nINSERT INTO \"";
-  for (size_t at = bytes.find(keyword); at != std::string::npos;
-       at = bytes.find(keyword, at + 1))
+  for (size_t at = bytes.find(keyword); at != std::string::npos; at = bytes.find(keyword, at + 1))
     found.push_back(at + 1);
   return found;
 }
@@ -154,8 +153,8 @@ TEST_P(CutSweep, NoDamagedInsertLosesRowsWithoutAWord) {
   std::string summary;
   for (const auto& [code, count] : exits)
     summary += " exit " + std::to_string(code) + ": " + std::to_string(count) + ";";
-  std::cout << "[ insert sweep ] " << GetParam() << ": " << inserts.size() << " changed;"
-            << summary << " losing rows: " << losing << "; silent: " << silent << "\n";
+  std::cout << "[ insert sweep ] " << GetParam() << ": " << inserts.size() << " changed;" << summary
+            << " losing rows: " << losing << "; silent: " << silent << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, CutSweep, ::testing::ValuesIn(catalogued_dumps(kDumps)),

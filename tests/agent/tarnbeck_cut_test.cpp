@@ -68,7 +68,8 @@ TEST_F(CutDumps, ADataPumpDumpCutInsideItsHeaderIsRefused) {
   std::vector<cut_dump_case> cases =
       cut_header_cases(dumpgen::pump_fixture_dump().bytes, "Data Pump header", {1, 65, 80});
   // Text behind two bytes a Data Pump header could begin with.
-  cases.push_back({"text", std::string("\x05\x01hello world"),
+  cases.push_back({"text",
+                   std::string("\x05\x01hello world"),
                    {"The file 'cut.dmp' is not a complete Oracle export dump: it ends at byte 13, "
                     "inside its header."},
                    255,
@@ -162,14 +163,18 @@ TEST_F(CutDumps, RealDumpsCutInsideTheirHeaderAreRefused) {
   if (!std::filesystem::is_directory(kDumps))
     GTEST_SKIP() << "no real dumps at " << kDumps << ": cut real headers not run";
   const std::pair<const char*, size_t> cuts[] = {
-      {"soyun2__210303_scott.dmp", 5},       {"soyun2__210303_scott.dmp", 11},
-      {"hdb__standardData_V080106F.dmp", 12}, {"alphaoffice__expdat.dmp", 4000},
-      {"datapump__scott.dmp", 65},           {"convergeddb__HR.DMP", 80},
+      {"soyun2__210303_scott.dmp", 5},
+      {"soyun2__210303_scott.dmp", 11},
+      {"hdb__standardData_V080106F.dmp", 12},
+      {"alphaoffice__expdat.dmp", 4000},
+      {"datapump__scott.dmp", 65},
+      {"convergeddb__HR.DMP", 80},
   };
   for (const auto& [dump, length] : cuts) {
     SCOPED_TRACE(std::string(dump) + " cut to " + std::to_string(length));
     const std::string bytes = test_support::read_file(kDumps + "/" + dump).substr(0, length);
-    expect_reported({dump, bytes,
+    expect_reported({dump,
+                     bytes,
                      {"The file 'cut.dmp' is not a complete Oracle export dump: it ends at byte " +
                       std::to_string(length) + ", inside its header."},
                      255,

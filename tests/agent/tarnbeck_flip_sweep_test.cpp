@@ -3,9 +3,11 @@
 // dump gives but for values changed within their columns, which no check
 // of the format can see. A run that loses rows, a key or a NOT NULL must
 // say so. TARNBECK_FLIP_CASES sets the number of copies (a few dozen by
-// default); the figures by kind are printed.
+// default); TARNBECK_FLIP_SHARD=k/n runs the k-th of every n of them, so
+// that n processes share a large run. The figures by kind are printed.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -41,8 +43,8 @@ class FlipSweep : public ::testing::Test {
     std::filesystem::remove(m_dir.file("flip.sql"));
     run_setup setup;
     setup.time_limit = 300;
-    run_result result = run_tarnbeck(
-        m_dir.path(), {"--dump", "--src=flip.dmp", "--dest=flip.sql"}, m_config.path(), setup);
+    run_result result = run_tarnbeck(m_dir.path(), {"--dump", "--src=flip.dmp", "--dest=flip.sql"},
+                                     m_config.path(), setup);
     const std::string path = m_dir.file("flip.sql");
     script = std::filesystem::exists(path) ? test_support::read_file(path) : std::string();
     return result;
@@ -62,6 +64,10 @@ struct whole_dump {
 TEST_F(FlipSweep, NoChangeButAValueWithinItsColumnPassesWithoutAWord) {
   const char* asked = std::getenv("TARNBECK_FLIP_CASES");
   const int cases = asked != nullptr ? std::atoi(asked) : kDefaultCases;
+  int shard = 0;
+  int shards = 1;
+  if (const char* part = std::getenv("TARNBECK_FLIP_SHARD"))
+    if (std::sscanf(part, "%d/%d", &shard, &shards) != 2 || shards < 1) shards = 1;
   std::vector<whole_dump> dumps;
   for (const std::string& name : catalogued_dumps(kDumps)) {
     const std::string path = kDumps + "/" + name;
@@ -80,6 +86,7 @@ TEST_F(FlipSweep, NoChangeButAValueWithinItsColumnPassesWithoutAWord) {
     const whole_dump& dump = dumps[random() % dumps.size()];
     const size_t at = random() % dump.bytes.size();
     const auto mask = static_cast<char>(1 + random() % 255);
+    if (i % shards != shard) continue;
     std::string bytes = dump.bytes;
     bytes[at] = static_cast<char>(bytes[at] ^ mask);
     std::string script;

@@ -334,8 +334,8 @@ TEST_F(Header, ADumpCutInsideItsHeaderIsRefusedAsIncomplete) {
     for (size_t length = 1; length <= 80; ++length) {
       SCOPED_TRACE(label + " cut to " + std::to_string(length));
       errors.reports.clear();
-      const auto file = reader.open(
-          std::make_unique<dump_memory_source>(whole.substr(0, length)), "cut.dmp");
+      const auto file =
+          reader.open(std::make_unique<dump_memory_source>(whole.substr(0, length)), "cut.dmp");
       ASSERT_EQ(errors.reports.size(), 1u);
       EXPECT_EQ(errors.reports[0].message,
                 "The file 'cut.dmp' is not a complete Oracle export dump: it ends at byte " +
