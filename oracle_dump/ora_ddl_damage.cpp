@@ -141,9 +141,9 @@ bool ora_damaged_constraint(std::string_view text, const std::set<std::string>& 
   if (kind == "UNIQUE") return !readable_column_list(word(at + 1), known);
   if (kind == "FOREIGN")
     return word(at + 1) != "KEY" || !readable_column_list(word(at + 2), known) ||
-           (!word(at + 3).empty() &&
-            (word(at + 3) != "REFERENCES" || !is_quoted_name(word(at + 4)) ||
-             !readable_column_list(word(at + 5), nullptr)));
+           (!word(at + 3).empty() && word(at + 3) != "REFERENCES") ||
+           (!word(at + 4).empty() &&
+            (!is_quoted_name(word(at + 4)) || !readable_column_list(word(at + 5), nullptr)));
   if (kind == "CHECK") return word(at + 1).empty() || word(at + 1).front() != '(';
   // After CONSTRAINT and its name, a kind of constraint must follow.
   return at > 1 || near_constraint_word(kind);

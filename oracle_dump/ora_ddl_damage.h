@@ -21,5 +21,7 @@ std::set<std::string> ora_column_names(const std::string& body);
 // Whether the text of an ALTER TABLE statement after its table name adds a
 // constraint the key parser cannot read: a key word, a constraint name, a
 // column list, or (when columns is not empty) a key column the table does
-// not have. Statements of other kinds are never damaged here.
+// not have. A statement that ends before a list or the referenced table,
+// as some dumps and every cut one write it, is not damaged here, nor is a
+// statement of another kind.
 bool ora_damaged_constraint(std::string_view text, const std::set<std::string>& columns);

@@ -395,7 +395,14 @@ bool ora_dump_statements::parse_alter(int64_t position) {
   const std::string name = embellish_name(m_word, '"');
   std::wstring catalogue;
   const target found = resolve(name, catalogue);
-  if (found == target::none) return false;
+  if (found == target::none) {
+    // Its table name was damaged: the key or default it sets would vanish.
+    if (!name.empty() && m_skipped.count(name) == 0)
+      m_damaged_clauses.push_back("The ALTER TABLE statement at byte " + std::to_string(position) +
+                                  " is left out: it names the table '" + shown_name(name) +
+                                  "', which the dump does not define.");
+    return false;
+  }
   if (found == target::ignored) {
     m_lines.skip_past('\n');
     return true;

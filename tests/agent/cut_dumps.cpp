@@ -102,6 +102,10 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
        {"A constraint of table 'DEPT' is left out: its ALTER TABLE statement at byte " +
         std::to_string(offset_of(whole, primary)) + " is damaged."},
        {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
+  flip("a key's table name", primary, 13, 0x01,
+       {"The ALTER TABLE statement at byte " + std::to_string(offset_of(whole, primary)) +
+        " is left out: it names the table 'EEPT', which the dump does not define."},
+       {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
   const std::string foreign = "ALTER TABLE \"EMP\" ADD CONSTRAINT";
   flip("a foreign key", "FOREIGN KEY", 1, 0x20,
        {"A constraint of table 'EMP' is left out: its ALTER TABLE statement at byte " +
