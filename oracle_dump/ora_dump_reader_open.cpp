@@ -65,23 +65,17 @@ bool may_be_datapump(dump_stream& stream, int64_t length) {
 }
 
 // The fixed fields of a Data Pump header end with the job table's place
-// (offsets 58-65); the job's name follows up to a zero byte, and the
-// header fills the dump's first block, whose size offsets 37-38 give.
+// (offsets 58-65); the job's name follows up to a zero byte. A file cut
+// later in its first block reads as a cut dump.
 constexpr int64_t kPumpFixedFields = 66;
-constexpr int64_t kPumpBlockSize = 37;
 constexpr size_t kMaxJobName = 512;
 
 // Whether a file that may be a Data Pump dump ends inside the header that
-// its first bytes begin: before the fixed fields, inside the job's name,
-// or before the first block. One byte that could begin either kind of dump
-// is a cut one too.
+// its first bytes begin: before the fixed fields or inside the job's name.
+// One byte that could begin either kind of dump is a cut one too.
 bool pump_header_cut(dump_stream& stream, int64_t length) {
   if (length >= kPumpFixedFields) {
     if (!may_be_datapump(stream, length)) return false;
-    unsigned char block[2] = {};
-    stream.clear();
-    safe_seekg(stream, kPumpBlockSize);
-    stream.read(reinterpret_cast<char*>(block), sizeof block);
     std::string name(kMaxJobName, '\0');
     stream.clear();
     safe_seekg(stream, ora_pump_job_name_offset);
@@ -89,8 +83,7 @@ bool pump_header_cut(dump_stream& stream, int64_t length) {
     const auto read = static_cast<size_t>(stream.gcount());
     stream.clear();
     safe_seekg(stream, 0);
-    const bool name_ends = read == kMaxJobName || name.find('\0') < read;
-    return !name_ends || length < (block[0] << 8 | block[1]);
+    return read < kMaxJobName && name.find('\0') >= read;
   }
   unsigned char first = 0;
   stream.clear();
