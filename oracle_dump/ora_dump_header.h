@@ -28,6 +28,8 @@ struct ora_dump_header {
   int part_flag = -1;
   // The stream position after the header; -1 when the stream failed.
   int64_t end_position = -1;
+  // The file ends before the end of the header its first bytes begin.
+  bool cut = false;
   // The row decoder chosen for the version.
   std::unique_ptr<ora_dump_reader_th> handler;
 };

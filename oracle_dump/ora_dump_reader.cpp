@@ -33,6 +33,9 @@ constexpr int kSingleFile = 32;
 constexpr int kFirstPart = 1;
 // No header word is longer; the rest of a longer one is skipped unread.
 constexpr size_t kMaxHeaderToken = 256;
+// The line after the export mode gives the export's buffer size, which the
+// header fills; a larger number is no buffer size.
+constexpr int64_t kMaxBufferSize = int64_t{1} << 24;
 
 // One word of the header, cut at kMaxHeaderToken bytes; empty at the end.
 std::string read_header_token(dump_stream& in) {
@@ -63,6 +66,23 @@ std::string without_marker(const std::string& token) {
 }
 
 int64_t stream_position(std::istream& in) { return static_cast<int64_t>(in.tellg()); }
+
+// The buffer size of the line that starts at the stream's position (after
+// the line feed that ends the export mode); 0 when the line is no number.
+// The stream position does not change.
+int64_t announced_buffer_size(dump_stream& in) {
+  const std::streampos start = in.tellg();
+  in.get();  // the line feed after the mode
+  int64_t size = 0;
+  int digits = 0;
+  for (int byte = in.get(); byte >= '0' && byte <= '9'; byte = in.get(), ++digits) {
+    size = size * 10 + (byte - '0');
+    if (size > kMaxBufferSize) return 0;
+  }
+  in.clear();
+  safe_seekg(in, start);
+  return digits > 0 ? size : 0;
+}
 
 // Reads count bytes; false when the data ends (or failed) before them.
 bool read_exactly(std::istream& in, unsigned char* out, std::streamsize count) {
@@ -178,13 +198,17 @@ ora_dump_header ora_dump_reader::read_opened_header(bool opened) {
   tk_log_message(tk_log_trace, "User name %s", header.user_name.c_str());
   header.tablespace_name = without_marker(read_header_token(in));
   tk_write_user_line(tk_format("Tablespace name: %s\r\n", header.tablespace_name.c_str()));
+  header.cut = in.eof();
 
   if (header.version <= 7) {
     m_char_set = get_cp(pre_number[1], pre_number[2]);
     if (m_char_set == cp_ansi) set_ansi_cp(pre_number[1], pre_number[2]);
-  } else {
+  } else if (!header.cut) {
+    const int64_t buffer_size = announced_buffer_size(in);
     read_charsets_and_parts(header);
+    if (buffer_size > m_file_length) header.cut = true;
   }
+  if (header.cut) return header;
   header.char_set = m_char_set;
   header.nchar_set = m_nchar_set;
   header.end_position = stream_position(in);
@@ -207,11 +231,11 @@ void ora_dump_reader::read_charsets_and_parts(ora_dump_header& header) {
   m_nchar_set = charset_kind(ids[4], ids[5]);
   tk_write_user_line(tk_format("Dump ncharset: %d\r\n", m_nchar_set));
 
-  // A header that ends before its part flag is damaged, not a later part.
+  // A header that ends before its part flag was cut, not a later part.
   tk_log_message(tk_log_detail, "Reading at pos=%lld", static_cast<long long>(stream_position(in)));
   unsigned char flag[2] = {};
   if (!whole_ids || !read_exactly(in, flag, sizeof flag)) {
-    report_unreadable();
+    header.cut = true;
     return;
   }
   header.part_flag = flag[0] << 8 | flag[1];
@@ -226,7 +250,7 @@ void ora_dump_reader::read_charsets_and_parts(ora_dump_header& header) {
   tk_log_message(tk_log_detail, "Reading at pos=%lld", static_cast<long long>(stream_position(in)));
   unsigned char size[8] = {};
   if (!read_exactly(in, size, sizeof size)) {
-    report_unreadable();
+    header.cut = true;
     return;
   }
   uint64_t chunk = 0;

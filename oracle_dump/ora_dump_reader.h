@@ -163,6 +163,10 @@ class ora_dump_reader : public tk_singleton<ora_dump_reader> {
   // Reports a file with neither header as no dump (kind 1) and gives a
   // dump without tables.
   std::unique_ptr<ora_dump_file> refuse_as_no_dump(const std::filesystem::path& path);
+  // A file that ends inside its header: refused like one without a header.
+  std::unique_ptr<ora_dump_file> refuse_as_cut_header(const std::filesystem::path& path);
+  std::unique_ptr<ora_dump_file> refuse(const std::string& message,
+                                        const std::filesystem::path& path);
 
   std::mutex m_progress_lock;  // guards computed writes and reads of m_ui_progress
   std::unique_ptr<dump_stream> m_file;

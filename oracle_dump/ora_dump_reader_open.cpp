@@ -64,6 +64,36 @@ bool may_be_datapump(dump_stream& stream, int64_t length) {
   return (length >= 2 && first >= 1 && first <= kNewestPump) || job == '"';
 }
 
+// The fixed fields of a Data Pump header end with the job table's place
+// (offsets 58-65); the job's name follows up to a zero byte. A file cut
+// later in its first block reads as a cut dump.
+constexpr int64_t kPumpFixedFields = 66;
+constexpr size_t kMaxJobName = 512;
+
+// Whether a file that may be a Data Pump dump ends inside the header that
+// its first bytes begin: before the fixed fields or inside the job's name.
+// One byte that could begin either kind of dump is a cut one too.
+bool pump_header_cut(dump_stream& stream, int64_t length) {
+  if (length >= kPumpFixedFields) {
+    if (!may_be_datapump(stream, length)) return false;
+    std::string name(kMaxJobName, '\0');
+    stream.clear();
+    safe_seekg(stream, ora_pump_job_name_offset);
+    stream.read(name.data(), static_cast<std::streamsize>(name.size()));
+    const auto read = static_cast<size_t>(stream.gcount());
+    stream.clear();
+    safe_seekg(stream, 0);
+    return read < kMaxJobName && name.find('\0') >= read;
+  }
+  unsigned char first = 0;
+  stream.clear();
+  safe_seekg(stream, 0);
+  stream.read(reinterpret_cast<char*>(&first), 1);
+  stream.clear();
+  safe_seekg(stream, 0);
+  return length >= 1 && first >= 1 && first <= kNewestPump;
+}
+
 }  // namespace
 
 std::unique_ptr<ora_dump_file> ora_dump_reader::open(const std::filesystem::path& path) {
@@ -81,9 +111,12 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_catalogue(ora_dump_header h
                                                                const std::filesystem::path& path) {
   if (header.datapump) {
     // A file the opening could not read has been reported already.
-    if (m_open_failed || may_be_datapump(*m_file, m_file_length)) return open_datapump(path);
+    if (m_open_failed) return open_datapump(path);
+    if (pump_header_cut(*m_file, m_file_length)) return refuse_as_cut_header(path);
+    if (may_be_datapump(*m_file, m_file_length)) return open_datapump(path);
     return refuse_as_no_dump(path);
   }
+  if (header.cut) return refuse_as_cut_header(path);
   // A dump cut short is always scanned: only the scan finds what the cut
   // took, and its cache may be one of the whole dump.
   const bool whole = m_file_length > 0 && ora_dump_has_end_lines(*m_file, m_file_length);
@@ -112,6 +145,8 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_catalogue(ora_dump_header h
         faults.insert(faults.end(), scanner.cut_losses().begin(), scanner.cut_losses().end());
       }
       faults.insert(faults.end(), scanner.orphan_rows().begin(), scanner.orphan_rows().end());
+      faults.insert(faults.end(), scanner.damaged_clauses().begin(),
+                    scanner.damaged_clauses().end());
     }
   }
   m_file->clear();
@@ -129,10 +164,23 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_catalogue(ora_dump_header h
 
 std::unique_ptr<ora_dump_file> ora_dump_reader::refuse_as_no_dump(
     const std::filesystem::path& path) {
-  report_failure(tk_exception("The file '" + path.string() +
-                                  "' is not an Oracle export dump: it begins with neither the "
-                                  "header of an export nor that of a Data Pump export.",
-                              tk_error));
+  return refuse("The file '" + path.string() +
+                    "' is not an Oracle export dump: it begins with neither the header of an "
+                    "export nor that of a Data Pump export.",
+                path);
+}
+
+std::unique_ptr<ora_dump_file> ora_dump_reader::refuse_as_cut_header(
+    const std::filesystem::path& path) {
+  return refuse("The file '" + path.string() +
+                    "' is not a complete Oracle export dump: it ends at byte " +
+                    std::to_string(m_file_length) + ", inside its header.",
+                path);
+}
+
+std::unique_ptr<ora_dump_file> ora_dump_reader::refuse(const std::string& message,
+                                                       const std::filesystem::path& path) {
+  report_failure(tk_exception(message, tk_error));
   auto context = std::make_unique<ora_dump_file_context>();
   context->m_dump_path = path;
   context->m_pmap_tables = std::make_unique<ora_dump_file_context::table_map>();

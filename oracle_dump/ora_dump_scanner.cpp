@@ -125,7 +125,7 @@ bool ora_dump_scanner::dispatch(int64_t line_start, std::string_view keyword) {
   } else if (keyword == "ALTER") {
     tk_log_message(tk_log_trace, "Read ALTER section at position: %lld", ll(line_start));
     m_lines.read_word(m_word);
-    if (m_word == "TABLE") return m_statements.parse_alter();
+    if (m_word == "TABLE") return m_statements.parse_alter(line_start);
   } else if (keyword == "INSERT") {
     tk_log_message(tk_log_trace, "Reading table. Found INSERT at pos: %lld", ll(line_start));
     m_statements.parse_insert(line_start);

@@ -36,6 +36,8 @@ class ora_dump_scanner {
   const std::vector<std::string>& cut_losses() const { return m_cut_losses; }
   // After run: rows found for no table (see ora_dump_statements::orphan_rows).
   const std::vector<std::string>& orphan_rows() const { return m_statements.orphan_rows(); }
+  // After run: constraints left out (see ora_dump_statements::damaged_clauses).
+  const std::vector<std::string>& damaged_clauses() const { return m_statements.damaged_clauses(); }
 
  private:
   void scan_lines();

@@ -8,6 +8,7 @@
 #include "TK/tk_log.h"
 #include "TK/tk_unicode.h"
 #include "TK/wizard_shell.h"
+#include "oracle_dump/ora_ddl_damage.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "platform/text_compare.h"
 
@@ -221,16 +222,41 @@ void ora_dump_statements::parse_table_description(int64_t position) {
     return;
   }
   enter_table(catalogue, wide_plain, name, position);
+  check_columns(catalogue, name, position, after_keyword, line_end);
   // The line after a table's definition begins its rows, if it has any.
   m_insert_line = line_end + 1;
 }
 
+void ora_dump_statements::check_columns(const std::wstring& catalogue, const std::string& name,
+                                        int64_t position, int64_t after_keyword, int64_t line_end) {
+  std::string line;
+  m_lines.read_at(after_keyword, static_cast<size_t>(line_end - after_keyword), line);
+  const size_t open = line.find('(');
+  if (open == std::string::npos) return;
+  const std::string body = line.substr(open);
+  m_columns[catalogue] = ora_column_names(body);
+  const std::string column = ora_damaged_not_null(body);
+  if (column.empty()) return;
+  m_damaged_clauses.push_back("The NOT NULL constraint of column '" +
+                              tk_ucs2_to_utf8(wide(column)) + "' of table '" + shown_name(name) +
+                              "' is left out: its clause in the CREATE TABLE statement at byte " +
+                              std::to_string(position) + " is damaged.");
+}
+
 void ora_dump_statements::check_insert_line(int64_t position) {
+  m_rows_after_alter = false;
   if (position != m_insert_line) return;
   m_insert_line = -1;
   static constexpr std::string_view kInsert = "INSERT INTO \"";
+  static constexpr std::string_view kAlter = "ALTER TABLE ";
   m_lines.read_at(position, kInsert.size(), m_text);
   if (m_text.size() != kInsert.size()) return;
+  // The column defaults of a table are set between its definition and its
+  // rows: the rows begin after them.
+  if (m_text.compare(0, kAlter.size(), kAlter) == 0) {
+    m_rows_after_alter = true;
+    return;
+  }
   size_t differing = 0;
   for (size_t i = 0; i < kInsert.size(); ++i) differing += m_text[i] != kInsert[i] ? 1 : 0;
   // One changed byte: an INSERT statement that no longer reads as one, and
@@ -360,14 +386,23 @@ bool ora_dump_statements::same_alter_recorded(const table_pos& table, int64_t st
   return false;
 }
 
-bool ora_dump_statements::parse_alter() {
+bool ora_dump_statements::parse_alter(int64_t position) {
   tk_log_message(tk_log_detail, "ora_dump_reader::parse_alter");
+  const bool rows_follow = m_rows_after_alter;
+  m_rows_after_alter = false;
   m_lines.read_name(m_word);
   tk_log_message(tk_log_detail, "str_buffer=%s", m_word.c_str());
   const std::string name = embellish_name(m_word, '"');
   std::wstring catalogue;
   const target found = resolve(name, catalogue);
-  if (found == target::none) return false;
+  if (found == target::none) {
+    // Its table name was damaged: the key or default it sets would vanish.
+    if (!name.empty() && m_skipped.count(name) == 0)
+      m_damaged_clauses.push_back("The ALTER TABLE statement at byte " + std::to_string(position) +
+                                  " is left out: it names the table '" + shown_name(name) +
+                                  "', which the dump does not define.");
+    return false;
+  }
   if (found == target::ignored) {
     m_lines.skip_past('\n');
     return true;
@@ -395,8 +430,22 @@ bool ora_dump_statements::parse_alter() {
     m_lines.seek(end);
     return true;
   }
+  if (end - start <= kMaxComparedAlter) {
+    m_lines.read_at(start, static_cast<size_t>(end - start), m_text);
+    const auto columns = m_columns.find(catalogue);
+    if (ora_damaged_constraint(
+            m_text, columns == m_columns.end() ? std::set<std::string>() : columns->second)) {
+      m_damaged_clauses.push_back("A constraint of table '" + shown_name(name) +
+                                  "' is left out: its ALTER TABLE statement at byte " +
+                                  std::to_string(position) + " is damaged.");
+      m_lines.seek(end);
+      return true;
+    }
+  }
   table->second.alters.emplace_back(start, end);
   skip_default_text(start, end);
+  if (rows_follow && m_section.open && !m_section.ignored && m_section.catalogue == catalogue)
+    m_insert_line = m_lines.peek() == '\n' ? m_lines.position() + 1 : m_lines.position();
   return true;
 }
 

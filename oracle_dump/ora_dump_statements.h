@@ -56,8 +56,10 @@ class ora_dump_statements {
   // After ALTER TABLE. True when the statement was taken (its table is
   // known): the stream then stands after the statement's line feed (or,
   // for a statement cut by the end of the dump, after the next NUL byte;
-  // after MODIFY DEFAULT, after the default text that follows).
-  bool parse_alter();
+  // after MODIFY DEFAULT, after the default text that follows). A
+  // statement adding a constraint that cannot be read is reported in
+  // damaged_clauses and not recorded.
+  bool parse_alter(int64_t position);
   // After INSERT. True when a data start was recorded.
   bool parse_insert(int64_t position);
   // A table marker line at position closes the open section.
@@ -69,12 +71,16 @@ class ora_dump_statements {
   // table whose definition it ends in, or the open table whose rows it
   // ends before, as reports. Asked before finish; moves the stream.
   std::vector<std::string> cut_losses();
-  // At the start of every line: the line after a table's definition that
-  // is an INSERT statement with one byte changed is reported in orphan_rows.
+  // At the start of every line: the line after a table's definition (and
+  // after the ALTER TABLE statements that set its column defaults) that is
+  // an INSERT statement with one byte changed is reported in orphan_rows.
   void check_insert_line(int64_t position);
   // Rows the scan found for no table it knows, as reports: the table's
   // definition, or the INSERT statement's table name, is damaged.
   const std::vector<std::string>& orphan_rows() const { return m_orphan_rows; }
+  // Constraints of the tables that are left out because their clause is
+  // damaged, as reports.
+  const std::vector<std::string>& damaged_clauses() const { return m_damaged_clauses; }
   // After the last statement: the open section ends at the file length,
   // and tables with a unique plain name take it as their catalogue name.
   void finish(int64_t file_length);
@@ -113,6 +119,10 @@ class ora_dump_statements {
   void note_orphan_rows(int64_t position, const std::string& name);
   // After a MODIFY DEFAULT statement: moves past the text that follows it.
   void skip_default_text(int64_t start, int64_t end);
+  // Checks the column clauses of a table's CREATE TABLE line and keeps its
+  // column names for the checks of its ALTER statements.
+  void check_columns(const std::wstring& catalogue, const std::string& name, int64_t position,
+                     int64_t after_keyword, int64_t line_end);
 
   ora_dump_reader& m_reader;
   dump_line_reader& m_lines;
@@ -137,7 +147,13 @@ class ora_dump_statements {
   // Whether the last INSERT line runs into the end of the data.
   bool m_insert_cut = false;
   std::vector<std::string> m_orphan_rows;
+  std::vector<std::string> m_damaged_clauses;
+  // Catalogue name -> the column names its CREATE TABLE line defines.
+  std::map<std::wstring, std::set<std::string>, utf16_less> m_columns;
   int64_t m_insert_line = -1;  // where the rows of the last table defined begin
+  // The line where its rows were looked for is an ALTER TABLE statement of
+  // the table: they begin on the line after it.
+  bool m_rows_after_alter = false;
   // Names of tables left out on purpose (object tables of XMLTYPE).
   std::set<std::string> m_skipped;
 

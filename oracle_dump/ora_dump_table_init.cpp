@@ -80,15 +80,31 @@ bool ora_dump_table::_init2(const table_pos& position) {
     } reset{*this};
     std::string line;
     tk_log_message(tk_log_trace, "Reading table. Start pos: %lld", ll(m_start_pos));
-    if (read_line(*m_stream, m_start_pos, line)) {
+    const bool line_read = read_line(*m_stream, m_start_pos, line);
+    if (line_read) {
       const size_t word_end = after_table_word(line);
       const size_t paren = word_end == std::string::npos ? word_end : line.find('(', word_end);
-      if (paren != std::string::npos) result = m_desc->process_table_desc(line.substr(paren));
+      if (paren != std::string::npos) {
+        try {
+          result = m_desc->process_table_desc(line.substr(paren));
+        } catch (const tk_exception&) {
+          if (m_desc->failed_item().empty()) throw;
+          throw tk_exception(
+              L"Table '" + get_name() + L"' and its rows are left out: the column definition " +
+                  m_desc->failed_item() + L" of its CREATE TABLE statement at byte " +
+                  std::to_wstring(m_start_pos) + L" cannot be read.",
+              tk_continuable);
+        }
+      }
     }
     m_lst_records.clear();
     if (!result) {
       tk_log_message(tk_log_trace, "process_table_desc FAILED");
-      return false;
+      if (!line_read) return false;
+      throw tk_exception(L"Table '" + get_name() +
+                             L"' and its rows are left out: its CREATE TABLE statement at byte " +
+                             std::to_wstring(m_start_pos) + L" cannot be read.",
+                         tk_continuable);
     }
     if (!read_partitions(position)) return false;
     m_stream->clear();

@@ -173,6 +173,21 @@ void fix_precision(int32_t& precision, int32_t& scale) {
 
 }  // namespace
 
+std::vector<std::string> ora_table_desc::body_items(const std::string& text) {
+  const size_t open = text.find('(');
+  const size_t close = open == std::string::npos ? open : matching_paren(text, open);
+  if (close == std::string::npos) return {};
+  std::vector<std::string> items = split_outside(text.substr(open + 1, close - open - 1), ',');
+  if (!items.empty() && tk_trim(items.back()).empty()) items.pop_back();
+  return items;
+}
+
+std::vector<std::string> ora_table_desc::column_words(const std::string& item) {
+  const std::string trimmed = tk_trim(item);
+  if (kind_of(trimmed) != item_kind::column) return {};
+  return split_outside(trimmed, ' ');
+}
+
 ora_table_desc::ora_table_desc(udb_recordset& table, ora_dump_reader* reader,
                                bool store_native_type)
     : m_table(table), m_reader(reader), m_store_native_type(store_native_type) {}
@@ -187,13 +202,12 @@ bool ora_table_desc::process_table_desc(const std::string& text) {
     tk_log_message(tk_log_trace, "Incorrect field format.\n");
     return false;
   }
-  std::vector<std::string> items = split_outside(text.substr(open + 1, close - open - 1), ',');
-  if (!items.empty() && tk_trim(items.back()).empty()) items.pop_back();
-  for (const std::string& item : items) {
+  for (const std::string& item : body_items(text)) {
     if (!add_field(item)) {
-      throw tk_exception(L"Cannot parse table decription, [TABLE] " + m_table.get_name() + L": " +
-                             decode_name(m_reader, tk_trim(item)),
-                         tk_continuable);
+      m_failed_item = decode_name(m_reader, tk_trim(item));
+      throw tk_exception(
+          L"Cannot parse table decription, [TABLE] " + m_table.get_name() + L": " + m_failed_item,
+          tk_continuable);
     }
   }
   return true;

@@ -51,9 +51,18 @@ class ora_table_desc {
   // each as the same clause after ALTER TABLE ... ADD.
   const std::vector<std::string>& key_clauses() const { return m_key_clauses; }
 
+  // The item process_table_desc could not parse; empty before a failure.
+  const std::wstring& failed_item() const { return m_failed_item; }
   // The columns made so far, in order.
   const std::vector<std::unique_ptr<t_orcale_ftd>>& columns() const { return m_columns; }
 
+  // The items of a CREATE TABLE body (text from the "(" after the table
+  // name), split as process_table_desc splits them; none without a
+  // complete body.
+  static std::vector<std::string> body_items(const std::string& text);
+  // The words of an item that defines a column, as add_field splits them;
+  // none for a table constraint.
+  static std::vector<std::string> column_words(const std::string& item);
   // The names of an INSERT statement's column list (the text after its
   // "(" up to and including its ")"): the texts between double quotes, in
   // order. Throws tk_exception (kind 1) "Cannot parse the list of fields
@@ -85,4 +94,5 @@ class ora_table_desc {
   bool m_store_native_type;
   std::vector<std::unique_ptr<t_orcale_ftd>> m_columns;
   std::vector<std::string> m_key_clauses;
+  std::wstring m_failed_item;
 };

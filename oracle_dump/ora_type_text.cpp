@@ -166,6 +166,13 @@ bool ora_type_text::get_type(const std::string& text, int32_t& size, VARTYPE& va
   tk_string upper(text);
   upper.to_upper();
   const keyword_row& row = keyword_of(upper);
+  // Other types are named with their owner (MDSYS.SOME_TYPE, quoted or
+  // not); a bare word that names no type is a damaged one, whose values
+  // cannot be read.
+  if (&row == &kOtherType && text.find_first_of(".\"") == std::string::npos) {
+    tk_log_message(tk_log_trace, "Unknown data type '%s'", text.c_str());
+    return false;
+  }
   std::vector<int32_t> numbers;
   get_typesize(text, numbers);
   switch (row.rule) {

@@ -19,7 +19,9 @@ class ora_type_text {
   // Parses a type text, case-insensitively: the first keyword of the type
   // table that occurs in the text decides. False when the keyword needs a
   // size the text does not give (CHAR, RAW ...), for VARCHAR (which has no
-  // mapping) and for a negative NUMBER precision; the outputs not yet
+  // mapping), for a bare word that names no type (a damaged one; a type
+  // named with its owner is an object type) and for a negative NUMBER
+  // precision; the outputs not yet
   // written then keep their values. NUMBER and TIMESTAMP write scale and
   // precision; the other types leave them as they were. Integer NUMBERs
   // take the smallest integer type that holds every value of their

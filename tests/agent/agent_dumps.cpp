@@ -88,6 +88,36 @@ std::string three_table_dump_as(bool duplicate_key, const classic_version& versi
 
 }  // namespace
 
+std::string keyed_dump(const classic_version& version) {
+  const export_form form = version.form;
+  dumpgen::statement_writer w(dumpgen::header_for(version));
+  w.connect("SCOTT");
+
+  w.table_marker("DEPT");
+  w.create_table("DEPT", "\"DEPTNO\" NUMBER(2, 0), \"DNAME\" VARCHAR2(14) NOT NULL ENABLE");
+  w.modify_default("DEPT", "DNAME", "'NEW'");
+  std::vector<std::string> rows;
+  for (int i = 1; i <= 4; ++i)
+    rows.push_back(dumpgen::row(form, {num(10 * i), dumpgen::cell("D" + std::to_string(i))}));
+  dumpgen::insert_block(w, "DEPT", "\"DEPTNO\", \"DNAME\"",
+                        dumpgen::descriptor_block(form, {number(), text(14)}), rows);
+  w.alter_primary_key("DEPT", "PK_DEPT", "\"DEPTNO\"");
+  w.end_table();
+
+  w.table_marker("EMP");
+  w.create_table("EMP", "\"EMPNO\" NUMBER(4, 0), \"DEPTNO\" NUMBER(2, 0)");
+  rows.clear();
+  for (int i = 0; i < 3; ++i) rows.push_back(dumpgen::row(form, {num(7000 + i), num(10)}));
+  dumpgen::insert_block(w, "EMP", "\"EMPNO\", \"DEPTNO\"",
+                        dumpgen::descriptor_block(form, {number(), number()}), rows);
+  w.end_table();
+  w.table_marker("EMP");
+  w.alter_foreign_key("EMP", "FK_DEPTNO", "\"DEPTNO\"", "DEPT", "\"DEPTNO\"");
+  w.end_table();
+  w.exit_trailer();
+  return w.bytes();
+}
+
 std::string three_table_dump(bool duplicate_key) {
   return three_table_dump_as(duplicate_key, {"v10", kForm, dumpgen::version_word(kForm).c_str()});
 }

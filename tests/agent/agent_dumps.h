@@ -18,6 +18,10 @@ std::string three_table_dump(bool duplicate_key = false);
 // The same without a key, as the version writes it.
 std::string three_table_dump(const classic_version& version);
 
+// DEPT (DNAME NOT NULL and with a default, 4 rows, primary key) and
+// EMP (3 rows, a foreign key to DEPT), as the version writes them.
+std::string keyed_dump(const classic_version& version);
+
 // What a run over three_table_dump(), named exp.dmp, prints: every table,
 // in the order of the dump's catalogue (sorted by name), not the order the
 // dump writes them in.

@@ -67,12 +67,66 @@ std::vector<cut_dump_case> cut_dump_cases(const classic_version& version) {
                     ", and the rows after it cannot be read."},
                    1,
                    {{"DEPT", 4}, {"EMP", 2}, {"BONUS", 0}}});
-  cases.push_back({"the first byte",
-                   whole.substr(0, 1),
-                   {"The file 'cut.dmp' is not an Oracle export dump: it begins with neither the "
-                    "header of an export nor that of a Data Pump export."},
-                   255,
-                   {}});
+  // Inside the first byte, the version word and the character sets.
+  const std::vector<cut_dump_case> header = cut_header_cases(whole, "the header", {1, 12, 80});
+  cases.insert(cases.end(), header.begin(), header.end());
+  return cases;
+}
+
+std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) {
+  const std::string whole = keyed_dump(version);
+  std::vector<cut_dump_case> cases;
+  auto flip = [&](const std::string& label, const std::string& text, size_t at, char mask,
+                  std::vector<std::string> reports, std::map<std::string, uint64_t> rows,
+                  std::string absent) {
+    std::string bytes = whole;
+    bytes[offset_of(whole, text) + at] ^= mask;
+    cases.push_back({label, bytes, std::move(reports), 1, std::move(rows), std::move(absent)});
+  };
+  const size_t dept_insert = offset_of(whole, "INSERT INTO \"DEPT\"");
+  flip("the INSERT after a column default", "INSERT INTO \"DEPT\"", 0, 0x1b,
+       {"The rows of table 'DEPT' are left out: the INSERT statement at byte " +
+        std::to_string(dept_insert) + " that begins them is damaged."},
+       {{"DEPT", 0}, {"EMP", 3}}, "");
+  const size_t dept_create = offset_of(whole, "CREATE TABLE \"DEPT\"");
+  flip("a column type", "VARCHAR2(14)", 4, 0x69,
+       {"DEPT: Table 'DEPT' and its rows are left out: the column definition \"DNAME\" "
+        "VARC!AR2(14) NOT NULL ENABLE of its CREATE TABLE statement at byte " +
+        std::to_string(dept_create) + " cannot be read."},
+       {{"EMP", 3}}, "LONGBLOB");
+  flip("a NOT NULL clause", "NOT NULL ENABLE", 5, 0x01,
+       {"The NOT NULL constraint of column 'DNAME' of table 'DEPT' is left out: its clause in "
+        "the CREATE TABLE statement at byte " +
+        std::to_string(dept_create) + " is damaged."},
+       {{"DEPT", 4}, {"EMP", 3}}, "utf8 NOT NULL");
+  const std::string primary = "ALTER TABLE \"DEPT\" ADD  CONSTRAINT";
+  flip("a primary key", "PRIMARY KEY", 2, 0x01,
+       {"A constraint of table 'DEPT' is left out: its ALTER TABLE statement at byte " +
+        std::to_string(offset_of(whole, primary)) + " is damaged."},
+       {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
+  flip("a key's table name", primary, 13, 0x01,
+       {"The ALTER TABLE statement at byte " + std::to_string(offset_of(whole, primary)) +
+        " is left out: it names the table 'EEPT', which the dump does not define."},
+       {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
+  const std::string foreign = "ALTER TABLE \"EMP\" ADD CONSTRAINT";
+  flip("a foreign key", "FOREIGN KEY", 1, 0x20,
+       {"A constraint of table 'EMP' is left out: its ALTER TABLE statement at byte " +
+        std::to_string(offset_of(whole, foreign)) + " is damaged."},
+       {{"DEPT", 4}, {"EMP", 3}}, "FOREIGN KEY");
+  return cases;
+}
+
+std::vector<cut_dump_case> cut_header_cases(const std::string& whole, const std::string& label,
+                                            const std::vector<size_t>& lengths) {
+  std::vector<cut_dump_case> cases;
+  for (const size_t length : lengths)
+    cases.push_back({label + " cut to " + std::to_string(length) + " bytes",
+                     whole.substr(0, length),
+                     {"The file 'cut.dmp' is not a complete Oracle export dump: it ends at byte " +
+                      std::to_string(length) + ", inside its header."},
+                     255,
+                     {},
+                     ""});
   return cases;
 }
 

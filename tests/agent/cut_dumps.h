@@ -19,10 +19,21 @@ struct cut_dump_case {
   std::vector<std::string> reports;
   int exit_code = 1;
   std::map<std::string, uint64_t> rows;  // empty when no script is written
+  std::string absent;                    // a text the script must not hold
 };
 
 // The cases for the dump as the version writes it.
 std::vector<cut_dump_case> cut_dump_cases(const classic_version& version);
+
+// keyed_dump of the version with one byte changed in a clause the reader
+// must not pass over: the INSERT after a column default, a column type, a
+// NOT NULL clause, a primary and a foreign key, the table name of a key.
+std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version);
+
+// A dump's first bytes, as many as each of lengths gives: a file that ends
+// inside its header.
+std::vector<cut_dump_case> cut_header_cases(const std::string& whole, const std::string& label,
+                                            const std::vector<size_t>& lengths);
 
 // The INSERT statements of a script, counted per table.
 std::map<std::string, uint64_t> script_rows(const std::string& script);

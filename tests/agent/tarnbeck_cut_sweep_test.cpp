@@ -4,6 +4,7 @@
 // never a crash or a hang.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -91,6 +92,69 @@ TEST_P(CutSweep, NoCutThatLosesRowsExitsZero) {
   for (const auto& [code, count] : exits)
     summary += " exit " + std::to_string(code) + ": " + std::to_string(count) + ";";
   std::cout << "[ sweep ] " << GetParam() << ":" << summary << "\n";
+}
+
+// Every INSERT statement of every classic dump, its first byte changed:
+// the rows it begins may be lost, but never without a report that names
+// their table and an exit code that is not 0. TARNBECK_SWEEP_ALL=1 changes
+// every statement; by default a few per dump, spread over it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kInsertsPerDump = 1;
+#else
+constexpr size_t kInsertsPerDump = 2;
+#endif
+
+// Where the INSERT statements of a dump begin.
+std::vector<size_t> insert_statements(const std::string& bytes) {
+  std::vector<size_t> found;
+  const std::string keyword = "\nINSERT INTO \"";
+  for (size_t at = bytes.find(keyword); at != std::string::npos; at = bytes.find(keyword, at + 1))
+    found.push_back(at + 1);
+  return found;
+}
+
+TEST_P(CutSweep, NoDamagedInsertLosesRowsWithoutAWord) {
+  const std::string bytes = test_support::read_file(kDumps + "/" + GetParam());
+  if (bytes.substr(0, 64).find("EXPORT:V") == std::string::npos)
+    GTEST_SKIP() << GetParam() << " is a Data Pump dump: it has no INSERT statements";
+  const run_result whole = convert(bytes);
+  ASSERT_NE(whole.exit_code, 255) << whole.err;
+  const std::map<std::string, uint64_t> expected = progress_counts(whole.out);
+
+  std::vector<size_t> inserts = insert_statements(bytes);
+  if (std::getenv("TARNBECK_SWEEP_ALL") == nullptr && inserts.size() > kInsertsPerDump) {
+    std::vector<size_t> spread;
+    for (size_t i = 0; i < kInsertsPerDump; ++i)
+      spread.push_back(inserts[i * inserts.size() / kInsertsPerDump]);
+    inserts = spread;
+  }
+  std::map<int, int> exits;
+  int losing = 0;
+  int silent = 0;
+  for (const size_t at : inserts) {
+    std::string changed = bytes;
+    changed[at] = static_cast<char>(changed[at] ^ 0x1b);
+    const run_result run = convert(changed);
+    ASSERT_FALSE(run.timed_out) << "INSERT at " << at;
+    ++exits[run.exit_code];
+    const std::map<std::string, uint64_t> kept = progress_counts(run.out);
+    const std::string lost = losses(expected, kept);
+    if (lost.empty()) continue;
+    ++losing;
+    if (run.exit_code == 0) ++silent;
+    EXPECT_NE(run.exit_code, 0) << "INSERT at " << at << " lost" << lost;
+    for (const auto& [table, rows] : expected) {
+      const auto found = kept.find(table);
+      if (found != kept.end() && found->second >= rows) continue;
+      EXPECT_NE(run.err.find("'" + table + "'"), std::string::npos)
+          << "INSERT at " << at << " lost rows of " << table << " without naming it: " << run.err;
+    }
+  }
+  std::string summary;
+  for (const auto& [code, count] : exits)
+    summary += " exit " + std::to_string(code) + ": " + std::to_string(count) + ";";
+  std::cout << "[ insert sweep ] " << GetParam() << ": " << inserts.size() << " changed;" << summary
+            << " losing rows: " << losing << "; silent: " << silent << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, CutSweep, ::testing::ValuesIn(catalogued_dumps(kDumps)),

@@ -12,6 +12,7 @@
 #include "tests/agent/agent_fixture.h"
 #include "tests/agent/cut_dumps.h"
 #include "tests/agent/realdump_catalogue.h"
+#include "tests/support/dumpgen_pump_fixtures.h"
 
 namespace agent_test {
 namespace {
@@ -24,23 +25,60 @@ std::string reports_text(const std::vector<std::string>& reports) {
   return text;
 }
 
-using CutDumps = agent_folder;
+class CutDumps : public agent_folder {
+ protected:
+  // Runs over the case's bytes, named cut.dmp, and checks its reports,
+  // exit code and script.
+  void expect_reported(const cut_dump_case& c) {
+    test_support::write_file(file("cut.dmp"), c.bytes);
+    // A catalogue kept from an earlier case of the same size is not this
+    // dump's.
+    std::filesystem::remove(file("cut.wpc"));
+    std::filesystem::remove(file("cut.sql"));
+    const run_result result = run({"--dump", "--src=cut.dmp", "--dest=cut.sql"});
+    EXPECT_EQ(result.err, reports_text(c.reports));
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.out;
+    if (c.rows.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(file("cut.sql")));
+      return;
+    }
+    const std::string script = test_support::read_file(file("cut.sql"));
+    EXPECT_EQ(script_rows(script), c.rows);
+    if (!c.absent.empty()) EXPECT_EQ(script.find(c.absent), std::string::npos) << script;
+  }
+};
 
 TEST_F(CutDumps, EveryLossIsReportedAndTheRunFails) {
   for (const classic_version& version : dumpgen::damage_case_versions())
     for (const cut_dump_case& c : cut_dump_cases(version)) {
       SCOPED_TRACE(std::string(version.label) + ": " + c.label);
-      test_support::write_file(file("cut.dmp"), c.bytes);
-      std::filesystem::remove(file("cut.sql"));
-      const run_result result = run({"--dump", "--src=cut.dmp", "--dest=cut.sql"});
-      EXPECT_EQ(result.err, reports_text(c.reports));
-      EXPECT_EQ(result.exit_code, c.exit_code) << result.out;
-      if (c.rows.empty()) {
-        EXPECT_FALSE(std::filesystem::exists(file("cut.sql")));
-        continue;
-      }
-      EXPECT_EQ(script_rows(test_support::read_file(file("cut.sql"))), c.rows);
+      expect_reported(c);
     }
+}
+
+TEST_F(CutDumps, DamagedClausesAreReportedAndLeftOut) {
+  for (const classic_version& version : dumpgen::damage_case_versions())
+    for (const cut_dump_case& c : damaged_clause_cases(version)) {
+      SCOPED_TRACE(std::string(version.label) + ": " + c.label);
+      expect_reported(c);
+    }
+}
+
+TEST_F(CutDumps, ADataPumpDumpCutInsideItsHeaderIsRefused) {
+  std::vector<cut_dump_case> cases =
+      cut_header_cases(dumpgen::pump_fixture_dump().bytes, "Data Pump header", {1, 65, 80});
+  // Text behind two bytes a Data Pump header could begin with.
+  cases.push_back({"text",
+                   std::string("\x05\x01hello world"),
+                   {"The file 'cut.dmp' is not a complete Oracle export dump: it ends at byte 13, "
+                    "inside its header."},
+                   255,
+                   {},
+                   ""});
+  for (const cut_dump_case& c : cases) {
+    SCOPED_TRACE(c.label);
+    expect_reported(c);
+  }
 }
 
 // A copy of a real dump, cut to length bytes, with bytes XORed into it at
@@ -59,6 +97,10 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
   const auto cut = [](uint64_t length) {
     return "The dump file ends at byte " + std::to_string(length) +
            " before its end: it was cut short, and what followed is lost.";
+  };
+  const auto damaged_insert = [](const std::string& table, uint64_t at) {
+    return "The rows of table '" + table + "' are left out: the INSERT statement at byte " +
+           std::to_string(at) + " that begins them is damaged.";
   };
   const real_case cases[] = {
       {"alphaoffice__expdat.dmp", 2263635, 0, "", {cut(2263635)}},
@@ -82,6 +124,25 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
        {"CUSTOMER_ENT: The row at byte 13552 is damaged: an end-of-rows marker at byte "
         "13552 stands where its value 1 of 7 belongs, and the rows after it cannot be read."}},
       {"dongkoo__demo.dmp", 0, 0, "", {cut(106496)}},
+      // The I of INSERT changed, on the line after the table's column
+      // defaults.
+      {"alphaoffice__expdat.dmp", 0, 30303, "\x1b", {damaged_insert("ADDRESS_USAGES", 30303)}},
+      {"alphaoffice__expdat.dmp", 0, 72449, "\x1b", {damaged_insert("CUSTOMERS", 72449)}},
+      {"freetic__car.dmp", 0, 5569, "\x1b", {damaged_insert("CAR_MODEL", 5569)}},
+      {"utaccaz__full.dmp", 0, 5606, "\x1b", {damaged_insert("MOJI", 5606)}},
+      // VARCHAR2 becomes VARC!AR2.
+      {"soyun2__210303_scott.dmp",
+       0,
+       3045,
+       "\x69",
+       {"DEPT: Table 'DEPT' and its rows are left out: the column definition \"DNAME\" "
+        "VARC!AR2(14) of its CREATE TABLE statement at byte 2989 cannot be read."}},
+      {"freetic__car.dmp",
+       0,
+       3612,
+       "\x69",
+       {"BONUS: Table 'BONUS' and its rows are left out: the column definition \"ENAME\" "
+        "VARC!AR2(10) of its CREATE TABLE statement at byte 3578 cannot be read."}},
       {"underseal__EXPDAT.DMP", 0, 0, "", {cut(36864)}},
   };
   for (const real_case& c : cases) {
@@ -98,9 +159,33 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
   }
 }
 
+TEST_F(CutDumps, RealDumpsCutInsideTheirHeaderAreRefused) {
+  if (!std::filesystem::is_directory(kDumps))
+    GTEST_SKIP() << "no real dumps at " << kDumps << ": cut real headers not run";
+  const std::pair<const char*, size_t> cuts[] = {
+      {"soyun2__210303_scott.dmp", 5},
+      {"soyun2__210303_scott.dmp", 11},
+      {"hdb__standardData_V080106F.dmp", 12},
+      {"alphaoffice__expdat.dmp", 4000},
+      {"datapump__scott.dmp", 65},
+      {"convergeddb__HR.DMP", 80},
+  };
+  for (const auto& [dump, length] : cuts) {
+    SCOPED_TRACE(std::string(dump) + " cut to " + std::to_string(length));
+    const std::string bytes = test_support::read_file(kDumps + "/" + dump).substr(0, length);
+    expect_reported({dump,
+                     bytes,
+                     {"The file 'cut.dmp' is not a complete Oracle export dump: it ends at byte " +
+                      std::to_string(length) + ", inside its header."},
+                     255,
+                     {},
+                     ""});
+  }
+}
+
 TEST_F(CutDumps, FilesWithoutAHeaderAreNoDumps) {
   const std::pair<const char*, std::string> files[] = {
-      {"one.dmp", std::string(1, '\x03')},
+      {"one.dmp", std::string(1, '\x09')},
       {"zeros.dmp", std::string(8192, '\0')},
   };
   for (const auto& [name, bytes] : files) {

@@ -87,6 +87,7 @@ TEST_F(CatalogueHostile, CutEvery97thByte) {
   }
   w.exit_trailer();
   const std::string bytes = w.bytes();
+  const size_t header_size = dumpgen::classic_header_bytes(dumpgen::classic_header()).size();
   for (size_t cut = 0; cut < bytes.size(); cut += 97) {
     SCOPED_TRACE(cut);
     errors.reports.clear();
@@ -97,8 +98,8 @@ TEST_F(CatalogueHostile, CutEvery97thByte) {
     for (const auto& [name, create] : tables)
       if (create.end <= cut) expected.push_back(name);
     EXPECT_EQ(listed, expected);
-    // Only an empty file is reported; a cut header reads as no classic dump.
-    EXPECT_EQ(errors.reports.size(), cut == 0 ? 1u : 0u);
+    // An empty file and a file that ends inside its header are reported.
+    EXPECT_EQ(errors.reports.size(), cut < header_size ? 1u : 0u);
     if (HasFailure()) return;
   }
 }

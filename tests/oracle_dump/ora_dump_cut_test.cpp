@@ -309,16 +309,22 @@ TEST_F(CutAndDamagedDumps, FilesWithoutAnyHeaderAreRefused) {
       {"zero bytes", std::string(4096, '\0')},
       {"text", "not a dump at all\n"},
   };
+  const std::string no_dump =
+      "' is not an Oracle export dump: it begins with neither the header of an export nor that "
+      "of a Data Pump export.";
   for (const auto& [label, bytes] : files) {
     SCOPED_TRACE(label);
     errors.reports.clear();
     const std::filesystem::path path = next_path();
     m_file = open_at(bytes, path);
     ASSERT_EQ(errors.reports.size(), 1u);
+    // The first byte of a dump begins a header that the file then lacks.
     EXPECT_EQ(errors.reports[0].message,
               "The file '" + path.string() +
-                  "' is not an Oracle export dump: it begins with neither the header of an export "
-                  "nor that of a Data Pump export.");
+                  (bytes.size() == 1
+                       ? "' is not a complete Oracle export dump: it ends at byte 1, inside its "
+                         "header."
+                       : no_dump));
     EXPECT_EQ(errors.reports[0].kind, tk_error);
     EXPECT_EQ(reader.get_progress(), -1);
     EXPECT_TRUE(m_file->get_table_names().empty());

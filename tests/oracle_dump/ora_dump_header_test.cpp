@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "oracle_dump/ora_dump_file.h"
 #include "oracle_dump/ora_dump_pump_reader_th.h"
 #include "oracle_dump/ora_dump_reader_th_10.h"
 #include "oracle_dump/ora_dump_reader_th_7.h"
@@ -13,6 +14,9 @@
 #include "oracle_dump/ora_dump_reader_th_9.h"
 #include "tests/oracle_dump/reader_fixture.h"
 #include "tests/support/dumpgen.h"
+#include "tests/support/dumpgen_pump_fixtures.h"
+#include "tests/support/dumpgen_rows.h"
+#include "tests/support/dumpgen_statements.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -195,7 +199,7 @@ TEST_F(Header, GeneratedHeaders) {
   }
 }
 
-TEST_F(Header, AHeaderCutBeforeItsPartFlagIsUnreadable) {
+TEST_F(Header, AHeaderCutBeforeItsPartFlagIsCut) {
   for (const uint16_t flag : {uint16_t{1}, uint16_t{2}}) {
     const dumpgen::classic_header generated = with_flag(flag);
     const std::string bytes = dumpgen::classic_header_bytes(generated);
@@ -208,9 +212,9 @@ TEST_F(Header, AHeaderCutBeforeItsPartFlagIsUnreadable) {
       errors.reports.clear();
       const auto header = read_bytes(bytes.substr(0, cut));
       EXPECT_EQ(header.version, 10);
+      EXPECT_TRUE(header.cut);
       std::vector<std::string> expected;
       if (flag == 2 && cut > six + 7) expected.push_back(kLaterPart);
-      expected.push_back(kUnreadable);
       std::vector<std::string> messages;
       for (const auto& r : errors.reports) messages.push_back(r.message);
       EXPECT_EQ(messages, expected);
@@ -305,3 +309,37 @@ TEST_F(Header, DataPumpProgressFollowsTheSearchPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dump of the version: its header, a table and the end lines.
+std::string small_classic_dump(const dumpgen::classic_version& version) {
+  dumpgen::statement_writer w(dumpgen::header_for(version));
+  w.connect("SCOTT");
+  w.table_marker("T");
+  w.create_table("T");
+  w.end_table();
+  w.exit_trailer();
+  return w.bytes();
+}
+
+}  // namespace
+
+TEST_F(Header, ADumpCutInsideItsHeaderIsRefusedAsIncomplete) {
+  std::vector<std::pair<std::string, std::string>> dumps;
+  for (const dumpgen::classic_version& version : dumpgen::damage_case_versions())
+    dumps.emplace_back(version.label, small_classic_dump(version));
+  dumps.emplace_back("Data Pump", dumpgen::pump_fixture_dump().bytes);
+  for (const auto& [label, whole] : dumps)
+    for (size_t length = 1; length <= 80; ++length) {
+      SCOPED_TRACE(label + " cut to " + std::to_string(length));
+      errors.reports.clear();
+      const auto file =
+          reader.open(std::make_unique<dump_memory_source>(whole.substr(0, length)), "cut.dmp");
+      ASSERT_EQ(errors.reports.size(), 1u);
+      EXPECT_EQ(errors.reports[0].message,
+                "The file 'cut.dmp' is not a complete Oracle export dump: it ends at byte " +
+                    std::to_string(length) + ", inside its header.");
+      EXPECT_TRUE(file->get_table_names().empty());
+    }
+}

@@ -181,8 +181,9 @@ TEST_F(PumpOpen, missing_and_empty_files_open_without_tables_or_cache) {
 }
 
 TEST_F(PumpOpen, progress_polled_while_opening_stays_in_range) {
+  // Short of a block, but not of the header's fields and job name.
   std::string small = dumpgen::datapump_header_bytes(dumpgen::datapump_header());
-  small.resize(60);
+  small.resize(512);
   std::atomic<bool> done{false};
   std::atomic<bool> in_range{true};
   std::thread poller([&] {

@@ -1,0 +1,150 @@
+// Damaged NOT NULL clauses and ALTER TABLE constraints.
+#include "oracle_dump/ora_ddl_damage.h"
+
+#include <vector>
+
+#include "oracle_dump/ora_table_desc.h"
+
+namespace {
+
+std::string without_quotes(const std::string& word) {
+  if (word.size() >= 2 && word.front() == '"' && word.back() == '"')
+    return word.substr(1, word.size() - 2);
+  return word;
+}
+
+// Whether word has the length of expected and differs from it in one byte.
+bool one_byte_off(std::string_view word, std::string_view expected) {
+  if (word.size() != expected.size()) return false;
+  int differing = 0;
+  for (size_t i = 0; i < word.size(); ++i) differing += word[i] != expected[i] ? 1 : 0;
+  return differing == 1;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\0'; }
+
+// The words of an ALTER TABLE text: a parenthesised group, a quoted name
+// (with a point and a second quoted name after it, an owner's name) or a
+// bare word, each one word.
+std::vector<std::string> statement_words(std::string_view text) {
+  std::vector<std::string> words;
+  size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && is_blank(text[at])) ++at;
+    if (at == text.size()) break;
+    const size_t start = at;
+    if (text[at] == '(') {
+      int depth = 0;
+      bool quoted = false;
+      for (; at < text.size(); ++at) {
+        if (text[at] == '"') quoted = !quoted;
+        if (quoted) continue;
+        if (text[at] == '(') ++depth;
+        if (text[at] == ')' && --depth == 0) break;
+      }
+      if (at < text.size()) ++at;
+    } else if (text[at] == '"') {
+      for (;;) {
+        const size_t close = text.find('"', at + 1);
+        at = close == std::string_view::npos ? text.size() : close + 1;
+        if (at + 1 >= text.size() || text[at] != '.' || text[at + 1] != '"') break;
+        ++at;
+      }
+    } else {
+      while (at < text.size() && !is_blank(text[at]) && text[at] != '(') ++at;
+    }
+    words.emplace_back(text.substr(start, at - start));
+  }
+  return words;
+}
+
+bool is_quoted_name(const std::string& word) {
+  return word.size() >= 3 && word.front() == '"' && word.back() == '"';
+}
+
+// A parenthesised list of quoted names, each a column of the table (when
+// its columns are known). Some dumps end a key's statement before its list
+// (the key was never read from them): no list is no damage.
+bool readable_column_list(const std::string& word, const std::set<std::string>* columns) {
+  if (word.empty()) return true;
+  if (word.size() < 2 || word.front() != '(' || word.back() != ')') return false;
+  std::string_view inner(word);
+  inner = inner.substr(1, inner.size() - 2);
+  size_t at = 0;
+  for (;;) {
+    while (at < inner.size() && inner[at] == ' ') ++at;
+    if (at == inner.size() || inner[at] != '"') return false;
+    const size_t close = inner.find('"', at + 1);
+    if (close == std::string_view::npos || close == at + 1) return false;
+    if (columns != nullptr &&
+        columns->count(std::string(inner.substr(at + 1, close - at - 1))) == 0)
+      return false;
+    at = close + 1;
+    while (at < inner.size() && inner[at] == ' ') ++at;
+    if (at == inner.size()) return true;
+    if (inner[at] != ',') return false;
+    ++at;
+  }
+}
+
+constexpr std::string_view kConstraintWords[] = {"CONSTRAINT", "PRIMARY", "UNIQUE", "FOREIGN",
+                                                 "CHECK"};
+
+bool near_constraint_word(const std::string& word) {
+  for (std::string_view expected : kConstraintWords)
+    if (one_byte_off(word, expected)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string ora_damaged_not_null(const std::string& body) {
+  for (const std::string& item : ora_table_desc::body_items(body)) {
+    const std::vector<std::string> words = ora_table_desc::column_words(item);
+    for (size_t j = 1; j < words.size(); ++j) {
+      const std::string& word = words[j];
+      const bool damaged = (j >= 2 && word == "NULL" && words[j - 1] != "NOT") ||
+                           (word == "NOT" && (j + 1 == words.size() || words[j + 1] != "NULL")) ||
+                           one_byte_off(word, "NOT NULL");
+      if (damaged) return without_quotes(words[0]);
+    }
+  }
+  return std::string();
+}
+
+std::set<std::string> ora_column_names(const std::string& body) {
+  std::set<std::string> names;
+  for (const std::string& item : ora_table_desc::body_items(body)) {
+    const std::vector<std::string> words = ora_table_desc::column_words(item);
+    if (!words.empty()) names.insert(without_quotes(words[0]));
+  }
+  return names;
+}
+
+bool ora_damaged_constraint(std::string_view text, const std::set<std::string>& columns) {
+  const std::vector<std::string> words = statement_words(text);
+  if (words.empty()) return false;
+  if (words[0] != "ADD") return one_byte_off(words[0], "ADD");
+  const std::set<std::string>* known = columns.empty() ? nullptr : &columns;
+  size_t at = 1;
+  auto word = [&words](size_t index) {
+    return index < words.size() ? words[index] : std::string();
+  };
+  if (word(at) == "CONSTRAINT") {
+    if (!is_quoted_name(word(at + 1))) return true;
+    at += 2;
+  } else if (!word(at).empty() && near_constraint_word(word(at))) {
+    return true;
+  }
+  const std::string kind = word(at);
+  if (kind == "PRIMARY") return word(at + 1) != "KEY" || !readable_column_list(word(at + 2), known);
+  if (kind == "UNIQUE") return !readable_column_list(word(at + 1), known);
+  if (kind == "FOREIGN")
+    return word(at + 1) != "KEY" || !readable_column_list(word(at + 2), known) ||
+           (!word(at + 3).empty() && word(at + 3) != "REFERENCES") ||
+           (!word(at + 4).empty() &&
+            (!is_quoted_name(word(at + 4)) || !readable_column_list(word(at + 5), nullptr)));
+  if (kind == "CHECK") return word(at + 1).empty() || word(at + 1).front() != '(';
+  // After CONSTRAINT and its name, a kind of constraint must follow.
+  return at > 1 || near_constraint_word(kind);
+}

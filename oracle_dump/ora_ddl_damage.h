@@ -1,0 +1,27 @@
+// Damage to the clauses of a classic dump's DDL that the parsers would
+// otherwise pass over as if they were not there: a NOT NULL clause of a
+// column, and a key of an ALTER TABLE ... ADD statement. The catalogue scan
+// reports what these find; the table's parsers then leave the damaged
+// clause out.
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+
+// The name (quotes removed) of the first column of a CREATE TABLE body
+// (text from the "(" after the table name) whose NOT NULL clause is
+// damaged: NOT without NULL after it, NULL without NOT before it, or one
+// word one byte away from "NOT NULL". Empty when there is none.
+std::string ora_damaged_not_null(const std::string& body);
+
+// The column names (quotes removed) a CREATE TABLE body defines.
+std::set<std::string> ora_column_names(const std::string& body);
+
+// Whether the text of an ALTER TABLE statement after its table name adds a
+// constraint the key parser cannot read: a key word, a constraint name, a
+// column list, or (when columns is not empty) a key column the table does
+// not have. A statement that ends before a list or the referenced table,
+// as some dumps and every cut one write it, is not damaged here, nor is a
+// statement of another kind.
+bool ora_damaged_constraint(std::string_view text, const std::set<std::string>& columns);

@@ -1,0 +1,241 @@
+// Comparing two scripts of one dump.
+#include "tests/agent/script_diff.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+namespace agent_test {
+namespace {
+
+struct table_text {
+  std::vector<std::string> definition;  // the lines of its CREATE TABLE
+  std::vector<std::string> types;       // its column types, in order
+  std::vector<std::string> rows;        // its VALUES lines
+};
+
+struct script_text {
+  std::map<std::string, table_text> tables;
+  std::vector<std::string> keys;  // ALTER TABLE ... ADD and CREATE INDEX lines
+};
+
+std::string table_of(const std::string& line, const std::string& prefix) {
+  const size_t open = line.find('`', prefix.size() - 1);
+  const size_t close = open == std::string::npos ? open : line.find('`', open + 1);
+  return close == std::string::npos ? std::string() : line.substr(open + 1, close - open - 1);
+}
+
+script_text parse(const std::string& script) {
+  script_text parsed;
+  std::istringstream lines(script);
+  std::string line;
+  std::string defining;
+  std::string inserting;
+  while (std::getline(lines, line)) {
+    if (line.rfind("CREATE TABLE `", 0) == 0) {
+      defining = table_of(line, "CREATE TABLE `");
+      parsed.tables[defining].definition.push_back(line);
+      continue;
+    }
+    if (!defining.empty()) {
+      parsed.tables[defining].definition.push_back(line);
+      if (line.rfind(")", 0) == 0) {
+        defining.clear();
+      } else if (line.rfind("  `", 0) == 0) {
+        const size_t type = line.find("` ");
+        if (type != std::string::npos)
+          parsed.tables[defining].types.push_back(line.substr(type + 2));
+      }
+      continue;
+    }
+    if (line.rfind("INSERT INTO `", 0) == 0) {
+      inserting = table_of(line, "INSERT INTO `");
+      continue;
+    }
+    if (line.rfind("VALUES (", 0) == 0 && !inserting.empty()) {
+      parsed.tables[inserting].rows.push_back(line);
+      continue;
+    }
+    if (line.rfind("ALTER TABLE", 0) == 0 || line.rfind("CREATE ", 0) == 0)
+      parsed.keys.push_back(line);
+  }
+  return parsed;
+}
+
+// The values of a VALUES line, as written (texts with their quotes).
+std::vector<std::string> values_of(const std::string& line) {
+  std::vector<std::string> values;
+  std::string current;
+  bool quoted = false;
+  for (size_t i = std::string("VALUES (").size(); i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted) {
+      current += c;
+      if (c == '\\' && i + 1 < line.size()) {
+        current += line[++i];
+      } else if (c == '\'') {
+        if (i + 1 < line.size() && line[i + 1] == '\'') {
+          current += line[++i];
+        } else {
+          quoted = false;
+        }
+      }
+      continue;
+    }
+    if (c == '\'') {
+      quoted = true;
+      current += c;
+    } else if (c == ',' || c == ')') {
+      values.push_back(current);
+      current.clear();
+      if (c == ')') break;
+      while (i + 1 < line.size() && line[i + 1] == ' ') ++i;
+    } else {
+      current += c;
+    }
+  }
+  return values;
+}
+
+size_t count_of(const std::vector<std::string>& lines, const std::string& text) {
+  size_t count = 0;
+  for (const std::string& line : lines)
+    for (size_t at = line.find(text); at != std::string::npos; at = line.find(text, at + 1))
+      ++count;
+  return count;
+}
+
+// The number in parentheses after the type's name: DECIMAL(7,2) gives 7
+// and 2, VARCHAR(14) gives 14.
+std::vector<long> type_numbers(const std::string& type) {
+  std::vector<long> numbers;
+  const size_t open = type.find('(');
+  if (open == std::string::npos) return numbers;
+  const char* at = type.c_str() + open + 1;
+  for (;;) {
+    char* end = nullptr;
+    numbers.push_back(std::strtol(at, &end, 10));
+    if (end == at || *end != ',') break;
+    at = end + 1;
+  }
+  return numbers;
+}
+
+// Whether a value as written fits the MySQL column type (the kinds the
+// conversion writes; other types are taken to hold anything).
+bool fits(const std::string& value, const std::string& type) {
+  if (value == "NULL") return true;
+  const std::vector<long> numbers = type_numbers(type);
+  if (type.rfind("DECIMAL", 0) == 0 && numbers.size() == 2) {
+    const std::string digits = value.substr(value[0] == '-' ? 1 : 0);
+    const size_t point = digits.find('.');
+    const long whole = static_cast<long>(point == std::string::npos ? digits.size() : point);
+    const long scale =
+        point == std::string::npos ? 0 : static_cast<long>(digits.size() - point - 1);
+    return whole <= numbers[0] - numbers[1] && scale <= numbers[1];
+  }
+  struct range {
+    const char* name;
+    double low;
+    double high;
+  };
+  static const range kIntegers[] = {{"TINYINT", -128, 127},
+                                    {"SMALLINT", -32768, 32767},
+                                    {"MEDIUMINT", -8388608, 8388607},
+                                    {"INT", -2147483648.0, 2147483647.0},
+                                    {"BIGINT", -9.2233720368547758e18, 9.2233720368547758e18}};
+  for (const range& r : kIntegers)
+    if (type.rfind(r.name, 0) == 0 &&
+        (type.size() == std::string(r.name).size() || type[std::string(r.name).size()] == ' ')) {
+      const double number = std::strtod(value.c_str(), nullptr);
+      return number >= r.low && number <= r.high;
+    }
+  if (type.rfind("DATETIME", 0) == 0 || type.rfind("DATE", 0) == 0) {
+    if (value.size() < 11 || value[0] != '\'') return false;
+    const int year = std::atoi(value.c_str() + 1);
+    const int month = std::atoi(value.c_str() + 6);
+    const int day = std::atoi(value.c_str() + 9);
+    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
+  }
+  return true;
+}
+
+script_change worse(script_change a, script_change b) {
+  return static_cast<int>(a) == 0 ? b
+         : static_cast<int>(b) == 0
+             ? a
+             : static_cast<script_change>(std::min(static_cast<int>(a), static_cast<int>(b)));
+}
+
+script_change compare_rows(const table_text& whole, const table_text& other) {
+  if (other.rows.size() < whole.rows.size()) return script_change::rows_lost;
+  script_change change = script_change::none;
+  for (size_t i = 0; i < whole.rows.size(); ++i) {
+    if (whole.rows[i] == other.rows[i]) continue;
+    const std::vector<std::string> before = values_of(whole.rows[i]);
+    const std::vector<std::string> after = values_of(other.rows[i]);
+    for (size_t v = 0; v < before.size() && v < after.size(); ++v) {
+      if (before[v] == after[v]) continue;
+      if (after[v] == "NULL") {
+        change = worse(change, script_change::value_nulled);
+      } else if (v < other.types.size() && !fits(after[v], other.types[v])) {
+        change = worse(change, script_change::value_beyond);
+      } else {
+        change = worse(change, script_change::value_changed);
+      }
+    }
+  }
+  return change;
+}
+
+}  // namespace
+
+const char* change_name(script_change change) {
+  switch (change) {
+    case script_change::none:
+      return "none";
+    case script_change::rows_lost:
+      return "rows lost";
+    case script_change::not_null_lost:
+      return "NOT NULL lost";
+    case script_change::key_lost:
+      return "key lost";
+    case script_change::definition:
+      return "definition changed";
+    case script_change::value_nulled:
+      return "value NULLed";
+    case script_change::value_beyond:
+      return "value beyond its column";
+    case script_change::value_changed:
+      return "value changed within its column";
+  }
+  return "?";
+}
+
+script_change classify_change(const std::string& whole, const std::string& other) {
+  const script_text before = parse(whole);
+  const script_text after = parse(other);
+  script_change change = script_change::none;
+  for (const auto& [name, table] : before.tables) {
+    const auto found = after.tables.find(name);
+    if (found == after.tables.end()) {
+      change = worse(change, script_change::rows_lost);
+      continue;
+    }
+    const table_text& changed = found->second;
+    if (count_of(changed.definition, "NOT NULL") < count_of(table.definition, "NOT NULL"))
+      change = worse(change, script_change::not_null_lost);
+    else if (count_of(changed.definition, "KEY") < count_of(table.definition, "KEY"))
+      change = worse(change, script_change::key_lost);
+    else if (changed.definition != table.definition)
+      change = worse(change, script_change::definition);
+    change = worse(change, compare_rows(table, changed));
+  }
+  if (count_of(after.keys, "KEY") < count_of(before.keys, "KEY") ||
+      after.keys.size() < before.keys.size())
+    change = worse(change, script_change::key_lost);
+  return change;
+}
+
+}  // namespace agent_test

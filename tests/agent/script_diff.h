@@ -1,0 +1,29 @@
+// What changed between two scripts of the same dump, the whole dump's and
+// a damaged copy's, by kind: the definitions (a NOT NULL or a key lost,
+// or another change) and the rows (lost, a value NULLed, a value changed
+// within its column's range or beyond it).
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace agent_test {
+
+enum class script_change {
+  none,
+  rows_lost,      // a table has fewer rows
+  not_null_lost,  // a column lost its NOT NULL
+  key_lost,       // a primary, unique or foreign key is gone
+  definition,     // another change of a table's definition
+  value_nulled,   // a value became NULL
+  value_beyond,   // a value changed beyond its column's range
+  value_changed,  // a value changed within its column's range
+};
+
+const char* change_name(script_change change);
+
+// The most serious change between the whole dump's script and another
+// (the order above, none first), comparing table by table.
+script_change classify_change(const std::string& whole, const std::string& other);
+
+}  // namespace agent_test
