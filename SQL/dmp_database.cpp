@@ -257,12 +257,26 @@ std::unique_ptr<udb_recordset> dmp_database::create_table(const std::wstring& na
                                          column_builder.get_charsets());
 }
 
-void dmp_database::close() {
+void dmp_database::end_open_statements() {
   sql_engine& engine = m_engine;
   if (engine.tables_locked) {
     engine.tables_locked = false;
     tk_log_message(tk_log_trace, "dmp_database::~dmp_database - right before unlock tables");
     write_line("UNLOCK TABLES;");
   }
+  if (m_key_checks_off) {
+    m_key_checks_off = false;
+    write_line("SET FOREIGN_KEY_CHECKS = 1;");
+  }
+}
+
+void dmp_database::close() {
+  end_open_statements();
+  m_output.close();
+}
+
+void dmp_database::close_incomplete(const std::string& note) {
+  end_open_statements();
+  write_line("# " + comment_text(note));
   m_output.close();
 }

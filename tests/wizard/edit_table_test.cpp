@@ -441,8 +441,9 @@ TEST_F(EditTable, SizesThatAreNotWholeNumbersKeepTheRow) {
 
 TEST_F(EditTable, AttributesShowForTheSelectedType) {
   edit([](dialog& d) {
-    // Right after opening: length shown, precision and scale hidden.
-    EXPECT_TRUE(shown(d, dialog::kLengthId));
+    // Right after opening, on EMPNO: a SMALLINT takes no length.
+    EXPECT_EQ(chosen_type(d), "SMALLINT");
+    EXPECT_FALSE(shown(d, dialog::kLengthId));
     EXPECT_FALSE(shown(d, dialog::kPrecisionId));
     select(d, sal);
     EXPECT_EQ(chosen_type(d), "DECIMAL");
@@ -594,13 +595,11 @@ TEST_F(EditTableFiles, WithoutSqlMapEveryOpeningSaysSo) {
   edit([](dialog& d) { click(d, wxID_CANCEL); });
 }
 
-TEST_F(EditTableFiles, WithoutSqlTypTheFirstRowSelectionSaysSo) {
+// The opening shows the first row's sizes, so it needs "sql.typ" already.
+TEST_F(EditTableFiles, WithoutSqlTypTheOpeningSaysSo) {
   write_file("sql.map", "VARCHAR:\n- VARCHAR\n");
   seen_box box;
-  EXPECT_FALSE(edit([&](dialog& d) {
-    type_in(d, dialog::kFieldNameId, "X");
-    wxTEST_DIALOG(select(d, ename), expect_box(wxID_OK, box));
-  }));
+  wxTEST_DIALOG(EXPECT_FALSE(edit_table(&m_wizard.sheet, L"EMP")), expect_box(wxID_OK, box));
   EXPECT_EQ(box.message, L"Cannot find sql.typ. Custom type mapping is not available.");
   EXPECT_EQ(m_job.get_table_mutator3(L"EMP"), nullptr);
 }
