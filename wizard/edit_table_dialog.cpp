@@ -184,7 +184,14 @@ void edit_table_dialog::on_init(wxInitDialogEvent& event) {
     m_list->EnsureVisible(0);
     if (!set_available_conversions(0)) return;
     show_field(0);
-    if (!show_ctrl()) return;
+    // The sizes the first row's type takes; a missing "sql.typ" is said
+    // when a row is chosen.
+    bool attributes = false;
+    try {
+      attributes = sql_type_attributes_load();
+    } catch (const tk_exception&) {
+    }
+    if (attributes && !show_ctrl()) return;
   }
   CentreOnParent();
   Raise();

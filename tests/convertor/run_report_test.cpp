@@ -35,6 +35,7 @@ TEST(RunReport, IncompleteTextNamesWhatTheStopLeftOut) {
       {{L"ZIPCODE", 0, 52144, 1, false},
        "Table 'ZIPCODE' has 0 of 52,144 rows; 1 table was not converted."},
       {{L"LAST", 5, 14, 0, false}, "Table 'LAST' has 5 of 14 rows."},
+      {{L"UNCOUNTED", 7, 0, 0, false}, "Table 'UNCOUNTED' has 7 rows and may lack more."},
       {{L"", 0, 0, 2, false}, "2 tables were not converted."},
       {{L"", 0, 0, 0, true}, "The foreign keys were not all created."},
       {{L"", 0, 0, 0, false}, ""},

@@ -595,11 +595,13 @@ TEST_F(EditTableFiles, WithoutSqlMapEveryOpeningSaysSo) {
   edit([](dialog& d) { click(d, wxID_CANCEL); });
 }
 
-// The opening shows the first row's sizes, so it needs "sql.typ" already.
-TEST_F(EditTableFiles, WithoutSqlTypTheOpeningSaysSo) {
+TEST_F(EditTableFiles, WithoutSqlTypTheFirstRowSelectionSaysSo) {
   write_file("sql.map", "VARCHAR:\n- VARCHAR\n");
   seen_box box;
-  wxTEST_DIALOG(EXPECT_FALSE(edit_table(&m_wizard.sheet, L"EMP")), expect_box(wxID_OK, box));
+  EXPECT_FALSE(edit([&](dialog& d) {
+    type_in(d, dialog::kFieldNameId, "X");
+    wxTEST_DIALOG(select(d, ename), expect_box(wxID_OK, box));
+  }));
   EXPECT_EQ(box.message, L"Cannot find sql.typ. Custom type mapping is not available.");
   EXPECT_EQ(m_job.get_table_mutator3(L"EMP"), nullptr);
 }

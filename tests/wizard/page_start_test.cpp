@@ -502,7 +502,7 @@ TEST(ConnectFailure, EachFailureHasItsTextAndOnlyAuthenticationItsTopic) {
                       expect_box(wxID_OK, box));
       }
     });
-    EXPECT_EQ(utf8(box.message), c.box);
+    EXPECT_EQ(utf8(box.message), utf8(flowing_text(tk_utf8_to_ucs2(c.box))));
     EXPECT_EQ(box.shown, 1);
     EXPECT_TRUE(box.style & wxICON_ERROR);
     if (c.help) {

@@ -209,7 +209,7 @@ TEST_F(WorkServer, RowErrorsReachTheFinishPage) {
     if (c.listed == 1) {
       EXPECT_EQ(title, "Conversion is Aborted");
       EXPECT_NE(text.Find("The conversion was aborted."), wxNOT_FOUND) << text;
-      EXPECT_NE(text.Find(" of 13 rows."), wxNOT_FOUND) << text;
+      EXPECT_NE(text.Find("Table 'EMP' has "), wxNOT_FOUND) << text;
       EXPECT_NE(text.Find("stay in the database"), wxNOT_FOUND) << text;
     } else {
       EXPECT_EQ(title, "Conversion is Completed with Errors");
@@ -291,7 +291,7 @@ TEST_F(WorkServer, CancelInALiveTableLeavesItsRowsAndSaysSo) {
   EXPECT_EQ(finish.FindWindow(finish_page::kTitle)->GetLabel(), "Conversion is Cancelled");
   wxString text = finish.FindWindow(finish_page::kText)->GetLabel();
   text.Replace("\n", " ");
-  EXPECT_NE(text.Find("Table 'BIG' has 1,000 of 200,000 rows."), wxNOT_FOUND) << text;
+  EXPECT_NE(text.Find("Table 'BIG' has 1,000 rows and may lack more."), wxNOT_FOUND) << text;
   EXPECT_NE(text.Find("The rows written stay in the database, which is incomplete."), wxNOT_FOUND)
       << text;
   EXPECT_NE(text.Find("Converted 2 tables: 1003 rows written, 0 rows failed."), wxNOT_FOUND)

@@ -387,16 +387,19 @@ TEST_F(CancelledRun, YesStopsTheRunAndTheFinishPageSaysWhatIsMissing) {
   EXPECT_EQ(m_job.get_outcome(), run_outcome::aborted);
   EXPECT_TRUE(m_sheet.work_cancelled());
   EXPECT_EQ(finish_title(m_sheet), "Conversion is Cancelled");
-  EXPECT_EQ(finish_text(m_sheet),
-            "The conversion was cancelled. Table 'BIG' has 1,000 of 200,000 rows. The script is "
-            "incomplete; its last line says so. Converted 2 tables: 1003 rows written, 0 rows "
-            "failed. Click 'Finish' to exit the wizard.");
+  EXPECT_EQ(
+      finish_text(m_sheet),
+      "The conversion was cancelled. Table 'BIG' has 1,000 rows and may lack more. The script is "
+      "incomplete; its last line says so. Converted 2 tables: 1003 rows written, 0 rows "
+      "failed. Click 'Finish' to exit the wizard.");
   const std::string script = read_file(m_script);
-  EXPECT_TRUE(work_dumps::has_closing_text(script)) << script.substr(script.size() - 200);
+  // Every statement ended and every lock released before the last comment.
+  const std::string statements = script.substr(0, script.rfind("# This script is incomplete"));
+  EXPECT_TRUE(work_dumps::has_closing_text(statements)) << script.substr(script.size() - 200);
   EXPECT_EQ(work_dumps::count(script, "INSERT INTO `BIG`"), 1000u);
   const std::string last =
       "# This script is incomplete: the conversion was cancelled. Table "
-      "'BIG' has 1,000 of 200,000 rows.";
+      "'BIG' has 1,000 rows and may lack more.";
   EXPECT_NE(script.find(last), std::string::npos) << script.substr(script.size() - 200);
   EXPECT_EQ(script.find_first_not_of("\r\n", script.find(last) + last.size()), std::string::npos);
   EXPECT_FALSE(button_enabled(wxID_CANCEL));
