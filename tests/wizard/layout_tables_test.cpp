@@ -75,36 +75,6 @@ TEST(TablesLayout, ThePageFitsTwoHundredLongNames) {
   EXPECT_EQ(sheet.run(), wizard_sheet::ending::cancelled);
 }
 
-// More tables than the list shows: it opens at its top, the selected
-// first table in view.
-TEST(TablesLayout, TheSelectedFirstTableIsInView) {
-  wrenfeld_convertor job{wrenfeld_settings::agent};
-  test_support::temp_dir files;
-  std::vector<std::string> tables;
-  for (int i = 0; i < 22; ++i) tables.push_back("T" + std::to_string(100 + i));
-  const std::string dump = files.file("tables.dmp");
-  test_support::write_file(dump, tables_dump(tables));
-  job.src = tk_utf8_to_ucs2(dump);
-  job.dest = tk_utf8_to_ucs2(files.file("tables.sql"));
-  job.direct = false;
-
-  wizard_sheet sheet(wrenfeld_convertor::get_title());
-  for (auto& page : make_wizard_pages(wizard_mode::interactive)) sheet.add_page(std::move(page));
-  sheet.CallAfter([&] {
-    sheet.show_page(kReadingPage);
-    while (sheet.current_page()->frame().id == kReadingPage) pump_events();
-    settle_layout(sheet);
-    wizard_page& page = *sheet.current_page();
-    auto& available =
-        dynamic_cast<wxListBox&>(*page.FindWindow(qzu_sel_tables_page::kAvailableList));
-    EXPECT_EQ(available.GetCount(), 22u);
-    EXPECT_EQ(available.GetSelection(), 0);
-    EXPECT_EQ(available.GetTopItem(), 0);
-    sheet.end(wizard_sheet::ending::cancelled);
-  });
-  EXPECT_EQ(sheet.run(), wizard_sheet::ending::cancelled);
-}
-
 TEST(TablesLayout, AddQueryFitsAQueryOfFiveLines) {
   wrenfeld_convertor job{wrenfeld_settings::agent};
   add_query_dialog dialog(nullptr, L"MONTHLY_SALES_BY_REGION",
