@@ -7,6 +7,23 @@
 #include "TK/tk_log.h"
 #include "TK/tk_unicode.h"
 
+std::wstring flowing_text(const std::wstring& text) {
+  std::wstring lines;
+  lines.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] != L'\r' || i + 1 == text.size() || text[i + 1] != L'\n') lines += text[i];
+  // A line break alone joins two lines; breaks side by side end a
+  // paragraph and stay.
+  std::wstring flowing = lines;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] != L'\n') continue;
+    const bool paragraph =
+        (i > 0 && lines[i - 1] == L'\n') || (i + 1 < lines.size() && lines[i + 1] == L'\n');
+    if (!paragraph) flowing[i] = L' ';
+  }
+  return flowing;
+}
+
 namespace {
 
 // Shows the box on the GUI thread; abandoned when the wizard closes first.
@@ -15,7 +32,8 @@ int show_box(const std::wstring& text, const wchar_t* kind, long style, int aban
   const auto show = [sheet, text, kind, style] {
     const bool owned = wizard_sheet::is_initialized();
     const std::wstring caption = owned ? sheet->title() + L" " + kind : std::wstring(kind);
-    wxMessageDialog box(owned ? static_cast<wxWindow*>(sheet) : nullptr, text, caption, style);
+    wxMessageDialog box(owned ? static_cast<wxWindow*>(sheet) : nullptr, flowing_text(text),
+                        caption, style);
     return box.ShowModal();
   };
   if (sheet == nullptr) return show();  // start-up, on the GUI thread

@@ -17,3 +17,8 @@ void wizard_error(const std::string& text);  // the thread's ANSI code page
 void wizard_message(const std::wstring& text);
 // A Yes/No box with No as the default button; true for Yes.
 bool wizard_question(const std::wstring& text);
+
+// A box's text as the box shows it, wrapped to the box's width: a single
+// line break becomes a blank (the friendly texts break their lines for a
+// narrower box), an empty line between paragraphs stays.
+std::wstring flowing_text(const std::wstring& text);

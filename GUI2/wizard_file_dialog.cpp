@@ -3,6 +3,7 @@
 
 #include <wx/filedlg.h>
 
+#include <cwctype>
 #include <utility>
 
 #include "TK/tk_assert.h"
@@ -54,6 +55,22 @@ file_dialog::file_dialog(wxWindow* owner, const file_dialog_text& text, const st
       path.empty() ? file_dialog_default_folder(parts.get_folder()) : parts.get_folder();
   m_settings.name = parts.name;
   m_settings.style = style;
+}
+
+std::wstring extension_filter(const std::wstring& kind, const std::wstring& extension) {
+  std::wstring lower = L"*.";
+  std::wstring upper = L"*.";
+  std::wstring either = L"*.";
+  for (const wchar_t c : extension) {
+    lower += static_cast<wchar_t>(std::towlower(c));
+    upper += static_cast<wchar_t>(std::towupper(c));
+    if (std::iswalpha(c))
+      either += std::wstring(L"[") + lower.back() + upper.back() + L"]";
+    else
+      either += c;
+  }
+  return kind + L" (." + extension + L")|" + lower + L";" + upper + L";" + either +
+         L"|All Files (*.*)|*.*";
 }
 
 std::optional<std::wstring> file_dialog::run() const { return current_runner()(m_settings); }

@@ -50,6 +50,12 @@ struct file_dialog_text {
   std::wstring title;
 };
 
+// The filter of one kind of file, then every file: "Oracle Dump Files
+// (.dmp)|*.dmp;*.DMP;*.[dD][mM][pP]|All Files (*.*)|*.*". The file
+// chooser matches patterns with regard to case; these match the extension
+// in any case (EXPDAT.DMP, Export.Dmp).
+std::wstring extension_filter(const std::wstring& kind, const std::wstring& extension);
+
 class file_dialog {
  public:
   // Shows the dialog; true when the user chose a file, whose path path()

@@ -327,6 +327,11 @@ void wizard_sheet::add_error(const std::string& message) {
   if (m_errors.size() < kListedErrors) m_errors.push_back(message);
 }
 
+void wizard_sheet::clear_errors() {
+  const std::lock_guard<std::mutex> lock(m_errors_mutex);
+  m_errors.clear();
+}
+
 std::vector<std::string> wizard_sheet::error_list() const {
   const std::lock_guard<std::mutex> lock(m_errors_mutex);
   return m_errors;

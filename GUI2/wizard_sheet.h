@@ -83,10 +83,16 @@ class wizard_sheet : public wxDialog, public wizard_shell, public front_end_serv
   // than kListedErrors are held.
   void add_error(const std::string& message);
   std::vector<std::string> error_list() const;
+  // Each new work of a progress page starts from an empty list.
+  void clear_errors();
   // Whether the last work of a progress page failed before any run
   // outcome: a failed read, or a destination that could not be cleared.
   void set_work_failed(bool failed) { m_work_failed = failed; }
   bool work_failed() const { return m_work_failed; }
+  // Whether the user stopped the last work with Cancel: the wizard ends as
+  // cancelled, whichever button closes it afterwards.
+  void set_work_cancelled(bool cancelled) { m_work_cancelled = cancelled; }
+  bool work_cancelled() const { return m_work_cancelled; }
 
  protected:
   void append_log(const std::wstring& text) override;
@@ -116,6 +122,7 @@ class wizard_sheet : public wxDialog, public wizard_shell, public front_end_serv
   mutable std::mutex m_errors_mutex;
   std::vector<std::string> m_errors;
   bool m_work_failed = false;
+  bool m_work_cancelled = false;
 
   wxPanel* m_header = nullptr;
   wxStaticText* m_header_title = nullptr;

@@ -43,17 +43,24 @@ bool worker_page::start_work(work_steps steps) {
     return false;
   }
   shell.set_work_failed(false);
+  shell.set_work_cancelled(false);
+  shell.clear_errors();
   return true;
 }
 
 bool worker_page::on_cancel() {
   if (!m_working) return wizard_page::on_cancel();
-  if (m_cancel_asked || !wizard_page::on_cancel()) return false;
-  // The work ended while the question was open: nothing is left to wait for.
-  if (!m_working) return true;
-  m_cancel_asked = true;
-  if (m_steps.stop) m_steps.stop();
-  return false;
+  if (m_cancel_asked) return false;
+  if (m_steps.hold) m_steps.hold(true);
+  const bool stop = wizard_page::on_cancel();
+  // The work may have ended while the question was open.
+  const bool waits = stop && m_working;
+  if (waits) {
+    m_cancel_asked = true;
+    if (m_steps.stop) m_steps.stop();
+  }
+  if (m_steps.hold) m_steps.hold(false);
+  return stop && !waits;
 }
 
 void worker_page::on_worker_end() {
@@ -61,11 +68,13 @@ void worker_page::on_worker_end() {
   wizard_sheet& shell = sheet();
   shell.kill_timer();
   if (m_cancel_asked) {
-    shell.end(wizard_sheet::ending::cancelled);
+    work_cancelled();
     return;
   }
   work_ended();
 }
+
+void worker_page::work_cancelled() { sheet().end(wizard_sheet::ending::cancelled); }
 
 void worker_page::end_work() {
   if (!m_worker) return;

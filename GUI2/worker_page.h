@@ -2,10 +2,11 @@
 // reading and conversion pages.
 //
 // While the work runs, Back and Next are off and Cancel asks the usual
-// question; Yes asks the work to stop and closes the wizard once the work
-// has ended, the event loop running meanwhile (a dialog the work asks for
-// still shows). When the work ends otherwise, the page decides where the
-// wizard goes.
+// question, the work held while it is open; No lets it go on, Yes asks it
+// to stop and, once it has ended, the page decides what follows (by
+// default the wizard closes), the event loop running meanwhile (a dialog
+// the work asks for still shows). When the work ends otherwise, the page
+// decides where the wizard goes.
 #pragma once
 
 #include <functional>
@@ -26,17 +27,20 @@ class worker_page : public wizard_page {
 
  protected:
   // The work, run on the worker; a stop request for it (none when the work
-  // cannot be stopped).
+  // cannot be stopped); holding it (true) and letting it go on (false).
   struct work_steps {
     std::function<void()> run;
     std::function<void()> stop;
+    std::function<void(bool)> hold;
   };
-  // Starts the work with Back and Next off and the sheet's failed-work mark
-  // cleared. A run still going is reported as the internal error it is;
-  // false then.
+  // Starts the work with Back and Next off and the sheet's error list,
+  // failed-work and cancelled marks cleared. A run still going is reported
+  // as the internal error it is; false then.
   bool start_work(work_steps steps);
   // On the GUI thread, once a work not cancelled has ended.
   virtual void work_ended() = 0;
+  // On the GUI thread, once a work the user cancelled has ended.
+  virtual void work_cancelled();
   // Asks a running work to stop and waits for it; every derived destructor
   // calls it first, while the whole page still exists.
   void end_work();

@@ -271,7 +271,21 @@ void dmp_database::end_table() {
   if (std::exchange(m_rows_uncommitted, false)) write_line("SET autocommit=1;");
 }
 
-void dmp_database::close() {
+void dmp_database::end_open_statements() {
   end_table();
+  if (m_key_checks_off) {
+    m_key_checks_off = false;
+    write_line("SET FOREIGN_KEY_CHECKS = 1;");
+  }
+}
+
+void dmp_database::close() {
+  end_open_statements();
+  m_output.close();
+}
+
+void dmp_database::close_incomplete(const std::string& note) {
+  end_open_statements();
+  write_line("# " + comment_text(note));
   m_output.close();
 }

@@ -117,9 +117,15 @@ class dmp_database : public udb_database {
   // The table's recordset must have written its rows (be deleted) first.
   void end_table();
 
-  // Ends the script: ends the current table's section, then flushes and
+  // Ends the script: ends the current table's section (and turns the key
+  // checks back on when a key section was left open), then flushes and
   // closes the file. Throws kind 1 when anything could not be written.
   void close();
+  // Ends the script of a conversion that stopped early: the open
+  // statements ended as close() ends them, the key checks turned back on,
+  // then a last "#" comment line with the note (saying what is missing);
+  // closed. Throws kind 1 when anything could not be written.
+  void close_incomplete(const std::string& note);
 
   const dump_options& get_options() const { return m_options; }
   dmp_output& get_output() { return m_output; }
@@ -128,6 +134,9 @@ class dmp_database : public udb_database {
   void write_head(const std::wstring& path, const dmp_clock& clock);
   void write_database_lines(const std::wstring& path);
   void write_line(std::string_view text);
+  // Ends what the current table or key section left open: its lock, and
+  // the key checks a key section turned off.
+  void end_open_statements();
   // LOCK TABLES over the tables (one, or two different ones), setting the
   // engine's tables-locked flag.
   void write_lock(const std::wstring& table, const std::wstring& other);
@@ -164,4 +173,6 @@ class dmp_database : public udb_database {
   // each (type, key attribute, character set), so that the script never
   // holds a constraint the server refuses.
   std::map<std::wstring, std::map<std::wstring, std::wstring>> m_reference_types;
+  // Between a key section's FOREIGN_KEY_CHECKS = 0 and its = 1.
+  bool m_key_checks_off = false;
 };

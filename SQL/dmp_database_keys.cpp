@@ -148,6 +148,7 @@ void dmp_database::create_relationships(const std::vector<udb_relationship>& rel
   end_table();
   write_line("");
   write_line("SET FOREIGN_KEY_CHECKS = 0;");
+  m_key_checks_off = true;
 
   // Constraint names are unique within this section only.
   const std::unique_ptr<udb_validator> validator = engine.create_in_validator(udb_indexes());
@@ -208,6 +209,7 @@ void dmp_database::create_relationships(const std::vector<udb_relationship>& rel
     if (!rule.empty()) statement += L" " + rule;
     write_line(tk_ucs2_to_utf8(statement + L";"));
   }
+  m_key_checks_off = false;
   write_line("SET FOREIGN_KEY_CHECKS = 1;");
   m_output.flush();
 }

@@ -54,6 +54,20 @@ void tk_thread_functor::request_stop() {
   m_wake.notify_all();
 }
 
+void tk_thread_functor::hold(bool held) {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_held.store(held, std::memory_order_release);
+  }
+  m_wake.notify_all();
+}
+
+void tk_thread_functor::wait_while_held() {
+  if (!m_held.load(std::memory_order_acquire)) return;
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_wake.wait(lock, [this] { return !m_held.load(std::memory_order_acquire) || stop_requested(); });
+}
+
 tk_thread::tk_thread(bool owns_functor) : m_owns_functor(owns_functor) {}
 
 tk_thread::~tk_thread() {

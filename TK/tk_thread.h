@@ -32,8 +32,17 @@ class tk_thread_functor {
   // Clears a stop request before a new run.
   void clear_stop() { m_stop.store(false, std::memory_order_release); }
 
+  // Holds the work at its next wait_while_held (while the user is asked
+  // whether to stop it) and lets it go on; callable from any thread. A stop
+  // request also ends the wait.
+  void hold(bool held);
+  // Waits while the work is held and no stop is requested; the running
+  // work calls it at its natural boundaries.
+  void wait_while_held();
+
  private:
   std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_held{false};
   std::mutex m_mutex;
   std::condition_variable m_wake;
 };

@@ -3,12 +3,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "TK/tk_exception.h"
 #include "TK/tk_files.h"
 #include "TK/tk_log.h"
 #include "TK/tk_string.h"
 #include "TK/tk_unicode.h"
+#include "platform/private_file.h"
 
 namespace {
 
@@ -103,7 +105,7 @@ std::wstring one_line(const std::wstring& text, const std::wstring& owner) {
   return line;
 }
 
-void write_line(std::ofstream& out, const std::wstring& line) {
+void write_line(std::ostream& out, const std::wstring& line) {
   out << tk_ucs2_to_utf8(line) << "\r\n";
 }
 
@@ -212,8 +214,7 @@ bool udb_profile::store(const std::wstring& path) const {
   tk_log_wmessage(tk_log_trace, L"udb_profile::store)");
   std::string narrow_path;
   if (!tk_unicode_to_ansi2(path.c_str(), narrow_path)) return false;
-  std::ofstream out(narrow_path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
+  std::ostringstream out;
 
   for (const auto& [name, pairs] : m_sections) {
     write_line(out, L"[" + one_line(name, name) + L"]");
@@ -230,6 +231,6 @@ bool udb_profile::store(const std::wstring& path) const {
     for (const auto& line : lines) write_line(out, one_line(line, name));
   }
   if (!out) return false;
-  out.close();
-  return !out.fail();
+  // The profile may hold the MySQL password: only its owner reads it.
+  return platform::write_private_file(narrow_path, out.str());
 }

@@ -68,7 +68,8 @@ class udb_profile {
 
   // Writes the file: pair sections, then line sections, each in order of
   // their names. A line break inside a name, key, value or free line is
-  // written as one blank. False when the file cannot be written completely.
+  // written as one blank. The file is readable by its owner only (0600).
+  // False when it cannot be written completely.
   bool store(const std::wstring& path) const;
 
  private:

@@ -3,6 +3,7 @@
 
 #include "TK/tk_unicode.h"
 #include "UDB/udb_converter.h"
+#include "convertor/run_report.h"
 #include "convertor/wrenfeld_convertor.h"
 #include "platform/path_text.h"
 
@@ -63,11 +64,7 @@ void console_services::notice_table_done(const std::wstring& table, uint64_t rec
 }
 
 void console_services::notice_run_end(const run_totals& totals) {
-  write(m_out,
-        "Converted " + std::to_string(totals.tables) + " tables: " +
-            std::to_string(totals.rows_written) + " rows written, " +
-            std::to_string(totals.rows_failed) + " rows failed.",
-        true);
+  write(m_out, run_totals_line(totals), true);
 }
 
 void console_services::notice_table_missing(const std::wstring& table) {

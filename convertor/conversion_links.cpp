@@ -14,3 +14,7 @@ std::unique_ptr<udb_database> engine_links::create_script(const std::wstring& pa
 void engine_links::close_script(udb_database& script) {
   if (auto* file = dynamic_cast<dmp_database*>(&script)) file->close();
 }
+
+void engine_links::close_stopped_script(udb_database& script, const std::string& note) {
+  if (auto* file = dynamic_cast<dmp_database*>(&script)) file->close_incomplete(note);
+}

@@ -27,6 +27,13 @@ class conversion_links {
   // Writes the script's closing text and closes it; kind 1 "Cannot write
   // script file '<path>'" when anything could not be written.
   virtual void close_script(udb_database& script) = 0;
+  // Ends the script of a run that stopped early, its last line a comment
+  // with the note; kind 1 when it cannot be written. By default as
+  // close_script.
+  virtual void close_stopped_script(udb_database& script, const std::string& note) {
+    (void)note;
+    close_script(script);
+  }
 };
 
 // The links of a real run: the job's MySQL engine and script files.
@@ -38,6 +45,7 @@ class engine_links : public conversion_links {
   std::unique_ptr<udb_database> create_script(const std::wstring& path,
                                               const dump_options& options) override;
   void close_script(udb_database& script) override;
+  void close_stopped_script(udb_database& script, const std::string& note) override;
 
  protected:
   sql_engine& m_engine;

@@ -29,6 +29,7 @@
 #include "UDB/udb_validator.h"
 #include "convertor/dates_map.h"
 #include "convertor/not_started_tables.h"
+#include "convertor/run_report.h"
 #include "convertor/run_state.h"
 #include "convertor/system_databases.h"
 #include "convertor/wrenfeld_convertor.h"
@@ -140,11 +141,14 @@ conversion_links& wrenfeld_convertor::active_links() {
   return links != nullptr ? *links : m_engine_links;
 }
 
-void wrenfeld_convertor::check_stop() const {
+void wrenfeld_convertor::check_stop() {
+  wait_while_held();
   if (stop_requested()) throw tk_final_exception();
 }
 
 void wrenfeld_convertor::report(const tk_exception& failure, bool no_stop) {
+  // No error dialog opens over the question whether to stop.
+  wait_while_held();
   m_reported = true;
   if (error_handler* handler = tk_singleton<error_handler>::get_if())
     handler->handle(failure, no_stop);
@@ -237,6 +241,7 @@ void wrenfeld_convertor::operator()() {
   m_outcome = run_outcome::none;
   m_reported = false;
   m_totals = run_totals();
+  m_stop = run_stop_point();
   // What an aborted run left stored belongs to that run's tables.
   queries.clear();
   init_conversion guard(finished);
@@ -266,10 +271,13 @@ void wrenfeld_convertor::operator()() {
       for (const std::wstring& name : names) {
         check_stop();
         convert_entry(state, name);
+        state.filling.clear();
         ++table_index;
       }
+      state.in_foreign_keys = !state.source->get_relationships().empty();
       check_stop();
       convert_foreign_keys(state);
+      state.in_foreign_keys = false;
 
       // Normal end.
       if (error_handler* handler = tk_singleton<error_handler>::get_if()) handler->context.clear();
@@ -288,6 +296,7 @@ void wrenfeld_convertor::operator()() {
           m_totals.rows_written > 0 ? run_outcome::completed_with_errors : run_outcome::failed;
     } catch (const tk_final_exception&) {
       m_outcome = run_outcome::aborted;
+      end_stopped_run(state);
     } catch (const tk_exception& failure) {
       m_outcome = run_outcome::failed;
       report(failure, true);
@@ -387,6 +396,9 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
     if (!existed || mode == overwrite_tables) state.created_tables.emplace(name, new_name);
     state.validator->add_restricted_name(new_name);
     table_records = source->get_row_count();
+    state.filling = name;
+    state.rows_before = m_totals.rows_written;
+    state.source_rows = table_records;
     tk_log_message(tk_log_user, "Converting table %s", tk_ucs2_to_utf8(name).c_str());
     if (services != nullptr) services->notice_table_started(name);
     if (tab_def) return;
@@ -494,6 +506,35 @@ void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& sour
     }
   }
   batches.end();
+}
+
+// A stopped run leaves the destination as it is: the rows written stay.
+// What is missing is logged, and a script ends with its statements closed
+// and a last comment that says so.
+void wrenfeld_convertor::end_stopped_run(run_state& state) {
+  m_stop.table = state.filling;
+  m_stop.table_rows = m_totals.rows_written - state.rows_before;
+  m_stop.table_source = state.source_rows;
+  const uint32_t begun = table_index + (state.filling.empty() ? 0 : 1);
+  m_stop.tables_left = tables_total > begun ? tables_total - begun : 0;
+  m_stop.in_foreign_keys = state.in_foreign_keys;
+  const std::wstring how = stop_requested() ? L"cancelled" : L"aborted";
+  std::wstring missing = run_incomplete_text(m_stop);
+  if (!missing.empty()) missing = L" " + missing;
+  if (direct) {
+    user_line(L"The conversion was " + how + L"." + missing +
+              L" The rows written stay in the database.");
+    return;
+  }
+  user_line(L"The conversion was " + how + L"." + missing + L" The script is incomplete.");
+  if (!state.destination) return;
+  try {
+    active_links().close_stopped_script(
+        *state.destination,
+        tk_ucs2_to_utf8(L"This script is incomplete: the conversion was " + how + L"." + missing));
+  } catch (const tk_exception& failure) {
+    report(failure, true);
+  }
 }
 
 void wrenfeld_convertor::report_lost_connection(const std::wstring& name, uint64_t record,

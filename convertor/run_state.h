@@ -2,6 +2,7 @@
 // validator, and the tables it created (for the foreign keys at the end).
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -20,4 +21,10 @@ struct wrenfeld_convertor::run_state {
   std::map<std::wstring, std::wstring> created_tables;
   // Source names of the entries not reached yet.
   std::set<std::wstring> pending_tables;
+  // The table being filled (empty between tables), the run's written rows
+  // before it and its rows in the dump; whether the keys are being made.
+  std::wstring filling;
+  uint64_t rows_before = 0;
+  uint64_t source_rows = 0;
+  bool in_foreign_keys = false;
 };

@@ -25,6 +25,7 @@
 #include "convertor/conversion_links.h"
 #include "convertor/mysql_converter_impl.h"
 #include "convertor/ora_dump_opener.h"
+#include "convertor/run_report.h"
 #include "convertor/sql_mutators.h"
 
 class udb_database;
@@ -126,6 +127,8 @@ class wrenfeld_convertor : public udb_converter,
   run_outcome get_outcome() const { return m_outcome.load(); }
   // Read once the run has finished.
   const run_totals& get_totals() const { return m_totals; }
+  // Where an aborted run stopped; read once it has finished.
+  const run_stop_point& get_stop_point() const { return m_stop; }
 
   bool is_done() override { return false; }
   // Waits 100 ms.
@@ -200,12 +203,17 @@ class wrenfeld_convertor : public udb_converter,
   void report_entry(const std::wstring& name, const tk_exception& failure);
   // A row's failure, with the table and record number as its context.
   void report_row(const std::wstring& name, uint64_t record, const tk_exception& failure);
-  void check_stop() const;
+  // Waits while the run is held, then leaves through tk_final_exception
+  // when a stop was requested.
+  void check_stop();
+  // After Abort or a stop: what is missing, logged, and a script ended.
+  void end_stopped_run(run_state& state);
 
   engine_links m_engine_links{engine};
   std::atomic<run_outcome> m_outcome{run_outcome::none};
   bool m_reported = false;  // a row or entry error went to the handler
   run_totals m_totals;
+  run_stop_point m_stop;
   wrenfeld_settings m_exchange;
   // The engine's own character set and storage engine, the defaults of
   // their values.

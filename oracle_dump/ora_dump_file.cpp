@@ -57,6 +57,7 @@ void ora_dump_file::save_cache() {
   // one, leaves no cache that a later opening would trust.
   // A damaged dump leaves none either: the next opening must scan it again
   // to report the damage again.
+  if (!m_cache_wanted) return;
   const int64_t size = dump_size();
   if (m_context->m_pmap_tables == nullptr || size <= 0 || !get_read_faults().empty()) return;
   m_context->save(size);

@@ -6,7 +6,7 @@
 // the stream and the handler and must not outlive it. A dump is read-only:
 // the writing slots of udb_database do nothing or return no recordset.
 // Destroying it writes the position cache again (with the indexes gathered
-// while tables were opened); that never throws.
+// while tables were opened), unless the reading failed; that never throws.
 #pragma once
 
 #include <memory>
@@ -73,6 +73,9 @@ class ora_dump_file : public udb_database {
   // when it cannot be written. Does nothing for a dump without catalogue or
   // an empty dump.
   void save_cache();
+  // The reading did not complete: no cache is written from now on, so the
+  // next opening reads the dump again.
+  void forget_cache() { m_cache_wanted = false; }
 
   // The catalogue (catalogue name -> table), or null.
   const ora_dump_file_context::table_map* get_catalogue() const {
@@ -97,4 +100,5 @@ class ora_dump_file : public udb_database {
   std::unique_ptr<ora_dump_file_context> m_context;
   std::wstring m_job_table;  // catalogue name, or empty
   std::set<std::wstring> m_tables_with_keys;  // whose keys were added
+  bool m_cache_wanted = true;
 };

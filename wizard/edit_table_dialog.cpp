@@ -4,12 +4,15 @@
 #include <wx/accel.h>
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/display.h>
 #include <wx/listctrl.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -127,8 +130,10 @@ void edit_table_dialog::build() {
     label_ctrl = new wxStaticText(field_parent, label_id, label);
     edit = new wxTextCtrl(field_parent, id);
     edit->SetMinSize(wxSize(ConvertDialogToPixels(wxSize(36, 0)).x, -1));
-    sizes->Add(label_ctrl, wxSizerFlags().CentreVertical().Border(wxRIGHT));
-    sizes->Add(edit, wxSizerFlags().Border(wxRIGHT, 12));
+    // A type that takes fewer sizes hides boxes but keeps their places.
+    sizes->Add(label_ctrl,
+               wxSizerFlags().CentreVertical().Border(wxRIGHT).ReserveSpaceEvenIfHidden());
+    sizes->Add(edit, wxSizerFlags().Border(wxRIGHT, 12).ReserveSpaceEvenIfHidden());
   };
   add_size(kLengthLabelId, L"&Length:", kLengthId, m_length_label, m_length);
   add_size(kPrecisionLabelId, L"&Prec.:", kPrecisionId, m_precision_label, m_precision);
@@ -161,12 +166,11 @@ void edit_table_dialog::on_init(wxInitDialogEvent& event) {
   if (m_list->GetColumnCount() != 0) return;
   m_table_name->ChangeValue(m_table);
   m_list->EnableCheckBoxes();
-  for (const wchar_t* header : {L"", L"Field Name", L"Field Type", L"Default value"}) {
-    const long column = m_list->AppendColumn(header);
-    m_list->SetColumnWidth(column, wxLIST_AUTOSIZE_USEHEADER);
-  }
+  for (const wchar_t* header : {L"", L"Field Name", L"Field Type", L"Default value"})
+    m_list->AppendColumn(header);
   load_table_edits();
   for (size_t column = m_schema.size(); column-- > 0;) add_item(column);
+  fit_columns();
   m_checking = true;
   for (long row = 0; row < m_list->GetItemCount(); ++row) {
     const auto held = m_edits.find(field_name(row));
@@ -180,10 +184,38 @@ void edit_table_dialog::on_init(wxInitDialogEvent& event) {
     m_list->EnsureVisible(0);
     if (!set_available_conversions(0)) return;
     show_field(0);
+    // The sizes the first row's type takes; a missing "sql.typ" is said
+    // when a row is chosen.
+    bool attributes = false;
+    try {
+      attributes = sql_type_attributes_load();
+    } catch (const tk_exception&) {
+    }
+    if (attributes && !show_ctrl()) return;
   }
   CentreOnParent();
   Raise();
   m_initialised = true;
+}
+
+void edit_table_dialog::fit_columns() {
+  int total = 0;
+  for (int column = 0; column < m_list->GetColumnCount(); ++column) {
+    m_list->SetColumnWidth(column, wxLIST_AUTOSIZE_USEHEADER);
+    const int header = m_list->GetColumnWidth(column);
+    m_list->SetColumnWidth(column, wxLIST_AUTOSIZE);
+    const int widest = std::max(header, m_list->GetColumnWidth(column));
+    m_list->SetColumnWidth(column, widest);
+    total += widest;
+  }
+  // The whole rows, a scroll bar and the border, within the screen.
+  const int room = total + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_list) + 8;
+  const int screen = wxDisplay(this).GetClientArea().width * 9 / 10;
+  const int width = std::min(room, screen);
+  if (width <= m_list->GetMinSize().x) return;
+  m_list->SetMinSize(wxSize(width, m_list->GetMinSize().y));
+  GetSizer()->SetSizeHints(this);
+  Fit();
 }
 
 void edit_table_dialog::load_table_edits() {

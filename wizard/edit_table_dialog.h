@@ -68,6 +68,9 @@ class edit_table_dialog : public wxDialog {
   void on_ok(wxCommandEvent& event);
   void on_help(wxCommandEvent& event);
 
+  // Every column as wide as its widest text or header; the list, and the
+  // dialog with it, as wide as the columns within the screen.
+  void fit_columns();
   void load_table_edits();
   void add_item(size_t column);
   bool set_available_conversions(long row);

@@ -18,6 +18,10 @@ void stop_run() {
   if (wrenfeld_convertor* run = tk_singleton<wrenfeld_convertor>::get_if()) run->request_stop();
 }
 
+void hold_run(bool held) {
+  if (wrenfeld_convertor* run = tk_singleton<wrenfeld_convertor>::get_if()) run->hold(held);
+}
+
 conversion_counters read_counters(wrenfeld_convertor& run) {
   conversion_counters counters;
   counters.tables_total = run.tables_total;
@@ -45,7 +49,7 @@ bool progress_page::page_init() {
     wizard_job().clear_stop();
     m_dest_refused = false;
   }
-  start_work({[this] { convert(); }, stop_run});
+  start_work({[this] { convert(); }, stop_run, hold_run});
   return true;
 }
 
@@ -73,5 +77,13 @@ void progress_page::on_timer() {
 void progress_page::work_ended() {
   tk_log_message(tk_log_trace, "progress_page::work_ended");
   if (m_dest_refused) sheet().set_work_failed(true);
+  sheet().show_page(kFinishPage);
+}
+
+// The finish page says what the stopped run left; the wizard still ends as
+// cancelled.
+void progress_page::work_cancelled() {
+  tk_log_message(tk_log_trace, "progress_page::work_cancelled");
+  sheet().set_work_cancelled(true);
   sheet().show_page(kFinishPage);
 }

@@ -150,14 +150,14 @@ bool sel_file_page::check_files() {
 
 void sel_file_page::browse_source() {
   open_file_dialog dialog(
-      this, {L"Oracle Dump Files (.dmp)|*.dmp|All Files (*.*)|*.*", L"Select Oracle Dump File"},
+      this, {extension_filter(L"Oracle Dump Files", L"dmp"), L"Select Oracle Dump File"},
       edit_text(*this, kSourceEdit));
   take_choice(dialog, edit(*this, kSourceEdit));
 }
 
 void sel_file_page::browse_dest() {
   save_file_dialog dialog(
-      this, {L"MySQL Dump Files (.sql)|*.sql|All Files (*.*)|*.*", L"Select MySQL Dump File"},
+      this, {extension_filter(L"MySQL Dump Files", L"sql"), L"Select MySQL Dump File"},
       edit_text(*this, kDestEdit), L"sql");
   take_choice(dialog, edit(*this, kDestEdit));
 }

@@ -21,7 +21,7 @@ ora_dump_progress_page::~ora_dump_progress_page() { end_work(); }
 bool ora_dump_progress_page::page_init() {
   tk_log_message(tk_log_trace, "ora_dump_progress_page::page_init");
   reset_progress_controls(*this, kLogBox, kProgressBar);
-  start_work({[] { wizard_job().opener(); }, nullptr});
+  start_work({[] { wizard_job().opener(); }, nullptr, nullptr});
   return true;
 }
 

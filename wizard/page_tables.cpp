@@ -77,6 +77,15 @@ void select_only(wxListBox& list, int index) {
   if (index >= 0 && static_cast<unsigned>(index) < list.GetCount()) list.SetSelection(index);
 }
 
+// Scrolls the list so that its current item shows. The toolkit scrolls a
+// list once more when it first gets its size, so this runs again after the
+// page's layout has settled.
+void show_current(wxListBox& list) {
+  const int current = current_of(list);
+  if (current == 0) list.SetFirstItem(0);
+  if (current > 0) list.EnsureVisible(current);
+}
+
 using query_list = std::vector<qzu_sel_tables_page::query_entry>;
 
 query_list::iterator find_query(query_list& queries, const std::wstring& name) {
@@ -181,6 +190,10 @@ bool qzu_sel_tables_page::page_init() {
   FindWindow(kAddQuery)->Hide();
   restore_selection(job.profile_tables);
   Layout();
+  for (wxListBox* list : {m_available, m_selected}) {
+    show_current(*list);
+    CallAfter([list] { show_current(*list); });
+  }
   return true;
 }
 

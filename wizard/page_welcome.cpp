@@ -82,9 +82,7 @@ void welcome_page::on_load() {
   try {
     if (m_extension.size() != 3 && m_extension.size() != 4)
       throw tk_mail_assertion("page_welcome", __LINE__);
-    const file_dialog_text text{
-        L"Profile Files (." + m_extension + L")|*." + m_extension + L"|All Files (*.*)|*.*",
-        L"Select Profile"};
+    const file_dialog_text text{extension_filter(L"Profile Files", m_extension), L"Select Profile"};
     open_file_dialog dialog(this, text, std::wstring());
     if (!dialog.show()) return;
     // A profile is taken whole or not at all.

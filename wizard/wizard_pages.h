@@ -279,7 +279,8 @@ class qzu_sel_tables_page : public wizard_page {
 
 // Clears the destination, then converts, on a worker; shows the overall
 // progress and the table being converted, and the finish page once the
-// worker has ended. Cancel asks the run to stop.
+// worker has ended. Cancel holds the run while it asks; Yes stops it, and
+// the finish page says what the run left.
 class progress_page : public worker_page {
  public:
   // Controls.
@@ -296,6 +297,7 @@ class progress_page : public worker_page {
  protected:
   void build(wxSizer& sizer) override;
   void work_ended() override;
+  void work_cancelled() override;
 
  private:
   // On the worker: check_dest, then the run.

@@ -73,7 +73,11 @@ int run_sheet(const wrenfeld_convertor& job, wizard_mode mode) {
   wizard_sheet sheet(wrenfeld_convertor::get_title());
   for (std::unique_ptr<wizard_page>& page : make_wizard_pages(mode))
     sheet.add_page(std::move(page));
-  const wizard_sheet::ending how = sheet.run();
+  wizard_sheet::ending how = sheet.run();
+  // A run the user stopped ends the wizard as cancelled, even through the
+  // finish page's Finish.
+  if (how == wizard_sheet::ending::finished && sheet.work_cancelled())
+    how = wizard_sheet::ending::cancelled;
   return wrenfeld_exit_code(how, job.get_outcome(), !sheet.error_list().empty(),
                             sheet.work_failed());
 }

@@ -4,10 +4,13 @@
 // the runner the wrapper shows every dialog with.
 #include "GUI2/wizard_file_dialog.h"
 
+#include <fnmatch.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/arrstr.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/testing.h>
 
 #include <optional>
@@ -54,6 +57,36 @@ class scripted_runner {
   std::optional<std::wstring> m_answer;
   file_dialog_runner m_previous;
 };
+
+// The chooser matches names as fnmatch does, with regard to case: the
+// kind's patterns match its extension in any case, and nothing else.
+TEST(FileDialog, ExtensionFiltersMatchTheExtensionInAnyCase) {
+  const struct {
+    const wchar_t* extension;
+    std::vector<std::string> listed;
+    std::vector<std::string> hidden;
+  } cases[] = {
+      {L"dmp", {"X__EXPDAT.DMP", "y.dmp", "Export.Dmp", "a.b.dMp"}, {"y.dmp.gz", "dmp", "y.dm"}},
+      {L"zvt", {"job.zvt", "JOB.ZVT", "Job.Zvt"}, {"job.zvtx", "job.txt"}},
+      {L"sql", {"out.sql", "OUT.SQL", "out.Sql"}, {"out.sq", "out.sql~"}},
+  };
+  for (const auto& c : cases) {
+    const wxString filter = extension_filter(L"Files", c.extension);
+    wxArrayString descriptions;
+    wxArrayString patterns;
+    ASSERT_EQ(wxParseCommonDialogsFilter(filter, descriptions, patterns), 2) << filter;
+    EXPECT_EQ(descriptions[0], wxString(L"Files (.") + c.extension + L")");
+    EXPECT_EQ(patterns[1], "*.*");
+    const wxArrayString globs = wxSplit(patterns[0], ';');
+    const auto listed = [&globs](const std::string& name) {
+      for (const wxString& glob : globs)
+        if (fnmatch(glob.utf8_str(), name.c_str(), 0) == 0) return true;
+      return false;
+    };
+    for (const std::string& name : c.listed) EXPECT_TRUE(listed(name)) << name << " " << filter;
+    for (const std::string& name : c.hidden) EXPECT_FALSE(listed(name)) << name << " " << filter;
+  }
+}
 
 TEST(FileDialog, SaveAppendsTheExtensionUnlessThePathContainsIt) {
   test_support::temp_dir dir;

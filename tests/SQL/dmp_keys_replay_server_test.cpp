@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "SQL/dmp_database.h"
 #include "SQL/sql_engine.h"
+#include "TK/error_handler.h"
+#include "TK/tk_exception.h"
 #include "tests/SQL/dmp_test_support.h"
 #include "tests/SQL/script_replay_fixture.h"
 #include "tests/support/mariadb_test.h"
@@ -139,6 +142,49 @@ TEST_F(ScriptKeysReplay, ViewsAreCreated) {
             "a_b,v");
   EXPECT_EQ(admin().value("SELECT a FROM `" + db + "`.v"), "1");
   EXPECT_EQ(admin().value("SELECT DNAME FROM `" + db + "`.a_b"), "ACCOUNTING");
+}
+
+// Abort on the first refused key, as the error dialog's Abort does.
+class aborting_handler : public error_handler {
+ public:
+  void handle(const tk_exception&, bool) override { throw tk_final_exception(); }
+};
+
+// A script whose conversion stopped, in a table's rows or in the key
+// section, still replays whole and leaves the session's key checks on.
+TEST_F(ScriptKeysReplay, AStoppedScriptReplaysAndTurnsTheKeyChecksBackOn) {
+  for (const bool in_keys : {false, true}) {
+    SCOPED_TRACE(in_keys ? "in the key section" : "in a table");
+    const std::string db = own_database(in_keys ? "wf_stopped_keys" : "wf_stopped_rows");
+    const std::string path = m_dir.file(db + ".sql");
+    {
+      dump_options options;
+      options.b_ins_db = true;
+      options.db_name = db;
+      options.b_loc_wri = true;
+      dmp_database script(*m_engine, std::wstring(path.begin(), path.end()), options);
+      write_tables(script, true, true);
+      if (in_keys) {
+        aborting_handler handler;
+        EXPECT_THROW(
+            script.create_relationships(
+                {udb_relationship(L"FK_DEPT", L"", L"EMP", L"DEPT", {L"DEPTNO"}, {L"DEPTNO"}, L""),
+                 udb_relationship(L"FK_BAD", L"", L"EMP", L"DEPT", {L"DEPTNO"}, {L"DEPTNO"},
+                                  L"ON DELETE CASCADE; DROP TABLE DEPT")}),
+            tk_final_exception);
+      }
+      script.close_incomplete("This script is incomplete: the conversion was cancelled.");
+    }
+    const std::string text = test_support::read_file(path);
+    EXPECT_EQ(text.substr(text.rfind("UNLOCK TABLES;")),
+              "UNLOCK TABLES;\r\n" + std::string(in_keys ? "SET FOREIGN_KEY_CHECKS = 1;\r\n" : "") +
+                  "# This script is incomplete: the conversion was cancelled.\r\n");
+    std::ofstream(path, std::ios::app) << "SELECT @@FOREIGN_KEY_CHECKS AS checks;\n";
+    std::string messages;
+    ASSERT_EQ(test_support::replay_script(client(), settings(), path, "", messages), 0) << messages;
+    EXPECT_EQ(messages, "checks\n1\n");
+    EXPECT_EQ(admin().value("SELECT COUNT(*) FROM `" + db + "`.EMP"), "1");
+  }
 }
 
 }  // namespace

@@ -89,6 +89,25 @@ TEST_F(profile_file, StoreReportsFilesItCannotWrite) {
   EXPECT_FALSE(profile.store(L"/"));
 }
 
+// A profile may hold the MySQL password: whether new or replacing a file
+// others could read, only its owner can read it.
+TEST_F(profile_file, ProfilesAreReadableByTheirOwnerAlone) {
+  for (const bool existed : {false, true}) {
+    SCOPED_TRACE(existed ? "replacing a 0644 file" : "new");
+    if (existed) {
+      write_file(path(), "old");
+      ASSERT_EQ(::chmod(path().c_str(), 0644), 0);
+    }
+    udb_profile profile;
+    profile.add_value(L"MySQL settings", L"password", L"secret");
+    EXPECT_TRUE(profile.store(wpath()));
+    struct stat status {};
+    ASSERT_EQ(::stat(path().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_NE(read_file(path()).find("password=secret\r\n"), std::string::npos);
+  }
+}
+
 /* ---- Texts with line breaks are written on one line ---- */
 
 struct one_line_case {

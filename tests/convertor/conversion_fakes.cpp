@@ -253,6 +253,10 @@ void fake_links::close_script(udb_database& database) {
     throw tk_exception(L"Cannot write script file '" + database.get_name() + L"'", tk_error);
 }
 
+void fake_links::close_stopped_script(udb_database&, const std::string& note) {
+  script.events.push_back(L"close stopped: " + tk_utf8_to_ucs2(note));
+}
+
 namespace {
 
 class unclosable_sink : public dmp_sink {

@@ -89,7 +89,8 @@ struct stored_table {
 struct destination_state {
   std::map<std::wstring, stored_table> tables;
   std::vector<std::wstring> statements;    // query() calls, in order
-  std::vector<std::wstring> events;        // "create T", "drop T", "take T", "close", "release"
+  // "create T", "drop T", "take T", "close", "close stopped: <note>", "release"
+  std::vector<std::wstring> events;
   std::set<std::wstring> refused;          // statements query() refuses
   std::set<std::wstring> failing_updates;  // keys whose update1 throws
   bool replace_rows = false;               // REPLACE INTO instead of INSERT INTO
@@ -139,6 +140,8 @@ class fake_links : public conversion_links {
   std::unique_ptr<udb_database> create_script(const std::wstring& path,
                                               const dump_options& options) override;
   void close_script(udb_database& script) override;
+  // Records "close stopped: <note>".
+  void close_stopped_script(udb_database& script, const std::string& note) override;
 
   fake_engine engine;
   destination_state script;

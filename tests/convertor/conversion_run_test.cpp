@@ -385,6 +385,19 @@ TEST_F(ConversionRun, AbortAndStopEndTheRunAndStillReleaseTheDestination) {
     EXPECT_EQ(fresh.script.tables.count(L"DEPT"), 0u);
     EXPECT_EQ(fresh.script.events.back(), L"release");
     EXPECT_EQ(std::count(fresh.script.events.begin(), fresh.script.events.end(), L"close"), 0);
+    // The script ends saying what it lacks; the row figures are exact.
+    const std::string missing = std::string(by_stop ? "cancelled" : "aborted") +
+                                ". Table 'EMP' has " + (by_stop ? "5" : "6") +
+                                " of 14 rows; 1 table was not converted.";
+    EXPECT_EQ(tk_ucs2_to_utf8(fresh.script.events.end()[-2]),
+              "close stopped: This script is incomplete: the conversion was " + missing);
+    EXPECT_NE(text.find("The conversion was " + missing + " The script is incomplete.\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(job.get_stop_point().table, L"EMP");
+    EXPECT_EQ(job.get_stop_point().table_rows, by_stop ? 5u : 6u);
+    EXPECT_EQ(job.get_stop_point().table_source, 14u);
+    EXPECT_EQ(job.get_stop_point().tables_left, 1u);
     EXPECT_EQ(handler.reports.size(), by_stop ? 0u : 1u);
     EXPECT_EQ(job.tables_total, 2u);  // progress keeps its values
   }

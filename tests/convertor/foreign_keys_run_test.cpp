@@ -197,6 +197,15 @@ TEST_F(ForeignKeysRun, ARefusedKeyEndsTheRunAsFailedInPartAndAbortEndsIt) {
     EXPECT_EQ(handler.reports[0].context, "Foreign key 'FK_DEPTNO'");
     EXPECT_EQ(fresh.engine.databases.at(L"SCOTT").foreign_keys.size(), abort ? 0u : 1u);
     EXPECT_EQ(job.get_outcome(), abort ? run_outcome::aborted : run_outcome::completed_with_errors);
+    // Every table is whole; the keys are what the abort left out.
+    EXPECT_EQ(job.get_stop_point().in_foreign_keys, abort);
+    EXPECT_EQ(job.get_stop_point().table, L"");
+    EXPECT_EQ(job.get_stop_point().tables_left, 0u);
+    if (abort) {
+      EXPECT_TRUE(
+          log.has_line("The conversion was aborted. The foreign keys were not all "
+                       "created. The rows written stay in the database."));
+    }
   }
 }
 

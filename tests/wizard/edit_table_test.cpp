@@ -440,8 +440,9 @@ TEST_F(EditTable, SizesThatAreNotWholeNumbersKeepTheRow) {
 
 TEST_F(EditTable, AttributesShowForTheSelectedType) {
   edit([](dialog& d) {
-    // Right after opening: length shown, precision and scale hidden.
-    EXPECT_TRUE(shown(d, dialog::kLengthId));
+    // Right after opening, on EMPNO: a SMALLINT takes no length.
+    EXPECT_EQ(chosen_type(d), "SMALLINT");
+    EXPECT_FALSE(shown(d, dialog::kLengthId));
     EXPECT_FALSE(shown(d, dialog::kPrecisionId));
     select(d, sal);
     EXPECT_EQ(chosen_type(d), "DECIMAL");

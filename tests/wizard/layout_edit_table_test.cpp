@@ -1,7 +1,9 @@
-// The layout and screenshot of "Edit Table" over a wide table: 40 columns
-// read through the reading page, with a DECIMAL row selected so that
-// precision and scale show.
+// The layout and screenshots of "Edit Table": over a wide table (40
+// columns read through the reading page, a DECIMAL row selected so that
+// precision and scale show), and over a table with 30-character names.
 #include <gtest/gtest.h>
+#include <wx/choice.h>
+#include <wx/display.h>
 #include <wx/listctrl.h>
 
 #include <filesystem>
@@ -27,40 +29,78 @@ namespace fs = std::filesystem;
 constexpr int kColumns = 40;
 constexpr long kDecimalRow = 7;  // every seventh column is NUMBER(9,2)
 
-// WIDE with kColumns columns of three kinds and one row.
-std::string wide_dump() {
+// One column of a dump's table: its name, Oracle type, descriptor and
+// the cell of the one row.
+struct dump_column {
+  std::string name;
+  std::string type;
+  dumpgen::column_descriptor descriptor;
+  std::string cell;
+};
+
+// A classic dump of the table with one row.
+std::string table_dump(const std::string& table, const std::vector<dump_column>& columns) {
   using dumpgen::export_form;
-  namespace desc = dumpgen::desc_type;
   std::string definition;
   std::string names;
   std::vector<dumpgen::column_descriptor> descriptors;
   std::vector<std::string> cells;
-  for (int i = 0; i < kColumns; ++i) {
-    const std::string name = "\"COLUMN_WITH_A_LONGER_NAME_" + std::to_string(i) + "\"";
-    const std::string sep = i == 0 ? "" : ", ";
-    names += sep + name;
-    if (i % 7 == 0) {
-      definition += sep + name + " NUMBER(9, 2)";
-      descriptors.push_back({desc::number, 22});
-      cells.push_back(dumpgen::cell(dumpgen::oracle_number("12.5")));
-    } else if (i % 3 == 0) {
-      definition += sep + name + " DATE";
-      descriptors.push_back({desc::date, 7});
-      cells.push_back(dumpgen::cell(dumpgen::oracle_date(2001, 2, 3)));
-    } else {
-      definition += sep + name + " VARCHAR2(30)";
-      descriptors.push_back({desc::varchar2, 30});
-      cells.push_back(dumpgen::cell("text"));
-    }
+  for (const dump_column& column : columns) {
+    const std::string sep = names.empty() ? "" : ", ";
+    names += sep + "\"" + column.name + "\"";
+    definition += sep + "\"" + column.name + "\" " + column.type;
+    descriptors.push_back(column.descriptor);
+    cells.push_back(column.cell);
   }
   dumpgen::statement_writer w(dumpgen::header_for(export_form::v10));
-  w.table_marker("WIDE");
-  w.create_table("WIDE", definition);
-  dumpgen::insert_block(w, "WIDE", names, dumpgen::descriptor_block(export_form::v10, descriptors),
+  w.table_marker(table);
+  w.create_table(table, definition);
+  dumpgen::insert_block(w, table, names, dumpgen::descriptor_block(export_form::v10, descriptors),
                         {dumpgen::row(export_form::v10, cells)});
   w.end_table();
   w.exit_trailer();
   return w.bytes();
+}
+
+namespace desc = dumpgen::desc_type;
+
+// WIDE with kColumns columns of three kinds.
+std::string wide_dump() {
+  std::vector<dump_column> columns;
+  for (int i = 0; i < kColumns; ++i) {
+    const std::string name = "COLUMN_WITH_A_LONGER_NAME_" + std::to_string(i);
+    if (i % 7 == 0)
+      columns.push_back({name,
+                         "NUMBER(9, 2)",
+                         {desc::number, 22},
+                         dumpgen::cell(dumpgen::oracle_number("12.5"))});
+    else if (i % 3 == 0)
+      columns.push_back(
+          {name, "DATE", {desc::date, 7}, dumpgen::cell(dumpgen::oracle_date(2001, 2, 3))});
+    else
+      columns.push_back({name, "VARCHAR2(30)", {desc::varchar2, 30}, dumpgen::cell("text")});
+  }
+  return table_dump("WIDE", columns);
+}
+
+// COMPANY with 30-character names, a small number first.
+std::string company_dump() {
+  return table_dump("COMPANY", {{"COMPANYNAME_ABBREVIATION_CODE1",
+                                 "NUMBER(4)",
+                                 {desc::number, 22},
+                                 dumpgen::cell(dumpgen::oracle_number("12"))},
+                                {"COMPANYNAME_OF_THE_CUSTOMER_XY",
+                                 "VARCHAR2(30)",
+                                 {desc::varchar2, 30},
+                                 dumpgen::cell("text")},
+                                {"COMPANYNAME_TURNOVER_IN_EUROS1",
+                                 "NUMBER(12, 2)",
+                                 {desc::number, 22},
+                                 dumpgen::cell(dumpgen::oracle_number("12.5"))},
+                                {"COMPANYNAME_FOUNDATION_DATE_XY",
+                                 "DATE",
+                                 {desc::date, 7},
+                                 dumpgen::cell(dumpgen::oracle_date(2001, 2, 3))}});
 }
 
 class EditTableLayout : public convertor_test::settings_home {};
@@ -86,6 +126,57 @@ TEST_F(EditTableLayout, FortyColumnsWithADecimalRowSelected) {
     dialog.EndModal(wxID_CANCEL);
   });
   EXPECT_FALSE(edit_table(&wizard.sheet, L"WIDE"));
+  EXPECT_TRUE(driver.done());
+  sql_type_lists_clear();
+  sql_type_lists_set_program(std::nullopt);
+}
+
+// Long column names fit the list, a SMALLINT shows no length, and choosing
+// another row (another type) moves nothing.
+TEST_F(EditTableLayout, ThirtyCharacterNamesFitAndTheLayoutStays) {
+  test_support::write_file(scratch("company.dmp"), company_dump());
+  wizard_test::work_wizard wizard;
+  wizard.job.src = tk_utf8_to_ucs2(scratch("company.dmp"));
+  wizard.job.dest = tk_utf8_to_ucs2(scratch("company.sql"));
+  wizard.job.direct = false;
+  ASSERT_TRUE(wizard.read_dump());
+  sql_type_lists_clear();
+  sql_type_lists_set_program(fs::path(__FILE__).parent_path() / ".." / ".." / "wizard" / "data" /
+                             "wrenfeld");
+  test_support::dialog_driver<edit_table_dialog> driver([](edit_table_dialog& dialog) {
+    wizard_test::settle_layout(dialog);
+    wxListCtrl& list = dialog.list();
+    ASSERT_EQ(list.GetItemCount(), 4);
+    int columns = 0;
+    for (int column = 0; column < list.GetColumnCount(); ++column)
+      columns += list.GetColumnWidth(column);
+    EXPECT_GE(list.GetColumnWidth(1), list.GetTextExtent("COMPANYNAME_OF_THE_CUSTOMER_XY").x);
+    EXPECT_GE(list.GetClientSize().x, columns);
+    EXPECT_LE(dialog.GetSize().x, wxDisplay(&dialog).GetClientArea().width);
+
+    EXPECT_EQ(dialog.shown_row(), 0);
+    const auto& type = dynamic_cast<wxChoice&>(*dialog.FindWindow(edit_table_dialog::kTypeId));
+    EXPECT_EQ(type.GetStringSelection(), "SMALLINT");
+    EXPECT_FALSE(dialog.FindWindow(edit_table_dialog::kLengthId)->IsShown());
+    EXPECT_FALSE(dialog.FindWindow(edit_table_dialog::kLengthLabelId)->IsShown());
+    wizard_test::check_and_shoot(dialog, "edit_table_30_character_names.png");
+
+    const wxSize size = dialog.GetSize();
+    const wxPoint ok = dialog.FindWindow(wxID_OK)->GetPosition();
+    const wxPoint length = dialog.FindWindow(edit_table_dialog::kLengthId)->GetPosition();
+    for (const long row : {1L, 2L, 0L}) {
+      list.SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+      wizard_test::settle_layout(dialog);
+      EXPECT_EQ(dialog.shown_row(), row);
+      EXPECT_EQ(dialog.FindWindow(edit_table_dialog::kLengthId)->IsShown(), row == 1) << row;
+      EXPECT_EQ(dialog.FindWindow(edit_table_dialog::kPrecisionId)->IsShown(), row == 2) << row;
+      EXPECT_EQ(dialog.GetSize(), size) << row;
+      EXPECT_EQ(dialog.FindWindow(wxID_OK)->GetPosition(), ok) << row;
+      EXPECT_EQ(dialog.FindWindow(edit_table_dialog::kLengthId)->GetPosition(), length) << row;
+    }
+    dialog.EndModal(wxID_CANCEL);
+  });
+  EXPECT_FALSE(edit_table(&wizard.sheet, L"COMPANY"));
   EXPECT_TRUE(driver.done());
   sql_type_lists_clear();
   sql_type_lists_set_program(std::nullopt);

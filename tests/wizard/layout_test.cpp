@@ -168,6 +168,32 @@ TEST_F(WizardLayout, EveryPageFitsTheSheet) {
          shown.show_page(kFinishPage);
        },
        true},
+      // The user's Cancel in DEPT's rows, after two of them.
+      {"page_116_cancelled.png", kFinishPage,
+       [](wrenfeld_convertor& job, wizard_sheet& shown) {
+         job.after_row = [&job](uint64_t done) {
+           if (done == 2) job.request_stop();
+         };
+         shown.show_page(kConversionPage);
+         while (shown.current_page()->frame().id != kFinishPage) pump_events();
+         shown.set_work_cancelled(true);
+         shown.show_page(kFinishPage);
+       },
+       true},
+      // The next read refused the dump.
+      {"page_116_failed.png", kFinishPage,
+       [](wrenfeld_convertor& job, wizard_sheet& shown) {
+         job.opener.dump.reset();
+         shown.set_work_cancelled(false);
+         shown.set_work_failed(true);
+         shown.clear_errors();
+         shown.add_error(
+             "This is a non-leading part of multifile dump. The program can extract data from the "
+             "first part of multifile dump only. See 'Troubleshooting' article of the product "
+             "documentation for solution.");
+         shown.show_page(kFinishPage);
+       },
+       true},
   };
   // From inside the sheet's own run, so that it has the program's size.
   sheet.CallAfter([&] {
@@ -182,7 +208,7 @@ TEST_F(WizardLayout, EveryPageFitsTheSheet) {
     sheet.end(wizard_sheet::ending::cancelled);
   });
   EXPECT_EQ(sheet.run(), wizard_sheet::ending::cancelled);
-  EXPECT_EQ(m_job.get_outcome(), run_outcome::completed);
+  EXPECT_EQ(m_job.get_outcome(), run_outcome::aborted);
 }
 
 // The unattended sheet starts on a page with a header band and ends on one

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "GUI2/overwrite_dialog.h"
+#include "GUI2/wizard_boxes.h"
 #include "GUI2/wizard_error_handler.h"
 #include "GUI2/wizard_file_dialog.h"
 #include "GUI2/wizard_sheet.h"
@@ -255,7 +256,8 @@ TEST_F(FilesPage, NextRefusesWithTheCheckText) {
     m_wizard.type(c.source, c.dest, c.log);
     seen_box box;
     m_wizard.press_answering(wxID_FORWARD, wxID_OK, box);
-    EXPECT_EQ(utf8(box.message), c.message);
+    // The box lets its own width break the text's lines.
+    EXPECT_EQ(utf8(box.message), utf8(flowing_text(tk_utf8_to_ucs2(c.message))));
     EXPECT_EQ(utf8(box.caption),
               std::string("Tessolan to MySQL 8.5  ") + (c.error ? "Error" : "Message"));
     EXPECT_TRUE(box.style & (c.error ? wxICON_ERROR : wxICON_INFORMATION));
@@ -375,11 +377,11 @@ TEST_F(FilesPage, BrowseButtonsFillTheirEdits) {
     const char* after;
   } cases[] = {
       {sel_file_page::kSourceBrowse, kSource, "Select Oracle Dump File",
-       "Oracle Dump Files (.dmp)|*.dmp|All Files (*.*)|*.*", wxFD_OPEN | wxFD_FILE_MUST_EXIST,
-       "/d/old.dmp", "/d/", "old", "/e/new.DMP", "/e/new.DMP"},
+       "Oracle Dump Files (.dmp)|*.dmp;*.DMP;*.[dD][mM][pP]|All Files (*.*)|*.*",
+       wxFD_OPEN | wxFD_FILE_MUST_EXIST, "/d/old.dmp", "/d/", "old", "/e/new.DMP", "/e/new.DMP"},
       {sel_file_page::kDestBrowse, kDest, "Select MySQL Dump File",
-       "MySQL Dump Files (.sql)|*.sql|All Files (*.*)|*.*", wxFD_SAVE, "/d/out.sql", "/d/", "out",
-       "/e/script", "/e/script.sql"},
+       "MySQL Dump Files (.sql)|*.sql;*.SQL;*.[sS][qQ][lL]|All Files (*.*)|*.*", wxFD_SAVE,
+       "/d/out.sql", "/d/", "out", "/e/script", "/e/script.sql"},
       {sel_file_page::kLogBrowse, kLog, "Select Log File",
        "Log Files (.log)|*.log|All Files (*.*)|*.*", wxFD_SAVE, "/d/trace.log", "/d/", "trace",
        "/e/run.log", "/e/run.log"},
@@ -449,7 +451,7 @@ TEST_F(FilesPageServer, RefusesAnInvalidDatabaseName) {
   seen_box box;
   m_wizard->press_answering(wxID_FORWARD, wxID_OK, box);
   EXPECT_EQ(utf8(box.message),
-            "Not a valid MySQL database name. Use alphanumeric characters\r\n(A-Z, a-z, 0-9), "
+            "Not a valid MySQL database name. Use alphanumeric characters (A-Z, a-z, 0-9), "
             "'_', '$' and spaces to compose new database name.");
   EXPECT_TRUE(box.style & wxICON_ERROR);
   EXPECT_EQ(m_wizard->current_id(), kFilesPage);

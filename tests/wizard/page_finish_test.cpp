@@ -1,4 +1,4 @@
-// The finish page (116): the success text or the reported errors, only
+// The finish page (116): how the run ended and the reported errors, only
 // Finish usable with the keyboard focus on it, and "Save Settings..."
 // writing the job's profile or saying that it could not.
 #include <gtest/gtest.h>
@@ -24,6 +24,7 @@
 #include "tests/support/wx_box_expect.h"
 #include "tests/support/wx_dialog_driver.h"
 #include "tests/wizard/sheet_fixture.h"
+#include "wizard/finish_report.h"
 #include "wizard/wizard_pages.h"
 
 namespace {
@@ -31,12 +32,6 @@ namespace {
 using test_support::click;
 using test_support::expect_box;
 using test_support::seen_box;
-
-const std::string kSuccessText =
-    "Wizard has converted your Oracle dump file into\nMySQL data source successfully.\n\n"
-    "Click 'Finish' to exit the wizard.";
-const std::string kErrorsText =
-    "There were some errors while converting the database.\nClick 'Finish' to exit the wizard.";
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -77,36 +72,110 @@ class FinishPage : public convertor_test::settings_home {
   wizard_sheet m_sheet{wrenfeld_convertor::get_title()};
 };
 
-struct outcome_case {
+struct listing_case {
   const char* what;
   std::vector<std::string> errors;  // as reported, in order
-  std::string text;                 // of 1314
   bool box_shown;
   std::string box;  // the contents of 1016
 };
 
-TEST_F(FinishPage, ShowsSuccessOrTheReportedErrors) {
-  const std::vector<outcome_case> cases = {
-      {"no errors", {}, kSuccessText, false, ""},
+TEST_F(FinishPage, ListsTheReportedErrors) {
+  const std::vector<listing_case> cases = {
+      {"no errors", {}, false, ""},
       {"errors",
        {"EMP, record #2: Duplicate entry '7' for key 'PRIMARY'",
         "Source file does not exist.\r\nPlease verify the correct path was given.", "one\ntwo\n"},
-       kErrorsText,
        true,
        "EMP, record #2: Duplicate entry '7' for key 'PRIMARY'\n\n"
        "Source file does not exist. Please verify the correct path was given.\n\n"
        "one two \n\n"},
   };
-  for (const outcome_case& c : cases) {
+  for (const listing_case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const std::string& error : c.errors) m_sheet.add_error(error);
     show_finish();
-    EXPECT_EQ(control<wxStaticText>(finish_page::kText).GetLabel().utf8_string(), c.text);
     auto& box = control<wxTextCtrl>(finish_page::kErrorsBox);
     EXPECT_EQ(box.IsShown(), c.box_shown);
     if (!c.box_shown) continue;
     EXPECT_EQ(box.GetValue().utf8_string(), c.box);
     EXPECT_FALSE(box.IsEditable());
+  }
+}
+
+// The four states as the page words them, each with the console's totals.
+TEST(FinishReport, EachWayARunEndsHasItsOwnTitleAndText) {
+  run_totals three;
+  three.tables = 3;
+  three.rows_written = 12019;
+  three.rows_failed = 1;
+  const run_stop_point in_zipcode{L"ZIPCODE", 12001, 52144, 2, false};
+  const std::string totals = "\n\nConverted 3 tables: 12019 rows written, 1 rows failed.";
+  const std::string zero_totals = "\n\nConverted 0 tables: 0 rows written, 0 rows failed.";
+  const std::string finish = "\n\nClick 'Finish' to exit the wizard.";
+  const struct {
+    const char* what;
+    finish_facts facts;
+    finish_state state;
+    const char* title;
+    std::string text;
+  } cases[] = {
+      {"clean run",
+       {run_outcome::completed, false, false, false, true, false, three, {}},
+       finish_state::completed,
+       "Conversion is Completed",
+       "Wizard has converted your Oracle dump file into\nMySQL data source successfully." + totals +
+           finish},
+      {"no table selected",
+       {run_outcome::completed, false, false, false, true, false, {}, {}},
+       finish_state::completed,
+       "Conversion is Completed",
+       "No table was converted." + zero_totals + finish},
+      {"row errors",
+       {run_outcome::completed_with_errors, false, false, true, true, true, three, {}},
+       finish_state::completed_with_errors,
+       "Conversion is Completed with Errors",
+       "There were some errors while converting the database." + totals + finish},
+      {"errors reported outside the run",
+       {run_outcome::completed, false, false, true, true, true, three, {}},
+       finish_state::completed_with_errors,
+       "Conversion is Completed with Errors",
+       "There were some errors while converting the database." + totals + finish},
+      {"cancelled live",
+       {run_outcome::aborted, false, true, false, true, true, three, in_zipcode},
+       finish_state::stopped,
+       "Conversion is Cancelled",
+       "The conversion was cancelled.\nTable 'ZIPCODE' has 12,001 of 52,144 rows; 2 tables were "
+       "not converted.\nThe rows written stay in the database, which is incomplete." +
+           totals + finish},
+      {"aborted script",
+       {run_outcome::aborted, false, false, true, true, false, three, in_zipcode},
+       finish_state::stopped,
+       "Conversion is Aborted",
+       "The conversion was aborted.\nTable 'ZIPCODE' has 12,001 of 52,144 rows; 2 tables were "
+       "not converted.\nThe script is incomplete; its last line says so." +
+           totals + finish},
+      {"unreadable dump",
+       {run_outcome::none, true, false, true, false, false, {}, {}},
+       finish_state::failed,
+       "Conversion has Failed",
+       "The Oracle dump file could not be read. Nothing was converted." + zero_totals + finish},
+      {"refused destination",
+       {run_outcome::none, true, false, true, true, false, {}, {}},
+       finish_state::failed,
+       "Conversion has Failed",
+       "The conversion failed: the destination could not be written." + zero_totals + finish},
+      {"script write failed",
+       {run_outcome::failed, false, false, true, true, false, three, {}},
+       finish_state::failed,
+       "Conversion has Failed",
+       "The conversion failed: the destination could not be written." + totals + finish},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const finish_report report = make_finish_report(c.facts);
+    EXPECT_EQ(report.state, c.state);
+    EXPECT_EQ(tk_ucs2_to_utf8(report.title), c.title);
+    EXPECT_EQ(tk_ucs2_to_utf8(report.text), c.text);
   }
 }
 
@@ -126,7 +195,8 @@ TEST_F(FinishPage, OnlyFinishIsLeftWithTheFocus) {
     wizard_test::pump_pending_events();
   }
   const wxWindow& title = *page.FindWindow(finish_page::kTitle);
-  EXPECT_EQ(title.GetLabel(), "Conversion is Completed");
+  // No run has happened: nothing was converted.
+  EXPECT_EQ(title.GetLabel(), "Conversion has Failed");
   EXPECT_EQ(title.GetFont().GetPointSize(), 13);
   EXPECT_EQ(title.GetFont().GetFaceName(), "Segoe UI");
   EXPECT_EQ(control<wxButton>(finish_page::kSaveSettings).GetLabel(), "&Save Settings...");
@@ -178,7 +248,8 @@ TEST_F(FinishPage, SaveSettingsWritesTheJobsProfile) {
 
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(tk_ucs2_to_utf8(shown[0].title), "Select Profile");
-    EXPECT_EQ(tk_ucs2_to_utf8(shown[0].filter), "Profile Files (.zvt)|*.zvt|All Files (*.*)|*.*");
+    EXPECT_EQ(tk_ucs2_to_utf8(shown[0].filter),
+              "Profile Files (.zvt)|*.zvt;*.ZVT;*.[zZ][vV][tT]|All Files (*.*)|*.*");
     EXPECT_EQ(shown[0].name, L"");
     EXPECT_TRUE(shown[0].style & wxFD_SAVE);
     EXPECT_EQ(tk_ucs2_to_utf8(box.message), c.box);

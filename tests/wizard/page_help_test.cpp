@@ -219,7 +219,8 @@ std::string words_of(const wxString& label) {
 }
 
 // The ids of texts that show the caller's message rather than a label.
-const std::set<int> kMessageIds = {kErrorText, overwrite_dialog::kTextId};
+// The finish page's text tells how the run ended: a message too.
+const std::set<int> kMessageIds = {kErrorText, overwrite_dialog::kTextId, finish_page::kText};
 
 // The labels of the window's controls, at any depth: texts, buttons,
 // check boxes, radios and box titles. Messages and the shell's buttons are

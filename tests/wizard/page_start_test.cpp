@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "GUI2/wizard_boxes.h"
 #include "GUI2/wizard_error_handler.h"
 #include "GUI2/wizard_file_dialog.h"
 #include "GUI2/wizard_help.h"
@@ -320,7 +321,8 @@ TEST_F(StartPages, ALoadedProfileLeavesTheRadiosAndNextFollowsThem) {
   set_file_dialog_runner(previous);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(utf8(shown[0].title), "Select Profile");
-  EXPECT_EQ(utf8(shown[0].filter), "Profile Files (.zvt)|*.zvt|All Files (*.*)|*.*");
+  EXPECT_EQ(utf8(shown[0].filter),
+            "Profile Files (.zvt)|*.zvt;*.ZVT;*.[zZ][vV][tT]|All Files (*.*)|*.*");
   EXPECT_EQ(shown[0].name, L"");
   EXPECT_TRUE(shown[0].style & wxFD_OPEN);
   EXPECT_EQ(m_wizard.job.src, L"/other/x.dmp");
@@ -458,7 +460,8 @@ TEST_F(StartPages, AFailedConnectionIsShownAndThePageStays) {
     m_wizard.edit(1015).ChangeValue(c.port);
     seen_box box;
     wxTEST_DIALOG(click(m_wizard.sheet, wxID_FORWARD), expect_box(wxID_OK, box));
-    EXPECT_EQ(utf8(box.message), c.box);
+    // The box lets its own width break the text's lines.
+    EXPECT_EQ(utf8(box.message), utf8(flowing_text(tk_utf8_to_ucs2(c.box))));
     EXPECT_EQ(utf8(box.caption), kErrorCaption);
     EXPECT_EQ(m_wizard.current_id(), 123);
   }
@@ -499,7 +502,7 @@ TEST(ConnectFailure, EachFailureHasItsTextAndOnlyAuthenticationItsTopic) {
                       expect_box(wxID_OK, box));
       }
     });
-    EXPECT_EQ(utf8(box.message), c.box);
+    EXPECT_EQ(utf8(box.message), utf8(flowing_text(tk_utf8_to_ucs2(c.box))));
     EXPECT_EQ(box.shown, 1);
     EXPECT_TRUE(box.style & wxICON_ERROR);
     if (c.help) {

@@ -204,6 +204,18 @@ TEST_F(WorkServer, RowErrorsReachTheFinishPage) {
     EXPECT_EQ(wrenfeld_exit_code(wizard_sheet::ending::finished, run.get_outcome(), !errors.empty(),
                                  m_wizard->sheet.work_failed()),
               kExitFinishedWithErrors);
+    const wxString title = finish.FindWindow(finish_page::kTitle)->GetLabel();
+    const wxString text = finish.FindWindow(finish_page::kText)->GetLabel();
+    if (c.listed == 1) {
+      EXPECT_EQ(title, "Conversion is Aborted");
+      EXPECT_NE(text.Find("The conversion was aborted."), wxNOT_FOUND) << text;
+      EXPECT_NE(text.Find("Table 'EMP' has "), wxNOT_FOUND) << text;
+      EXPECT_NE(text.Find("stay in the database"), wxNOT_FOUND) << text;
+    } else {
+      EXPECT_EQ(title, "Conversion is Completed with Errors");
+      EXPECT_NE(text.Find("Converted 1 tables: 10 rows written, 3 rows failed."), wxNOT_FOUND)
+          << text;
+    }
   }
 }
 
@@ -229,10 +241,11 @@ TEST_F(WorkServer, AScriptCutShortByCancelReplays) {
   ASSERT_EQ(m_wizard->current_id(), kConversionPage) << "the run ended before Cancel";
   seen_box question;
   wxTEST_DIALOG(click(m_wizard->sheet, wxID_CANCEL), expect_box(wxID_YES, question));
-  pump_until([&] { return m_wizard->ended(); });
+  pump_until([&] { return m_wizard->current_id() == kFinishPage; });
   EXPECT_EQ(run.get_outcome(), run_outcome::aborted);
 
-  const std::string text = read_file(script);
+  const std::string text = read_file(script) + "SELECT @@FOREIGN_KEY_CHECKS AS checks;\n";
+  write_file(script, text);
   const size_t big = text.find("CREATE TABLE `BIG`");
   ASSERT_NE(big, std::string::npos);
   // Each statement's first row, and every row after a "), (" (the values
@@ -246,8 +259,49 @@ TEST_F(WorkServer, AScriptCutShortByCancelReplays) {
   admin().exec("CREATE DATABASE `" + db + "`");
   std::string output;
   ASSERT_EQ(test_support::replay_script(client(), settings(), script, db, output), 0) << output;
+  EXPECT_EQ(output, "checks\n1\n");
   EXPECT_EQ(rows_of(db, "SMALL"), "3");
   EXPECT_EQ(rows_of(db, "BIG"), std::to_string(written));
+}
+
+// Cancel in a live run's table: the server keeps what was written, to the
+// row, and the finish page says so.
+TEST_F(WorkServer, CancelInALiveTableLeavesItsRowsAndSaysSo) {
+  const std::string dump = m_files.file("big.dmp");
+  write_file(dump, work_dumps::two_tables_dump(3, 200000));
+  make_wizard(dump);
+  wrenfeld_convertor& run = job();
+  const std::string db = own_database("wz_work_live_cancel");
+  run.dest = tk_utf8_to_ucs2(db);
+  run.mode = 0;
+  run.selected_tables = {L"SMALL", L"BIG"};
+  std::atomic<bool> at_row{false};
+  // Held as the question holds it, at BIG's row 1,000.
+  run.after_row = [&](uint64_t done) {
+    if (run.table_index == 1 && done == 1000) {
+      run.hold(true);
+      at_row = true;
+    }
+  };
+  ASSERT_TRUE(m_wizard->read_dump());
+  m_wizard->show(kConversionPage);
+  pump_until([&] { return at_row.load() || m_wizard->current_id() == kFinishPage; });
+  ASSERT_EQ(m_wizard->current_id(), kConversionPage) << "the run ended before Cancel";
+  seen_box question;
+  wxTEST_DIALOG(click(m_wizard->sheet, wxID_CANCEL), expect_box(wxID_YES, question));
+  pump_until([&] { return m_wizard->current_id() == kFinishPage; });
+  EXPECT_EQ(run.get_outcome(), run_outcome::aborted);
+  EXPECT_EQ(rows_of(db, "SMALL"), "3");
+  EXPECT_EQ(rows_of(db, "BIG"), "1000");
+  wizard_page& finish = *m_wizard->sheet.current_page();
+  EXPECT_EQ(finish.FindWindow(finish_page::kTitle)->GetLabel(), "Conversion is Cancelled");
+  wxString text = finish.FindWindow(finish_page::kText)->GetLabel();
+  text.Replace("\n", " ");
+  EXPECT_NE(text.Find("Table 'BIG' has 1,000 rows and may lack more."), wxNOT_FOUND) << text;
+  EXPECT_NE(text.Find("The rows written stay in the database, which is incomplete."), wxNOT_FOUND)
+      << text;
+  EXPECT_NE(text.Find("Converted 2 tables: 1003 rows written, 0 rows failed."), wxNOT_FOUND)
+      << text;
 }
 
 }  // namespace

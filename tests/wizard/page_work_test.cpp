@@ -8,10 +8,12 @@
 #include <wx/textctrl.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GUI2/wizard_error_handler.h"
@@ -39,6 +41,49 @@ using test_support::seen_box;
 using test_support::write_file;
 using wizard_test::held_open;
 using wizard_test::pump_until;
+
+// The text with every run of blanks and line breaks as one blank: the
+// finish page wraps its text to its width.
+std::string flat(const std::string& text) {
+  std::string flat;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\n';
+    if (blank && (flat.empty() || flat.back() == ' ')) continue;
+    flat += blank ? ' ' : c;
+  }
+  return flat;
+}
+
+// The finish page's title and its text, flattened.
+std::string finish_title(wizard_sheet& sheet) {
+  return sheet.current_page()->FindWindow(finish_page::kTitle)->GetLabel().utf8_string();
+}
+std::string finish_text(wizard_sheet& sheet) {
+  return flat(sheet.current_page()->FindWindow(finish_page::kText)->GetLabel().utf8_string());
+}
+
+// Dialog 115 or a box answered while the run is held by the question:
+// the run does not advance while it is open.
+class answer_seeing_the_run_held
+    : public wxExpectModalBase<wxMessageDialog, answer_seeing_the_run_held> {
+ public:
+  answer_seeing_the_run_held(int answer, const wrenfeld_convertor& run, bool& held)
+      : m_answer(answer), m_run(run), m_held(held) {}
+
+ protected:
+  int OnInvoked(wxMessageDialog*) const override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const uint64_t before = m_run.records_done;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    m_held = m_run.records_done == before;
+    return m_answer;
+  }
+
+ private:
+  int m_answer;
+  const wrenfeld_convertor& m_run;
+  bool& m_held;
+};
 
 // Reports recorded instead of shown.
 class recording_handler : public error_handler {
@@ -161,6 +206,8 @@ TEST_F(ReadingPage, AFailedReadReturnsToTheSettingsAndNextReadsAgain) {
     const std::wstring log = m_wizard.log_text(kReadingPage);
     EXPECT_EQ(log.find(line), 0u) << log;
     EXPECT_EQ(log.find(line, 1), std::wstring::npos) << log;
+    // Only a complete read leaves a position cache.
+    EXPECT_FALSE(std::filesystem::exists(scratch("part2.wpc")));
   }
 }
 
@@ -191,6 +238,9 @@ TEST_F(UnattendedReading, AFailedReadEndsOnTheFinishPageListingIt) {
                                m_sheet.work_failed()),
             kExitFailed);
   EXPECT_EQ(read_file(m_script), "kept");
+  EXPECT_EQ(finish_title(m_sheet), "Conversion has Failed");
+  EXPECT_EQ(finish_text(m_sheet).rfind("The Oracle dump file could not be read.", 0), 0u)
+      << finish_text(m_sheet);
 }
 
 /* ---- 107 ---- */
@@ -218,6 +268,51 @@ TEST_F(ConversionPage, ConvertsAfterTheReadAndEndsOnTheFinishPage) {
   const std::string script = read_file(m_script);
   EXPECT_NE(script.find("CREATE TABLE `EMP`"), std::string::npos);
   EXPECT_TRUE(work_dumps::has_closing_text(script)) << script.substr(script.size() - 200);
+  EXPECT_EQ(finish_title(m_sheet), "Conversion is Completed");
+  EXPECT_EQ(finish_text(m_sheet),
+            "Wizard has converted your Oracle dump file into MySQL data source successfully. "
+            "Converted 3 tables: 18 rows written, 0 rows failed. Click 'Finish' to exit the "
+            "wizard.");
+}
+
+// "Yes" to converting no table is no success either: the page says that
+// nothing was converted.
+TEST_F(ConversionPage, NoTableSelectedSaysNothingWasConverted) {
+  wizard_error_handler handler;
+  m_job.selected_tables.clear();
+  read_dump();
+  m_wizard.convert();
+  EXPECT_EQ(m_job.get_outcome(), run_outcome::completed);
+  EXPECT_EQ(finish_title(m_sheet), "Conversion is Completed");
+  EXPECT_EQ(finish_text(m_sheet),
+            "No table was converted. Converted 0 tables: 0 rows written, 0 rows failed. Click "
+            "'Finish' to exit the wizard.");
+}
+
+// A source refused first and a good one read next: the finish page lists
+// nothing of the first attempt.
+TEST_F(ConversionPage, EachReadStartsWithAnEmptyErrorList) {
+  wizard_error_handler handler;
+  const std::wstring good = m_job.src;
+  const std::string part = scratch("part2.dmp");
+  write_file(part, dumpgen::classic_later_part(2, 0, std::string(4096, 'x')));
+  m_job.src = tk_utf8_to_ucs2(part);
+  seen_box refusal;
+  wxTEST_DIALOG(
+      {
+        show(kReadingPage);
+        pump_until([&] { return current_id() == kConversionSettingsPage; });
+      },
+      expect_box(wxID_OK, refusal));
+  ASSERT_EQ(m_sheet.error_list().size(), 1u);
+  m_job.src = good;
+  click(m_sheet, wxID_FORWARD);
+  pump_until([&] { return current_id() != kReadingPage; });
+  ASSERT_EQ(current_id(), kTablesPage);
+  EXPECT_TRUE(m_sheet.error_list().empty());
+  m_wizard.convert();
+  EXPECT_TRUE(m_sheet.error_list().empty());
+  EXPECT_EQ(finish_title(m_sheet), "Conversion is Completed");
 }
 
 // A destination that became a folder after page 105: listed on the finish
@@ -247,28 +342,70 @@ TEST_F(ConversionPage, ADestinationThatCannotBeClearedIsAFailedRun) {
   EXPECT_TRUE(std::filesystem::is_empty(m_script));
 }
 
-// Cancel once the first table is done: the run stops by its Abort path, the
-// script keeps its closing text, and the wizard closes after the worker.
-TEST_F(ConversionPage, CancelStopsTheRunAndClosesAfterIt) {
+// The run held at BIG's row 1,000, as if the question opened right then.
+class CancelledRun : public ConversionPage {
+ protected:
+  void SetUp() override {
+    write_file(m_dump, work_dumps::two_tables_dump(3, 200000));
+    m_job.selected_tables = {L"SMALL", L"BIG"};
+    m_job.after_row = [this](uint64_t done) {
+      if (m_job.table_index == 1 && done == 1000) {
+        m_job.hold(true);
+        m_at_row = true;
+      }
+    };
+    read_dump();
+    show(kConversionPage);
+    pump_until([&] { return m_at_row.load() || current_id() == kFinishPage; });
+    ASSERT_EQ(current_id(), kConversionPage) << "the run ended before Cancel";
+  }
+
+  std::atomic<bool> m_at_row{false};
+};
+
+// While "Are you sure?" is open the run waits; No lets it go on to the end.
+TEST_F(CancelledRun, TheRunWaitsOnTheQuestionAndNoGoesOn) {
   wizard_error_handler handler;
-  write_file(m_dump, work_dumps::two_tables_dump(3, 200000));
-  m_job.selected_tables = {L"SMALL", L"BIG"};
-  std::atomic<bool> first_done{false};
-  m_job.after_row = [&](uint64_t) {
-    if (m_job.table_index >= 1) first_done = true;
-  };
-  read_dump();
-  show(kConversionPage);
-  pump_until([&] { return first_done.load() || current_id() == kFinishPage; });
-  ASSERT_EQ(current_id(), kConversionPage) << "the run ended before Cancel";
+  bool held = false;
+  wxTEST_DIALOG(click(m_sheet, wxID_CANCEL), answer_seeing_the_run_held(wxID_NO, m_job, held));
+  EXPECT_TRUE(held);
+  EXPECT_EQ(m_job.records_done, 1000u);
+  pump_until([&] { return current_id() == kFinishPage; });
+  EXPECT_EQ(m_job.get_outcome(), run_outcome::completed);
+  EXPECT_FALSE(m_sheet.work_cancelled());
+  EXPECT_EQ(work_dumps::count(read_file(m_script), "INSERT INTO `BIG`"), 200000u);
+}
+
+// Yes stops the run where it waited: the finish page and the script's last
+// line say what is missing, the script's locks are released, and the wizard
+// ends as cancelled.
+TEST_F(CancelledRun, YesStopsTheRunAndTheFinishPageSaysWhatIsMissing) {
+  wizard_error_handler handler;
   seen_box question;
   wxTEST_DIALOG(click(m_sheet, wxID_CANCEL), expect_box(wxID_YES, question));
-  pump_until([&] { return sheet_ended(); });
-  EXPECT_EQ(m_sheet.GetReturnCode(), wxID_CANCEL);
+  pump_until([&] { return current_id() == kFinishPage; });
   EXPECT_EQ(m_job.get_outcome(), run_outcome::aborted);
+  EXPECT_TRUE(m_sheet.work_cancelled());
+  EXPECT_EQ(finish_title(m_sheet), "Conversion is Cancelled");
+  EXPECT_EQ(
+      finish_text(m_sheet),
+      "The conversion was cancelled. Table 'BIG' has 1,000 rows and may lack more. The script is "
+      "incomplete; its last line says so. Converted 2 tables: 1003 rows written, 0 rows "
+      "failed. Click 'Finish' to exit the wizard.");
   const std::string script = read_file(m_script);
-  EXPECT_TRUE(work_dumps::has_closing_text(script)) << script.substr(script.size() - 200);
-  EXPECT_LT(work_dumps::count(script, "INSERT INTO `BIG`"), 200000u);
+  // Every statement ended and every lock released before the last comment.
+  const std::string statements = script.substr(0, script.rfind("# This script is incomplete"));
+  EXPECT_TRUE(work_dumps::has_closing_text(statements)) << script.substr(script.size() - 200);
+  EXPECT_EQ(work_dumps::count(script, "INSERT INTO `BIG`"), 1000u);
+  const std::string last =
+      "# This script is incomplete: the conversion was cancelled. Table "
+      "'BIG' has 1,000 rows and may lack more.";
+  EXPECT_NE(script.find(last), std::string::npos) << script.substr(script.size() - 200);
+  EXPECT_EQ(script.find_first_not_of("\r\n", script.find(last) + last.size()), std::string::npos);
+  EXPECT_FALSE(button_enabled(wxID_CANCEL));
+  EXPECT_EQ(wrenfeld_exit_code(wizard_sheet::ending::cancelled, m_job.get_outcome(), false,
+                               m_sheet.work_failed()),
+            kExitCancelled);
 }
 
 }  // namespace

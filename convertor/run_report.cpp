@@ -1,0 +1,41 @@
+#include "convertor/run_report.h"
+
+#include <cwctype>
+
+#include "convertor/wrenfeld_convertor.h"
+
+std::string run_totals_line(const run_totals& totals) {
+  return "Converted " + std::to_string(totals.tables) +
+         " tables: " + std::to_string(totals.rows_written) + " rows written, " +
+         std::to_string(totals.rows_failed) + " rows failed.";
+}
+
+std::wstring grouped_count(uint64_t count) {
+  const std::wstring digits = std::to_wstring(count);
+  std::wstring text;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += L',';
+    text += digits[i];
+  }
+  return text;
+}
+
+std::wstring run_incomplete_text(const run_stop_point& stop) {
+  std::wstring text;
+  const auto add = [&text](const std::wstring& part) {
+    text += (text.empty() ? L"" : L"; ") + part;
+  };
+  // A dump that does not give the table's row count: only what it has.
+  if (!stop.table.empty() && stop.table_source > stop.table_rows)
+    add(L"Table '" + stop.table + L"' has " + grouped_count(stop.table_rows) + L" of " +
+        grouped_count(stop.table_source) + L" rows");
+  else if (!stop.table.empty())
+    add(L"Table '" + stop.table + L"' has " + grouped_count(stop.table_rows) +
+        L" rows and may lack more");
+  if (stop.tables_left == 1) add(L"1 table was not converted");
+  if (stop.tables_left > 1) add(grouped_count(stop.tables_left) + L" tables were not converted");
+  if (stop.in_foreign_keys) add(L"the foreign keys were not all created");
+  if (text.empty()) return text;
+  text[0] = static_cast<wchar_t>(std::towupper(text[0]));
+  return text + L'.';
+}
