@@ -82,7 +82,7 @@ struct stored_table {
   std::vector<std::vector<std::wstring>> rows;
   size_t index_count = 0;
   bool keyed = true;
-  std::vector<std::wstring> key_comparisons;  // each column's, as it was created
+  std::vector<std::wstring> key_comparisons{};  // each column's, as it was created
 };
 
 // What a destination holds and what happened to it.
