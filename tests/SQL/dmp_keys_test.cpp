@@ -187,7 +187,7 @@ TEST_F(ScriptKeysTest, ForeignKeySections) {
        true,
        {},
        {fk(L"FK_A", L"EMP", L"DEPT"), fk(L"FK_B", L"EMP", L"DEPT")},
-       {"UNLOCK TABLES;", "", kSetOff, kLockEmp, kAddIndex, kLockBoth,
+       {"COMMIT;", "UNLOCK TABLES;", "SET autocommit=1;", "", kSetOff, kLockEmp, kAddIndex, kLockBoth,
         constraint_x + "FK_A" + rest_x, kLockBoth, constraint_x + "FK_B" + rest_x, kSetOn},
        {}},
       {"self-reference",

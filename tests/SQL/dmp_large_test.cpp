@@ -45,12 +45,15 @@ TEST(ScriptLargeValue, BinaryPastTheTextCapIsWrittenWhole) {
   rows.reset();
   script.close();
 
+  // The table's rows go in one transaction, opened with the table.
+  const std::string opening = "\r\nSET NAMES utf8;\r\nSET autocommit=0;\r\n";
   const std::string head = "INSERT INTO `T`(`V`) \nVALUES (0x";
   const std::string end = ");\r\n";
-  EXPECT_EQ(state->count - before, head.size() + 2 * kSize + end.size());
-  EXPECT_EQ(state->head.substr(0, 19 + head.size() + 12),
-            "\r\nSET NAMES utf8;\r\n" + head + first_hex);
-  EXPECT_EQ(state->tail.substr(state->tail.size() - 68), last_hex + end);
+  const std::string closing = "COMMIT;\r\nSET autocommit=1;\r\n";
+  EXPECT_EQ(state->count - before, head.size() + 2 * kSize + end.size() + closing.size());
+  EXPECT_EQ(state->head.substr(0, opening.size() + head.size() + 12), opening + head + first_hex);
+  const std::string last = last_hex + end + closing;
+  EXPECT_EQ(state->tail.substr(state->tail.size() - last.size()), last);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ struct sink_state {
 // have gone through.
 class memory_sink : public dmp_sink {
  public:
-  static constexpr size_t head_size = 64;
+  static constexpr size_t head_size = 128;
   static constexpr size_t tail_size = 256;
 
   memory_sink(std::shared_ptr<sink_state> state, bool keep_bytes = true)

@@ -125,12 +125,14 @@ value_case generated_case(const std::string& label, const std::string& dump) {
         "Error:\n" + std::string(c.table) + ", record #2: Column 'V' cannot hold the value " +
         c.value +
         (c.not_null ? ": the row is not written.\n" : ": NULL is written in its place.\n");
-    const std::string head = "INSERT INTO `" + std::string(c.table) + "`(`ID`, `V`) \nVALUES (";
-    for (const char* id : {"1, ", "3, "}) expected.in_script.push_back(head + id);
-    (c.not_null ? expected.not_in_script : expected.in_script)
-        .push_back(head + (c.not_null ? "2, " : "2, NULL);"));
+    // The table's rows in one statement: the value NULLed, or its row left
+    // out.
+    const std::string good = is_date(c) ? "'2020-01-02'" : "800";
+    expected.in_script.push_back("INSERT INTO `" + std::string(c.table) + "`(`ID`, `V`) VALUES(1, " +
+                                 good + (c.not_null ? "" : "), (2, NULL") + "), (3, " + good +
+                                 ");");
   }
-  expected.in_script.push_back("VALUES (7);");
+  expected.in_script.push_back("INSERT INTO `N`(`ID`) VALUES(7);");
   return expected;
 }
 
@@ -159,20 +161,20 @@ std::vector<value_case> real_dump_cases() {
        "Error:\nEMP, record #2: Column 'HIREDATE' cannot hold the value -8320-12-17 00:00:00: "
        "NULL is written in its place.\n",
        "Converted 3 tables: 24 rows written, 0 rows failed.",
-       {"VALUES (7369, 'SMITH', 'CLERK', 7902, NULL, 800, NULL, 20);"},
+       {"(7369, 'SMITH', 'CLERK', 7902, NULL, 800, NULL, 20)"},
        {}},
       {"the exponent of SMITH's SAL damaged",
        changed(scott, 5984, 0xCF),
        "Error:\nEMP, record #2: Column 'SAL' cannot hold the value " + kHuge +
            ": NULL is written in its place.\n",
        "Converted 3 tables: 24 rows written, 0 rows failed.",
-       {"VALUES (7369, 'SMITH', 'CLERK', 7902, '1980-12-17', NULL, NULL, 20);"},
+       {"(7369, 'SMITH', 'CLERK', 7902, '1980-12-17', NULL, NULL, 20)"},
        {}},
       {"a column name of DEPT's INSERT damaged",
        changed(scott, 3280, 0x26, 0xFF),
        "Error:\nDEPT: Unknown field name has been found in INSERT statement: bEPTNO\n",
        "Converted 3 tables: 20 rows written, 0 rows failed.",
-       {"VALUES (7369, 'SMITH'", "INSERT INTO `SALGRADE`"},
+       {"(7369, 'SMITH'", "INSERT INTO `SALGRADE`"},
        {"INSERT INTO `DEPT`"}},
   };
 }

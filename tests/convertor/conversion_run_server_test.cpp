@@ -96,11 +96,15 @@ TEST_F(ConversionReplay, AbortAndStopLeaveAScriptThatReplaysWithTheRowsWritten) 
     admin().exec("DROP TABLE IF EXISTS " + m_database + ".EMP");
     run_and_replay({e, dept()});
     EXPECT_EQ(job.get_outcome(), run_outcome::aborted);
-    // The closing text releases the lock around EMP's rows.
+    // The closing text commits EMP's rows and releases their lock; the last
+    // line says that the script is incomplete.
     const std::string written = test_support::read_file(script());
     const std::string closing = "COMMIT;\r\nUNLOCK TABLES;\r\nSET autocommit=1;\r\n";
-    ASSERT_GE(written.size(), closing.size());
-    EXPECT_EQ(written.substr(written.size() - closing.size()), closing);
+    const size_t note = written.rfind("# This script is incomplete");
+    ASSERT_NE(note, std::string::npos);
+    ASSERT_GE(note, closing.size());
+    EXPECT_EQ(written.substr(note - closing.size(), closing.size()), closing);
+    EXPECT_EQ(written.find("\r\n", note), written.size() - 2);
     EXPECT_EQ(count("EMP"), by_stop ? "5" : "6");
     EXPECT_EQ(column_type("DEPT", "DEPTNO"), "none");
   }

@@ -246,13 +246,7 @@ TEST_F(WorkServer, AScriptCutShortByCancelReplays) {
 
   const std::string text = read_file(script) + "SELECT @@FOREIGN_KEY_CHECKS AS checks;\n";
   write_file(script, text);
-  const size_t big = text.find("CREATE TABLE `BIG`");
-  ASSERT_NE(big, std::string::npos);
-  // Each statement's first row, and every row after a "), (" (the values
-  // hold no such text).
-  const std::string rows = text.substr(big);
-  const size_t written =
-      work_dumps::count(rows, "INSERT INTO `BIG`") + work_dumps::count(rows, "), (");
+  const size_t written = work_dumps::rows_inserted(text, "BIG");
   EXPECT_GT(written, 0u);
   EXPECT_LT(written, 200000u);
   const std::string db = own_database("wz_work_replay");

@@ -373,7 +373,7 @@ TEST_F(CancelledRun, TheRunWaitsOnTheQuestionAndNoGoesOn) {
   pump_until([&] { return current_id() == kFinishPage; });
   EXPECT_EQ(m_job.get_outcome(), run_outcome::completed);
   EXPECT_FALSE(m_sheet.work_cancelled());
-  EXPECT_EQ(work_dumps::count(read_file(m_script), "INSERT INTO `BIG`"), 200000u);
+  EXPECT_EQ(work_dumps::rows_inserted(read_file(m_script), "BIG"), 200000u);
 }
 
 // Yes stops the run where it waited: the finish page and the script's last
@@ -396,7 +396,7 @@ TEST_F(CancelledRun, YesStopsTheRunAndTheFinishPageSaysWhatIsMissing) {
   // Every statement ended and every lock released before the last comment.
   const std::string statements = script.substr(0, script.rfind("# This script is incomplete"));
   EXPECT_TRUE(work_dumps::has_closing_text(statements)) << script.substr(script.size() - 200);
-  EXPECT_EQ(work_dumps::count(script, "INSERT INTO `BIG`"), 1000u);
+  EXPECT_EQ(work_dumps::rows_inserted(script, "BIG"), 1000u);
   const std::string last =
       "# This script is incomplete: the conversion was cancelled. Table "
       "'BIG' has 1,000 rows and may lack more.";

@@ -70,6 +70,16 @@ size_t count(const std::string& text, const std::string& needle) {
   return found;
 }
 
+size_t rows_inserted(const std::string& script, const std::string& table) {
+  const std::string head = "INSERT INTO `" + table + "`";
+  size_t rows = 0;
+  for (size_t at = script.find(head); at != std::string::npos; at = script.find(head, at + 1)) {
+    const size_t end = script.find(";\r\n", at);
+    rows += 1 + count(script.substr(at, end == std::string::npos ? end : end - at), "), (");
+  }
+  return rows;
+}
+
 bool has_closing_text(const std::string& script) {
   size_t end = script.find_last_not_of("\r\n");
   if (end == std::string::npos || script[end] != ';') return false;

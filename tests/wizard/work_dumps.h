@@ -23,4 +23,8 @@ bool has_closing_text(const std::string& script);
 // How often needle occurs in text.
 size_t count(const std::string& text, const std::string& needle);
 
+// The rows a script inserts into table, in statements of one row or of
+// many (the values of these dumps never hold "), (").
+size_t rows_inserted(const std::string& script, const std::string& table);
+
 }  // namespace work_dumps

@@ -161,7 +161,7 @@ TEST_F(WrenfeldStart, ARefusedProfileLeavesTheStoredSettings) {
       {"refused log file",
        "[Generic settings]\r\nsrc=/other/x.dmp\r\nlogfile=/no/such/folder/x.log\r\n"
        "[MySQL settings]\r\nhost=other.example\r\n",
-       "Logfile path does not exist.\nPlease verify the correct path was given."},
+       "Logfile path does not exist. Please verify the correct path was given."},
   };
   store_settings("stored.example", "/stored/a.dmp");
   for (const refused_profile& c : cases) {
