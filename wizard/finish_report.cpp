@@ -58,7 +58,8 @@ finish_report make_finish_report(const finish_facts& facts) {
                              : L"The Oracle dump file could not be read. Nothing was converted.";
       break;
   }
-  report.text =
-      body + L"\n\n" + tk_utf8_to_ucs2(run_totals_line(facts.totals)) + L"\n\n" + kClickFinish;
+  // A work that failed started no run: the totals are an earlier run's.
+  const run_totals totals = facts.work_failed ? run_totals() : facts.totals;
+  report.text = body + L"\n\n" + tk_utf8_to_ucs2(run_totals_line(totals)) + L"\n\n" + kClickFinish;
   return report;
 }
