@@ -58,7 +58,8 @@ class FlipSweep : public ::testing::Test {
 struct whole_dump {
   std::string name;
   std::string bytes;
-  std::string script;
+  std::string script;  // converted when a changed copy first exits 0
+  bool converted = false;
 };
 
 TEST_F(FlipSweep, NoChangeButAValueWithinItsColumnPassesWithoutAWord) {
@@ -72,10 +73,7 @@ TEST_F(FlipSweep, NoChangeButAValueWithinItsColumnPassesWithoutAWord) {
   for (const std::string& name : catalogued_dumps(kDumps)) {
     const std::string path = kDumps + "/" + name;
     if (std::filesystem::file_size(path) >= kMaxDump) continue;
-    whole_dump dump{name, test_support::read_file(path), ""};
-    const run_result whole = convert(dump.bytes, dump.script);
-    ASSERT_NE(whole.exit_code, 255) << name << ": " << whole.err;
-    dumps.push_back(std::move(dump));
+    dumps.push_back({name, test_support::read_file(path), "", false});
   }
   ASSERT_FALSE(dumps.empty());
 
@@ -83,7 +81,7 @@ TEST_F(FlipSweep, NoChangeButAValueWithinItsColumnPassesWithoutAWord) {
   std::map<int, int> exits;
   std::map<std::string, int> silent;  // changes of runs that exit 0
   for (int i = 0; i < cases; ++i) {
-    const whole_dump& dump = dumps[random() % dumps.size()];
+    whole_dump& dump = dumps[random() % dumps.size()];
     const size_t at = random() % dump.bytes.size();
     const auto mask = static_cast<char>(1 + random() % 255);
     if (i % shards != shard) continue;
@@ -94,6 +92,11 @@ TEST_F(FlipSweep, NoChangeButAValueWithinItsColumnPassesWithoutAWord) {
     ASSERT_FALSE(run.timed_out) << dump.name << " byte " << at;
     ++exits[run.exit_code];
     if (run.exit_code != 0) continue;
+    if (!dump.converted) {
+      const run_result whole = convert(dump.bytes, dump.script);
+      ASSERT_NE(whole.exit_code, 255) << dump.name << ": " << whole.err;
+      dump.converted = true;
+    }
     const script_change change = classify_change(dump.script, script);
     ++silent[change_name(change)];
     const std::string where = dump.name + " byte " + std::to_string(at) + " ^ " +
