@@ -67,8 +67,10 @@ std::string finish_text(wizard_sheet& sheet) {
 class answer_seeing_the_run_held
     : public wxExpectModalBase<wxMessageDialog, answer_seeing_the_run_held> {
  public:
-  answer_seeing_the_run_held(int answer, const wrenfeld_convertor& run, bool& held)
-      : m_answer(answer), m_run(run), m_held(held) {}
+  // held: whether no row went by while the question was open; at: the rows
+  // done then.
+  answer_seeing_the_run_held(int answer, const wrenfeld_convertor& run, bool& held, uint64_t& at)
+      : m_answer(answer), m_run(run), m_held(held), m_at(at) {}
 
  protected:
   int OnInvoked(wxMessageDialog*) const override {
@@ -76,6 +78,7 @@ class answer_seeing_the_run_held
     const uint64_t before = m_run.records_done;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     m_held = m_run.records_done == before;
+    m_at = before;
     return m_answer;
   }
 
@@ -83,6 +86,7 @@ class answer_seeing_the_run_held
   int m_answer;
   const wrenfeld_convertor& m_run;
   bool& m_held;
+  uint64_t& m_at;
 };
 
 // Reports recorded instead of shown.
@@ -367,9 +371,12 @@ class CancelledRun : public ConversionPage {
 TEST_F(CancelledRun, TheRunWaitsOnTheQuestionAndNoGoesOn) {
   wizard_error_handler handler;
   bool held = false;
-  wxTEST_DIALOG(click(m_sheet, wxID_CANCEL), answer_seeing_the_run_held(wxID_NO, m_job, held));
+  uint64_t at = 0;
+  wxTEST_DIALOG(click(m_sheet, wxID_CANCEL),
+                answer_seeing_the_run_held(wxID_NO, m_job, held, at));
   EXPECT_TRUE(held);
-  EXPECT_EQ(m_job.records_done, 1000u);
+  // No lets the run go on at once: the rows are counted while it waited.
+  EXPECT_EQ(at, 1000u);
   pump_until([&] { return current_id() == kFinishPage; });
   EXPECT_EQ(m_job.get_outcome(), run_outcome::completed);
   EXPECT_FALSE(m_sheet.work_cancelled());
