@@ -47,9 +47,11 @@ class ora_dump_reader_th {
   // the table's section) is read: a row that would reach it throws the
   // kind-1 "cannot read" message; one that the end of the dump cuts, and
   // an end-of-rows marker anywhere else, throw a kind-0 message naming the
-  // row's byte. An end-of-row marker among the values ends the row, whose
-  // other values are empty, and leaves the damage in take_row_fault.
-  // next_pos receives the position after the row.
+  // row's byte, as does a text or RAW length longer than its column can
+  // hold (its bytes would run on into the next row). An end-of-row marker
+  // among the values ends the row, whose other values are empty, and
+  // leaves the damage in take_row_fault. next_pos receives the position
+  // after the row.
   virtual std::unique_ptr<udb_record> get_record(std::istream& stream, const udb_schema& schema,
                                                  int64_t end_pos, int64_t& next_pos);
   // Hands back the record of the previous row, whose fields the next
@@ -159,6 +161,9 @@ class ora_dump_reader_th {
     enum class cell : uint8_t { general, number, date, text, national_text };
     cell quick = cell::general;
     VARTYPE quick_vartype = VT_EMPTY;  // the column's type quick was chosen for
+    // The longest value the column can hold, in bytes: a longer length
+    // word is damage. No bound for the types without one.
+    uint32_t max_length = UINT32_MAX;
   };
   const std::vector<field_slot>& field_slots(const udb_schema& schema);
   // Descriptor blocks of versions 9 and 10, which differ only in the

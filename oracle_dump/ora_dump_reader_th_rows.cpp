@@ -176,6 +176,39 @@ class row_binding {
                      tk_continuable);
 }
 
+// The most bytes one character takes in any character set of a dump.
+constexpr uint32_t kMaxBytesPerCharacter = 4;
+
+// The longest value in bytes a column of ora_type and declared size can
+// hold. A character column's size may count characters, so it is taken
+// at the most bytes a character can take: no sound value is longer.
+uint32_t longest_value(int32_t ora_type, int32_t size) {
+  if (size <= 0) return UINT32_MAX;
+  switch (ora_type) {
+    case ora_code::char_:
+    case ora_code::nchar:
+    case ora_code::varchar2:
+    case ora_code::nvarchar2:
+      return static_cast<uint32_t>(size) * kMaxBytesPerCharacter;
+    case ora_code::raw:
+      return static_cast<uint32_t>(size);
+    default:
+      return UINT32_MAX;
+  }
+}
+
+// A value whose length word is longer than its column can hold: the word
+// is damaged, and where the value and the row end cannot be known.
+[[noreturn]] void value_too_long(int64_t row, int64_t at, const std::wstring& column,
+                                 uint16_t length, uint32_t longest) {
+  throw tk_exception("The row at byte " + std::to_string(row) + " is damaged: its value of " +
+                         tk_ucs2_to_ansi(column) + " at byte " + std::to_string(at) +
+                         " has the length " + std::to_string(length) +
+                         ", more than the column can hold (" + std::to_string(longest) +
+                         " bytes), and the rows after it cannot be read.",
+                     tk_continuable);
+}
+
 // Where reading must stop: the end of the table's section, never beyond
 // the dump.
 struct row_limits {
@@ -300,6 +333,7 @@ const std::vector<ora_dump_reader_th::field_slot>& ora_dump_reader_th::field_slo
         if (const t_orcale_ftd* oracle = oracle_column(schema[i])) {
           slot.ora_type = oracle->ora_type;
           slot.charset_id = oracle->charset_id;
+          slot.max_length = longest_value(slot.ora_type, schema[i]->size);
         }
         if (!has_own_reader(slot.ora_type)) {
           const VARTYPE vartype = slot.definition->vartype;
@@ -582,6 +616,7 @@ size_t ora_dump_reader_th::read_plain_values(row_reading& row, const std::vector
     }
     // Markers (an end-of-row marker is the length 0) and chunked values.
     if (word == kRowEnd || (word & kChunkedMark) != 0) return k;
+    if (word > slot.max_length) return k;  // damage, which read_cell reports
     if (slot.quick == field_slot::cell::date && word != 7 && word != 4) return k;
     if (slot.quick == field_slot::cell::number && word > ora_number::max_length) return k;
     if (static_cast<size_t>(bytes.end - bytes.at) < size_t{2} + word) return k;
@@ -625,6 +660,8 @@ ole_variant ora_dump_reader_th::read_cell(row_reading& row, const field_slot& sl
     tk_log_message(tk_log_detail, "Got NULL-value");
     return ole_variant();
   }
+  if (word != kLongRawData && word > slot.max_length)
+    value_too_long(row.row_start, position, column->name, word, slot.max_length);
   if (word != kLongRawData) {
     if (position + 2 + word > limits.file_length) {
       tk_log_message(tk_log_trace, "ERROR: unexpected EOR(1) at position %lld", ll(position));

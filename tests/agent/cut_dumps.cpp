@@ -55,16 +55,17 @@ std::vector<cut_dump_case> cut_dump_cases(const classic_version& version) {
   cut("cut before the end lines", offset_of(whole, "EXIT\nEXIT\n"), {},
       {{"DEPT", 4}, {"EMP", 14}, {"BONUS", 0}});
 
-  // The ENAME of EMP's third row claims 256 bytes more than it has.
+  // The ENAME of EMP's third row claims 256 bytes more than it has, more
+  // than its column holds.
   std::string grown = whole;
   const size_t third = emp_row(whole, 2);
   grown[third + 6] = '\x01';
   cases.push_back({"a row's length word grown",
                    grown,
                    {"EMP: The row at byte " + std::to_string(third) +
-                    " is damaged: it runs past the end of its table's rows at byte " +
-                    std::to_string(offset_of(whole, "\nTABLE \"BONUS\"\n") + 1) +
-                    ", and the rows after it cannot be read."},
+                    " is damaged: its value of ENAME at byte " + std::to_string(third + 5) +
+                    " has the length 258, more than the column can hold (40 bytes), and the rows "
+                    "after it cannot be read."},
                    1,
                    {{"DEPT", 4}, {"EMP", 2}, {"BONUS", 0}}});
   // Inside the first byte, the version word and the character sets.

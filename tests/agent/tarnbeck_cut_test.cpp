@@ -110,13 +110,14 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
        0,
        "",
        {cut(74845), "The rows of table 'MEMBERS' are lost: the dump ends before they begin."}},
+      // A length 6 becomes 5126: never read on over the rows that follow.
       {"dlctwzx__data.dmp",
        0,
        548139,
        "\x14",
-       {"STUDENTGOAL, record #1930: The row at byte 548128 is damaged: an end-of-row marker at "
-        "byte 567404 stands where its value 4 of 4 belongs; its missing values are empty, and the "
-        "rows after the marker are read on."}},
+       {"STUDENTGOAL: The row at byte 548128 is damaged: its value of SUBJECT at byte 548138 has "
+        "the length 5126, more than the column can hold (80 bytes), and the rows after it cannot "
+        "be read."}},
       {"restaurant__backup.dmp",
        0,
        13552,
@@ -124,6 +125,15 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
        {"CUSTOMER_ENT: The row at byte 13552 is damaged: an end-of-rows marker at byte "
         "13552 stands where its value 1 of 7 belongs, and the rows after it cannot be read."}},
       {"dongkoo__demo.dmp", 0, 0, "", {cut(106496)}},
+      // A text's length 6 becomes 132, more than its VARCHAR2(32) holds:
+      // never read on into the next row.
+      {"hdb__standardData_V080106F.dmp",
+       0,
+       36452,
+       "\x82",
+       {"HDB_DATATYPE: The row at byte 36369 is damaged: its value of DATATYPE_TYPE at byte "
+        "36452 has the length 132, more than the column can hold (128 bytes), and the rows after "
+        "it cannot be read."}},
       // The I of INSERT changed, on the line after the table's column
       // defaults.
       {"alphaoffice__expdat.dmp", 0, 30303, "\x1b", {damaged_insert("ADDRESS_USAGES", 30303)}},

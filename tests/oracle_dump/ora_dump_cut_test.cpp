@@ -169,6 +169,17 @@ const damage_case kCases[] = {
         {"The row at byte {DEPT row 2} is damaged: it runs past the end of its table's rows at "
          "byte {EMP marker}, and the rows after it cannot be read."}}},
       {"EMP", {kEmp, {}}}}},
+    {"a text's length word longer than its column",
+     // DEPT's first NAME claims 81 bytes, more than its VARCHAR2(20) holds
+     // even at four bytes a character; the row is not read into the next.
+     [](const sample& s) { return changed(s, "DEPT row 1", 4, "\x51"); },
+     {},
+     {{"DEPT",
+       {{},
+        {"The row at byte {DEPT row 1} is damaged: its value of NAME at byte {DEPT row 1+4} has "
+         "the length 81, more than the column can hold (80 bytes), and the rows after it cannot "
+         "be read."}}},
+      {"EMP", {kEmp, {}}}}},
     {"an end-of-row marker where a value belongs",
      // DEPT's second row ends at its NULL; the rows after it are read on.
      [](const sample& s) { return changed(s, "DEPT row 2", 4, std::string(2, '\0')); },

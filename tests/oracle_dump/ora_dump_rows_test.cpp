@@ -467,7 +467,8 @@ class PlainRows : public traced_rows_fixture {
   };
   static constexpr plain_column kColumns[] = {
       {"ID", "NUMBER", {desc::number, 22}},
-      {"NAME", "VARCHAR2(40)", {desc::varchar2, 40}},
+      // Wide enough that a length past the dump's end is one it can hold.
+      {"NAME", "VARCHAR2(4000)", {desc::varchar2, 4000}},
       {"BORN", "DATE", {desc::date, 7}},
       {"CODE", "CHAR(10)", {desc::char_, 10}},
   };
@@ -547,9 +548,11 @@ TEST_F(PlainRows, HandOverAtTheUnusualValue) {
       {"date of 5 bytes", "BORN", dumpgen::cell(std::string(5, '\x78')),
        "error Can't read record. Date error."},
       {"length past the table's end", "NAME", dumpgen::le16(300) + "short",
-       "error The row at byte 2472 is damaged: it runs past the end of its table's rows"},
-      {"length past the dump's end", "NAME", dumpgen::le16(0x7000) + "short",
-       "error The row at byte 2472 runs past the end of the dump file"},
+       "error The row at byte 2474 is damaged: it runs past the end of its table's rows"},
+      {"length past the dump's end", "NAME", dumpgen::le16(0x3000) + "short",
+       "error The row at byte 2474 runs past the end of the dump file"},
+      {"length past what the column holds", "NAME", dumpgen::le16(0x7000) + "short",
+       "error The row at byte 2474 is damaged: its value of NAME at byte "},
   };
   for (const hand_over_case& c : cases) {
     for (const size_t position : {size_t{0}, size_t{2}, size_t{3}}) {
