@@ -19,7 +19,7 @@ struct cut_dump_case {
   std::vector<std::string> reports;
   int exit_code = 1;
   std::map<std::string, uint64_t> rows;  // empty when no script is written
-  std::string absent;                    // a text the script must not hold
+  std::string absent{};                  // a text the script must not hold
 };
 
 // The cases for the dump as the version writes it.

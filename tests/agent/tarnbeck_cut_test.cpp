@@ -44,7 +44,9 @@ class CutDumps : public agent_folder {
     }
     const std::string script = test_support::read_file(file("cut.sql"));
     EXPECT_EQ(script_rows(script), c.rows);
-    if (!c.absent.empty()) EXPECT_EQ(script.find(c.absent), std::string::npos) << script;
+    if (!c.absent.empty()) {
+      EXPECT_EQ(script.find(c.absent), std::string::npos) << script;
+    }
   }
 };
 
