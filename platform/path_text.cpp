@@ -22,25 +22,13 @@ bool is_escaped(wchar_t c) {
 size_t valid_length(std::string_view text, size_t pos) {
   const auto lead = static_cast<unsigned char>(text[pos]);
   if (lead < 0x80) return 1;
-  size_t extra;
-  unsigned char low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    extra = 1;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    extra = 2;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    extra = 3;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
+  utf8_lead rules;
+  if (!utf8_lead_rules(lead, rules)) return 0;
+  const auto extra = static_cast<size_t>(rules.extra);
   if (text.size() - pos <= extra) return 0;
   for (size_t i = 1; i <= extra; ++i) {
     const auto byte = static_cast<unsigned char>(text[pos + i]);
-    if (i == 1 ? (byte < low || byte > high) : (byte & 0xC0) != 0x80) return 0;
+    if (i == 1 ? (byte < rules.low || byte > rules.high) : (byte & 0xC0) != 0x80) return 0;
   }
   return extra + 1;
 }

@@ -20,28 +20,14 @@ wchar_t decode_one(std::string_view text, size_t* pos) {
   const auto lead = static_cast<unsigned char>(text[*pos]);
   ++*pos;
   if (lead < 0x80) return static_cast<wchar_t>(lead);
-  int extra;
-  uint32_t value;
-  // The allowed range of the second byte excludes overlong forms,
-  // surrogates and values past U+10FFFF.
-  unsigned char low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    extra = 1, value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    extra = 2, value = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    extra = 3, value = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return kReplacement;
-  }
-  for (int i = 0; i < extra; ++i) {
+  utf8_lead rules;
+  if (!utf8_lead_rules(lead, rules)) return kReplacement;
+  uint32_t value = rules.value;
+  for (int i = 0; i < rules.extra; ++i) {
     if (*pos >= text.size()) return kReplacement;
     const auto byte = static_cast<unsigned char>(text[*pos]);
-    if (i == 0 ? (byte < low || byte > high) : !is_continuation(byte)) return kReplacement;
+    if (i == 0 ? (byte < rules.low || byte > rules.high) : !is_continuation(byte))
+      return kReplacement;
     value = (value << 6) | (byte & 0x3F);
     ++*pos;
   }
@@ -49,6 +35,24 @@ wchar_t decode_one(std::string_view text, size_t* pos) {
 }
 
 }  // namespace
+
+bool utf8_lead_rules(unsigned char lead, utf8_lead& rules) {
+  rules = utf8_lead();
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    rules.extra = 1, rules.value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    rules.extra = 2, rules.value = lead & 0x0F;
+    if (lead == 0xE0) rules.low = 0xA0;
+    if (lead == 0xED) rules.high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    rules.extra = 3, rules.value = lead & 0x07;
+    if (lead == 0xF0) rules.low = 0x90;
+    if (lead == 0xF4) rules.high = 0x8F;
+  } else {
+    return false;
+  }
+  return true;
+}
 
 void append_utf8(std::string& out, wchar_t character) {
   auto c = static_cast<uint32_t>(character);

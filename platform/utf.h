@@ -12,6 +12,17 @@
 
 namespace platform {
 
+// The rules for a UTF-8 lead byte: how many continuation bytes follow, the
+// range the first of them must lie in (which excludes overlong forms,
+// surrogates and values past U+10FFFF), and the value bits the lead
+// carries. False for a byte that cannot lead a character above U+007F.
+struct utf8_lead {
+  int extra = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  uint32_t value = 0;
+};
+bool utf8_lead_rules(unsigned char lead, utf8_lead& rules);
+
 // Appends the UTF-8 form of one wide character.
 void append_utf8(std::string& out, wchar_t character);
 
