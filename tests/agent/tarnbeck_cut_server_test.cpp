@@ -9,6 +9,7 @@
 #include "tests/agent/tarnbeck_runner.h"
 #include "tests/support/dumpgen_pump_job_cases.h"
 #include "tests/support/mariadb_test.h"
+#include "tests/support/sanitized_share.h"
 #include "tests/support/temp_dir.h"
 
 namespace agent_test {
@@ -24,9 +25,10 @@ TEST_F(CutDumpScripts, ReplayWithEveryRowRead) {
   const std::string client = test_support::find_mariadb_client();
   if (client.empty()) GTEST_SKIP() << "no mariadb or mysql client installed";
   int index = 0;
+  size_t case_index = 0;
   for (const classic_version& version : dumpgen::damage_case_versions())
   for (const cut_dump_case& c : cut_dump_cases(version)) {
-    if (c.rows.empty()) continue;
+    if (c.rows.empty() || !test_support::in_sanitized_share(case_index++)) continue;
     SCOPED_TRACE(std::string(version.label) + ": " + c.label);
     test_support::write_file(m_dir.file("cut.dmp"), c.bytes);
     std::filesystem::remove(m_dir.file("cut.sql"));
@@ -55,7 +57,9 @@ TEST_F(CutDumpScripts, DataPumpScriptsReplayWithTheTablesLeft) {
   const std::string client = test_support::find_mariadb_client();
   if (client.empty()) GTEST_SKIP() << "no mariadb or mysql client installed";
   int index = 0;
+  size_t case_index = 0;
   for (const dumpgen::pump_job_case& c : dumpgen::pump_job_cases()) {
+    if (!test_support::in_sanitized_share(case_index++)) continue;
     SCOPED_TRACE(c.name);
     test_support::write_file(m_dir.file("cut.dmp"), c.bytes);
     std::filesystem::remove(m_dir.file("cut.sql"));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "tests/agent/cut_dumps.h"
 #include "tests/agent/realdump_catalogue.h"
 #include "tests/support/dumpgen_pump_fixtures.h"
+#include "tests/support/sanitized_share.h"
 
 namespace agent_test {
 namespace {
@@ -51,16 +53,20 @@ class CutDumps : public agent_folder {
 };
 
 TEST_F(CutDumps, EveryLossIsReportedAndTheRunFails) {
+  size_t index = 0;
   for (const classic_version& version : dumpgen::damage_case_versions())
     for (const cut_dump_case& c : cut_dump_cases(version)) {
+      if (!test_support::in_sanitized_share(index++)) continue;
       SCOPED_TRACE(std::string(version.label) + ": " + c.label);
       expect_reported(c);
     }
 }
 
 TEST_F(CutDumps, DamagedClausesAreReportedAndLeftOut) {
+  size_t index = 0;
   for (const classic_version& version : dumpgen::damage_case_versions())
     for (const cut_dump_case& c : damaged_clause_cases(version)) {
+      if (!test_support::in_sanitized_share(index++)) continue;
       SCOPED_TRACE(std::string(version.label) + ": " + c.label);
       expect_reported(c);
     }
@@ -157,7 +163,9 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
         "VARC!AR2(10) of its CREATE TABLE statement at byte 3578 cannot be read."}},
       {"underseal__EXPDAT.DMP", 0, 0, "", {cut(36864)}},
   };
-  for (const real_case& c : cases) {
+  for (size_t index = 0; index < std::size(cases); ++index) {
+    if (!test_support::in_sanitized_share(index)) continue;
+    const real_case& c = cases[index];
     SCOPED_TRACE(c.dump);
     std::string bytes = test_support::read_file(kDumps + "/" + c.dump);
     if (c.length > 0) bytes.resize(c.length);

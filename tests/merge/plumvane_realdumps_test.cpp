@@ -16,6 +16,7 @@
 #include "merge/progress_dots.h"
 #include "tests/merge/merge_fixtures.h"
 #include "tests/merge/plumvane_runner.h"
+#include "tests/support/sanitized_share.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -68,8 +69,10 @@ TEST(PlumvaneRealDumps, EachDumpAsItsOnlyPartGivesSuchACopy) {
   const auto facts = load_facts();
   ASSERT_FALSE(facts.empty()) << "no rows in " << EXPECTED_TSV;
   int merged = 0;
+  size_t index = 0;
   for (const auto& f : facts) {
     if (f.format != "exp" && f.format != "dp") continue;
+    if (!test_support::in_sanitized_share(index++)) continue;
     SCOPED_TRACE(f.file);
     const std::string source = (folder / f.file).string();
     const std::string dump = test_support::read_file(source);
@@ -133,6 +136,7 @@ TEST(PlumvaneRealDumps, NoDumpIsTakenForALaterPartOfAnother) {
   for (const char* format : {"exp", "dp"}) {
     const auto dumps = dumps_of(format);
     for (size_t i = 0; i < dumps.size(); ++i) {
+      if (!test_support::in_sanitized_share(i)) continue;
       // Each dump after itself, and after the next dump of its kind.
       for (const auto& second : {dumps[i].file, dumps[(i + 1) % dumps.size()].file}) {
         SCOPED_TRACE(dumps[i].file + " then " + second);
