@@ -5,8 +5,6 @@
 #include <system_error>
 #include <vector>
 
-#include "oracle_dump/ora_dump_reader.h"
-
 namespace {
 
 // 32 blocks of 8 KiB: 256 KiB read at each opening, whatever the dump's size.
@@ -24,13 +22,11 @@ uint64_t hash_bytes(uint64_t hash, const char* bytes, size_t count) {
   return hash;
 }
 
-uint64_t hash_range(std::istream& stream, int64_t offset, int64_t count, uint64_t hash,
+uint64_t hash_range(dump_stream_buffer& dump, int64_t offset, int64_t count, uint64_t hash,
                     std::vector<char>& buffer) {
-  stream.clear();
-  safe_seekg(stream, offset);
   buffer.resize(static_cast<size_t>(count));
-  stream.read(buffer.data(), count);
-  return hash_bytes(hash, buffer.data(), static_cast<size_t>(stream.gcount()));
+  const size_t got = dump.read_direct(static_cast<uint64_t>(offset), buffer.data(), buffer.size());
+  return hash_bytes(hash, buffer.data(), got);
 }
 
 int64_t modified_time(const std::filesystem::path& path) {
@@ -42,22 +38,18 @@ int64_t modified_time(const std::filesystem::path& path) {
 
 }  // namespace
 
-dump_fingerprint fingerprint_dump(std::istream& stream, int64_t length,
+dump_fingerprint fingerprint_dump(dump_stream_buffer& dump, int64_t length,
                                   const std::filesystem::path& path) {
-  stream.clear();
-  const std::streampos was_at = stream.tellg();
   dump_fingerprint fingerprint;
   fingerprint.modified = modified_time(path);
   uint64_t hash = kFnvOffset;
   std::vector<char> buffer;
   if (length <= kBlock * kBlocks) {
-    if (length > 0) hash = hash_range(stream, 0, length, hash, buffer);
+    if (length > 0) hash = hash_range(dump, 0, length, hash, buffer);
   } else {
     for (int64_t block = 0; block < kBlocks; ++block)
-      hash = hash_range(stream, (length - kBlock) * block / (kBlocks - 1), kBlock, hash, buffer);
+      hash = hash_range(dump, (length - kBlock) * block / (kBlocks - 1), kBlock, hash, buffer);
   }
   fingerprint.sample_hash = hash;
-  stream.clear();
-  safe_seekg(stream, was_at == std::streampos(-1) ? std::streampos(0) : was_at);
   return fingerprint;
 }

@@ -7,7 +7,8 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <istream>
+
+#include "oracle_dump/dump_stream_buffer.h"
 
 struct dump_fingerprint {
   // Nanoseconds since the file clock's epoch; 0 when the path cannot be
@@ -20,7 +21,8 @@ struct dump_fingerprint {
   bool operator==(const dump_fingerprint&) const = default;
 };
 
-// The fingerprint of the dump of length bytes read through the stream and
-// found at path. The stream is left cleared where it was.
-dump_fingerprint fingerprint_dump(std::istream& stream, int64_t length,
+// The fingerprint of the dump of length bytes found at path, its bytes
+// read straight from the buffer's source (its window and read position
+// stay as they are).
+dump_fingerprint fingerprint_dump(dump_stream_buffer& dump, int64_t length,
                                   const std::filesystem::path& path);

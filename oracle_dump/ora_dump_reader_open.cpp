@@ -122,7 +122,7 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_catalogue(ora_dump_header h
   // took, and its cache may be one of the whole dump.
   const bool whole = m_file_length > 0 && ora_dump_has_end_lines(*m_file, m_file_length);
   std::vector<std::string> faults;
-  const dump_fingerprint fingerprint = fingerprint_dump(*m_file, m_file_length, path);
+  const dump_fingerprint fingerprint = fingerprint_dump(m_file->buffer(), m_file_length, path);
   auto context = std::make_unique<ora_dump_file_context>();
   context->m_dump_path = path;
   {

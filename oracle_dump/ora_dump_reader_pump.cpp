@@ -124,7 +124,7 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_datapump(const std::filesys
   const std::string version_text(reinterpret_cast<const char*>(charset), charset[0] == 0   ? 0
                                                                          : charset[1] == 0 ? 1
                                                                                            : 2);
-  const dump_fingerprint fingerprint = fingerprint_dump(in, m_file_length, path);
+  const dump_fingerprint fingerprint = fingerprint_dump(in.buffer(), m_file_length, path);
   bool loaded = m_file_length > 0 && context->load_if(path, m_file_length);
   if (loaded && (context->m_fingerprint != fingerprint || context->m_str_version != version_text ||
                  !pump_catalogue_fits(in, *context))) {

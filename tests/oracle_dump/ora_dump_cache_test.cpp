@@ -6,13 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "TK/tk_stdio_file.h"
+#include "oracle_dump/dump_file_source.h"
 #include "oracle_dump/dump_fingerprint.h"
+#include "oracle_dump/dump_memory_source.h"
 #include "oracle_dump/ora_dump_position_cache.h"
 #include "tests/oracle_dump/catalogue_fixture.h"
 #include "tests/oracle_dump/rows_fixture.h"
@@ -33,8 +34,8 @@ using test_support::write_file;
 constexpr size_t kMiB = size_t{1} << 20;
 
 dump_fingerprint fingerprint_of(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return fingerprint_dump(file, static_cast<int64_t>(std::filesystem::file_size(path)), path);
+  dump_stream_buffer dump(std::make_unique<dump_file_source>(path));
+  return fingerprint_dump(dump, static_cast<int64_t>(std::filesystem::file_size(path)), path);
 }
 
 /* A cache written field by field, as the format describes it. */
@@ -512,6 +513,22 @@ TEST_F(Cache, NoCacheForAnUnreadableDump) {
   write_file(empty, "");
   reader.open(empty).reset();
   EXPECT_FALSE(std::filesystem::exists(m_dir.file("empty.wpc")));
+}
+
+// A large dump costs the same sample as any other, its first and last
+// bytes among it.
+TEST(DumpFingerprint, ALargeDumpIsSampled) {
+  const std::string bytes = dumpgen::noise(4 * kMiB, 3);
+  std::string changed = bytes;
+  changed.back() ^= 1;
+  const auto sample_hash = [](const std::string& dump) {
+    dump_stream_buffer buffer(std::make_unique<dump_memory_source>(dump));
+    const uint64_t hash =
+        fingerprint_dump(buffer, static_cast<int64_t>(dump.size()), "").sample_hash;
+    EXPECT_EQ(buffer.fetched_bytes(), 256u * 1024);
+    return hash;
+  };
+  EXPECT_NE(sample_hash(bytes), sample_hash(changed));
 }
 
 // A classic dump of the tables ALPHA and the named one, each a row of one
