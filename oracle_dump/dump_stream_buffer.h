@@ -60,6 +60,10 @@ class dump_stream_buffer : public stream_window {
     move_to(offset);
   }
 
+  // Copies up to count bytes at offset straight from the source into out,
+  // the window and the read position untouched; the number copied.
+  size_t read_direct(uint64_t offset, char* out, size_t count) { return fetch(offset, out, count); }
+
   // Bytes fetched from the source so far.
   uint64_t fetched_bytes() const { return m_fetched; }
   // Whether the last fetch came back short before the source's end (a

@@ -14,6 +14,7 @@
 
 #include "UDB/udb_indexes.h"
 #include "UDB/udb_sequence.h"
+#include "oracle_dump/dump_fingerprint.h"
 #include "oracle_dump/dump_stream.h"
 #include "oracle_dump/ora_dump_reader_th.h"
 #include "oracle_dump/table_pos.h"
@@ -48,6 +49,9 @@ class ora_dump_file_context {
   std::filesystem::path m_dump_path;
   // The dump size stored in the position cache; 0 in a fresh context.
   int64_t m_file_size = 0;
+  // The dump as it was when the catalogue was made from it (or as the
+  // position cache says it was).
+  dump_fingerprint m_fingerprint;
   std::unique_ptr<dump_stream> m_stream;
   // A classic dump's header text ("EXPORT:V..."); never so for Data Pump.
   std::string m_str_version;

@@ -234,10 +234,21 @@ bool ora_dump_position_cache::load(ora_dump_file_context& context, tk_file& file
       sequences = load_sequences(in);
       // The CREATE INDEX spans follow in caches that have them.
       if (!in.at_end()) load_spans(in, dump_size, tables.get());
-      if (!in.at_end()) in.refuse("Bytes follow the last section");
     }
+    // Without the dump's fingerprint nothing tells whether the dump was
+    // replaced since: such a cache is never trusted.
+    if (in.at_end()) {
+      tk_log_message(tk_log_user, "Cache file '%s' does not identify its dump; skip it",
+                     name.c_str());
+      return false;
+    }
+    dump_fingerprint fingerprint;
+    fingerprint.modified = in.i64();
+    fingerprint.sample_hash = static_cast<uint64_t>(in.i64());
+    if (!in.at_end()) in.refuse("Bytes follow the last section");
 
     context.m_file_size = file_size;
+    context.m_fingerprint = fingerprint;
     context.m_str_version = std::move(version);
     context.m_str_username = std::move(user);
     context.m_str_tablespacename = std::move(tablespace);
@@ -333,6 +344,8 @@ std::string ora_dump_position_cache::to_bytes(const ora_dump_file_context& conte
       out.u8(span.unique);
     }
   }
+  out.i64(context.m_fingerprint.modified);
+  out.i64(static_cast<int64_t>(context.m_fingerprint.sample_hash));
   return out.bytes();
 }
 

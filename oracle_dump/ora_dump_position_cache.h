@@ -9,15 +9,20 @@
 // bytes; names are stored in the ANSI code page):
 //   u32 magic 0xE1E2F101 (0xE1E2F100: an older layout), i64 dump size,
 //   texts version, user, tablespace, u32 table count, per table its name
-//   and its table_pos record; then, optionally, u32 index group count, per
-//   group owner, table, u16 index count, per index name, u8 unique, u8
-//   primary, u16 column count and the column names; u32 sequence count, per
-//   sequence name, u32 start, increment, minimum, maximum (signed values
-//   bit for bit), u8 cycle; then, optionally, u32 table count, per table
-//   its name, u32 span count and per span i64 start, i64 end, u8 unique.
+//   and its table_pos record; u32 index group count, per group owner,
+//   table, u16 index count, per index name, u8 unique, u8 primary, u16
+//   column count and the column names; u32 sequence count, per sequence
+//   name, u32 start, increment, minimum, maximum (signed values bit for
+//   bit), u8 cycle; u32 table count, per table its name, u32 span count
+//   and per span i64 start, i64 end, u8 unique; last the dump's
+//   fingerprint: i64 modification time, u64 sample hash.
 //
 // The cache is untrusted: a cache that does not fit its dump, is damaged or
 // is inconsistent is refused (traced at level 3) and the dump is scanned.
+// Caches of earlier layouts end before the fingerprint (after the tables,
+// the sequences or the spans); they are read but refused, since nothing
+// tells whether their dump changed. The openers refuse a cache whose
+// fingerprint is not the dump's.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include "TK/error_handler.h"
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
+#include "oracle_dump/dump_fingerprint.h"
 #include "oracle_dump/dump_line_reader.h"
 #include "oracle_dump/ora_dump_end_lines.h"
 #include "oracle_dump/ora_dump_file.h"
@@ -121,11 +122,13 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_catalogue(ora_dump_header h
   // took, and its cache may be one of the whole dump.
   const bool whole = m_file_length > 0 && ora_dump_has_end_lines(*m_file, m_file_length);
   std::vector<std::string> faults;
+  const dump_fingerprint fingerprint = fingerprint_dump(m_file->buffer(), m_file_length, path);
   auto context = std::make_unique<ora_dump_file_context>();
   context->m_dump_path = path;
   {
     bool loaded = whole && context->load_if(path, m_file_length);
-    if (loaded && !catalogue_fits(*m_file, *context, header)) {
+    if (loaded &&
+        (context->m_fingerprint != fingerprint || !catalogue_fits(*m_file, *context, header))) {
       tk_log_message(tk_log_user, "Cache file does not match the dump, skip it");
       loaded = false;
     }
@@ -149,6 +152,7 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_catalogue(ora_dump_header h
                     scanner.damaged_clauses().end());
     }
   }
+  context->m_fingerprint = fingerprint;
   m_file->clear();
   safe_seekg(*m_file, 0);
   context->m_stream = std::move(m_file);

@@ -6,6 +6,7 @@
 #include "TK/tk_format.h"
 #include "TK/tk_log.h"
 #include "TK/wizard_shell.h"
+#include "oracle_dump/dump_fingerprint.h"
 #include "oracle_dump/ora_dump_file.h"
 #include "oracle_dump/ora_dump_pump_reader_th.h"
 #include "oracle_dump/ora_dump_reader.h"
@@ -123,8 +124,10 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_datapump(const std::filesys
   const std::string version_text(reinterpret_cast<const char*>(charset), charset[0] == 0   ? 0
                                                                          : charset[1] == 0 ? 1
                                                                                            : 2);
+  const dump_fingerprint fingerprint = fingerprint_dump(in.buffer(), m_file_length, path);
   bool loaded = m_file_length > 0 && context->load_if(path, m_file_length);
-  if (loaded && (context->m_str_version != version_text || !pump_catalogue_fits(in, *context))) {
+  if (loaded && (context->m_fingerprint != fingerprint || context->m_str_version != version_text ||
+                 !pump_catalogue_fits(in, *context))) {
     tk_log_message(tk_log_user, "Cache file does not match the dump, skip it");
     loaded = false;
   }
@@ -141,6 +144,7 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_datapump(const std::filesys
     relationships = scanner.relationships();
     damaged_blocks = scanner.damaged_blocks();
   }
+  context->m_fingerprint = fingerprint;
   in.clear();
   safe_seekg(in, 0);
   context->m_stream = std::move(m_file);

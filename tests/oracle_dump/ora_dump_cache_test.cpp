@@ -5,14 +5,21 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "TK/tk_stdio_file.h"
+#include "oracle_dump/dump_file_source.h"
+#include "oracle_dump/dump_fingerprint.h"
+#include "oracle_dump/dump_memory_source.h"
 #include "oracle_dump/ora_dump_position_cache.h"
 #include "tests/oracle_dump/catalogue_fixture.h"
+#include "tests/oracle_dump/rows_fixture.h"
 #include "tests/support/counting_allocator.h"
+#include "tests/support/dumpgen.h"
+#include "tests/support/dumpgen_rows.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scoped_env.h"
 
@@ -25,6 +32,11 @@ using test_support::read_file;
 using test_support::write_file;
 
 constexpr size_t kMiB = size_t{1} << 20;
+
+dump_fingerprint fingerprint_of(const std::string& path) {
+  dump_stream_buffer dump(std::make_unique<dump_file_source>(path));
+  return fingerprint_dump(dump, static_cast<int64_t>(std::filesystem::file_size(path)), path);
+}
 
 /* A cache written field by field, as the format describes it. */
 class cache_bytes {
@@ -55,6 +67,8 @@ class cache_bytes {
 struct small_dump {
   std::string bytes;
   written a, a_rows, a_index, a_key, b_marker, b, b_rows;
+  // Of the dump once written to its file.
+  dump_fingerprint fingerprint;
 };
 
 small_dump make_small_dump() {
@@ -88,13 +102,15 @@ struct cache_tweaks {
   std::string column = "ID";
   int64_t a_start_delta = 0;
   bool with_group = true;
+  int64_t modified_delta = 0;
+  uint64_t hash_delta = 0;
 };
 
 struct cache_layout {
   std::string bytes;
   // Offsets of every count field, and of the ends of the sections.
   std::vector<size_t> counts;
-  size_t a_name = 0, end_of_tables = 0, end_of_sequences = 0;
+  size_t a_name = 0, end_of_tables = 0, end_of_sequences = 0, end_of_spans = 0;
 };
 
 cache_layout make_cache(const small_dump& d, const cache_tweaks& t = cache_tweaks()) {
@@ -153,6 +169,9 @@ cache_layout make_cache(const small_dump& d, const cache_tweaks& t = cache_tweak
   c.i64(static_cast<int64_t>(d.a_index.start));
   c.i64(static_cast<int64_t>(d.a_index.end));
   c.u8(1);
+  layout.end_of_spans = c.size();
+  c.i64(d.fingerprint.modified + t.modified_delta);
+  c.i64(static_cast<int64_t>(d.fingerprint.sample_hash + t.hash_delta));
   layout.bytes = c.bytes();
   return layout;
 }
@@ -161,6 +180,7 @@ class Cache : public catalogue_fixture {
  protected:
   Cache() : m_dump(make_small_dump()), m_path(m_dir.file("small.dmp")) {
     write_file(m_path, m_dump.bytes);
+    m_dump.fingerprint = fingerprint_of(m_path);
   }
 
   std::string cache_path() const { return m_dir.file("small.wpc"); }
@@ -210,6 +230,7 @@ TEST_F(Cache, BytesOfASmallCache) {
   context.m_pmap_indices = std::make_unique<ora_dump_file_context::index_map>();
   (*context.m_pmap_indices)[{L"", L"T"}].push_back(udb_index(L"PK", false, true, false, {L"ID"}));
   context.m_sequences.emplace_back(L"\"S\"", 1, 1, 1, 2147483647, false);
+  context.m_fingerprint = {0x0102030405060708, 0x1112131415161718};
   // clang-format off
   const unsigned char expected[] = {
       0x01, 0xF1, 0xE2, 0xE1,                          // magic
@@ -240,6 +261,8 @@ TEST_F(Cache, BytesOfASmallCache) {
       0x01, 0, 0, 0,                                   // index spans of one table
       0x01, 0, 'T', 0x01, 0, 0, 0,                     //   name, one span
       110, 0, 0, 0, 0, 0, 0, 0, 115, 0, 0, 0, 0, 0, 0, 0, 1,
+      8, 7, 6, 5, 4, 3, 2, 1,                          // dump's modification time
+      0x18, 0x17, 0x16, 0x15, 0x14, 0x13, 0x12, 0x11,  //   and sample hash
   };
   // clang-format on
   EXPECT_EQ(ora_dump_position_cache::to_bytes(context, 1000),
@@ -275,11 +298,13 @@ TEST_F(Cache, RoundTrip) {
       udb_index(L"I", false, false, false, {L"X"}));
   saved.m_sequences.emplace_back(L"\"S1\"", 21, 1, 1, 2147483647, false);
   saved.m_sequences.emplace_back(L"\"S2\"", -5, -1, -2147483647 - 1, 0, true);
+  saved.m_fingerprint = {-1, 0xFEDCBA9876543210};
   saved.save(1000);
 
   ora_dump_file_context loaded;
   ASSERT_TRUE(loaded.load_if(saved.m_dump_path, 1000));
   EXPECT_EQ(loaded.m_file_size, 1000);
+  EXPECT_EQ(loaded.m_fingerprint, saved.m_fingerprint);
   EXPECT_EQ(loaded.m_str_version, saved.m_str_version);
   EXPECT_EQ(loaded.m_str_username, saved.m_str_username);
   EXPECT_EQ(loaded.m_str_tablespacename, saved.m_str_tablespacename);
@@ -306,16 +331,23 @@ TEST_F(Cache, RoundTrip) {
   }
 }
 
-TEST_F(Cache, EndingAfterTheTables) {
-  test_support::log_capture log(3);
+// Caches of earlier layouts end after the tables, the sequences or the
+// index spans: nothing in them says which dump they were made from.
+TEST_F(Cache, EarlierLayoutsAreNotTrusted) {
   const cache_layout layout = make_cache(m_dump);
-  write_file(cache_path(), layout.bytes.substr(0, layout.end_of_tables));
-  auto file = reader.open(m_path);
-  EXPECT_NE(file->get_context().m_file_size, 0);
-  EXPECT_TRUE(log.has_line("Old version of .wpc file or there is no indexes"));
-  EXPECT_EQ(file->get_indices(), nullptr);
-  EXPECT_TRUE(file->get_sequences().empty());
-  EXPECT_TRUE(file->get_catalogue()->at(L"A").index_poses.empty());
+  cache_tweaks no_group;
+  no_group.with_group = false;
+  for (const size_t end : {layout.end_of_tables, layout.end_of_sequences, layout.end_of_spans}) {
+    SCOPED_TRACE(end);
+    test_support::log_capture log(3);
+    EXPECT_FALSE(open_with_cache(layout.bytes.substr(0, end)));
+    EXPECT_TRUE(
+        log.has_line("Cache file '" + cache_path() + "' does not identify its dump; skip it"));
+    EXPECT_EQ(log.has_line("Old version of .wpc file or there is no indexes"),
+              end == layout.end_of_tables);
+    // The scan wrote it anew, identifying the dump.
+    EXPECT_EQ(read_file(cache_path()), make_cache(m_dump, no_group).bytes);
+  }
 }
 
 TEST_F(Cache, UsedWhenItFits) {
@@ -372,6 +404,8 @@ TEST_F(Cache, RefusedAndScanned) {
       {"empty column", with(tweak([](cache_tweaks& t) { t.column = ""; }))},
       {"empty sequence name", with(tweak([](cache_tweaks& t) { t.sequence_name = ""; }))},
       {"bytes after the last section", good + "x"},
+      {"another modification time", with(tweak([](cache_tweaks& t) { t.modified_delta = 1; }))},
+      {"other sampled bytes", with(tweak([](cache_tweaks& t) { t.hash_delta = 1; }))},
   };
   ASSERT_TRUE(open_with_cache(good));
   for (const auto& c : cases) {
@@ -401,8 +435,7 @@ TEST_F(Cache, CutAtEveryByte) {
   const cache_layout layout = make_cache(m_dump);
   for (size_t cut = 0; cut < layout.bytes.size(); ++cut) {
     SCOPED_TRACE(cut);
-    const bool complete = cut == layout.end_of_tables || cut == layout.end_of_sequences;
-    EXPECT_EQ(open_with_cache(layout.bytes.substr(0, cut)), complete);
+    EXPECT_FALSE(open_with_cache(layout.bytes.substr(0, cut)));
     if (HasFailure()) return;
   }
 }
@@ -480,6 +513,65 @@ TEST_F(Cache, NoCacheForAnUnreadableDump) {
   write_file(empty, "");
   reader.open(empty).reset();
   EXPECT_FALSE(std::filesystem::exists(m_dir.file("empty.wpc")));
+}
+
+// A large dump costs the same sample as any other, its first and last
+// bytes among it.
+TEST(DumpFingerprint, ALargeDumpIsSampled) {
+  const std::string bytes = dumpgen::noise(4 * kMiB, 3);
+  std::string changed = bytes;
+  changed.back() ^= 1;
+  const auto sample_hash = [](const std::string& dump) {
+    dump_stream_buffer buffer(std::make_unique<dump_memory_source>(dump));
+    const uint64_t hash =
+        fingerprint_dump(buffer, static_cast<int64_t>(dump.size()), "").sample_hash;
+    EXPECT_EQ(buffer.fetched_bytes(), 256u * 1024);
+    return hash;
+  };
+  EXPECT_NE(sample_hash(bytes), sample_hash(changed));
+}
+
+// A classic dump of the tables ALPHA and the named one, each a row of one
+// NUMBER column.
+std::string two_tables_dump(const std::string& second, const std::string& id) {
+  const auto form = dumpgen::export_form::v10;
+  dumpgen::statement_writer writer(dumpgen::header_for(form));
+  for (const std::string& table : {std::string("ALPHA"), second}) {
+    writer.table_marker(table);
+    writer.create_table(table, "\"ID\" NUMBER(10, 0)");
+    dumpgen::insert_block(writer, table, "\"ID\"",
+                          dumpgen::descriptor_block(form, {{dumpgen::desc_type::number, 22}}),
+                          {dumpgen::row(form, {dumpgen::cell(dumpgen::oracle_number(id))})});
+    writer.end_table();
+  }
+  writer.exit_trailer();
+  return writer.bytes();
+}
+
+// The dump replaced by another of the same size whose tables lie where the
+// first one's did: the cache of the first is not used, whether or not the
+// replacement kept the first one's modification time.
+TEST_F(Cache, ADumpReplacedByAnotherOfTheSameSizeIsScanned) {
+  const std::string path = m_dir.file("replaced.dmp");
+  const std::string first = two_tables_dump("BRAVO", "1");
+  const std::string second = two_tables_dump("DELTA", "2");
+  ASSERT_EQ(first.size(), second.size());
+  for (const bool same_time : {false, true}) {
+    SCOPED_TRACE(same_time);
+    write_file(path, first);
+    reader.open(path).reset();
+    ASSERT_TRUE(std::filesystem::is_regular_file(m_dir.file("replaced.wpc")));
+    const auto first_time = std::filesystem::last_write_time(path);
+    write_file(path, second);
+    if (same_time) std::filesystem::last_write_time(path, first_time);
+
+    auto file = reader.open(path);
+    EXPECT_EQ(file->get_context().m_file_size, 0);
+    EXPECT_EQ(file->get_table_names(), (std::vector<std::wstring>{L"ALPHA", L"DELTA"}));
+    EXPECT_EQ(rows_test::read_rows(*file->get_table(L"DELTA", 0)),
+              (std::vector<std::vector<std::string>>{{"2"}}));
+    EXPECT_TRUE(errors.reports.empty());
+  }
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 // them starts the toolkit on the private X server of this test run, whose
 // display number the server's start wrote into XVFB_DISPLAY_FILE: the
 // developer's own display is never used. A wxApp instance exists before
-// the toolkit starts, as a program's would.
+// the toolkit starts, as a program's would. A failed toolkit assertion
+// fails the running test: its default, a modal dialog that nobody answers
+// on the private X server, would hang the test until its timeout.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <wx/app.h>
+#include <wx/debug.h>
 #include <wx/init.h>
 
 #include <cstring>
@@ -31,6 +34,13 @@ std::string private_display() {
   std::string number;
   if (!(file >> number)) return {};
   return ":" + number;
+}
+
+void fail_the_test(const wxString& file, int line, const wxString& function,
+                   const wxString& condition, const wxString& message) {
+  ADD_FAILURE_AT(file.utf8_string().c_str(), line)
+      << "Toolkit assertion failed in " << function.utf8_string()
+      << "(): " << condition.utf8_string() << " " << message.utf8_string();
 }
 
 }  // namespace
@@ -59,6 +69,7 @@ int main(int argc, char** argv) {
     std::cerr << "Failed to start the window toolkit on " << display << '\n';
     return 1;
   }
+  wxSetAssertHandler(fail_the_test);
   const int result = RUN_ALL_TESTS();
   wxEntryCleanup();
   return result;

@@ -466,6 +466,27 @@ TEST_F(TablesPage, ADumpWithoutTablesAsksNothing) {
   EXPECT_EQ(messages_of(answerer), names{});
 }
 
+/* ---- Scrolling ---- */
+
+// More tables than the list shows: the selected first table is the list's
+// top item, from the page's first drawing on (the toolkit scrolls a list
+// when it first gets its size). wxLB_EXTENDED lists have no GetSelection.
+TEST_F(TablesPage, TheSelectedFirstTableIsTheListsTopItem) {
+  std::vector<std::string> many;
+  for (int i = 0; i < 30; ++i) many.push_back("T" + std::to_string(100 + i));
+  m_wizard.sheet.SetSize(wxSize(800, 600));
+  read(many);
+  wxListBox& list = available();
+  pump_until([&] { return list.IsShownOnScreen() && list.GetCountPerPage() > 1; });
+  ASSERT_LT(list.GetCountPerPage(), static_cast<int>(list.GetCount()));
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    wizard_test::pump_pending_events();
+    ASSERT_TRUE(list.IsSelected(0));
+    ASSERT_EQ(list.GetTopItem(), 0);
+  }
+}
+
 /* ---- Queries ---- */
 
 struct select_case {
