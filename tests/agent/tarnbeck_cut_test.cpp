@@ -156,6 +156,15 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
        {"BONUS: Table 'BONUS' and its rows are left out: the column definition \"ENAME\" "
         "VARC!AR2(10) of its CREATE TABLE statement at byte 3578 cannot be read."}},
       {"underseal__EXPDAT.DMP", 0, 0, "", {cut(36864)}},
+      // The "e" of "version" in the opening of COMPAGNIA_AEREA's full
+      // definition: its keys and NOT NULL are never taken from the block
+      // before its rows instead.
+      {"exprivia__EXPDAT.DMP",
+       0,
+       301471,
+       "\xAB",
+       {"The definition of table 'COMPAGNIA_AEREA' in the dump is damaged and cannot be read: "
+        "the table is left out."}},
   };
   for (const real_case& c : cases) {
     SCOPED_TRACE(c.dump);
