@@ -148,3 +148,27 @@ bool ora_damaged_constraint(std::string_view text, const std::set<std::string>& 
   // After CONSTRAINT and its name, a kind of constraint must follow.
   return at > 1 || near_constraint_word(kind);
 }
+
+bool ora_near_alter_table(std::string_view head) { return one_byte_off(head, "ALTER TABLE \""); }
+
+ora_default_form ora_default_statement(std::string_view text) {
+  constexpr std::string_view kModifyDefault = "MODIFY DEFAULT\n";
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  const std::string_view head = text.substr(0, kModifyDefault.size());
+  if (head == kModifyDefault) return ora_default_form::whole;
+  return one_byte_off(head, kModifyDefault) ? ora_default_form::damaged : ora_default_form::none;
+}
+
+bool ora_readable_default(std::string_view setting, const std::set<std::string>& columns) {
+  constexpr std::string_view kAlter = "ALTER TABLE ";
+  constexpr std::string_view kModify = " MODIFY (\"";
+  constexpr std::string_view kDefault = "\" DEFAULT ";
+  if (setting.substr(0, kAlter.size()) != kAlter || setting.empty() || setting.back() != ')')
+    return false;
+  const size_t modify = setting.find(kModify);
+  if (modify == std::string_view::npos) return false;
+  const size_t name = modify + kModify.size();
+  const size_t after = setting.find(kDefault, name);
+  if (after == std::string_view::npos || after == name) return false;
+  return columns.empty() || columns.count(std::string(setting.substr(name, after - name))) != 0;
+}

@@ -25,3 +25,23 @@ std::set<std::string> ora_column_names(const std::string& body);
 // as some dumps and every cut one write it, is not damaged here, nor is a
 // statement of another kind.
 bool ora_damaged_constraint(std::string_view text, const std::set<std::string>& columns);
+
+// Whether the first bytes of a line are those of an ALTER TABLE statement,
+// `ALTER TABLE "`, with one byte changed: the statement no longer reads as
+// one, and what it sets would vanish.
+bool ora_near_alter_table(std::string_view head);
+
+// How the text of an ALTER TABLE statement after its table name reads as
+// the MODIFY DEFAULT statement that sets a column default.
+enum class ora_default_form {
+  none,     // another statement
+  whole,    // "MODIFY DEFAULT" and its line feed
+  damaged,  // the same with one byte changed
+};
+ora_default_form ora_default_statement(std::string_view text);
+
+// Whether the statement that sets a column default (the text after MODIFY
+// DEFAULT's length, as many bytes as the length gives) reads whole:
+// ALTER TABLE, a name, MODIFY ("column" DEFAULT ...) with a column of the
+// table (when columns is not empty).
+bool ora_readable_default(std::string_view setting, const std::set<std::string>& columns);

@@ -704,7 +704,7 @@ void ora_dump_parser::apply_value(const frame& top) {
       m_desc.base_intcol_num = number_of(text);
       break;
     case frame_kind::not_null:
-      m_desc.not_null = number_of(text) == 1;
+      m_desc.not_null = text == L"1";
       break;
     default:
       break;

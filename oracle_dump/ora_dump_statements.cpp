@@ -441,12 +441,55 @@ bool ora_dump_statements::parse_alter(int64_t position) {
       m_lines.seek(end);
       return true;
     }
+    const ora_default_form form = ora_default_statement(m_text);
+    if (form != ora_default_form::none &&
+        (form == ora_default_form::damaged ||
+         !default_readable(
+             end, columns == m_columns.end() ? std::set<std::string>() : columns->second))) {
+      m_damaged_clauses.push_back("A column default of table '" + shown_name(name) +
+                                  "' is left out: its ALTER TABLE statement at byte " +
+                                  std::to_string(position) + " is damaged.");
+      m_lines.seek(end);
+      skip_default_text(start, end);
+      return true;
+    }
   }
   table->second.alters.emplace_back(start, end);
   skip_default_text(start, end);
   if (rows_follow && m_section.open && !m_section.ignored && m_section.catalogue == catalogue)
     m_insert_line = m_lines.peek() == '\n' ? m_lines.position() + 1 : m_lines.position();
   return true;
+}
+
+bool ora_dump_statements::default_readable(int64_t end, const std::set<std::string>& columns) {
+  m_lines.read_at(end, 2, m_text);
+  if (m_text.size() < 2) return true;  // cut short: the cut is reported
+  const auto length =
+      static_cast<size_t>(static_cast<uint8_t>(m_text[0]) | static_cast<uint8_t>(m_text[1]) << 8);
+  // The setting and the line feed that ends it.
+  m_lines.read_at(end + 2, length + 1, m_text);
+  if (m_text.size() < length + 1) return true;
+  return m_text.back() == '\n' &&
+         ora_readable_default(std::string_view(m_text).substr(0, length), columns);
+}
+
+void ora_dump_statements::check_damaged_alter(int64_t position) {
+  static constexpr std::string_view kHead = "ALTER TABLE \"";
+  constexpr size_t kLongestName = 258;
+  m_lines.read_at(position, kHead.size() + kLongestName, m_text);
+  if (m_text.size() < kHead.size() || !ora_near_alter_table(m_text.substr(0, kHead.size()))) return;
+  const size_t close = m_text.find('"', kHead.size());
+  const std::string name = close == std::string::npos
+                               ? std::string()
+                               : m_text.substr(kHead.size(), close - kHead.size());
+  std::wstring catalogue;
+  const target found = name.empty() ? target::none : resolve(name, catalogue);
+  if (found == target::ignored) return;
+  const std::string of_table = found == target::table ? " of table '" + shown_name(name) + "'" : "";
+  m_damaged_clauses.push_back("What an ALTER TABLE statement" + of_table +
+                              " sets (a key or a column default) is left out: the statement at "
+                              "byte " +
+                              std::to_string(position) + " is damaged.");
 }
 
 void ora_dump_statements::skip_default_text(int64_t start, int64_t end) {

@@ -149,6 +149,13 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
        "\x69",
        {"DEPT: Table 'DEPT' and its rows are left out: the column definition \"DNAME\" "
         "VARC!AR2(14) of its CREATE TABLE statement at byte 2989 cannot be read."}},
+      // VXRCHAR2, which holds CHAR.
+      {"soyun2__210303_scott.dmp",
+       0,
+       3042,
+       "\x19",
+       {"DEPT: Table 'DEPT' and its rows are left out: the column definition \"DNAME\" "
+        "VXRCHAR2(14) of its CREATE TABLE statement at byte 2989 cannot be read."}},
       {"freetic__car.dmp",
        0,
        3612,
@@ -156,6 +163,21 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
        {"BONUS: Table 'BONUS' and its rows are left out: the column definition \"ENAME\" "
         "VARC!AR2(10) of its CREATE TABLE statement at byte 3578 cannot be read."}},
       {"underseal__EXPDAT.DMP", 0, 0, "", {cut(36864)}},
+      // A column default's statement, and the first byte of the ALTER
+      // TABLE statement of a primary key, which the scan's look at a
+      // line's first byte would pass over.
+      {"alphaoffice__expdat.dmp",
+       0,
+       30227,
+       "\x01",
+       {"A column default of table 'ADDRESS_USAGES' is left out: its ALTER TABLE statement at "
+        "byte 30191 is damaged."}},
+      {"soyun2__210303_scott.dmp",
+       0,
+       3779,
+       "\x10",
+       {"What an ALTER TABLE statement of table 'DEPT' sets (a key or a column default) is left "
+        "out: the statement at byte 3779 is damaged."}},
       // The "e" of "version" in the opening of COMPAGNIA_AEREA's full
       // definition: its keys and NOT NULL are never taken from the block
       // before its rows instead.
