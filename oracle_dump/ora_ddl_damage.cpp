@@ -1,6 +1,7 @@
 // Damaged NOT NULL clauses and ALTER TABLE constraints.
 #include "oracle_dump/ora_ddl_damage.h"
 
+#include <utility>
 #include <vector>
 
 #include "oracle_dump/ora_table_desc.h"
@@ -149,7 +150,15 @@ bool ora_damaged_constraint(std::string_view text, const std::set<std::string>& 
   return at > 1 || near_constraint_word(kind);
 }
 
-bool ora_near_alter_table(std::string_view head) { return one_byte_off(head, "ALTER TABLE \""); }
+ora_statement_head ora_near_statement_head(std::string_view line) {
+  static constexpr std::pair<std::string_view, ora_statement_head::kind_t> kHeads[] = {
+      {"ALTER TABLE \"", ora_statement_head::alter},
+      {"CREATE INDEX \"", ora_statement_head::index},
+      {"CREATE UNIQUE INDEX \"", ora_statement_head::index}};
+  for (const auto& [head, kind] : kHeads)
+    if (one_byte_off(line.substr(0, head.size()), head)) return {kind, head.size()};
+  return {};
+}
 
 ora_default_form ora_default_statement(std::string_view text) {
   constexpr std::string_view kModifyDefault = "MODIFY DEFAULT\n";

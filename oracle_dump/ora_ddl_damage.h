@@ -26,10 +26,15 @@ std::set<std::string> ora_column_names(const std::string& body);
 // statement of another kind.
 bool ora_damaged_constraint(std::string_view text, const std::set<std::string>& columns);
 
-// Whether the first bytes of a line are those of an ALTER TABLE statement,
-// `ALTER TABLE "`, with one byte changed: the statement no longer reads as
-// one, and what it sets would vanish.
-bool ora_near_alter_table(std::string_view head);
+// The statement a line's first bytes would begin but for one changed
+// byte: `ALTER TABLE "`, `CREATE INDEX "` or `CREATE UNIQUE INDEX "`. The
+// statement no longer reads as one, and what it sets would vanish.
+struct ora_statement_head {
+  enum kind_t { none, alter, index } kind = none;
+  size_t length = 0;  // the bytes of the head, up to the name after it
+};
+inline constexpr size_t ora_longest_statement_head = 21;
+ora_statement_head ora_near_statement_head(std::string_view line);
 
 // How the text of an ALTER TABLE statement after its table name reads as
 // the MODIFY DEFAULT statement that sets a column default.

@@ -87,9 +87,11 @@ void ora_dump_scanner::scan_lines() {
     const int first = m_lines.peek();
     if (!m_trace && !may_begin_keyword(first)) {
       carry_on = false;
-      // Unless it is an ALTER statement whose first byte was changed.
-      if (first >= 0 && first != '\n' && m_lines.skip_byte() && m_lines.peek() == 'L')
-        m_statements.check_damaged_alter(m_lines.position() - 1);
+      // Unless it is an ALTER or CREATE statement whose first byte was
+      // changed.
+      if (first >= 0 && first != '\n' && m_lines.skip_byte() &&
+          (m_lines.peek() == 'L' || m_lines.peek() == 'R'))
+        m_statements.check_damaged_statement(m_lines.position() - 1);
       if (++passed_over % kProgressLines == 0) note_progress(m_lines.position());
       continue;
     }
@@ -130,13 +132,13 @@ bool ora_dump_scanner::dispatch(int64_t line_start, std::string_view keyword) {
     tk_log_message(tk_log_trace, "Read ALTER section at position: %lld", ll(line_start));
     m_lines.read_word(m_word);
     if (m_word == "TABLE") return m_statements.parse_alter(line_start);
-    m_statements.check_damaged_alter(line_start);
-  } else if (keyword.size() == 5 || keyword.size() == 11) {
-    // "ALTER" or "ALTER TABLE" with a byte changed.
-    m_statements.check_damaged_alter(line_start);
+    m_statements.check_damaged_statement(line_start);
   } else if (keyword == "INSERT") {
     tk_log_message(tk_log_trace, "Reading table. Found INSERT at pos: %lld", ll(line_start));
     m_statements.parse_insert(line_start);
+  } else if (keyword.size() == 5 || keyword.size() == 6 || keyword.size() >= 11) {
+    // "ALTER", "CREATE", or them and the word after, with a byte changed.
+    m_statements.check_damaged_statement(line_start);
   }
   return false;
 }
@@ -163,7 +165,9 @@ bool ora_dump_scanner::dispatch_create(int64_t line_start) {
   if (m_word == "SEQUENCE") {
     tk_log_message(tk_log_trace, "Got __SEQUENCE at %lld", ll(line_start));
     m_statements.parse_sequence(line_start);
+    return false;
   }
+  m_statements.check_damaged_statement(line_start);
   return false;
 }
 

@@ -318,9 +318,13 @@ void ora_dump_statements::parse_index(int64_t position, bool unique) {
   m_lines.read_name(m_word);
   tk_log_message(tk_log_detail, "str_buffer1=%s", m_word.c_str());
   if (m_lines.peek() < 0) return;
+  const std::string index_name = embellish_name(m_word, '"');
   m_lines.read_word(m_word);
   tk_log_message(tk_log_detail, "str_buffer2=%s", m_word.c_str());
-  if (!platform::equal_no_case_ascii(m_word, "ON")) return;
+  if (!platform::equal_no_case_ascii(m_word, "ON")) {
+    if (m_word.size() == 2) note_damaged_index(position, index_name);
+    return;
+  }
   m_lines.read_name(m_word);
   tk_log_message(tk_log_detail, "str_buffer3=%s", m_word.c_str());
   // An index on an unquoted table name is not recorded.
@@ -329,6 +333,8 @@ void ora_dump_statements::parse_index(int64_t position, bool unique) {
   const std::string name = embellish_name(m_word, '"');
   tk_log_message(tk_log_detail, "str_buffer4=%s", name.c_str());
   std::wstring catalogue;
+  // Dumps index tables they do not define (temporary ones, the outlines'):
+  // an unknown table is no sign of damage here.
   if (resolve(name, catalogue) != target::table) {
     tk_log_message(tk_log_detail, "%s is not found in map_unique_names", name.c_str());
     return;
@@ -461,6 +467,12 @@ bool ora_dump_statements::parse_alter(int64_t position) {
   return true;
 }
 
+void ora_dump_statements::note_damaged_index(int64_t position, const std::string& name) {
+  m_damaged_clauses.push_back("Index '" + tk_ucs2_to_utf8(wide(name)) +
+                              "' is left out: its CREATE INDEX statement at byte " +
+                              std::to_string(position) + " is damaged.");
+}
+
 bool ora_dump_statements::default_readable(int64_t end, const std::set<std::string>& columns) {
   m_lines.read_at(end, 2, m_text);
   if (m_text.size() < 2) return true;  // cut short: the cut is reported
@@ -473,15 +485,18 @@ bool ora_dump_statements::default_readable(int64_t end, const std::set<std::stri
          ora_readable_default(std::string_view(m_text).substr(0, length), columns);
 }
 
-void ora_dump_statements::check_damaged_alter(int64_t position) {
-  static constexpr std::string_view kHead = "ALTER TABLE \"";
+void ora_dump_statements::check_damaged_statement(int64_t position) {
   constexpr size_t kLongestName = 258;
-  m_lines.read_at(position, kHead.size() + kLongestName, m_text);
-  if (m_text.size() < kHead.size() || !ora_near_alter_table(m_text.substr(0, kHead.size()))) return;
-  const size_t close = m_text.find('"', kHead.size());
-  const std::string name = close == std::string::npos
-                               ? std::string()
-                               : m_text.substr(kHead.size(), close - kHead.size());
+  m_lines.read_at(position, ora_longest_statement_head + kLongestName, m_text);
+  const ora_statement_head head = ora_near_statement_head(m_text);
+  if (head.kind == ora_statement_head::none) return;
+  const size_t close = m_text.find('"', head.length);
+  const std::string name =
+      close == std::string::npos ? std::string() : m_text.substr(head.length, close - head.length);
+  if (head.kind == ora_statement_head::index) {
+    note_damaged_index(position, name);
+    return;
+  }
   std::wstring catalogue;
   const target found = name.empty() ? target::none : resolve(name, catalogue);
   if (found == target::ignored) return;

@@ -130,6 +130,15 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
         "out: the statement at byte " +
         std::to_string(offset_of(whole, primary)) + " is damaged."},
        {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
+  const std::string index = "CREATE INDEX \"EMP_DEPTNO\" ON";
+  const std::string index_left_out =
+      "Index 'EMP_DEPTNO' is left out: its CREATE INDEX statement "
+      "at byte " +
+      std::to_string(offset_of(whole, index)) + " is damaged.";
+  flip("the first byte of an index's CREATE", index, 0, 0x10, {index_left_out},
+       {{"DEPT", 4}, {"EMP", 3}}, "EMP_DEPTNO");
+  flip("an index's ON", index, index.size() - 1, 0x01, {index_left_out}, {{"DEPT", 4}, {"EMP", 3}},
+       "EMP_DEPTNO");
   const std::string foreign = "ALTER TABLE \"EMP\" ADD CONSTRAINT";
   flip("a foreign key", "FOREIGN KEY", 1, 0x20,
        {"A constraint of table 'EMP' is left out: its ALTER TABLE statement at byte " +

@@ -149,6 +149,19 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
        "\x69",
        {"DEPT: Table 'DEPT' and its rows are left out: the column definition \"DNAME\" "
         "VARC!AR2(14) of its CREATE TABLE statement at byte 2989 cannot be read."}},
+      // An index's CREATE and its ON.
+      {"javierzc05__hr.dmp",
+       0,
+       6270,
+       "\x2B",
+       {"Index 'DEPT_LOCATION_IX' is left out: its CREATE INDEX statement at byte 6265 is "
+        "damaged."}},
+      {"bookselling__EXPDAT.DMP",
+       0,
+       48923,
+       "\x57",
+       {"Index 'BOOKS_TITLE_INDEX' is left out: its CREATE INDEX statement at byte 48889 is "
+        "damaged."}},
       // VXRCHAR2, which holds CHAR.
       {"soyun2__210303_scott.dmp",
        0,
