@@ -57,6 +57,48 @@ bool contains(std::string_view haystack, std::string_view needle) {
 
 long long ll(int64_t value) { return static_cast<long long>(value); }
 
+// The text of element, from its first start tag at or after from; empty
+// when a tag is missing or the text holds markup. end: after its end tag.
+std::string_view element_text(std::string_view text, const std::string& element, size_t from,
+                              size_t& end) {
+  const std::string open = "<" + element + ">";
+  const std::string close = "</" + element + ">";
+  const size_t start = text.find(open, from);
+  if (start == std::string_view::npos) return {};
+  const size_t inner = start + open.size();
+  const size_t stop = text.find(close, inner);
+  if (stop == std::string_view::npos ||
+      text.substr(inner, stop - inner).find('<') != std::string_view::npos)
+    return {};
+  end = stop + close.size();
+  return text.substr(inner, stop - inner);
+}
+
+// The owner and name of the table a block whose XML cannot be read
+// describes, read as text: the block is a TABLE_T or STRMTABLE_T and its
+// first OWNER_NAME is followed by the table's NAME. False otherwise.
+bool table_named_in(std::string_view text, std::wstring& owner, std::wstring& name) {
+  const size_t row = text.find("<ROW>");
+  if (row == std::string_view::npos) return false;
+  const size_t kind = text.find_first_not_of(" \t\r\n", row + 5);
+  if (kind == std::string_view::npos ||
+      (text.substr(kind, 9) != "<TABLE_T>" && text.substr(kind, 13) != "<STRMTABLE_T>"))
+    return false;
+  size_t after_owner = 0;
+  const std::string_view owner_text = element_text(text, "OWNER_NAME", kind, after_owner);
+  if (owner_text.empty()) return false;
+  size_t after_name = 0;
+  const std::string_view name_text = element_text(text, "NAME", after_owner, after_name);
+  if (name_text.empty() || text.substr(after_owner, 6) != "<NAME>") return false;
+  try {
+    owner = tk_utf8_to_ucs2(std::string(owner_text));
+    name = tk_utf8_to_ucs2(std::string(name_text));
+  } catch (const tk_exception&) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 ora_pump_scanner::ora_pump_scanner(ora_dump_reader& reader, dump_stream& stream,
@@ -356,17 +398,17 @@ std::wstring ora_pump_scanner::catalogue_name_of(const std::wstring& name,
 void ora_pump_scanner::note_damaged_block(const block& found, std::string& bytes) {
   // With the opening made whole again the block may name its table; the
   // block then stands as the table's definition, which cannot be read.
+  // Else, when the damage lies elsewhere, its text may still name it.
   const std::string_view opening = ora_pump_opening(found.utf16);
-  std::wstring name;
+  if (bytes.size() > opening.size()) bytes.replace(0, opening.size(), opening);
+  const std::string text =
+      ora_pump_block::to_utf8(bytes, m_reader.get_char_set(), m_reader.get_ansi_cp());
   ora_dump_parser parser(false, m_reader.get_num2bigint());
-  if (bytes.size() > opening.size() && bytes.compare(0, opening.size(), opening) != 0) {
-    bytes.replace(0, opening.size(), opening);
-    const std::string text =
-        ora_pump_block::to_utf8(bytes, m_reader.get_char_set(), m_reader.get_ansi_cp());
-    name = parser.parse_database_objects(text.data(), text.size());
-  }
-  const bool table = parser.get_kind() == ora_dump_parser::kind_table ||
-                     parser.get_kind() == ora_dump_parser::kind_stream_table;
+  std::wstring name = parser.parse_database_objects(text.data(), text.size());
+  std::wstring owner = parser.get_owner();
+  const bool table = name.empty() ? table_named_in(text, owner, name)
+                                  : parser.get_kind() == ora_dump_parser::kind_table ||
+                                        parser.get_kind() == ora_dump_parser::kind_stream_table;
   if (name.empty() || !table) {
     m_damaged_blocks.push_back(tk_format(
         "The metadata block at byte %lld of the dump is damaged and cannot be read: what it "
@@ -374,11 +416,11 @@ void ora_pump_scanner::note_damaged_block(const block& found, std::string& bytes
         ll(found.start)));
     return;
   }
-  const std::wstring catalogue_name = catalogue_name_of(name, parser.get_owner());
+  const std::wstring catalogue_name = catalogue_name_of(name, owner);
   tk_log_wmessage(tk_log_user, L"The block at %lld defining table '%s' is damaged", ll(found.start),
                   catalogue_name.c_str());
   table_pos& position = (*m_context.m_pmap_tables)[catalogue_name];
-  position.str_full_name = parser.get_owner() + L"." + name;
+  position.str_full_name = owner + L"." + name;
   position.start_pos = found.start;
   position.end_pos = found.end;
   m_damaged_definitions.insert(catalogue_name);

@@ -103,9 +103,11 @@ std::vector<pump_job_case> pump_job_cases() {
   // block is told from the bytes around it: in "<?", "version" and
   // "<ROWSET>"; and a column's type number that is no number.
   const size_t opening = whole.bytes.rfind("<?xml", definition);
+  const size_t version = whole.bytes.find("<VERS_MAJOR>", opening);
   const std::pair<const char*, size_t> changes[] = {{"its opening's first ?", opening + 1},
                                                     {"its opening's version", opening + 6},
                                                     {"its opening's ROWSET", opening + 23},
+                                                    {"an element before its name", version + 2},
                                                     {"a column's type number", columns + 17}};
   for (const auto& [what, at] : changes) {
     built changed = whole;
@@ -116,6 +118,19 @@ std::vector<pump_job_case> pump_job_cases() {
                      "",
                      {"DEPT"}});
   }
+
+  // A byte changed in the tag that tells EMP's full definition for one:
+  // the block cannot tell what it describes.
+  built untold = whole;
+  const size_t kind = untold.bytes.find("<TABLE_T>", opening);
+  untold.bytes[kind + 2] ^= 0x40;
+  cases.push_back({"a definition changed in its kind",
+                   untold.bytes,
+                   {"The metadata block at byte " + std::to_string(opening - 4) +
+                    " of the dump is damaged and cannot be read: what it describes (a table, an "
+                    "index or a constraint) is left out."},
+                   "",
+                   kAll});
 
   // Cuts: in the header's first block, in a row block's metadata, among
   // EMP's rows, in the job table's rows, in the full definitions, and
