@@ -252,8 +252,17 @@ tk_exception sql_value_nulled(const udb_field& field, const t_ftd& column) {
                       tk_continuable);
 }
 
+tk_exception sql_null_refused(const t_ftd& column) {
+  return tk_exception("Column '" + tk_ucs2_to_utf8(column.name) +
+                          "' cannot hold NULL: the row is not written.",
+                      tk_continuable);
+}
+
 VARTYPE sql_unheld_values::hold(udb_field& field, VARTYPE type, const t_ftd& column,
                                 bool nullable) {
+  // Only a damaged dump has NULL where its column takes none; the server
+  // would refuse the row, or put another value in its place.
+  if ((type == VT_EMPTY || type == VT_NULL) && !nullable) throw sql_null_refused(column);
   if (sql_value_fits(field, type, column)) return type;
   if (!nullable) throw udb_value_out_of_range(field, column);
   tk_exception report = sql_value_nulled(field, column);

@@ -12,7 +12,8 @@
 //  - FLOAT columns: a value beyond the largest float;
 //  - date columns: a text (which is how the readers hand over a date
 //    before Christ or beyond 9999) that is no date of the years 1 to 9999.
-// The common values cost no allocation.
+// A NULL in a NOT NULL column, which only a damaged dump holds, refuses
+// its row too. The common values cost no allocation.
 #pragma once
 
 #include <functional>
@@ -40,13 +41,17 @@ bool sql_fits_integer_column(const udb_field& field, VARTYPE type, const t_ftd& 
 // the column and the value as read: NULL is written in its place.
 tk_exception sql_value_nulled(const udb_field& field, const t_ftd& column);
 
+// The row error (kind 0) of a NULL its NOT NULL column cannot hold.
+tk_exception sql_null_refused(const t_ftd& column);
+
 // The values of one row that NULL replaced, with their reports; kept
 // between rows so that rows that need none allocate nothing.
 class sql_unheld_values {
  public:
   // Makes the field NULL when its column, nullable as told, cannot hold
   // it, noting the report; throws the row error of udb_value_out_of_range
-  // when the column takes no NULL. Returns the field's type after the
+  // when the column takes no NULL, and that of sql_null_refused for a NULL
+  // it takes not. Returns the field's type after the
   // check.
   VARTYPE hold(udb_field& field, VARTYPE type, const t_ftd& column, bool nullable);
   // Forgets the notes of the row before.

@@ -1,6 +1,7 @@
 // Damaged NOT NULL clauses and ALTER TABLE constraints.
 #include "oracle_dump/ora_ddl_damage.h"
 
+#include <utility>
 #include <vector>
 
 #include "oracle_dump/ora_table_desc.h"
@@ -147,4 +148,36 @@ bool ora_damaged_constraint(std::string_view text, const std::set<std::string>& 
   if (kind == "CHECK") return word(at + 1).empty() || word(at + 1).front() != '(';
   // After CONSTRAINT and its name, a kind of constraint must follow.
   return at > 1 || near_constraint_word(kind);
+}
+
+ora_statement_head ora_near_statement_head(std::string_view line) {
+  static constexpr std::pair<std::string_view, ora_statement_head::kind_t> kHeads[] = {
+      {"ALTER TABLE \"", ora_statement_head::alter},
+      {"CREATE INDEX \"", ora_statement_head::index},
+      {"CREATE UNIQUE INDEX \"", ora_statement_head::index}};
+  for (const auto& [head, kind] : kHeads)
+    if (one_byte_off(line.substr(0, head.size()), head)) return {kind, head.size()};
+  return {};
+}
+
+ora_default_form ora_default_statement(std::string_view text) {
+  constexpr std::string_view kModifyDefault = "MODIFY DEFAULT\n";
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  const std::string_view head = text.substr(0, kModifyDefault.size());
+  if (head == kModifyDefault) return ora_default_form::whole;
+  return one_byte_off(head, kModifyDefault) ? ora_default_form::damaged : ora_default_form::none;
+}
+
+bool ora_readable_default(std::string_view setting, const std::set<std::string>& columns) {
+  constexpr std::string_view kAlter = "ALTER TABLE ";
+  constexpr std::string_view kModify = " MODIFY (\"";
+  constexpr std::string_view kDefault = "\" DEFAULT ";
+  if (setting.substr(0, kAlter.size()) != kAlter || setting.empty() || setting.back() != ')')
+    return false;
+  const size_t modify = setting.find(kModify);
+  if (modify == std::string_view::npos) return false;
+  const size_t name = modify + kModify.size();
+  const size_t after = setting.find(kDefault, name);
+  if (after == std::string_view::npos || after == name) return false;
+  return columns.empty() || columns.count(std::string(setting.substr(name, after - name))) != 0;
 }

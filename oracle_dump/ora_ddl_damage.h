@@ -25,3 +25,28 @@ std::set<std::string> ora_column_names(const std::string& body);
 // as some dumps and every cut one write it, is not damaged here, nor is a
 // statement of another kind.
 bool ora_damaged_constraint(std::string_view text, const std::set<std::string>& columns);
+
+// The statement a line's first bytes would begin but for one changed
+// byte: `ALTER TABLE "`, `CREATE INDEX "` or `CREATE UNIQUE INDEX "`. The
+// statement no longer reads as one, and what it sets would vanish.
+struct ora_statement_head {
+  enum kind_t { none, alter, index } kind = none;
+  size_t length = 0;  // the bytes of the head, up to the name after it
+};
+inline constexpr size_t ora_longest_statement_head = 21;
+ora_statement_head ora_near_statement_head(std::string_view line);
+
+// How the text of an ALTER TABLE statement after its table name reads as
+// the MODIFY DEFAULT statement that sets a column default.
+enum class ora_default_form {
+  none,     // another statement
+  whole,    // "MODIFY DEFAULT" and its line feed
+  damaged,  // the same with one byte changed
+};
+ora_default_form ora_default_statement(std::string_view text);
+
+// Whether the statement that sets a column default (the text after MODIFY
+// DEFAULT's length, as many bytes as the length gives) reads whole:
+// ALTER TABLE, a name, MODIFY ("column" DEFAULT ...) with a column of the
+// table (when columns is not empty).
+bool ora_readable_default(std::string_view setting, const std::set<std::string>& columns);

@@ -88,11 +88,13 @@ bool is_con_list(std::wstring_view name) { return begins_ends(name, L"CON", L"_L
 // CON1_LIST_ITEM, ...
 bool is_con_item(std::wstring_view name) { return begins_ends(name, L"CON", L"_LIST_ITEM", 14); }
 
+bool is_blank(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
+
 // A decimal number: blanks and a sign first, digits up to the first other
 // character, 0 without digits; saturates at the 32-bit range.
 int32_t number_of(const std::wstring& text) {
   size_t at = 0;
-  while (at < text.size() && (text[at] == L' ' || (text[at] >= L'\t' && text[at] <= L'\r'))) ++at;
+  while (at < text.size() && is_blank(text[at])) ++at;
   bool negative = false;
   if (at < text.size() && (text[at] == L'-' || text[at] == L'+')) negative = text[at++] == L'-';
   int64_t value = 0;
@@ -100,6 +102,17 @@ int32_t number_of(const std::wstring& text) {
     value = std::min<int64_t>(value * 10 + (text[at] - L'0'), int64_t{1} << 31);
   if (negative) value = -value;
   return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// Whether a value meant as a number reads as one: blanks, a sign, digits,
+// blanks. Anything else is a damaged value, never a 0.
+bool reads_as_number(const std::wstring& text) {
+  size_t at = 0;
+  while (at < text.size() && is_blank(text[at])) ++at;
+  if (at < text.size() && (text[at] == L'-' || text[at] == L'+')) ++at;
+  while (at < text.size() && text[at] >= L'0' && text[at] <= L'9') ++at;
+  while (at < text.size() && is_blank(text[at])) ++at;
+  return at == text.size();
 }
 
 void trim_spaces(std::wstring& text) {
@@ -644,6 +657,11 @@ void ora_dump_parser::end_own(frame& top, const std::wstring& name) {
 
 void ora_dump_parser::apply_value(const frame& top) {
   const std::wstring& text = top.text;
+  if (top.kind >= frame_kind::contype && !reads_as_number(text)) {
+    tk_log_message(tk_log_user, "Couldn't parse xml table description: the number '%s' is damaged",
+                   utf8_of(text).c_str());
+    m_malformed = true;
+  }
   switch (top.kind) {
     case frame_kind::name:
       set_name(text);

@@ -84,8 +84,14 @@ void ora_dump_scanner::scan_lines() {
     m_statements.check_insert_line(m_lines.position());
     // Most lines are row data: one whose first byte begins no statement
     // keyword costs this look alone (and now and then a progress report).
-    if (!m_trace && !may_begin_keyword(m_lines.peek())) {
+    const int first = m_lines.peek();
+    if (!m_trace && !may_begin_keyword(first)) {
       carry_on = false;
+      // Unless it is an ALTER or CREATE statement whose first byte was
+      // changed.
+      if (first >= 0 && first != '\n' && m_lines.skip_byte() &&
+          (m_lines.peek() == 'L' || m_lines.peek() == 'R'))
+        m_statements.check_damaged_statement(m_lines.position() - 1);
       if (++passed_over % kProgressLines == 0) note_progress(m_lines.position());
       continue;
     }
@@ -126,9 +132,13 @@ bool ora_dump_scanner::dispatch(int64_t line_start, std::string_view keyword) {
     tk_log_message(tk_log_trace, "Read ALTER section at position: %lld", ll(line_start));
     m_lines.read_word(m_word);
     if (m_word == "TABLE") return m_statements.parse_alter(line_start);
+    m_statements.check_damaged_statement(line_start);
   } else if (keyword == "INSERT") {
     tk_log_message(tk_log_trace, "Reading table. Found INSERT at pos: %lld", ll(line_start));
     m_statements.parse_insert(line_start);
+  } else if (keyword.size() == 5 || keyword.size() == 6 || keyword.size() >= 11) {
+    // "ALTER", "CREATE", or them and the word after, with a byte changed.
+    m_statements.check_damaged_statement(line_start);
   }
   return false;
 }
@@ -155,7 +165,9 @@ bool ora_dump_scanner::dispatch_create(int64_t line_start) {
   if (m_word == "SEQUENCE") {
     tk_log_message(tk_log_trace, "Got __SEQUENCE at %lld", ll(line_start));
     m_statements.parse_sequence(line_start);
+    return false;
   }
+  m_statements.check_damaged_statement(line_start);
   return false;
 }
 

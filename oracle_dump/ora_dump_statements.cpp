@@ -318,9 +318,13 @@ void ora_dump_statements::parse_index(int64_t position, bool unique) {
   m_lines.read_name(m_word);
   tk_log_message(tk_log_detail, "str_buffer1=%s", m_word.c_str());
   if (m_lines.peek() < 0) return;
+  const std::string index_name = embellish_name(m_word, '"');
   m_lines.read_word(m_word);
   tk_log_message(tk_log_detail, "str_buffer2=%s", m_word.c_str());
-  if (!platform::equal_no_case_ascii(m_word, "ON")) return;
+  if (!platform::equal_no_case_ascii(m_word, "ON")) {
+    if (m_word.size() == 2) note_damaged_index(position, index_name);
+    return;
+  }
   m_lines.read_name(m_word);
   tk_log_message(tk_log_detail, "str_buffer3=%s", m_word.c_str());
   // An index on an unquoted table name is not recorded.
@@ -329,6 +333,8 @@ void ora_dump_statements::parse_index(int64_t position, bool unique) {
   const std::string name = embellish_name(m_word, '"');
   tk_log_message(tk_log_detail, "str_buffer4=%s", name.c_str());
   std::wstring catalogue;
+  // Dumps index tables they do not define (temporary ones, the outlines'):
+  // an unknown table is no sign of damage here.
   if (resolve(name, catalogue) != target::table) {
     tk_log_message(tk_log_detail, "%s is not found in map_unique_names", name.c_str());
     return;
@@ -441,12 +447,64 @@ bool ora_dump_statements::parse_alter(int64_t position) {
       m_lines.seek(end);
       return true;
     }
+    const ora_default_form form = ora_default_statement(m_text);
+    if (form != ora_default_form::none &&
+        (form == ora_default_form::damaged ||
+         !default_readable(
+             end, columns == m_columns.end() ? std::set<std::string>() : columns->second))) {
+      m_damaged_clauses.push_back("A column default of table '" + shown_name(name) +
+                                  "' is left out: its ALTER TABLE statement at byte " +
+                                  std::to_string(position) + " is damaged.");
+      m_lines.seek(end);
+      skip_default_text(start, end);
+      return true;
+    }
   }
   table->second.alters.emplace_back(start, end);
   skip_default_text(start, end);
   if (rows_follow && m_section.open && !m_section.ignored && m_section.catalogue == catalogue)
     m_insert_line = m_lines.peek() == '\n' ? m_lines.position() + 1 : m_lines.position();
   return true;
+}
+
+void ora_dump_statements::note_damaged_index(int64_t position, const std::string& name) {
+  m_damaged_clauses.push_back("Index '" + tk_ucs2_to_utf8(wide(name)) +
+                              "' is left out: its CREATE INDEX statement at byte " +
+                              std::to_string(position) + " is damaged.");
+}
+
+bool ora_dump_statements::default_readable(int64_t end, const std::set<std::string>& columns) {
+  m_lines.read_at(end, 2, m_text);
+  if (m_text.size() < 2) return true;  // cut short: the cut is reported
+  const auto length =
+      static_cast<size_t>(static_cast<uint8_t>(m_text[0]) | static_cast<uint8_t>(m_text[1]) << 8);
+  // The setting and the line feed that ends it.
+  m_lines.read_at(end + 2, length + 1, m_text);
+  if (m_text.size() < length + 1) return true;
+  return m_text.back() == '\n' &&
+         ora_readable_default(std::string_view(m_text).substr(0, length), columns);
+}
+
+void ora_dump_statements::check_damaged_statement(int64_t position) {
+  constexpr size_t kLongestName = 258;
+  m_lines.read_at(position, ora_longest_statement_head + kLongestName, m_text);
+  const ora_statement_head head = ora_near_statement_head(m_text);
+  if (head.kind == ora_statement_head::none) return;
+  const size_t close = m_text.find('"', head.length);
+  const std::string name =
+      close == std::string::npos ? std::string() : m_text.substr(head.length, close - head.length);
+  if (head.kind == ora_statement_head::index) {
+    note_damaged_index(position, name);
+    return;
+  }
+  std::wstring catalogue;
+  const target found = name.empty() ? target::none : resolve(name, catalogue);
+  if (found == target::ignored) return;
+  const std::string of_table = found == target::table ? " of table '" + shown_name(name) + "'" : "";
+  m_damaged_clauses.push_back("What an ALTER TABLE statement" + of_table +
+                              " sets (a key or a column default) is left out: the statement at "
+                              "byte " +
+                              std::to_string(position) + " is damaged.");
 }
 
 void ora_dump_statements::skip_default_text(int64_t start, int64_t end) {

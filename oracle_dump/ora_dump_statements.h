@@ -75,6 +75,10 @@ class ora_dump_statements {
   // after the ALTER TABLE statements that set its column defaults) that is
   // an INSERT statement with one byte changed is reported in orphan_rows.
   void check_insert_line(int64_t position);
+  // A line at position whose first bytes are those of an ALTER TABLE or
+  // a CREATE [UNIQUE] INDEX statement with one byte changed is reported in
+  // damaged_clauses.
+  void check_damaged_statement(int64_t position);
   // Rows the scan found for no table it knows, as reports: the table's
   // definition, or the INSERT statement's table name, is damaged.
   const std::vector<std::string>& orphan_rows() const { return m_orphan_rows; }
@@ -117,6 +121,12 @@ class ora_dump_statements {
   bool same_alter_recorded(const table_pos& table, int64_t start, int64_t end);
   // Rows of an INSERT at position naming a table that resolves to none.
   void note_orphan_rows(int64_t position, const std::string& name);
+  // Reports the index of a CREATE INDEX statement at position as left out.
+  void note_damaged_index(int64_t position, const std::string& name);
+  // Whether the statement setting a column default after the MODIFY
+  // DEFAULT statement ending at end reads whole (columns: the table's, or
+  // none known).
+  bool default_readable(int64_t end, const std::set<std::string>& columns);
   // After a MODIFY DEFAULT statement: moves past the text that follows it.
   void skip_default_text(int64_t start, int64_t end);
   // Checks the column clauses of a table's CREATE TABLE line and keeps its

@@ -18,6 +18,7 @@
 #include "oracle_dump/ora_pump_block.h"
 #include "oracle_dump/ora_pump_job_table.h"
 #include "oracle_dump/ora_pump_markers.h"
+#include "oracle_dump/ora_pump_opening.h"
 
 namespace {
 
@@ -55,6 +56,48 @@ bool contains(std::string_view haystack, std::string_view needle) {
 }
 
 long long ll(int64_t value) { return static_cast<long long>(value); }
+
+// The text of element, from its first start tag at or after from; empty
+// when a tag is missing or the text holds markup. end: after its end tag.
+std::string_view element_text(std::string_view text, const std::string& element, size_t from,
+                              size_t& end) {
+  const std::string open = "<" + element + ">";
+  const std::string close = "</" + element + ">";
+  const size_t start = text.find(open, from);
+  if (start == std::string_view::npos) return {};
+  const size_t inner = start + open.size();
+  const size_t stop = text.find(close, inner);
+  if (stop == std::string_view::npos ||
+      text.substr(inner, stop - inner).find('<') != std::string_view::npos)
+    return {};
+  end = stop + close.size();
+  return text.substr(inner, stop - inner);
+}
+
+// The owner and name of the table a block whose XML cannot be read
+// describes, read as text: the block is a TABLE_T or STRMTABLE_T and its
+// first OWNER_NAME is followed by the table's NAME. False otherwise.
+bool table_named_in(std::string_view text, std::wstring& owner, std::wstring& name) {
+  const size_t row = text.find("<ROW>");
+  if (row == std::string_view::npos) return false;
+  const size_t kind = text.find_first_not_of(" \t\r\n", row + 5);
+  if (kind == std::string_view::npos ||
+      (text.substr(kind, 9) != "<TABLE_T>" && text.substr(kind, 13) != "<STRMTABLE_T>"))
+    return false;
+  size_t after_owner = 0;
+  const std::string_view owner_text = element_text(text, "OWNER_NAME", kind, after_owner);
+  if (owner_text.empty()) return false;
+  size_t after_name = 0;
+  const std::string_view name_text = element_text(text, "NAME", after_owner, after_name);
+  if (name_text.empty() || text.substr(after_owner, 6) != "<NAME>") return false;
+  try {
+    owner = tk_utf8_to_ucs2(std::string(owner_text));
+    name = tk_utf8_to_ucs2(std::string(name_text));
+  } catch (const tk_exception&) {
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -124,15 +167,8 @@ void ora_pump_scanner::search() {
     }
     const auto k = static_cast<ptrdiff_t>(static_cast<const char*>(hit) - data);
     i = static_cast<size_t>(k) + 1;
-    int64_t after = -1;  // just after the "<"
-    if (data[k - 1] == '<')
-      after = base + k;
-    else if (data[k - 1] == '\0' && data[k - 2] == '<')
-      after = base + k - 1;
-    if (after < 0) continue;
-    m_reader.m_pump_pos = after;
     block found;
-    if (!is_block_start(after, found)) continue;
+    if (!is_block_at(base, data, k, got, found)) continue;
     const int64_t resume = take_block(found);
     if (resume < 0) return;
     if (resume >= base && resume < base + static_cast<int64_t>(got)) {
@@ -154,6 +190,53 @@ void ora_pump_scanner::search() {
     buffer[1] = static_cast<char>(before[1]);
   }
   m_stream.clear();
+}
+
+bool ora_pump_scanner::is_block_at(int64_t base, const char* data, ptrdiff_t k, size_t got,
+                                   block& found) {
+  int64_t after = -1;  // just after the "<"
+  if (data[k - 1] == '<')
+    after = base + k;
+  else if (data[k - 1] == '\0' && data[k - 2] == '<')
+    after = base + k - 1;
+  if (after >= 0) {
+    m_reader.m_pump_pos = after;
+    if (is_block_start(after, found)) return true;
+  }
+  return is_damaged_block_start(base, data, k, got, found);
+}
+
+bool ora_pump_scanner::is_damaged_block_start(int64_t base, const char* data, ptrdiff_t k,
+                                              size_t got, block& found) {
+  // One changed byte leaves one of the opening's two "?" whole, with a
+  // whole neighbour after it: "x" after the first, ">" after the second.
+  // Past the chunk the neighbour is not known, so the place is looked at.
+  const auto at = [&](ptrdiff_t i) { return i < static_cast<ptrdiff_t>(got) ? data[i] : '\0'; };
+  const bool beyond = k + 2 >= static_cast<ptrdiff_t>(got);
+  const char next = at(k + 1) == '\0' ? at(k + 2) : at(k + 1);
+  for (const bool utf16 : {false, true}) {
+    for (const size_t question :
+         {ora_pump_opening_first_question, ora_pump_opening_second_question}) {
+      const char after = question == ora_pump_opening_first_question ? 'x' : '>';
+      if (!beyond && next != after) continue;
+      const int64_t opening = base + k - static_cast<int64_t>(utf16 ? 2 * question + 1 : question);
+      if (opening < 4) continue;
+      const std::string_view expected = ora_pump_opening(utf16);
+      m_bytes.resize(expected.size());
+      m_stream.clear();
+      safe_seekg(m_stream, opening);
+      m_stream.read(m_bytes.data(), static_cast<std::streamsize>(expected.size()));
+      m_bytes.resize(static_cast<size_t>(m_stream.gcount()));
+      if (ora_pump_match_opening(m_bytes, utf16) != pump_opening_match::damaged) continue;
+      tk_log_message(tk_log_user, "A damaged block opening at pos=%lld", ll(opening));
+      found.utf16 = utf16;
+      found.text = opening + (utf16 ? 2 : 1);
+      found.start = opening - 4;
+      m_reader.m_pump_pos = found.text;
+      return locate_end(found);
+    }
+  }
+  return false;
 }
 
 bool ora_pump_scanner::is_block_start(int64_t at, block& found) {
@@ -179,6 +262,11 @@ bool ora_pump_scanner::is_block_start(int64_t at, block& found) {
   }
   if (found.start < 0) return false;
   tk_log_message(tk_log_trace, "__XML_START(_U) found at pos=%lld!!!", ll(at));
+  return locate_end(found);
+}
+
+bool ora_pump_scanner::locate_end(block& found) {
+  const int64_t at = found.text;
   if (m_has_previous) {
     table_pos& previous = (*m_context.m_pmap_tables)[m_previous];
     // One progress end per partition of rows.
@@ -281,31 +369,61 @@ int64_t ora_pump_scanner::take_block(const block& found) {
   }
   const std::string text =
       ora_pump_block::to_utf8(bytes, m_reader.get_char_set(), m_reader.get_ansi_cp());
-  bytes.clear();
-  bytes.shrink_to_fit();
 
   ora_dump_parser parser(false, m_reader.get_num2bigint());
   parser.set_global_indices(m_context.m_pmap_indices.get());
   const std::wstring name = parser.parse_database_objects(text.data(), text.size());
   const std::vector<udb_relationship>& rels = parser.get_relationships();
   m_relationships.insert(m_relationships.end(), rels.begin(), rels.end());
-  if (name.empty() && parser.malformed())
+  if (name.empty() && parser.malformed()) note_damaged_block(found, bytes);
+  if (name.empty()) return found.end;
+
+  const std::wstring catalogue_name = catalogue_name_of(name, parser.get_owner());
+  tk_log_wmessage(tk_log_user, L"Table '%s' is found", catalogue_name.c_str());
+  tk_write_wizard_log(L"Table '" + catalogue_name + L"' is found\r\n");
+  (*m_context.m_pmap_tables)[catalogue_name].str_full_name = parser.get_owner() + L"." + name;
+  record_positions(found, parser.get_kind(), catalogue_name);
+  return found.end;
+}
+
+std::wstring ora_pump_scanner::catalogue_name_of(const std::wstring& name,
+                                                 const std::wstring& owner) const {
+  const std::wstring full_name = owner + L"." + name;
+  const ora_dump_file_context::table_map& catalogue = *m_context.m_pmap_tables;
+  const auto known = catalogue.find(name);
+  const bool other_owner = known != catalogue.end() && known->second.str_full_name != full_name;
+  return other_owner || m_reader.get_keep_owner() ? full_name : name;
+}
+
+void ora_pump_scanner::note_damaged_block(const block& found, std::string& bytes) {
+  // With the opening made whole again the block may name its table; the
+  // block then stands as the table's definition, which cannot be read.
+  // Else, when the damage lies elsewhere, its text may still name it.
+  const std::string_view opening = ora_pump_opening(found.utf16);
+  if (bytes.size() > opening.size()) bytes.replace(0, opening.size(), opening);
+  const std::string text =
+      ora_pump_block::to_utf8(bytes, m_reader.get_char_set(), m_reader.get_ansi_cp());
+  ora_dump_parser parser(false, m_reader.get_num2bigint());
+  std::wstring name = parser.parse_database_objects(text.data(), text.size());
+  std::wstring owner = parser.get_owner();
+  const bool table = name.empty() ? table_named_in(text, owner, name)
+                                  : parser.get_kind() == ora_dump_parser::kind_table ||
+                                        parser.get_kind() == ora_dump_parser::kind_stream_table;
+  if (name.empty() || !table) {
     m_damaged_blocks.push_back(tk_format(
         "The metadata block at byte %lld of the dump is damaged and cannot be read: what it "
         "describes (a table, an index or a constraint) is left out.",
         ll(found.start)));
-  if (name.empty()) return found.end;
-
-  const std::wstring full_name = parser.get_owner() + L"." + name;
-  ora_dump_file_context::table_map& catalogue = *m_context.m_pmap_tables;
-  const auto known = catalogue.find(name);
-  const bool other_owner = known != catalogue.end() && known->second.str_full_name != full_name;
-  const std::wstring catalogue_name = other_owner || m_reader.get_keep_owner() ? full_name : name;
-  tk_log_wmessage(tk_log_user, L"Table '%s' is found", catalogue_name.c_str());
-  tk_write_wizard_log(L"Table '" + catalogue_name + L"' is found\r\n");
-  catalogue[catalogue_name].str_full_name = full_name;
-  record_positions(found, parser.get_kind(), catalogue_name);
-  return found.end;
+    return;
+  }
+  const std::wstring catalogue_name = catalogue_name_of(name, owner);
+  tk_log_wmessage(tk_log_user, L"The block at %lld defining table '%s' is damaged", ll(found.start),
+                  catalogue_name.c_str());
+  table_pos& position = (*m_context.m_pmap_tables)[catalogue_name];
+  position.str_full_name = owner + L"." + name;
+  position.start_pos = found.start;
+  position.end_pos = found.end;
+  m_damaged_definitions.insert(catalogue_name);
 }
 
 void ora_pump_scanner::record_positions(const block& found, int kind,
@@ -315,7 +433,10 @@ void ora_pump_scanner::record_positions(const block& found, int kind,
   const char* mine = stream_table ? "strmtable_t" : "table_t";
   const char* other = stream_table ? "table_t" : "strmtable_t";
   // The block with the larger span describes the table; on a tie the first.
-  if (table.start_pos != 0 && table.end_pos - table.start_pos >= found.end - found.start) {
+  // A damaged definition stays the table's: no other block stands for it.
+  if (m_damaged_definitions.count(catalogue_name) != 0) {
+    tk_log_message(tk_log_user, "%s does not replace a damaged definition", mine);
+  } else if (table.start_pos != 0 && table.end_pos - table.start_pos >= found.end - found.start) {
     tk_log_message(tk_log_user, "%s is NOT overwritten by %s", other, mine);
   } else {
     if (table.start_pos != 0) tk_log_message(tk_log_user, "%s is overwritten by %s", other, mine);

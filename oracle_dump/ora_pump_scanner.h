@@ -4,7 +4,9 @@
 //
 // A block start is a "<" followed by "?xml version" in 8-bit or UTF-16
 // form with "<ROWSET><ROW>" in its first 70 bytes; the block ends after
-// "</ROW></ROWSET>" (all of it, in the block's own form). A STRMTABLE_T
+// "</ROW></ROWSET>" (all of it, in the block's own form). An opening with
+// a byte changed still starts a block, which is then reported as damaged
+// (ora_pump_opening.h). A STRMTABLE_T
 // block precedes a table's rows: after its zero padding, a stop byte marks
 // the first row. TABLE_T blocks carry the full DDL and come after all rows.
 //
@@ -18,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,8 +60,16 @@ class ora_pump_scanner {
   };
 
   void search();
+  // Whether the "?" at data[k] (base + k in the dump) belongs to a block's
+  // opening, whole or damaged; fills the block. got: the bytes in data.
+  bool is_block_at(int64_t base, const char* data, ptrdiff_t k, size_t got, block& found);
   // Whether the "<" before position at starts a block; fills its form.
   bool is_block_start(int64_t at, block& found);
+  // Whether a damaged opening holds the "?" at data[k]; fills the block.
+  bool is_damaged_block_start(int64_t base, const char* data, ptrdiff_t k, size_t got,
+                              block& found);
+  // Finds the end of a block whose start and form are known; always true.
+  bool locate_end(block& found);
   // The end of a block's chunk chain when its text ends with the end
   // marker; -1 otherwise.
   int64_t chained_end(const block& found);
@@ -67,6 +78,13 @@ class ora_pump_scanner {
   // Parses and catalogues one block; the position where the search goes on.
   int64_t take_block(const block& found);
   void record_positions(const block& found, int kind, const std::wstring& catalogue_name);
+  // The name the catalogue gives a table of that owner.
+  std::wstring catalogue_name_of(const std::wstring& name, const std::wstring& owner) const;
+  // A block whose XML cannot be read before its table's name: reported,
+  // and when its opening alone is damaged, the table it defines is given
+  // the block as its definition, which the dump's checks report and leave
+  // out.
+  void note_damaged_block(const block& found, std::string& bytes);
   // The first non-zero byte at or after position, and where it is; -1 at
   // the end of the dump.
   int first_data_byte(int64_t position, int64_t& where);
@@ -81,6 +99,8 @@ class ora_pump_scanner {
   int64_t m_file_length;
   std::vector<udb_relationship> m_relationships;
   std::vector<std::string> m_damaged_blocks;
+  // Tables whose definition is a damaged block: no other block replaces it.
+  std::set<std::wstring> m_damaged_definitions;
   // The catalogue name of the last table whose rows were located.
   std::wstring m_previous;
   bool m_has_previous = false;

@@ -1,6 +1,8 @@
 // The classic type parser: a table of keywords tested in order.
 #include "oracle_dump/ora_type_text.h"
 
+#include <string_view>
+
 #include "TK/tk_log.h"
 #include "TK/tk_string.h"
 #include "oracle_dump/t_orcale_ftd.h"
@@ -64,6 +66,24 @@ const keyword_row& keyword_of(const std::string& upper) {
     if (upper.find(row.keyword) != std::string::npos) return row;
   }
   return kOtherType;
+}
+
+bool is_word_byte(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
+
+// Whether a type's text (upper case) begins with the keyword it was found
+// by, as a whole word: a type name with a changed byte can still hold
+// another keyword ("VXRCHAR2" holds "CHAR"), and is no type. NCLOB and
+// UROWID are read as the keyword they hold.
+bool begins_with_keyword(std::string_view upper, std::string_view keyword) {
+  const size_t from = upper.find_first_not_of(' ');
+  if (from == std::string_view::npos) return false;
+  upper.remove_prefix(from);
+  size_t length = 0;
+  while (length < upper.size() && is_word_byte(upper[length])) ++length;
+  const std::string_view word = upper.substr(0, length);
+  const std::string_view first = keyword.substr(0, keyword.find(' '));
+  return word == first || (word == "NCLOB" && first == "CLOB") ||
+         (word == "UROWID" && first == "ROWID");
 }
 
 // The exact type of a NUMBER precision read as an unsigned number, as
@@ -169,7 +189,8 @@ bool ora_type_text::get_type(const std::string& text, int32_t& size, VARTYPE& va
   // Other types are named with their owner (MDSYS.SOME_TYPE, quoted or
   // not); a bare word that names no type is a damaged one, whose values
   // cannot be read.
-  if (&row == &kOtherType && text.find_first_of(".\"") == std::string::npos) {
+  const bool owned = text.find_first_of(".\"") != std::string::npos;
+  if (!owned && (&row == &kOtherType || !begins_with_keyword(upper, row.keyword))) {
     tk_log_message(tk_log_trace, "Unknown data type '%s'", text.c_str());
     return false;
   }

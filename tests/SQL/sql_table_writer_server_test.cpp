@@ -154,29 +154,32 @@ TEST_F(SqlTableWriter, RowErrorsFailAloneAndTheNextRowIsInserted) {
     row_values bad;
     int code;
     int kind;
-    bool reaches_server;
+    // Refused before the server sees it, with this in its text.
+    const char* refused;
   };
   const error_case cases[] = {
       {"duplicate key",
        {{L"DEPTNO", ole_variant(10)}, {L"DNAME", ole_variant(L"B")}},
        0x400426,
        tk_continuable,
-       true},
+       nullptr},
+      // As the script does: the server would refuse it, or in a session
+      // that is not strict put another value in its place.
       {"NULL into NOT NULL",
        {{L"DEPTNO", sql_null()}, {L"DNAME", ole_variant(L"C")}},
-       0x400418,
+       0,
        tk_continuable,
-       true},
+       "Column 'DEPTNO' cannot hold NULL: the row is not written."},
       {"field that is no column",
        {{L"DEPTNO", ole_variant(11)}, {L"LOC", ole_variant(L"X")}},
        0,
        tk_error,
-       false},
+       "The structure of data source does not conform"},
       {"row lacking a column",
        {{L"DEPTNO", ole_variant(12)}, {L"deptno", ole_variant(13)}},
        0,
        tk_continuable,
-       false},
+       "The structure of data source does not conform"},
   };
   int next = 30;
   for (const error_case& c : cases) {
@@ -188,10 +191,9 @@ TEST_F(SqlTableWriter, RowErrorsFailAloneAndTheNextRowIsInserted) {
     if (c.code != 0) {
       EXPECT_EQ(failed.code, c.code) << failed.text;
     }
-    if (!c.reaches_server) {
+    if (c.refused != nullptr) {
       EXPECT_EQ(sent_starting("INSERT"), inserts_before);
-      EXPECT_NE(failed.text.find("The structure of data source does not conform"),
-                std::string::npos);
+      EXPECT_NE(failed.text.find(c.refused), std::string::npos) << failed.text;
     }
     EXPECT_FALSE(
         append(*dept, {{L"DEPTNO", ole_variant(next)}, {L"DNAME", ole_variant(L"ok")}}).thrown);

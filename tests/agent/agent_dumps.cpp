@@ -110,6 +110,7 @@ std::string keyed_dump(const classic_version& version) {
   for (int i = 0; i < 3; ++i) rows.push_back(dumpgen::row(form, {num(7000 + i), num(10)}));
   dumpgen::insert_block(w, "EMP", "\"EMPNO\", \"DEPTNO\"",
                         dumpgen::descriptor_block(form, {number(), number()}), rows);
+  w.create_index("EMP_DEPTNO", "EMP", "\"DEPTNO\"", false);
   w.end_table();
   w.table_marker("EMP");
   w.alter_foreign_key("EMP", "FK_DEPTNO", "\"DEPTNO\"", "DEPT", "\"DEPTNO\"");

@@ -95,6 +95,12 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
         "VARC!AR2(14) NOT NULL ENABLE of its CREATE TABLE statement at byte " +
         std::to_string(dept_create) + " cannot be read."},
        {{"EMP", 3}}, "LONGBLOB");
+  // VXRCHAR2 holds CHAR: no type for all that.
+  flip("a column type holding another", "VARCHAR2(14)", 1, 0x19,
+       {"DEPT: Table 'DEPT' and its rows are left out: the column definition \"DNAME\" "
+        "VXRCHAR2(14) NOT NULL ENABLE of its CREATE TABLE statement at byte " +
+        std::to_string(dept_create) + " cannot be read."},
+       {{"EMP", 3}}, "CHAR(14)");
   flip("a NOT NULL clause", "NOT NULL ENABLE", 5, 0x01,
        {"The NOT NULL constraint of column 'DNAME' of table 'DEPT' is left out: its clause in "
         "the CREATE TABLE statement at byte " +
@@ -109,6 +115,30 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
        {"The ALTER TABLE statement at byte " + std::to_string(offset_of(whole, primary)) +
         " is left out: it names the table 'EEPT', which the dump does not define."},
        {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
+  const std::string modify = "ALTER TABLE \"DEPT\" MODIFY DEFAULT";
+  const std::string default_left_out =
+      "A column default of table 'DEPT' is left out: its ALTER TABLE statement at byte " +
+      std::to_string(offset_of(whole, modify)) + " is damaged.";
+  flip("a column default's statement", modify, 22, 0x01, {default_left_out},
+       {{"DEPT", 4}, {"EMP", 3}}, "DEFAULT 'NEW'");
+  flip("the statement that sets a column default", "MODIFY (\"DNAME\"", 9, 0x01, {default_left_out},
+       {{"DEPT", 4}, {"EMP", 3}}, "DEFAULT 'NEW'");
+  // The scan passes over lines that begin no statement: not over one
+  // that began an ALTER TABLE statement before its first byte changed.
+  flip("the first byte of a key's ALTER", primary, 0, 0x10,
+       {"What an ALTER TABLE statement of table 'DEPT' sets (a key or a column default) is left "
+        "out: the statement at byte " +
+        std::to_string(offset_of(whole, primary)) + " is damaged."},
+       {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
+  const std::string index = "CREATE INDEX \"EMP_DEPTNO\" ON";
+  const std::string index_left_out =
+      "Index 'EMP_DEPTNO' is left out: its CREATE INDEX statement "
+      "at byte " +
+      std::to_string(offset_of(whole, index)) + " is damaged.";
+  flip("the first byte of an index's CREATE", index, 0, 0x10, {index_left_out},
+       {{"DEPT", 4}, {"EMP", 3}}, "EMP_DEPTNO");
+  flip("an index's ON", index, index.size() - 1, 0x01, {index_left_out}, {{"DEPT", 4}, {"EMP", 3}},
+       "EMP_DEPTNO");
   const std::string foreign = "ALTER TABLE \"EMP\" ADD CONSTRAINT";
   flip("a foreign key", "FOREIGN KEY", 1, 0x20,
        {"A constraint of table 'EMP' is left out: its ALTER TABLE statement at byte " +

@@ -32,6 +32,9 @@ TEST_F(CutDumpScripts, ReplayWithEveryRowRead) {
     SCOPED_TRACE(std::string(version.label) + ": " + c.label);
     test_support::write_file(m_dir.file("cut.dmp"), c.bytes);
     std::filesystem::remove(m_dir.file("cut.sql"));
+    // A catalogue kept from an earlier case of the same size is not this
+    // dump's.
+    std::filesystem::remove(m_dir.file("cut.wpc"));
     const run_result run =
         run_tarnbeck(m_dir.path(), {"--dump", "--src=cut.dmp", "--dest=cut.sql"}, m_config.path());
     EXPECT_EQ(run.exit_code, 1) << run.out;
@@ -63,6 +66,9 @@ TEST_F(CutDumpScripts, DataPumpScriptsReplayWithTheTablesLeft) {
     SCOPED_TRACE(c.name);
     test_support::write_file(m_dir.file("cut.dmp"), c.bytes);
     std::filesystem::remove(m_dir.file("cut.sql"));
+    // A catalogue kept from an earlier case of the same size is not this
+    // dump's.
+    std::filesystem::remove(m_dir.file("cut.wpc"));
     const run_result run =
         run_tarnbeck(m_dir.path(), {"--dump", "--src=cut.dmp", "--dest=cut.sql"}, m_config.path());
     if (!std::filesystem::exists(m_dir.file("cut.sql"))) continue;

@@ -155,6 +155,26 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
        "\x69",
        {"DEPT: Table 'DEPT' and its rows are left out: the column definition \"DNAME\" "
         "VARC!AR2(14) of its CREATE TABLE statement at byte 2989 cannot be read."}},
+      // An index's CREATE and its ON.
+      {"javierzc05__hr.dmp",
+       0,
+       6270,
+       "\x2B",
+       {"Index 'DEPT_LOCATION_IX' is left out: its CREATE INDEX statement at byte 6265 is "
+        "damaged."}},
+      {"bookselling__EXPDAT.DMP",
+       0,
+       48923,
+       "\x57",
+       {"Index 'BOOKS_TITLE_INDEX' is left out: its CREATE INDEX statement at byte 48889 is "
+        "damaged."}},
+      // VXRCHAR2, which holds CHAR.
+      {"soyun2__210303_scott.dmp",
+       0,
+       3042,
+       "\x19",
+       {"DEPT: Table 'DEPT' and its rows are left out: the column definition \"DNAME\" "
+        "VXRCHAR2(14) of its CREATE TABLE statement at byte 2989 cannot be read."}},
       {"freetic__car.dmp",
        0,
        3612,
@@ -162,6 +182,30 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
        {"BONUS: Table 'BONUS' and its rows are left out: the column definition \"ENAME\" "
         "VARC!AR2(10) of its CREATE TABLE statement at byte 3578 cannot be read."}},
       {"underseal__EXPDAT.DMP", 0, 0, "", {cut(36864)}},
+      // A column default's statement, and the first byte of the ALTER
+      // TABLE statement of a primary key, which the scan's look at a
+      // line's first byte would pass over.
+      {"alphaoffice__expdat.dmp",
+       0,
+       30227,
+       "\x01",
+       {"A column default of table 'ADDRESS_USAGES' is left out: its ALTER TABLE statement at "
+        "byte 30191 is damaged."}},
+      {"soyun2__210303_scott.dmp",
+       0,
+       3779,
+       "\x10",
+       {"What an ALTER TABLE statement of table 'DEPT' sets (a key or a column default) is left "
+        "out: the statement at byte 3779 is damaged."}},
+      // The "e" of "version" in the opening of COMPAGNIA_AEREA's full
+      // definition: its keys and NOT NULL are never taken from the block
+      // before its rows instead.
+      {"exprivia__EXPDAT.DMP",
+       0,
+       301471,
+       "\xAB",
+       {"The definition of table 'COMPAGNIA_AEREA' in the dump is damaged and cannot be read: "
+        "the table is left out."}},
   };
   for (size_t index = 0; index < std::size(cases); ++index) {
     if (!test_support::in_sanitized_share(index)) continue;

@@ -113,6 +113,28 @@ void write_unheld(dumpgen::statement_writer& w) {
   w.end_table();
 }
 
+// NULLS: NULL, which only a damaged dump holds there, in a NOT NULL text
+// column without a default (row 2) and in a NOT NULL number column with
+// one (row 3); rows 1 and 4 hold none.
+void write_nulls(dumpgen::statement_writer& w) {
+  w.table_marker("NULLS");
+  w.create_table("NULLS",
+                 "\"ID\" NUMBER(2, 0), \"NAME\" VARCHAR2(10) NOT NULL ENABLE, \"CODE\" NUMBER(2, "
+                 "0) NOT NULL ENABLE");
+  w.modify_default("NULLS", "CODE", "7");
+  const std::string name = dumpgen::cell("N");
+  const std::string code = num("5");
+  const std::vector<std::string> rows = {
+      dumpgen::row(kForm, {num("1"), name, code}),
+      dumpgen::row(kForm, {num("2"), dumpgen::null_cell(), code}),
+      dumpgen::row(kForm, {num("3"), name, dumpgen::null_cell()}),
+      dumpgen::row(kForm, {num("4"), name, code})};
+  dumpgen::insert_block(
+      w, "NULLS", "\"ID\", \"NAME\", \"CODE\"",
+      dumpgen::descriptor_block(kForm, {number(), {desc::varchar2, 10, 873}, number()}), rows);
+  w.end_table();
+}
+
 // A dump of one of four tables (UNHELD above or): WIDE (NUMBER(20,0), (30,0), (38,0)
 // defaulting to 38 nines, (38,10)), INTS (NUMBER(*,0) and NUMBER, rows 1 and 2 holding 10^19 in
 // one of them) or MOJI (a TIMESTAMP(6) that defaults to SYSTIMESTAMP).
@@ -123,6 +145,7 @@ std::string exact_values_dump(const std::string& table) {
   if (table == "INTS") write_ints(w);
   if (table == "MOJI") write_moji(w);
   if (table == "UNHELD") write_unheld(w);
+  if (table == "NULLS") write_nulls(w);
   w.exit_trailer();
   return w.bytes();
 }
@@ -283,6 +306,28 @@ TEST_F(ExactValues, AValueItsColumnCannotHoldIsReportedAlikeOnBothRoutes) {
     for (size_t i = 0; i < rows.size(); ++i)
       for (size_t k = 0; k < expected[i].size(); ++k)
         EXPECT_EQ(rows[i][k].value_or("NULL"), expected[i][k]) << "row " << i + 1 << " cell " << k;
+  }
+}
+
+// A NULL its NOT NULL column cannot hold, default or none: the row is
+// reported and left out on both routes, never left to the server.
+TEST_F(ExactValues, ANullItsColumnCannotHoldRefusesItsRowOnBothRoutes) {
+  if (!has_client()) GTEST_SKIP() << "no mariadb or mysql client installed";
+  const std::string reports =
+      "Error:\nNULLS, record #2: Column 'NAME' cannot hold NULL: the row is not written.\n"
+      "Error:\nNULLS, record #3: Column 'CODE' cannot hold NULL: the row is not written.\n";
+  for (route r : kRoutes) {
+    SCOPED_TRACE(route_name(r));
+    const std::string database = database_for("exact_nulls", r);
+    const run_result result = convert(r, "NULLS", database);
+    EXPECT_EQ(result.exit_code, 1) << result.out;
+    EXPECT_EQ(result.err, reports);
+    EXPECT_NE(result.out.find("2 rows written, 2 rows failed"), std::string::npos) << result.out;
+    const auto rows = admin().rows("SELECT CAST(ID AS CHAR), NAME, CAST(CODE AS CHAR) FROM `" +
+                                   database + "`.`NULLS` ORDER BY ID");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0].value_or("NULL"), "1");
+    EXPECT_EQ(rows[1][0].value_or("NULL"), "4");
   }
 }
 

@@ -189,9 +189,9 @@ TEST_F(PumpJobTableRealDumps, AFlippedDefinitionNamesItsTable) {
   EXPECT_EQ(names.size(), 7u);  // nine catalogued, less JOBS and the job table
 }
 
-// A flipped byte before the table's name in a metadata block: the block
-// cannot tell which table it describes, so the block itself is reported;
-// the table IMPDP_STATS it described is left out.
+// A flipped byte before the table's name in a metadata block: the XML
+// cannot be read, but its text still names the table IMPDP_STATS, which is
+// reported and left out.
 TEST_F(PumpJobTableRealDumps, AFlippedBlockBeforeItsTableNameIsReported) {
   if (reader_test::realdumps_dir().empty()) GTEST_SKIP() << "The real dumps are absent.";
   std::string bytes = reader_test::real_dump_bytes("convergeddb__HR.DMP");
@@ -199,9 +199,8 @@ TEST_F(PumpJobTableRealDumps, AFlippedBlockBeforeItsTableNameIsReported) {
   bytes[29194] ^= static_cast<char>(0x80);
   m_file = open_bytes(bytes);
   EXPECT_EQ(m_file->get_read_faults(),
-            std::vector<std::string>{"The metadata block at byte 20478 of the dump is damaged and "
-                                     "cannot be read: what it describes (a table, an index or a "
-                                     "constraint) is left out."});
+            std::vector<std::string>{"The definition of table 'IMPDP_STATS' in the dump is damaged "
+                                     "and cannot be read: the table is left out."});
   const std::vector<std::string> names = names_of(*m_file);
   EXPECT_EQ(std::count(names.begin(), names.end(), "IMPDP_STATS"), 0);
 }

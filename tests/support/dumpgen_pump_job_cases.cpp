@@ -1,6 +1,8 @@
 // dumpgen: damaged Data Pump dumps and what they must report.
 #include "tests/support/dumpgen_pump_job_cases.h"
 
+#include <utility>
+
 #include "tests/support/dumpgen_pump_job.h"
 
 namespace dumpgen {
@@ -92,12 +94,43 @@ std::vector<pump_job_case> pump_job_cases() {
   const size_t definition = flipped.bytes.rfind("<NAME>EMP</NAME>");
   const size_t columns = flipped.bytes.find("</NAME><TYPE_NUM>", definition + 16);
   flipped.bytes[columns + 2] ^= 0x6A;
-  cases.push_back({"a definition does not parse",
-                   flipped.bytes,
-                   {"The definition of table 'EMP' in the dump is damaged and cannot be read: "
-                    "the table is left out."},
+  const std::string emp_damaged =
+      "The definition of table 'EMP' in the dump is damaged and cannot be read: the table is "
+      "left out.";
+  cases.push_back({"a definition does not parse", flipped.bytes, {emp_damaged}, "", {"DEPT"}});
+
+  // A byte changed in the opening of EMP's full definition, where the
+  // block is told from the bytes around it: in "<?", "version" and
+  // "<ROWSET>"; and a column's type number that is no number.
+  const size_t opening = whole.bytes.rfind("<?xml", definition);
+  const size_t version = whole.bytes.find("<VERS_MAJOR>", opening);
+  const std::pair<const char*, size_t> changes[] = {{"its opening's first ?", opening + 1},
+                                                    {"its opening's version", opening + 6},
+                                                    {"its opening's ROWSET", opening + 23},
+                                                    {"an element before its name", version + 2},
+                                                    {"a column's type number", columns + 17}};
+  for (const auto& [what, at] : changes) {
+    built changed = whole;
+    changed.bytes[at] ^= 0x40;
+    cases.push_back({std::string("a definition changed in ") + what,
+                     changed.bytes,
+                     {emp_damaged},
+                     "",
+                     {"DEPT"}});
+  }
+
+  // A byte changed in the tag that tells EMP's full definition for one:
+  // the block cannot tell what it describes.
+  built untold = whole;
+  const size_t kind = untold.bytes.find("<TABLE_T>", opening);
+  untold.bytes[kind + 2] ^= 0x40;
+  cases.push_back({"a definition changed in its kind",
+                   untold.bytes,
+                   {"The metadata block at byte " + std::to_string(opening - 4) +
+                    " of the dump is damaged and cannot be read: what it describes (a table, an "
+                    "index or a constraint) is left out."},
                    "",
-                   {"DEPT"}});
+                   kAll});
 
   // Cuts: in the header's first block, in a row block's metadata, among
   // EMP's rows, in the job table's rows, in the full definitions, and

@@ -1,0 +1,35 @@
+// The opening of a Data Pump metadata block.
+#include "oracle_dump/ora_pump_opening.h"
+
+#include <string>
+
+namespace {
+
+constexpr std::string_view kOpening = "<?xml version=\"1.0\"?><ROWSET><ROW>";
+// Two changed bytes of 34 are damage; more would match unrelated text.
+constexpr size_t kMostChanged = 2;
+
+std::string utf16_opening() {
+  std::string out;
+  for (const char c : kOpening) {
+    out += '\0';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string_view ora_pump_opening(bool utf16) {
+  static const std::string wide = utf16_opening();
+  return utf16 ? std::string_view(wide) : kOpening;
+}
+
+pump_opening_match ora_pump_match_opening(std::string_view bytes, bool utf16) {
+  const std::string_view opening = ora_pump_opening(utf16);
+  if (bytes.size() < opening.size()) return pump_opening_match::none;
+  size_t changed = 0;
+  for (size_t i = 0; i < opening.size(); ++i)
+    if (bytes[i] != opening[i] && ++changed > kMostChanged) return pump_opening_match::none;
+  return changed == 0 ? pump_opening_match::whole : pump_opening_match::damaged;
+}
