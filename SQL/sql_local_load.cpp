@@ -54,13 +54,18 @@ void sql_offer_no_local_files(MYSQL* connection) {
 
 class sql_local_load::job : public tk_thread_functor {
  public:
-  job(MYSQL* connection, std::string statement, std::string text)
-      : m_connection(connection), m_statement(std::move(statement)), m_text(std::move(text)) {
+  job(MYSQL* connection, const std::string& first, std::string statement, std::string text)
+      : m_connection(connection),
+        m_first(first),
+        m_statement(std::move(statement)),
+        m_text(std::move(text)) {
     offered.text = &m_text;
   }
 
   void run() override {
-    m_answer.accepted = mysql_real_query(m_connection, m_statement.data(), m_statement.size()) == 0;
+    m_answer.accepted =
+        (m_first.empty() || mysql_real_query(m_connection, m_first.data(), m_first.size()) == 0) &&
+        mysql_real_query(m_connection, m_statement.data(), m_statement.size()) == 0;
     if (!m_answer.accepted) return;
     m_answer.rows = mysql_affected_rows(m_connection);
     m_answer.warnings = mysql_warning_count(m_connection);
@@ -71,6 +76,7 @@ class sql_local_load::job : public tk_thread_functor {
 
  private:
   MYSQL* m_connection;
+  const std::string m_first;
   const std::string m_statement;
   const std::string m_text;
 };
@@ -96,8 +102,8 @@ sql_local_load::~sql_local_load() {
   offer(m_connection, nullptr);
 }
 
-void sql_local_load::start(std::string statement, std::string text) {
-  m_job = std::make_unique<job>(m_connection, std::move(statement), std::move(text));
+void sql_local_load::start(const std::string& first, std::string statement, std::string text) {
+  m_job = std::make_unique<job>(m_connection, first, std::move(statement), std::move(text));
   offer(m_connection, &m_job->offered);
   m_thread = std::make_unique<load_thread>(m_job.get());
   try {

@@ -26,9 +26,11 @@ class sql_local_load {
   sql_local_load(const sql_local_load&) = delete;
   sql_local_load& operator=(const sql_local_load&) = delete;
 
-  // Sends the LOAD DATA LOCAL statement; the server reads the text as the
-  // file. Nothing else may use the connection until finish.
-  void start(std::string statement, std::string text);
+  // Sends the LOAD DATA LOCAL statement, after the first statement when
+  // one is given; the server reads the text as the file. Nothing else may
+  // use the connection until finish. A refused first statement is the
+  // answer.
+  void start(const std::string& first, std::string statement, std::string text);
 
   struct answer {
     bool accepted = false;  // else the server's error is on the connection

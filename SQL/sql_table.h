@@ -108,8 +108,18 @@ class sql_table : public sql_recordset {
   // Appends the load field of the literal for the column, or leaves the
   // batch to go as its INSERT.
   void add_load_field(row_batch& batch, bool first, std::string_view literal, size_t column) const;
+  bool goes_as_load(const row_batch& batch) const;
   // Sends the batch as LOAD DATA or as its statement.
   void start_batch(row_batch& batch);
+  // A load stored as sent: its rows wait for a commit with the loads after
+  // it, up to a number of rows.
+  void keep_loaded(const row_batch& batch, const sql_row_outcomes* outcomes);
+  // Commits the loaded rows that wait and counts them; a failed commit
+  // reports them (a lost connection once).
+  void confirm_loaded(const sql_row_outcomes* outcomes);
+  // Undoes the sent batch alone: a rollback to the savepoint before it or
+  // of the transaction.
+  void undo_batch(const row_batch& batch);
   // Reads the answer to the sent batch: true when every row is stored as
   // its INSERT stores it; false when the load must be undone and its rows
   // go one by one. Throws the server's refusal.
@@ -147,6 +157,7 @@ class sql_table : public sql_recordset {
     std::string load_text;           // the rows as LOAD DATA reads them
     bool loadable = false;           // load_text holds every row
     bool loading = false;            // sent as LOAD DATA
+    bool after_savepoint = false;    // sent after loaded rows that wait
   };
   const sql_row_outcomes* m_outcomes = nullptr;  // set while batches are on
   bool m_transactional = false;                  // the table's engine rolls back
@@ -158,4 +169,6 @@ class sql_table : public sql_recordset {
   std::vector<sql_load_number> m_load_numbers;
   std::string m_load_charset;                // of the connection, for LOAD DATA
   std::unique_ptr<sql_local_load> m_loader;  // created with the first load
+  std::vector<uint64_t> m_unconfirmed;       // loaded rows not committed yet
+  size_t m_loads_sent = 0;
 };

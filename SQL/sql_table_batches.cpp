@@ -32,8 +32,9 @@
 namespace {
 
 constexpr size_t kBatchRows = 1000;
-// A load costs the server a fraction of the parsing of its rows: a commit
-// and a round trip weigh more, and fewer of them pay.
+// A load costs the server a fraction of the parsing of its rows, so loads
+// are larger: the first as a statement, each next one twice the one before
+// up to kLoadRows, so that the server starts early and then waits little.
 constexpr size_t kLoadRows = 20000;
 // The batch size when the server does not tell its max_allowed_packet.
 constexpr size_t kDefaultBatchBytes = 1000000;
@@ -66,6 +67,7 @@ void sql_table::write_in_batches(const sql_row_outcomes& outcomes) {
   const int32_t packet = engine.get_max_allowed_packet();
   m_batch_bytes = packet > 0 ? static_cast<size_t>(packet) / 4 : kDefaultBatchBytes;
   if (!m_transactional) return;
+  m_loads_sent = 0;
   prepare_loads();
   live_database().query_append("SET autocommit=0");
   m_autocommit_off = true;
@@ -83,6 +85,7 @@ void sql_table::end_batches() {
 void sql_table::flush_batches(const sql_row_outcomes* outcomes) {
   send_batch(outcomes);
   settle_sent_batch(outcomes);
+  confirm_loaded(outcomes);
 }
 
 void sql_table::batch_append(udb_record& row, bool large) {
@@ -97,7 +100,9 @@ void sql_table::batch_append(udb_record& row, bool large) {
   const std::string& columns = match.fewer_fields ? match.versioned_columns : match.quoted_columns;
   row_batch& batch = m_batch;
   // A batch holds rows of one column list.
-  const size_t most_rows = batch.loadable ? kLoadRows : kBatchRows;
+  const size_t most_rows =
+      batch.loadable ? std::min(kLoadRows, kBatchRows << std::min<size_t>(m_loads_sent, 5))
+                     : kBatchRows;
   if (!batch.records.empty() && (batch.records.size() >= most_rows || batch.columns != columns))
     send_batch(m_outcomes);
   if (batch.records.empty()) {
@@ -175,6 +180,8 @@ void sql_table::write_alone(udb_record& row, uint64_t record) {
 void sql_table::send_batch(const sql_row_outcomes* outcomes) {
   try {
     settle_sent_batch(outcomes);
+    // Only loads follow loaded rows that wait for their commit.
+    if (!m_batch.records.empty() && !goes_as_load(m_batch)) confirm_loaded(outcomes);
   } catch (...) {
     // The run ends at a row of the batch sent before: nothing after it
     // may go.
@@ -196,6 +203,10 @@ void sql_table::settle_sent_batch(const sql_row_outcomes* outcomes) {
   const size_t rows = batch.records.size();
   try {
     if (read_answer(batch)) {
+      if (batch.loading) {
+        keep_loaded(batch, outcomes);
+        return;
+      }
       commit();
       count_written_rows(rows);
       if (outcomes != nullptr)
@@ -203,15 +214,19 @@ void sql_table::settle_sent_batch(const sql_row_outcomes* outcomes) {
       return;
     }
     tk_log_message(tk_log_detail, "The server changed or skipped loaded rows; they go one by one");
-    rollback_quietly();
+    undo_batch(batch);
   } catch (const tk_exception& failure) {
     if (sql_is_connection_lost(failure)) {
-      report_lost(batch.records.front(), failure, outcomes);
+      // Rows loaded before and not committed are lost with the batch.
+      report_lost(m_unconfirmed.empty() ? batch.records.front() : m_unconfirmed.front(), failure,
+                  outcomes);
+      m_unconfirmed.clear();
       return;
     }
     tk_log_message(tk_log_detail, "The batch failed; its rows go one by one");
-    rollback_quietly();
+    undo_batch(batch);
   }
+  confirm_loaded(outcomes);
   // A load's rows go again as INSERT statements of a batch's rows; the
   // rows of a refused statement go one by one.
   const size_t step = batch.loading ? kBatchRows : rows;

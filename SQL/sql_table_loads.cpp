@@ -29,6 +29,12 @@ namespace {
 constexpr uint32_t kLoadCharacterSet = 0x50100;
 // The mode of a table this run created (sql_table.h).
 constexpr int32_t kCreatedTable = 2;
+// Loaded rows are committed together once this many wait: a commit
+// flushes the server's log, which costs a load more than its rows. Until
+// then a savepoint before each load lets an undone load go back alone.
+constexpr size_t kCommitRows = 100000;
+const char kSavepoint[] = "SAVEPOINT loaded_rows";
+const char kRollbackToSavepoint[] = "ROLLBACK TO SAVEPOINT loaded_rows";
 
 std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -86,9 +92,13 @@ void sql_table::add_load_field(row_batch& batch, bool first, std::string_view li
   batch.load_text.clear();
 }
 
+bool sql_table::goes_as_load(const row_batch& batch) const {
+  return batch.loadable && live_database().engine().takes_local_loads;
+}
+
 void sql_table::start_batch(row_batch& batch) {
   sql_database& database = live_database();
-  if (!batch.loadable || !database.engine().takes_local_loads) {
+  if (!goes_as_load(batch)) {
     tk_log_message(tk_log_detail, "Run SQL query: [%s]", batch.statement.c_str());
     database.start_query(batch.statement);
     return;
@@ -103,7 +113,48 @@ void sql_table::start_batch(row_batch& batch) {
                  batch.records.size());
   if (!m_loader) m_loader = std::make_unique<sql_local_load>(database.get_connection());
   batch.loading = true;
-  m_loader->start(sql_seam_statement(statement), std::move(batch.load_text));
+  ++m_loads_sent;
+  // Rows loaded before wait for their commit: an undone load goes back
+  // to here only.
+  batch.after_savepoint = !m_unconfirmed.empty();
+  m_loader->start(batch.after_savepoint ? kSavepoint : std::string(), sql_seam_statement(statement),
+                  std::move(batch.load_text));
+}
+
+void sql_table::keep_loaded(const row_batch& batch, const sql_row_outcomes* outcomes) {
+  m_unconfirmed.insert(m_unconfirmed.end(), batch.records.begin(), batch.records.end());
+  if (m_unconfirmed.size() >= kCommitRows) confirm_loaded(outcomes);
+}
+
+void sql_table::confirm_loaded(const sql_row_outcomes* outcomes) {
+  if (m_unconfirmed.empty()) return;
+  try {
+    commit();
+  } catch (const tk_exception& failure) {
+    // None of the rows is stored.
+    if (sql_is_connection_lost(failure))
+      report_lost(m_unconfirmed.front(), failure, outcomes);
+    else
+      for (const uint64_t record : m_unconfirmed) report_lost(record, failure, outcomes);
+    m_unconfirmed.clear();
+    return;
+  }
+  count_written_rows(m_unconfirmed.size());
+  if (outcomes != nullptr)
+    for (const uint64_t record : m_unconfirmed) outcomes->row_written(record);
+  m_unconfirmed.clear();
+}
+
+void sql_table::undo_batch(const row_batch& batch) {
+  if (!batch.after_savepoint) {
+    rollback_quietly();
+    return;
+  }
+  try {
+    live_database().query_append(kRollbackToSavepoint);
+  } catch (const tk_exception& e) {
+    tk_log_message(tk_log_user, "ROLLBACK TO SAVEPOINT failed: %s", e.what());
+  }
 }
 
 bool sql_table::read_answer(const row_batch& batch) {

@@ -39,16 +39,7 @@ udb_record make_row(int record) {
   return row;
 }
 
-struct report {
-  uint64_t record;
-  int code;
-  std::string text;
-  bool operator==(const report&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const report& r) {
-  return out << "#" << r.record << " " << r.code << " " << r.text;
-}
+using report = sql_live::row_report;
 
 // The writer's side of the batches: the record being appended, the
 // reports, the rows counted; Abort (a throw) at the report numbered so.

@@ -64,16 +64,7 @@ const std::vector<load_case> kCases = {
      true},
 };
 
-struct report {
-  uint64_t record;
-  int code;
-  std::string text;
-  bool operator==(const report&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const report& r) {
-  return out << "#" << r.record << " " << r.code << " " << r.text;
-}
+using report = sql_live::row_report;
 
 class SqlTableLoads : public sql_live::live_test {
  protected:
@@ -127,7 +118,7 @@ class SqlTableLoads : public sql_live::live_test {
     uint64_t record = 0;
     sql_row_outcomes outcomes;
     outcomes.current_record = [&] { return record; };
-    outcomes.row_written = [](uint64_t) {};
+    outcomes.row_written = [this](uint64_t) { ++m_written; };
     outcomes.row_failed = [&](uint64_t failed, const tk_exception& failure) {
       reports.push_back({failed, failure.get_code(), failure.what()});
     };
@@ -144,6 +135,8 @@ class SqlTableLoads : public sql_live::live_test {
     table.end_batches();
     return reports;
   }
+
+  uint64_t m_written = 0;
 
   std::vector<cells> contents(const std::string& table) {
     return admin().rows("SELECT ID, HEX(TXT), NUM, AMOUNT, STAMP, HEX(BYTES) FROM " +
@@ -176,6 +169,30 @@ class SqlTableLoads : public sql_live::live_test {
 };
 
 TEST_F(SqlTableLoads, StoreAndReportWhatOneInsertPerRowDoes) { check_cases(); }
+
+// Loads grow from 1,000 rows and commit together: a refused row in the
+// second load takes back that load alone, and the first stays.
+TEST_F(SqlTableLoads, AnUndoneLoadTakesBackItsOwnRowsOnly) {
+  constexpr int kRows = 2500;
+  constexpr int kRefused = 1500;
+  auto database = open();
+  auto reference = create(*database, L"R");
+  auto batched = create(*database, L"V");
+  ASSERT_TRUE(reference && batched);
+  load_case c{"many rows", {}, true, true};
+  for (int id = 1; id <= kRows; ++id)
+    c.rows.push_back({id, id == kRefused ? L"thirteen char" : L"row", 1.0, L"1", {}, {}});
+  const load_case refused_alone{"the refused row", {c.rows[kRefused - 1]}, false, true};
+  const std::vector<report> expected = write_one_by_one(*reference, refused_alone);
+  ASSERT_EQ(expected.size(), 1u);
+  const std::vector<report> reports = write_in_batches(*batched, c);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0], (report{kRefused, expected[0].code, expected[0].text}));
+  EXPECT_EQ(m_written, kRows - 1u);
+  EXPECT_EQ(batched->get_row_count(), kRows - 1u);
+  EXPECT_EQ(admin().value("SELECT COUNT(*) FROM " + qualified("V")), std::to_string(kRows - 1));
+  EXPECT_EQ(sent_starting("ROLLBACK TO SAVEPOINT"), 1u);
+}
 
 TEST_F(SqlTableLoads, AServerRefusingLoadsGetsTheInsertsOfTheBatches) {
   const test_support::mariadb_global off(admin(), "local_infile", "0");
