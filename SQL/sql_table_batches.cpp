@@ -36,6 +36,8 @@ constexpr size_t kBatchRows = 1000;
 // are larger: the first as a statement, each next one twice the one before
 // up to kLoadRows, so that the server starts early and then waits little.
 constexpr size_t kLoadRows = 20000;
+// And at most this many bytes of statement: two loads are held at a time.
+constexpr size_t kLoadBytes = 4 << 20;
 // The batch size when the server does not tell its max_allowed_packet.
 constexpr size_t kDefaultBatchBytes = 1000000;
 // information_schema.ENGINES exists from 5.0 on.
@@ -133,7 +135,8 @@ void sql_table::batch_append(udb_record& row, bool large) {
   }
   batch.statement += ')';
   if (batch.loadable) batch.load_text += '\n';
-  if (batch.statement.size() <= m_batch_bytes) {
+  const size_t most_bytes = batch.loadable ? std::min(m_batch_bytes, kLoadBytes) : m_batch_bytes;
+  if (batch.statement.size() <= most_bytes) {
     batch.tuple_ends.push_back(batch.statement.size());
     batch.records.push_back(record);
     return;
@@ -149,7 +152,7 @@ void sql_table::batch_append(udb_record& row, bool large) {
     line = batch.load_text.substr(line_start);
     batch.load_text.resize(line_start);
   }
-  if (alone || batch.head_size + tuple.size() > m_batch_bytes) {
+  if (alone || batch.head_size + tuple.size() > most_bytes) {
     flush_batches(m_outcomes);
     write_alone(row, record);
     return;
