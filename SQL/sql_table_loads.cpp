@@ -30,9 +30,10 @@ constexpr uint32_t kLoadCharacterSet = 0x50100;
 // The mode of a table this run created (sql_table.h).
 constexpr int32_t kCreatedTable = 2;
 // Loaded rows are committed together once this many wait: a commit
-// flushes the server's log, which costs a load more than its rows. Until
-// then a savepoint before each load lets an undone load go back alone.
-constexpr size_t kCommitRows = 100000;
+// flushes the server's log, which costs a small load more than its rows.
+// Until then a savepoint before each load lets an undone load go back
+// alone. A lost server takes at most this many rows more than one load.
+constexpr size_t kCommitRows = 20000;
 const char kSavepoint[] = "SAVEPOINT loaded_rows";
 const char kRollbackToSavepoint[] = "ROLLBACK TO SAVEPOINT loaded_rows";
 
