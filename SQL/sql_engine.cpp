@@ -9,6 +9,7 @@
 
 #include "SQL/sql_database.h"
 #include "SQL/sql_exception.h"
+#include "SQL/sql_local_load.h"
 #include "SQL/sql_names.h"
 #include "SQL/sql_statements.h"
 #include "SQL/sql_tmp_recordset.h"
@@ -144,6 +145,7 @@ void sql_engine::initialize_connection() {
   tk_log_message(tk_log_detail, "sql_engine::initialize - 2");
   const unsigned timeout = kConnectTimeoutSeconds;
   mysql_options(&m_connection, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+  sql_offer_no_local_files(&m_connection);
   tk_log_message(tk_log_detail, "sql_engine::initialize - END");
 }
 
@@ -174,6 +176,7 @@ void sql_engine::connect(const std::string& host, const std::string& user,
   mysql_close(&m_connection);
   m_connected = false;
   m_max_allowed_packet = 0;
+  takes_local_loads = true;
   initialize_connection();
 
   tk_log_message(tk_log_user, "Connecting to MySQL server...");

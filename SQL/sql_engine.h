@@ -114,12 +114,13 @@ class sql_engine : public udb_engine, public tk_singleton<sql_engine> {
   std::wstring storage_engine = L"InnoDB";  // of new tables
   bool tables_locked = false;               // a script has an open LOCK TABLES section
   bool fast_insert = true;                  // rows may be batched into multi-row INSERTs
+  bool takes_local_loads = true;            // until the server refuses LOAD DATA LOCAL
   bool case_sensitive = false;              // text columns get the BINARY attribute
   uint32_t server_version = 0;              // of the server, or the target of a script
   sql_target target = sql_target::server;   // set by a script destination to its dialect
 
  private:
-  // mysql_init and the two options; needed again after every mysql_close.
+  // mysql_init and the options; needed again after every mysql_close.
   void initialize_connection();
   // Sends one statement; throws sql_exception when the server refuses it.
   void run(const std::string& statement);

@@ -2,6 +2,8 @@
 #include "SQL/sql_table.h"
 
 #include "SQL/sql_field_finder.h"
+#include "SQL/sql_load_field.h"
+#include "SQL/sql_local_load.h"
 #include "TK/tk_log.h"
 
 sql_table::sql_table(sql_database* database, const std::wstring& name,

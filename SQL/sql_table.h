@@ -11,14 +11,18 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "SQL/sql_recordset.h"
 #include "SQL/sql_table_row_outcomes.h"
 #include "SQL/sql_value_fit.h"
 
+class sql_local_load;
 class sql_row_matcher;
+class tk_exception;
 struct sql_row_match;
+enum class sql_load_number : uint8_t;
 
 class sql_table : public sql_recordset {
  public:
@@ -38,7 +42,7 @@ class sql_table : public sql_recordset {
   void append_record(udb_record& row) override;
 
   // Rows from now on go in batches: multi-row INSERT (REPLACE) statements
-  // of up to 1,000 rows or a quarter of max_allowed_packet, each committed
+  // of up to 1,000 rows (loads below: 20,000) or a quarter of max_allowed_packet, each committed
   // on its own (autocommit is off meanwhile). A statement the server
   // refuses is rolled back and its rows are sent again one by one, each
   // refusal going to outcomes.row_failed; a lost connection goes there
@@ -48,6 +52,12 @@ class sql_table : public sql_recordset {
   // batches. Every row the server took is counted through
   // outcomes.row_written. The outcomes must outlive the batches.
   void write_in_batches(const sql_row_outcomes& outcomes);
+  // In a table just created, a batch whose values all have a LOAD DATA
+  // field (sql_load_field.h) goes as LOAD DATA LOCAL INFILE from memory
+  // instead, while the server takes it; a load the server stores with a
+  // warning or short of rows is rolled back and its rows go one by one as
+  // a refused statement's, and a refused load goes as its INSERT, as does
+  // every batch after it on the connection.
   // Sends the pending batch, restores autocommit and ends the batches.
   void end_batches();
 
@@ -72,6 +82,7 @@ class sql_table : public sql_recordset {
   // the rows of the match.
   std::string insert_head(const sql_row_match& match) const;
   // The batched row path (sql_table_batches.cpp).
+  struct row_batch;
   void batch_append(udb_record& row, bool large);
   // Writes the row of the record alone, committed, while batches are on.
   void write_alone(udb_record& row, uint64_t record);
@@ -80,10 +91,40 @@ class sql_table : public sql_recordset {
   // only logged.
   void send_batch(const sql_row_outcomes* outcomes);
   // Reads the answer to the sent batch: its rows are counted, or, refused,
-  // they go again one by one.
+  // they go again one by one (a load's first as INSERTs of a batch's rows).
   void settle_sent_batch(const sql_row_outcomes* outcomes);
   // Sends the pending batch and settles it: nothing is left on the way.
   void flush_batches(const sql_row_outcomes* outcomes);
+  // The batch's INSERT of its rows first to last (excluded).
+  static std::string rows_statement(const row_batch& batch, size_t first, size_t last);
+  // A lost connection, reported once for the record (only logged without
+  // outcomes).
+  void report_lost(uint64_t record, const tk_exception& failure,
+                   const sql_row_outcomes* outcomes) const;
+  // Batches as LOAD DATA (sql_table_loads.cpp).
+  // Learns whether the table's batches may load and how its columns take
+  // bare numbers; m_load_numbers stays empty when they may not.
+  void prepare_loads();
+  // Appends the load field of the literal for the column, or leaves the
+  // batch to go as its INSERT.
+  void add_load_field(row_batch& batch, bool first, std::string_view literal, size_t column) const;
+  bool goes_as_load(const row_batch& batch) const;
+  // Sends the batch as LOAD DATA or as its statement.
+  void start_batch(row_batch& batch);
+  // A load stored as sent: its rows wait for a commit with the loads after
+  // it, up to a number of rows.
+  void keep_loaded(const row_batch& batch, const sql_row_outcomes* outcomes);
+  // Commits the loaded rows that wait and counts them; a failed commit
+  // reports them (a lost connection once).
+  void confirm_loaded(const sql_row_outcomes* outcomes);
+  // Undoes the sent batch alone: a rollback to the savepoint before it or
+  // of the transaction.
+  void undo_batch(const row_batch& batch);
+  // Reads the answer to the sent batch: true when every row is stored as
+  // its INSERT stores it; false when the load must be undone and its rows
+  // go one by one. Throws the server's refusal.
+  bool read_answer(const row_batch& batch);
+
   void commit();
   void rollback_quietly();
   // Restores autocommit if the batches turned it off; only logs a failure.
@@ -113,6 +154,10 @@ class sql_table : public sql_recordset {
     std::string columns;             // the column list of its rows
     std::vector<size_t> tuple_ends;  // where each row's tuple ends
     std::vector<uint64_t> records;   // each row's record number
+    std::string load_text;           // the rows as LOAD DATA reads them
+    bool loadable = false;           // load_text holds every row
+    bool loading = false;            // sent as LOAD DATA
+    bool after_savepoint = false;    // sent after loaded rows that wait
   };
   const sql_row_outcomes* m_outcomes = nullptr;  // set while batches are on
   bool m_transactional = false;                  // the table's engine rolls back
@@ -120,4 +165,10 @@ class sql_table : public sql_recordset {
   size_t m_batch_bytes = 0;  // the most a batch statement holds
   row_batch m_batch;         // being filled
   row_batch m_sent;          // sent, its answer not read yet
+  // Per schema column; empty when the batches go as INSERT statements.
+  std::vector<sql_load_number> m_load_numbers;
+  std::string m_load_charset;                // of the connection, for LOAD DATA
+  std::unique_ptr<sql_local_load> m_loader;  // created with the first load
+  std::vector<uint64_t> m_unconfirmed;       // loaded rows not committed yet
+  size_t m_loads_sent = 0;
 };

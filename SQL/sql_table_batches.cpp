@@ -10,9 +10,12 @@
 //
 // While the server runs one batch the next one is built: a batch is sent
 // when it is full and its answer read when the next one is full (or
-// before anything else goes on the connection).
+// before anything else goes on the connection). In a new table a batch
+// goes as LOAD DATA where it can (sql_table_loads.cpp): the server stores
+// loaded rows at several times the speed it parses INSERT statements.
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "SQL/sql_database.h"
@@ -29,6 +32,12 @@
 namespace {
 
 constexpr size_t kBatchRows = 1000;
+// A load costs the server a fraction of the parsing of its rows, so loads
+// are larger: the first as a statement, each next one twice the one before
+// up to kLoadRows, so that the server starts early and then waits little.
+constexpr size_t kLoadRows = 20000;
+// And at most this many bytes of statement: two loads are held at a time.
+constexpr size_t kLoadBytes = 4 << 20;
 // The batch size when the server does not tell its max_allowed_packet.
 constexpr size_t kDefaultBatchBytes = 1000000;
 // information_schema.ENGINES exists from 5.0 on.
@@ -60,6 +69,8 @@ void sql_table::write_in_batches(const sql_row_outcomes& outcomes) {
   const int32_t packet = engine.get_max_allowed_packet();
   m_batch_bytes = packet > 0 ? static_cast<size_t>(packet) / 4 : kDefaultBatchBytes;
   if (!m_transactional) return;
+  m_loads_sent = 0;
+  prepare_loads();
   live_database().query_append("SET autocommit=0");
   m_autocommit_off = true;
 }
@@ -76,6 +87,7 @@ void sql_table::end_batches() {
 void sql_table::flush_batches(const sql_row_outcomes* outcomes) {
   send_batch(outcomes);
   settle_sent_batch(outcomes);
+  confirm_loaded(outcomes);
 }
 
 void sql_table::batch_append(udb_record& row, bool large) {
@@ -90,29 +102,41 @@ void sql_table::batch_append(udb_record& row, bool large) {
   const std::string& columns = match.fewer_fields ? match.versioned_columns : match.quoted_columns;
   row_batch& batch = m_batch;
   // A batch holds rows of one column list.
-  if (!batch.records.empty() && (batch.records.size() >= kBatchRows || batch.columns != columns))
+  const size_t most_rows =
+      batch.loadable ? std::min(kLoadRows, kBatchRows << std::min<size_t>(m_loads_sent, 5))
+                     : kBatchRows;
+  if (!batch.records.empty() && (batch.records.size() >= most_rows || batch.columns != columns))
     send_batch(m_outcomes);
   if (batch.records.empty()) {
     batch.statement = insert_head(match);
     batch.head_size = batch.statement.size();
     batch.columns = columns;
+    batch.loadable = !m_load_numbers.empty();
   }
   const size_t tuple_start = batch.statement.size();
+  const size_t line_start = batch.load_text.size();
   if (!batch.records.empty()) batch.statement += ',';
   batch.statement += '(';
   try {
     for (size_t k = 0; k < match.pairs.size(); ++k) {
       if (k > 0) batch.statement += ", ";
-      append_fld_str(batch.statement, row[match.pairs[k].field], m_schema[match.pairs[k].column],
-                     false);
+      const size_t value_start = batch.statement.size();
+      const size_t column = match.pairs[k].column;
+      append_fld_str(batch.statement, row[match.pairs[k].field], m_schema[column], false);
+      if (batch.loadable)
+        add_load_field(batch, k == 0, std::string_view(batch.statement).substr(value_start),
+                       column);
     }
   } catch (...) {
     // A value without a literal fails its row alone; the batch stays whole.
     batch.statement.resize(tuple_start);
+    if (batch.loadable) batch.load_text.resize(line_start);
     throw;
   }
   batch.statement += ')';
-  if (batch.statement.size() <= m_batch_bytes) {
+  if (batch.loadable) batch.load_text += '\n';
+  const size_t most_bytes = batch.loadable ? std::min(m_batch_bytes, kLoadBytes) : m_batch_bytes;
+  if (batch.statement.size() <= most_bytes) {
     batch.tuple_ends.push_back(batch.statement.size());
     batch.records.push_back(record);
     return;
@@ -122,7 +146,13 @@ void sql_table::batch_append(udb_record& row, bool large) {
   const bool alone = batch.records.empty();
   std::string tuple = batch.statement.substr(tuple_start + (alone ? 0 : 1));
   batch.statement.resize(tuple_start);
-  if (alone || batch.head_size + tuple.size() > m_batch_bytes) {
+  const bool line_loadable = batch.loadable;
+  std::string line;
+  if (line_loadable) {
+    line = batch.load_text.substr(line_start);
+    batch.load_text.resize(line_start);
+  }
+  if (alone || batch.head_size + tuple.size() > most_bytes) {
     flush_batches(m_outcomes);
     write_alone(row, record);
     return;
@@ -131,6 +161,8 @@ void sql_table::batch_append(udb_record& row, bool large) {
   batch.statement = insert_head(match);
   batch.head_size = batch.statement.size();
   batch.columns = columns;
+  batch.loadable = line_loadable;
+  batch.load_text = std::move(line);
   batch.statement += tuple;
   batch.tuple_ends.push_back(batch.statement.size());
   batch.records.push_back(record);
@@ -151,6 +183,8 @@ void sql_table::write_alone(udb_record& row, uint64_t record) {
 void sql_table::send_batch(const sql_row_outcomes* outcomes) {
   try {
     settle_sent_batch(outcomes);
+    // Only loads follow loaded rows that wait for their commit.
+    if (!m_batch.records.empty() && !goes_as_load(m_batch)) confirm_loaded(outcomes);
   } catch (...) {
     // The run ends at a row of the batch sent before: nothing after it
     // may go.
@@ -162,8 +196,7 @@ void sql_table::send_batch(const sql_row_outcomes* outcomes) {
   // the batch may go twice.
   m_sent = std::move(m_batch);
   m_batch = row_batch();
-  tk_log_message(tk_log_detail, "Run SQL query: [%s]", m_sent.statement.c_str());
-  live_database().start_query(m_sent.statement);
+  start_batch(m_sent);
 }
 
 void sql_table::settle_sent_batch(const sql_row_outcomes* outcomes) {
@@ -172,47 +205,85 @@ void sql_table::settle_sent_batch(const sql_row_outcomes* outcomes) {
   m_sent = row_batch();
   const size_t rows = batch.records.size();
   try {
-    live_database().finish_query();
-    commit();
-    count_written_rows(rows);
-    if (outcomes != nullptr)
-      for (const uint64_t record : batch.records) outcomes->row_written(record);
-    return;
+    if (read_answer(batch)) {
+      if (batch.loading) {
+        keep_loaded(batch, outcomes);
+        return;
+      }
+      commit();
+      count_written_rows(rows);
+      if (outcomes != nullptr)
+        for (const uint64_t record : batch.records) outcomes->row_written(record);
+      return;
+    }
+    tk_log_message(tk_log_detail, "The server changed or skipped loaded rows; they go one by one");
+    undo_batch(batch);
   } catch (const tk_exception& failure) {
     if (sql_is_connection_lost(failure)) {
-      if (outcomes != nullptr)
-        outcomes->row_failed(batch.records.front(), failure);
-      else
-        tk_log_wmessage(tk_log_user, L"Table '%s': ERROR '%S'", m_name.c_str(), failure.what());
+      // Rows loaded before and not committed are lost with the batch.
+      report_lost(m_unconfirmed.empty() ? batch.records.front() : m_unconfirmed.front(), failure,
+                  outcomes);
+      m_unconfirmed.clear();
       return;
     }
     tk_log_message(tk_log_detail, "The batch failed; its rows go one by one");
-    rollback_quietly();
+    undo_batch(batch);
   }
-  const std::string head = batch.statement.substr(0, batch.head_size);
-  size_t begin = batch.head_size;
-  for (size_t k = 0; k < rows; ++k) {
-    const size_t end = batch.tuple_ends[k];
-    const size_t start = k == 0 ? begin : begin + 1;  // past the ','
-    std::string statement = head;
-    statement.append(batch.statement, start, end - start);
-    begin = end;
-    try {
-      live_database().query_append(statement);
-      commit();
-    } catch (const tk_exception& failure) {
-      rollback_quietly();
-      if (outcomes != nullptr) {
-        outcomes->row_failed(batch.records[k], failure);
+  confirm_loaded(outcomes);
+  // A load's rows go again as INSERT statements of a batch's rows; the
+  // rows of a refused statement go one by one.
+  const size_t step = batch.loading ? kBatchRows : rows;
+  for (size_t first = 0; first < rows; first += step) {
+    const size_t last = std::min(rows, first + step);
+    if (batch.loading) {
+      try {
+        live_database().query_append(rows_statement(batch, first, last));
+        commit();
+        count_written_rows(last - first);
+        if (outcomes != nullptr)
+          for (size_t k = first; k < last; ++k) outcomes->row_written(batch.records[k]);
+        continue;
+      } catch (const tk_exception& failure) {
+        rollback_quietly();
+        if (sql_is_connection_lost(failure)) {
+          report_lost(batch.records[first], failure, outcomes);
+          return;
+        }
+      }
+    }
+    for (size_t k = first; k < last; ++k) {
+      try {
+        live_database().query_append(rows_statement(batch, k, k + 1));
+        commit();
+      } catch (const tk_exception& failure) {
+        rollback_quietly();
+        if (outcomes != nullptr) {
+          outcomes->row_failed(batch.records[k], failure);
+          continue;
+        }
+        tk_log_wmessage(tk_log_user, L"Table '%s': ERROR '%S'", m_name.c_str(), failure.what());
+        if (sql_is_connection_lost(failure)) return;
         continue;
       }
-      tk_log_wmessage(tk_log_user, L"Table '%s': ERROR '%S'", m_name.c_str(), failure.what());
-      if (sql_is_connection_lost(failure)) return;
-      continue;
+      count_written_rows(1);
+      if (outcomes != nullptr) outcomes->row_written(batch.records[k]);
     }
-    count_written_rows(1);
-    if (outcomes != nullptr) outcomes->row_written(batch.records[k]);
   }
+}
+
+std::string sql_table::rows_statement(const row_batch& batch, size_t first, size_t last) {
+  const size_t start = first == 0 ? batch.head_size : batch.tuple_ends[first - 1] + 1;
+  std::string statement = batch.statement.substr(0, batch.head_size);
+  statement.append(batch.statement, start, batch.tuple_ends[last - 1] - start);
+  return statement;
+}
+
+void sql_table::report_lost(uint64_t record, const tk_exception& failure,
+                            const sql_row_outcomes* outcomes) const {
+  if (outcomes != nullptr)
+    outcomes->row_failed(record, failure);
+  else
+    tk_log_wmessage(tk_log_user, L"Table '%s': ERROR '%S'", m_name.c_str(), failure.what());
 }
 
 void sql_table::commit() {

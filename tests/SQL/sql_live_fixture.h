@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,18 @@ struct source_table {
   void index(const std::wstring& name, const std::vector<std::wstring>& fields, bool unique = false,
              bool primary = false);
 };
+
+// A row the writer reported: its record, the failure's code and text.
+struct row_report {
+  uint64_t record;
+  int code;
+  std::string text;
+  bool operator==(const row_report&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const row_report& r) {
+  return out << "#" << r.record << " " << r.code << " " << r.text;
+}
 
 class live_test : public test_support::mariadb_general_log_test {
  protected:

@@ -39,16 +39,7 @@ udb_record make_row(int record) {
   return row;
 }
 
-struct report {
-  uint64_t record;
-  int code;
-  std::string text;
-  bool operator==(const report&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const report& r) {
-  return out << "#" << r.record << " " << r.code << " " << r.text;
-}
+using report = sql_live::row_report;
 
 // The writer's side of the batches: the record being appended, the
 // reports, the rows counted; Abort (a throw) at the report numbered so.
@@ -168,7 +159,8 @@ TEST_F(SqlTableBatches, ReportEachRefusedRowAsOneStatementPerRowDoesOnEveryEngin
     EXPECT_EQ(stored_ids(), expected_ids(kRows, failed));
     EXPECT_EQ(autocommit(), "1");
     if (std::string(engine) == "InnoDB") {
-      // Ten batches of 1,000 rows; the four holding a refused row again row by row.
+      // One load, undone: its rows again as ten INSERTs of 1,000 rows, the
+      // four holding a refused row again row by row.
       EXPECT_EQ(sent_starting("INSERT") - inserts_before, 10u + 4 * 1000u);
     }
     table.reset();
@@ -185,7 +177,13 @@ TEST_F(SqlTableBatches, AbortAtAReportKeepsTheRowsBeforeItOnly) {
     recorder seen;
     seen.abort_at = 3;
     table->write_in_batches(seen.outcomes);
-    EXPECT_THROW(append_rows(*table, seen), tk_final_exception);
+    // Loaded batches are answered at their end: the abort may come there.
+    EXPECT_THROW(
+        {
+          append_rows(*table, seen);
+          table->end_batches();
+        },
+        tk_final_exception);
     table.reset();  // as the run's way out releases it
     ASSERT_EQ(seen.reports.size(), 3u);
     EXPECT_EQ(seen.reports.back().record, 1000u);
@@ -196,6 +194,7 @@ TEST_F(SqlTableBatches, AbortAtAReportKeepsTheRowsBeforeItOnly) {
 }
 
 TEST_F(SqlTableBatches, LargeRowsGoAloneInTheirPlace) {
+  m_engine.takes_local_loads = false;  // the batches' statements are read back
   auto database = open();
   sql_live::source_table source;
   source.add(L"ID", VT_I4);
@@ -233,6 +232,7 @@ TEST_F(SqlTableBatches, LargeRowsGoAloneInTheirPlace) {
 }
 
 TEST_F(SqlTableBatches, ABatchHoldsRowsOfOneColumnListAndCountsThemWhenStored) {
+  m_engine.takes_local_loads = false;  // the batches' statements are rewritten
   auto database = open();
   sql_live::source_table source;
   source.add(L"ID", VT_I4);

@@ -138,8 +138,14 @@ TEST(LostServer, EndsTheRunWithOneMessage) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(arriving) << "the run never created its table";
+    // Rows go in batches committed together: some are stored first.
+    bool stored = false;
+    for (int attempt = 0; attempt < 3000 && !stored; ++attempt) {
+      stored = watch.value("SELECT COUNT(*) FROM lost_server.BIG").value_or("0") != "0";
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(stored) << "the run stored no rows";
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   server.kill_now();
 
   const run_result result = run.wait();
