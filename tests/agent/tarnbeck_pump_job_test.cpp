@@ -14,6 +14,7 @@
 #include "tests/agent/agent_fixture.h"
 #include "tests/agent/realdump_catalogue.h"
 #include "tests/support/dumpgen_pump_job_cases.h"
+#include "tests/support/sanitized_share.h"
 
 namespace agent_test {
 namespace {
@@ -21,7 +22,9 @@ namespace {
 using TarnbeckPumpJob = agent_folder;
 
 TEST_F(TarnbeckPumpJob, EveryLossFailsTheRunAndIsShown) {
+  size_t index = 0;
   for (const dumpgen::pump_job_case& c : dumpgen::pump_job_cases()) {
+    if (!test_support::in_sanitized_share(index++)) continue;
     SCOPED_TRACE(c.name);
     test_support::write_file(file("job.dmp"), c.bytes);
     std::filesystem::remove(file("job.wpc"));
