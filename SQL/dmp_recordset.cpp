@@ -56,6 +56,7 @@ dmp_recordset::dmp_recordset(dmp_output& output, dmp_database* database, const s
          std::move(check),
          tk_ucs2_to_utf8(quoted ? sql_engine::quote_name(column->name) : column->name)});
     m_schema.push_back(m_columns.back().definition.get());
+    m_charsets_checked = m_charsets_checked || m_columns.back().check.is_checked();
   }
   // A row has a cell for a column at most.
   m_cells.resize(m_columns.size());
@@ -243,6 +244,7 @@ void dmp_recordset::hold_values() {
 }
 
 void dmp_recordset::check_charsets() const {
+  if (!m_charsets_checked) return;
   std::string lost;
   for (const cell& c : cells()) {
     if (c.type != VT_BSTR) continue;

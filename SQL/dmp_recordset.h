@@ -117,6 +117,7 @@ class dmp_recordset : public udb_recordset {
   bool& m_fast_insert;
   std::vector<table_column> m_columns;
   std::string m_quoted_table;
+  bool m_charsets_checked = false;  // whether some column's character set can lack a character
   std::string m_append_buffer;                // the open multi-row statement, without ";"
   std::vector<size_t> m_working;              // the columns of the open statement
   std::vector<std::wstring> m_matched_names;  // the field names of the last match
