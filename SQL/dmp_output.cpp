@@ -120,8 +120,23 @@ void dmp_output::write_through(std::string_view bytes) {
     m_used = bytes.size();
     return;
   }
+  write_direct(bytes);
+}
+
+void dmp_output::write_direct(std::string_view bytes) {
+  drain();
   const int error = m_sink->write(bytes.data(), bytes.size());
   if (error != 0) fail(error);
+}
+
+void dmp_output::write_block(std::string_view bytes) {
+  if (bytes.size() < kDirectBlock) {
+    write(bytes);
+    return;
+  }
+  check();
+  m_written += bytes.size();
+  write_direct(bytes);
 }
 
 void dmp_output::flush() {

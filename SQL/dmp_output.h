@@ -73,6 +73,9 @@ class dmp_output {
     write_through(bytes);
   }
   void write(const char* bytes, size_t count) { write(std::string_view(bytes, count)); }
+  // Writes a block such as a whole statement: a large one reaches the sink
+  // after the buffered bytes without being copied into the buffer.
+  void write_block(std::string_view bytes);
   // Writes the buffer to the sink and has the sink flush.
   void flush();
   // Flushes and closes the sink. Once closed, every write throws.
@@ -87,8 +90,12 @@ class dmp_output {
   // Writes are collected up to this size, the sink gets them in blocks of
   // it; larger ones go straight through.
   static constexpr size_t kBufferSize = size_t{1} << 20;
+  // write_block copies blocks below this size like any other write.
+  static constexpr size_t kDirectBlock = kBufferSize / 4;
 
   void write_through(std::string_view bytes);
+  // Drains the buffer and hands the bytes to the sink.
+  void write_direct(std::string_view bytes);
   void drain();
   // Records the failure and throws "Cannot write script file ...".
   [[noreturn]] void fail(int error);

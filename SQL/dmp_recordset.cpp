@@ -23,6 +23,9 @@ constexpr uint32_t kBigRow = 1000000;
 // A multi-row statement stays within 1 MiB, far below the 16 MiB packet
 // both clients allow by default; a single row above it goes alone.
 constexpr size_t kStatementLimit = size_t{1} << 20;
+// A statement's buffer also holds, for a moment, the row that takes it past
+// the limit, and its end before it is written.
+constexpr size_t kStatementCapacity = kStatementLimit + kBigRow;
 
 tk_exception structure_error() {
   return tk_exception(
@@ -53,6 +56,7 @@ dmp_recordset::dmp_recordset(dmp_output& output, dmp_database* database, const s
          std::move(check),
          tk_ucs2_to_utf8(quoted ? sql_engine::quote_name(column->name) : column->name)});
     m_schema.push_back(m_columns.back().definition.get());
+    m_charsets_checked = m_charsets_checked || m_columns.back().check.is_checked();
   }
   // A row has a cell for a column at most.
   m_cells.resize(m_columns.size());
@@ -76,9 +80,9 @@ void dmp_recordset::write_append_buffer() {
     std::string& text;
     ~emptied() { text.clear(); }
   } statement{m_append_buffer};
-  m_output.write(m_append_buffer);
-  m_output.write(";");
-  m_output.write(m_options.line_break());
+  m_append_buffer += ';';
+  m_append_buffer += m_options.line_break();
+  m_output.write_block(m_append_buffer);
 }
 
 namespace {
@@ -240,6 +244,7 @@ void dmp_recordset::hold_values() {
 }
 
 void dmp_recordset::check_charsets() const {
+  if (!m_charsets_checked) return;
   std::string lost;
   for (const cell& c : cells()) {
     if (c.type != VT_BSTR) continue;
@@ -276,32 +281,32 @@ const std::string& dmp_recordset::statement_head() {
   return m_head;
 }
 
-void dmp_recordset::append_literals() {
+void dmp_recordset::append_literals(std::string& text) {
   m_large.clear();
   m_literals.clear();
   for (size_t i = 0; i < m_cell_count; ++i) {
-    if (i > 0) m_row += ", ";
+    if (i > 0) text += ", ";
     const cell& c = m_cells[i];
     if (is_large(*c.field, c.type)) {
-      m_large.push_back({m_row.size(), i});
+      m_large.push_back({text.size(), i});
     } else {
-      const size_t start = m_row.size();
-      append_fld_str(m_row, *c.field, c.type, *m_columns[c.column].definition);
-      m_literals.push_back({start, m_row.size()});
+      const size_t start = text.size();
+      append_fld_str(text, *c.field, c.type, *m_columns[c.column].definition);
+      m_literals.push_back({start, text.size()});
     }
   }
   if (m_literals.empty()) return;
   const size_t from = m_literals.front().first;
-  if (std::memchr(m_row.data() + from, '\r', m_row.size() - from) == nullptr) return;
+  if (std::memchr(text.data() + from, '\r', text.size() - from) == nullptr) return;
   // Rare: the literals that hold a CR take it as a script holds it, the last
   // first so that the places of the others stay valid.
   for (auto literal = m_literals.rbegin(); literal != m_literals.rend(); ++literal) {
     const auto [start, end] = *literal;
-    if (std::memchr(m_row.data() + start, '\r', end - start) == nullptr) continue;
-    const std::string text = dmp_script_literal(m_row.substr(start, end - start));
-    m_row.replace(start, end - start, text);
+    if (std::memchr(text.data() + start, '\r', end - start) == nullptr) continue;
+    const std::string script_text = dmp_script_literal(text.substr(start, end - start));
+    text.replace(start, end - start, script_text);
     for (auto& [at, i] : m_large)
-      if (at >= end) at += text.size() - (end - start);
+      if (at >= end) at += script_text.size() - (end - start);
   }
 }
 
@@ -330,7 +335,7 @@ void dmp_recordset::write_alone() {
   statement_head();
   m_row.clear();
   m_row += " \nVALUES (";
-  append_literals();
+  append_literals(m_row);
   m_row += ");";
   m_row += m_options.line_break();
   m_output.write(m_head);
@@ -363,26 +368,39 @@ void dmp_recordset::fast_append(udb_record& row) {
       return;
     }
   }
-  m_row.clear();
-  append_literals();
   tk_log_message(tk_log_detail, "*** FAST INSERT MODE ***");
-  constexpr size_t kRowFrame = 4;  // ", (" and ")"
-  if (!m_append_buffer.empty() &&
-      m_append_buffer.size() + m_row.size() + kRowFrame > kStatementLimit) {
-    write_append_buffer();
-    tk_log_message(tk_log_detail, "Cleaning append_buffer...");
-  }
-  if (m_append_buffer.empty()) {
-    tk_log_message(tk_log_detail, "Initialize new query...");
-    // Room for a whole statement at once, kept for the table's later ones.
-    m_append_buffer.reserve(kStatementLimit);
-    m_append_buffer += statement_head();
-    m_append_buffer += " VALUES(";
-    m_working.clear();
-    for (const cell& c : cells()) m_working.push_back(c.column);
+  // The row's literals go straight into the open statement; a row that
+  // takes it past the limit moves on to the next one.
+  const size_t before = m_append_buffer.size();
+  if (before == 0) {
+    open_statement();
   } else {
     m_append_buffer += ", (";
   }
-  m_append_buffer += m_row;
+  const size_t start = m_append_buffer.size();
+  try {
+    append_literals(m_append_buffer);
+  } catch (...) {
+    // The statement keeps only whole rows.
+    m_append_buffer.resize(before);
+    throw;
+  }
   m_append_buffer += ')';
+  if (before == 0 || m_append_buffer.size() <= kStatementLimit) return;
+  m_row.assign(m_append_buffer, start);
+  m_append_buffer.resize(before);
+  write_append_buffer();
+  tk_log_message(tk_log_detail, "Cleaning append_buffer...");
+  open_statement();
+  m_append_buffer += m_row;
+}
+
+void dmp_recordset::open_statement() {
+  tk_log_message(tk_log_detail, "Initialize new query...");
+  // Room for a whole statement at once, kept for the table's later ones.
+  m_append_buffer.reserve(kStatementCapacity);
+  m_append_buffer += statement_head();
+  m_append_buffer += " VALUES(";
+  m_working.clear();
+  for (const cell& c : cells()) m_working.push_back(c.column);
 }

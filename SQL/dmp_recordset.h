@@ -101,12 +101,14 @@ class dmp_recordset : public udb_recordset {
   // "INSERT INTO t(a, b)" for the columns of m_cells, built again only
   // when they change.
   const std::string& statement_head();
-  // Appends the literals of m_cells to m_row, separated by ", ", and notes
+  // Appends the literals of m_cells to text, separated by ", ", and notes
   // in m_large where each large value goes.
-  void append_literals();
+  void append_literals(std::string& text);
   // Writes m_row with the large values streamed into their places.
   void write_row();
   void write_append_buffer();
+  // Starts a multi-row statement for the columns of m_cells.
+  void open_statement();
   void add_cell(const cell& c) { m_cells[m_cell_count++] = c; }
   std::span<const cell> cells() const { return {m_cells.data(), m_cell_count}; }
 
@@ -115,6 +117,7 @@ class dmp_recordset : public udb_recordset {
   bool& m_fast_insert;
   std::vector<table_column> m_columns;
   std::string m_quoted_table;
+  bool m_charsets_checked = false;  // whether some column's character set can lack a character
   std::string m_append_buffer;                // the open multi-row statement, without ";"
   std::vector<size_t> m_working;              // the columns of the open statement
   std::vector<std::wstring> m_matched_names;  // the field names of the last match
@@ -124,8 +127,10 @@ class dmp_recordset : public udb_recordset {
   std::vector<cell> m_cells;           // one for each column, the first m_cell_count in use
   size_t m_cell_count = 0;
   std::string m_row;                                  // its text
-  std::vector<std::pair<size_t, size_t>> m_large;     // position in m_row and cell of large values
-  std::vector<std::pair<size_t, size_t>> m_literals;  // start and end in m_row of the others
+  // Where append_literals put them: position and cell of large values,
+  // start and end of the others.
+  std::vector<std::pair<size_t, size_t>> m_large;
+  std::vector<std::pair<size_t, size_t>> m_literals;
   sql_unheld_values m_unheld;                         // its values that NULL replaced
   std::vector<size_t> m_head_columns;                 // the columns m_head names
   std::string m_head;

@@ -41,22 +41,25 @@ bool places_fit(const digit_places& places, int32_t whole, int32_t scale) {
   return places.high < whole && -places.low <= scale;
 }
 
-int digit_count(uint128 value) {
-  int count = 0;
-  for (; value != 0; value /= 10) ++count;
-  return count;
-}
-
-digit_places places_of_integer(uint128 magnitude) {
+template <typename Unsigned>
+digit_places places_of_magnitude(Unsigned magnitude) {
   digit_places places;
   if (magnitude == 0) return places;
   places.zero = false;
-  places.high = digit_count(magnitude) - 1;
+  int count = 0;
+  for (Unsigned rest = magnitude; rest != 0; rest /= 10) ++count;
+  places.high = count - 1;
   while (magnitude % 10 == 0) {
     magnitude /= 10;
     ++places.low;
   }
   return places;
+}
+
+digit_places places_of_integer(uint128 magnitude) {
+  // Nearly every value fits 64 bits, whose division is many times cheaper.
+  if (magnitude >> 64 == 0) return places_of_magnitude(static_cast<uint64_t>(magnitude));
+  return places_of_magnitude(magnitude);
 }
 
 digit_places places_of_decimal(const DECIMAL& value) {
