@@ -42,8 +42,9 @@ class sql_table : public sql_recordset {
   void append_record(udb_record& row) override;
 
   // Rows from now on go in batches: multi-row INSERT (REPLACE) statements
-  // of up to 1,000 rows (loads below: 20,000) or a quarter of max_allowed_packet, each committed
-  // on its own (autocommit is off meanwhile). A statement the server
+  // of up to 1,000 rows (loads below: 20,000) or a quarter of
+  // max_allowed_packet, each statement committed on its own (autocommit is
+  // off meanwhile). A statement the server
   // refuses is rolled back and its rows are sent again one by one, each
   // refusal going to outcomes.row_failed; a lost connection goes there
   // once. A row that cannot go in a batch (a large row, a row longer than
@@ -97,10 +98,10 @@ class sql_table : public sql_recordset {
   void flush_batches(const sql_row_outcomes* outcomes);
   // The batch's INSERT of its rows first to last (excluded).
   static std::string rows_statement(const row_batch& batch, size_t first, size_t last);
-  // A lost connection, reported once for the record (only logged without
-  // outcomes).
-  void report_lost(uint64_t record, const tk_exception& failure,
-                   const sql_row_outcomes* outcomes) const;
+  // The failure of the record's row (for a lost connection, of the rows
+  // from it on) to outcomes.row_failed; only logged without outcomes.
+  void report_failed_row(uint64_t record, const tk_exception& failure,
+                         const sql_row_outcomes* outcomes) const;
   // Batches as LOAD DATA (sql_table_loads.cpp).
   // Learns whether the table's batches may load and how its columns take
   // bare numbers; m_load_numbers stays empty when they may not.

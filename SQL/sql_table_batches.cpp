@@ -221,8 +221,8 @@ void sql_table::settle_sent_batch(const sql_row_outcomes* outcomes) {
   } catch (const tk_exception& failure) {
     if (sql_is_connection_lost(failure)) {
       // Rows loaded before and not committed are lost with the batch.
-      report_lost(m_unconfirmed.empty() ? batch.records.front() : m_unconfirmed.front(), failure,
-                  outcomes);
+      report_failed_row(m_unconfirmed.empty() ? batch.records.front() : m_unconfirmed.front(),
+                        failure, outcomes);
       m_unconfirmed.clear();
       return;
     }
@@ -246,7 +246,7 @@ void sql_table::settle_sent_batch(const sql_row_outcomes* outcomes) {
       } catch (const tk_exception& failure) {
         rollback_quietly();
         if (sql_is_connection_lost(failure)) {
-          report_lost(batch.records[first], failure, outcomes);
+          report_failed_row(batch.records[first], failure, outcomes);
           return;
         }
       }
@@ -257,12 +257,10 @@ void sql_table::settle_sent_batch(const sql_row_outcomes* outcomes) {
         commit();
       } catch (const tk_exception& failure) {
         rollback_quietly();
-        if (outcomes != nullptr) {
-          outcomes->row_failed(batch.records[k], failure);
-          continue;
-        }
-        tk_log_wmessage(tk_log_user, L"Table '%s': ERROR '%S'", m_name.c_str(), failure.what());
-        if (sql_is_connection_lost(failure)) return;
+        report_failed_row(batch.records[k], failure, outcomes);
+        // Without outcomes nobody can end the run: a lost connection ends
+        // the table's rows here.
+        if (outcomes == nullptr && sql_is_connection_lost(failure)) return;
         continue;
       }
       count_written_rows(1);
@@ -278,8 +276,8 @@ std::string sql_table::rows_statement(const row_batch& batch, size_t first, size
   return statement;
 }
 
-void sql_table::report_lost(uint64_t record, const tk_exception& failure,
-                            const sql_row_outcomes* outcomes) const {
+void sql_table::report_failed_row(uint64_t record, const tk_exception& failure,
+                                  const sql_row_outcomes* outcomes) const {
   if (outcomes != nullptr)
     outcomes->row_failed(record, failure);
   else

@@ -134,9 +134,9 @@ void sql_table::confirm_loaded(const sql_row_outcomes* outcomes) {
   } catch (const tk_exception& failure) {
     // None of the rows is stored.
     if (sql_is_connection_lost(failure))
-      report_lost(m_unconfirmed.front(), failure, outcomes);
+      report_failed_row(m_unconfirmed.front(), failure, outcomes);
     else
-      for (const uint64_t record : m_unconfirmed) report_lost(record, failure, outcomes);
+      for (const uint64_t record : m_unconfirmed) report_failed_row(record, failure, outcomes);
     m_unconfirmed.clear();
     return;
   }
