@@ -150,7 +150,10 @@ void dmp_recordset::append_record(udb_record& row) {
   m_unheld.start_row();
   prefetch_fields(row);
   bool alone = !m_fast_insert;
-  if (may_be_big(row, m_field_types)) {
+  // A row within kBigRow holds no value of dmp_large_value_size.
+  static_assert(kBigRow < dmp_large_value_size);
+  m_may_hold_large = may_be_big(row, m_field_types);
+  if (m_may_hold_large) {
     const uint32_t size = row.get_total_size();
     tk_log_message(tk_log_detail, "record size=%u", size);
     if (size > kBigRow) {
@@ -287,7 +290,7 @@ void dmp_recordset::append_literals(std::string& text) {
   for (size_t i = 0; i < m_cell_count; ++i) {
     if (i > 0) text += ", ";
     const cell& c = m_cells[i];
-    if (is_large(*c.field, c.type)) {
+    if (m_may_hold_large && is_large(*c.field, c.type)) {
       m_large.push_back({text.size(), i});
     } else {
       const size_t start = text.size();
@@ -362,7 +365,7 @@ void dmp_recordset::fast_append(udb_record& row) {
   if (!m_append_buffer.empty() && !fits_open_statement()) write_append_buffer();
   for (const cell& c : cells()) {
     // A large value is streamed, never held in a statement being built.
-    if (is_large(*c.field, c.type)) {
+    if (m_may_hold_large && is_large(*c.field, c.type)) {
       if (!m_append_buffer.empty()) write_append_buffer();
       write_alone();
       return;

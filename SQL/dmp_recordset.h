@@ -126,6 +126,7 @@ class dmp_recordset : public udb_recordset {
   std::vector<VARTYPE> m_field_types;  // of its fields, in row order
   std::vector<cell> m_cells;           // one for each column, the first m_cell_count in use
   size_t m_cell_count = 0;
+  bool m_may_hold_large = false;       // false: none of its values is large
   std::string m_row;                                  // its text
   // Where append_literals put them: position and cell of large values,
   // start and end of the others.

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "SQL/sql_literal.h"
@@ -122,11 +123,44 @@ bool real_fits(double value, int32_t whole, int32_t scale) {
   return std::fabs(value) < limit;
 }
 
+// 10^n for n up to 19, the largest that 64 bits hold.
+constexpr uint64_t kPowersOfTen[] = {1,
+                                     10,
+                                     100,
+                                     1000,
+                                     10000,
+                                     100000,
+                                     1000000,
+                                     10000000,
+                                     100000000,
+                                     1000000000,
+                                     10000000000,
+                                     100000000000,
+                                     1000000000000,
+                                     10000000000000,
+                                     100000000000000,
+                                     1000000000000000,
+                                     10000000000000000,
+                                     100000000000000000,
+                                     1000000000000000000,
+                                     10000000000000000000u};
+
+// Whether a magnitude of 64 bits with no more places after the point than
+// the column keeps has at most whole digits before it: the test of nearly
+// every value, without counting its digits.
+bool magnitude_fits(uint64_t magnitude, int32_t places_after_point, int32_t whole) {
+  const int64_t digits = int64_t{whole} + places_after_point;
+  if (digits >= static_cast<int64_t>(std::size(kPowersOfTen))) return true;
+  return magnitude < kPowersOfTen[digits];
+}
+
 bool decimal_fits(const udb_field& field, VARTYPE type, int32_t whole, int32_t scale) {
   const VARIANT& src = field.src;
   switch (type) {
     case VT_DECIMAL:
       if (src.decVal.scale > DECIMAL_MAX_SCALE) return true;  // the writer refuses it
+      if (src.decVal.Hi32 == 0 && src.decVal.scale <= scale)
+        return magnitude_fits(src.decVal.Lo64, src.decVal.scale, whole);
       return places_fit(places_of_decimal(src.decVal), whole, scale);
     case VT_I1:
       return places_fit(places_of_integer(static_cast<uint128>(std::abs(int{src.cVal}))), whole,
@@ -136,8 +170,7 @@ bool decimal_fits(const udb_field& field, VARTYPE type, int32_t whole, int32_t s
                         scale);
     case VT_I4:
     case VT_INT:
-      return places_fit(places_of_integer(static_cast<uint128>(std::llabs(src.lVal))), whole,
-                        scale);
+      return magnitude_fits(static_cast<uint64_t>(std::llabs(src.lVal)), 0, whole);
     case VT_UI1:
       return places_fit(places_of_integer(src.bVal), whole, scale);
     case VT_UI2:
@@ -261,8 +294,8 @@ tk_exception sql_null_refused(const t_ftd& column) {
                       tk_continuable);
 }
 
-VARTYPE sql_unheld_values::hold(udb_field& field, VARTYPE type, const t_ftd& column,
-                                bool nullable) {
+VARTYPE sql_unheld_values::hold_checked(udb_field& field, VARTYPE type, const t_ftd& column,
+                                        bool nullable) {
   // Only a damaged dump has NULL where its column takes none; the server
   // would refuse the row, or put another value in its place.
   if ((type == VT_EMPTY || type == VT_NULL) && !nullable) throw sql_null_refused(column);

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "TK/tk_exception.h"
+#include "UDB/t_ftd.h"
 #include "platform/oleaut_types.h"
 
-class t_ftd;
 class udb_field;
 
 // Whether the field, whose type (field.get_type()) is given, fits the
@@ -53,7 +53,10 @@ class sql_unheld_values {
   // when the column takes no NULL, and that of sql_null_refused for a NULL
   // it takes not. Returns the field's type after the
   // check.
-  VARTYPE hold(udb_field& field, VARTYPE type, const t_ftd& column, bool nullable);
+  VARTYPE hold(udb_field& field, VARTYPE type, const t_ftd& column, bool nullable) {
+    if (surely_held(type, column.vartype)) return type;
+    return hold_checked(field, type, column, nullable);
+  }
   // Forgets the notes of the row before.
   void start_row() { m_count = 0; }
   // The notes of the row, in column order.
@@ -63,6 +66,15 @@ class sql_unheld_values {
   void tell(const std::function<void(const tk_exception&)>& listener) const;
 
  private:
+  // A value that no check weighs: one of a text column, or one of its
+  // column's own type but a DECIMAL (whose digits may be more than the
+  // column's). Nearly every value is one.
+  static bool surely_held(VARTYPE type, VARTYPE column_type) {
+    if (type == VT_EMPTY || type == VT_NULL) return false;
+    return column_type == VT_BSTR || (type == column_type && type != VT_DECIMAL);
+  }
+  VARTYPE hold_checked(udb_field& field, VARTYPE type, const t_ftd& column, bool nullable);
+
   std::vector<tk_exception> m_reports;
   size_t m_count = 0;
 };

@@ -5,8 +5,12 @@
 // cost is the hexadecimal streaming. The narrow rows are taken in turn from
 // 1,024 prepared ones: a conversion hands the writer one reused record that
 // is still in the cache, and 100,000 prepared rows would instead measure
-// 100 MB of cold memory. Each pair prints the script's and the
-// raw writer's MB/s (wall time) and the ratio of the two throughputs.
+// 100 MB of cold memory. The narrow rows are written twice: in multi-row
+// statements, as a run writes a new table's rows, and one statement a row,
+// as rows joining an existing table go; the two scripts differ in size
+// more than in the work of writing them. Each pair prints the script's and
+// the raw writer's MB/s (wall time) and the ratio of the two throughputs,
+// and the time of the multi-row script over that of the single-row one.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -113,7 +117,8 @@ bench_folder& folder() {
   return instance;
 }
 
-void write_script(const std::string& path, workload& w) {
+void write_script(const std::string& path, workload& w, bool multi_row) {
+  sql_engine::ptr()->fast_insert = multi_row;
   dump_options options;
   dmp_database script(*sql_engine::ptr(), std::wstring(path.begin(), path.end()), options);
   std::unique_ptr<udb_recordset> rows = script.create_table(L"T", w.columns, w.indexes);
@@ -122,9 +127,9 @@ void write_script(const std::string& path, workload& w) {
   script.close();
 }
 
-void script_run(benchmark::State& state, workload& w, const char* name) {
+void script_run(benchmark::State& state, workload& w, const char* name, bool multi_row = true) {
   const std::string path = folder().file(name);
-  for (auto _ : state) write_script(path, w);
+  for (auto _ : state) write_script(path, w, multi_row);
   const auto size = std::filesystem::file_size(path);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
   if (w.script_bytes.empty()) {
@@ -158,6 +163,10 @@ workload& narrow_rows() {
   static workload w = narrow();
   return w;
 }
+workload& single_row_narrow_rows() {
+  static workload w = narrow();
+  return w;
+}
 workload& blob_rows() {
   static workload w = blobs();
   return w;
@@ -165,10 +174,16 @@ workload& blob_rows() {
 
 void BM_script_narrow(benchmark::State& s) { script_run(s, narrow_rows(), "narrow.sql"); }
 void BM_raw_narrow(benchmark::State& s) { raw_run(s, narrow_rows(), "narrow.raw"); }
+void BM_script_single(benchmark::State& s) {
+  script_run(s, single_row_narrow_rows(), "single.sql", false);
+}
+void BM_raw_single(benchmark::State& s) { raw_run(s, single_row_narrow_rows(), "single.raw"); }
 void BM_script_blob(benchmark::State& s) { script_run(s, blob_rows(), "blob.sql"); }
 void BM_raw_blob(benchmark::State& s) { raw_run(s, blob_rows(), "blob.raw"); }
 BENCHMARK(BM_script_narrow)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_raw_narrow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_script_single)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_raw_single)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_script_blob)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_raw_blob)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -178,12 +193,14 @@ class throughput_reporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       const auto bytes = run.counters.find("bytes_per_second");
-      if (run.run_type == Run::RT_Iteration && bytes != run.counters.end())
-        rates[run.benchmark_name()] = bytes->second.value;
+      if (run.run_type != Run::RT_Iteration || bytes == run.counters.end()) continue;
+      rates[run.benchmark_name()] = bytes->second.value;
+      times[run.benchmark_name()] = run.GetAdjustedRealTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> rates;
+  std::map<std::string, double> times;  // of an iteration, in the benchmark's unit
 };
 
 }  // namespace
@@ -195,13 +212,20 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   throughput_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* kind : {"narrow", "blob"}) {
+  for (const char* kind : {"narrow", "single", "blob"}) {
     const auto script = reporter.rates.find(std::string("BM_script_") + kind + "/real_time");
     const auto raw = reporter.rates.find(std::string("BM_raw_") + kind + "/real_time");
     if (script == reporter.rates.end() || raw == reporter.rates.end() || raw->second <= 0) continue;
-    std::printf("%s: script %.1f MB/s, raw write %.1f MB/s, ratio %.3f\n", kind,
-                script->second / 1e6, raw->second / 1e6, script->second / raw->second);
+    std::printf("%s: script %.1f MB/s, raw write %.1f MB/s, ratio %.3f (time %.2f)\n", kind,
+                script->second / 1e6, raw->second / 1e6, script->second / raw->second,
+                raw->second / script->second);
   }
+  const auto multi_row = reporter.times.find("BM_script_narrow/real_time");
+  const auto single_row = reporter.times.find("BM_script_single/real_time");
+  if (multi_row != reporter.times.end() && single_row != reporter.times.end() &&
+      single_row->second > 0)
+    std::printf("narrow rows: multi-row script time / single-row script time %.2f\n",
+                multi_row->second / single_row->second);
   benchmark::Shutdown();
   return 0;
 }

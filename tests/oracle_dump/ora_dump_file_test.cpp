@@ -16,6 +16,7 @@
 #include "oracle_dump/ora_dump_table.h"
 #include "tests/oracle_dump/catalogue_fixture.h"
 #include "tests/oracle_dump/run_endings.h"
+#include "tests/support/sanitized_share.h"
 
 namespace {
 
@@ -206,8 +207,13 @@ TEST_F(DumpFile, EndingsOfTheRunPassThroughTableInitialisation) {
       {"the table's definition", dump_larger_than_a_window(), 0},
       {"the table's foreign key", keyed.bytes, keyed.key_at},
   };
-  for (const table_read& read : reads) {
-    for (const run_ending& end : run_endings()) {
+  // Each case opens a dump of several windows. The sanitizers' share
+  // shifts its endings from read to read, so that both reads run.
+  for (size_t r = 0; r < reads.size(); ++r) {
+    const table_read& read = reads[r];
+    for (size_t e = 0; e < run_endings().size(); ++e) {
+      if (!test_support::in_sanitized_share(r + e)) continue;
+      const run_ending& end = run_endings()[e];
       SCOPED_TRACE(std::string(read.name) + ", " + end.name);
       const std::function<void()>* failure = nullptr;
       auto file = reader.open(std::make_unique<failing_source>(read.bytes, failure, read.from),

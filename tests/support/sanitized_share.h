@@ -1,5 +1,6 @@
-// Loops that start a whole program once per case cost several times more
-// under the sanitizers than in the plain build, which runs every case.
+// Loops whose every case starts a whole program, or reads a dump of many
+// megabytes, cost several times more under the sanitizers than in the
+// plain build, which runs every case.
 // There they take every third case: enough to run each code path the cases
 // reach under the sanitizers' eyes, at a third of the cost.
 #pragma once
