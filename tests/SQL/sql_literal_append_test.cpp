@@ -9,6 +9,7 @@
 #include <string>
 
 #include "SQL/sql_literal.h"
+#include "SQL/sql_literal_buffer.h"
 #include "platform/utf.h"
 
 namespace {
@@ -44,8 +45,10 @@ TEST(SqlLiteralAppend, QuotingInOnePassGivesTheEscapedUtf8Text) {
 // change, each filled with the characters that grow most.
 TEST(SqlLiteralAppend, TextsOfEveryLengthAroundTheStackRoom) {
   std::mt19937 random(20261214);
+  // The longest text whose worst case fits the buffer of literals.
+  constexpr size_t change = (sql_literal_buffer::capacity - 2) / 4;
   for (const wchar_t widest : {L'\'', static_cast<wchar_t>(0x10000)}) {
-    for (size_t length = 250; length <= 262; ++length) {
+    for (size_t length = change - 6; length <= change + 6; ++length) {
       SCOPED_TRACE(length);
       std::wstring text(length, widest);
       const std::wstring mixed = random_text(random, length);
