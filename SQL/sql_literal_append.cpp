@@ -40,19 +40,38 @@ char* put_utf8(char* out, wchar_t character) {
   return out;
 }
 
+// Whether four characters all go as they are: ASCII that takes no escape
+// and is no CR.
+inline bool all_plain(const wchar_t* c) {
+  const auto any = static_cast<uint32_t>(c[0] | c[1] | c[2] | c[3]);
+  return any < 0x80 && (kEscapes.letters[c[0]] | kEscapes.letters[c[1]] | kEscapes.letters[c[2]] |
+                        kEscapes.letters[c[3]]) == 0;
+}
+
 // Writes the quoted text at out (room for 4 bytes a character and the two
 // apostrophes) and returns the end; sets carriage_return when it met one.
 char* put_quoted(char* out, std::wstring_view text, bool& carriage_return) {
   char* p = out;
   *p++ = '\'';
-  for (const wchar_t c : text) {
-    if (static_cast<uint32_t>(c) >= 0x80) {
-      p = put_utf8(p, c);
+  const wchar_t* c = text.data();
+  const wchar_t* const end = c + text.size();
+  while (c != end) {
+    // Most text is plain ASCII: four characters at a time while it is.
+    for (; end - c >= 4 && all_plain(c); c += 4, p += 4) {
+      p[0] = static_cast<char>(c[0]);
+      p[1] = static_cast<char>(c[1]);
+      p[2] = static_cast<char>(c[2]);
+      p[3] = static_cast<char>(c[3]);
+    }
+    if (c == end) break;
+    const wchar_t one = *c++;
+    if (static_cast<uint32_t>(one) >= 0x80) {
+      p = put_utf8(p, one);
       continue;
     }
-    const char escape = kEscapes.letters[c];
+    const char escape = kEscapes.letters[one];
     if (escape == 0) {
-      *p++ = static_cast<char>(c);
+      *p++ = static_cast<char>(one);
     } else if (escape == '\r') {
       carriage_return = true;
       *p++ = '\r';
