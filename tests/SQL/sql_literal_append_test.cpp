@@ -57,7 +57,9 @@ TEST(SqlLiteralAppend, PlainRunsAndWhatEndsThem) {
       {std::wstring(L"abcde\0fg", 8), "'abcde\\0fg'"},
       {L"abcdefg\x1A", "'abcdefg\\Z'"},
       {L"abcd\refgh\r", "'abcd\refgh\r'"},
-      {L"abcd\u00E9fghi\U0001F600", "'abcd\xC3\xA9" "fghi\xF0\x9F\x98\x80'"},
+      {L"abcd\u00E9fghi\U0001F600",
+       "'abcd\xC3\xA9"
+       "fghi\xF0\x9F\x98\x80'"},
       {L"\x7F\x7F\x7F\x7F\x80", "'\x7F\x7F\x7F\x7F\xC2\x80'"},
   };
   for (const auto& c : cases) {
