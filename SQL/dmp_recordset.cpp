@@ -10,6 +10,7 @@
 #include "SQL/dmp_output.h"
 #include "SQL/sql_engine.h"
 #include "SQL/sql_field_text.h"
+#include "SQL/sql_literal_buffer.h"
 #include "SQL/sql_value_fit.h"
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
@@ -287,20 +288,20 @@ const std::string& dmp_recordset::statement_head() {
 void dmp_recordset::append_literals(std::string& text) {
   m_large.clear();
   m_literals.clear();
+  sql_literal_buffer out(text);
   for (size_t i = 0; i < m_cell_count; ++i) {
-    if (i > 0) text += ", ";
+    if (i > 0) out.append(", ");
     const cell& c = m_cells[i];
     if (m_may_hold_large && is_large(*c.field, c.type)) {
-      m_large.push_back({text.size(), i});
+      m_large.push_back({out.size(), i});
     } else {
-      const size_t start = text.size();
-      append_fld_str(text, *c.field, c.type, *m_columns[c.column].definition);
-      m_literals.push_back({start, text.size()});
+      const size_t start = out.size();
+      put_fld_str(out, *c.field, c.type, *m_columns[c.column].definition);
+      m_literals.push_back({start, out.size()});
     }
   }
-  if (m_literals.empty()) return;
-  const size_t from = m_literals.front().first;
-  if (std::memchr(text.data() + from, '\r', text.size() - from) == nullptr) return;
+  out.flush();
+  if (!out.may_hold_carriage_return()) return;
   // Rare: the literals that hold a CR take it as a script holds it, the last
   // first so that the places of the others stay valid.
   for (auto literal = m_literals.rbegin(); literal != m_literals.rend(); ++literal) {

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "SQL/sql_literal.h"
 #include "SQL/sql_literal_append.h"
+#include "SQL/sql_literal_buffer.h"
 #include "SQL/sql_value_fit.h"
 #include "TK/tk_assert.h"
 #include "TK/tk_exception.h"
@@ -75,66 +77,91 @@ std::string other_column_literal(const udb_field& field, const t_ftd& column) {
   return ole_vartype_is_numeric(type) ? "0" : literal;
 }
 
+// Appends a literal of the general way, noting a carriage return in it.
+void append_general(sql_literal_buffer& out, const std::string& literal) {
+  out.append(literal);
+  if (literal.find('\r') != std::string::npos) out.note_carriage_return();
+}
+
+// Room for the text of any integer.
+constexpr size_t kIntegerRoom = 24;
+
+template <typename Integer>
+void put_integer(sql_literal_buffer& out, Integer value) {
+  char* at = out.room(kIntegerRoom);
+  out.commit(std::to_chars(at, at + kIntegerRoom, value).ptr);
+}
+
 // Appends the literal of a float or double printed as sql_value_text prints
 // it: bare when a plain number, quoted ("'nan'", "'inf'") when not.
 template <typename Real>
-void append_real(std::string& out, Real value, int digits) {
-  char text[64];
-  char* end = text;
+void put_real(sql_literal_buffer& out, Real value, int digits) {
+  // The printed number and two apostrophes.
+  constexpr size_t kRoom = 66;
+  char* const at = out.room(kRoom);
+  char* end = at;
   if (std::isnan(value)) {
-    end = std::copy_n("nan", 3, text);
+    end = std::copy_n("nan", 3, at);
   } else {
-    end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, digits).ptr;
+    end = std::to_chars(at, at + kRoom - 2, value, std::chars_format::scientific, digits).ptr;
   }
-  const std::string_view printed(text, static_cast<size_t>(end - text));
-  const bool bare = sql_is_plain_number(printed);
-  if (!bare) out += '\'';
-  out += printed;
-  if (!bare) out += '\'';
+  const size_t length = static_cast<size_t>(end - at);
+  if (!sql_is_plain_number(std::string_view(at, length))) {
+    std::memmove(at + 1, at, length);
+    *at = '\'';
+    end = at + length + 1;
+    *end++ = '\'';
+  }
+  out.commit(end);
 }
 
 // Appends the literal of a number as the literal writer gives it for the
 // value's own type; false for the types it leaves to that writer (and for a
 // malformed DECIMAL, which has no text).
-bool append_number(std::string& out, const ole_variant& value, VARTYPE type) {
+bool put_number(sql_literal_buffer& out, const ole_variant& value, VARTYPE type) {
   const VARIANT& src = value.src;
   switch (type) {
     case VT_R4:
-      append_real(out, src.fltVal, kFloatDigits);
+      put_real(out, src.fltVal, kFloatDigits);
       return true;
     case VT_R8:
-      append_real(out, src.dblVal, kDoubleDigits);
+      put_real(out, src.dblVal, kDoubleDigits);
       return true;
     case VT_I1:
-      ole_append_integer_text(out, int{src.cVal});
+      put_integer(out, int{src.cVal});
       return true;
     case VT_I2:
-      ole_append_integer_text(out, src.iVal);
+      put_integer(out, src.iVal);
       return true;
     case VT_UI1:
-      ole_append_integer_text(out, unsigned{src.bVal});
+      put_integer(out, unsigned{src.bVal});
       return true;
     case VT_UI2:
-      ole_append_integer_text(out, src.uiVal);
+      put_integer(out, src.uiVal);
       return true;
     case VT_I4:
-      ole_append_integer_text(out, src.lVal);
+      put_integer(out, src.lVal);
       return true;
     case VT_UI4:
     case VT_UINT:
-      ole_append_integer_text(out, src.ulVal);
+      put_integer(out, src.ulVal);
       return true;
     case VT_I8:
-      ole_append_integer_text(out, value.i8);
+      put_integer(out, value.i8);
       return true;
     case VT_UI8:
-      ole_append_integer_text(out, value.ui8);
+      put_integer(out, value.ui8);
       return true;
     case VT_BOOL:
-      out += src.boolVal == VARIANT_TRUE ? '1' : '0';
+      out.append(src.boolVal == VARIANT_TRUE ? "1" : "0");
       return true;
-    case VT_DECIMAL:
-      return ole_append_decimal_text(out, src.decVal);
+    case VT_DECIMAL: {
+      char* at = out.room(ole_decimal_text_room);
+      char* end = ole_put_decimal_text(at, src.decVal);
+      if (end == nullptr) return false;
+      out.commit(end);
+      return true;
+    }
     default:
       return false;
   }
@@ -142,47 +169,47 @@ bool append_number(std::string& out, const ole_variant& value, VARTYPE type) {
 
 // The common values of a plain text column, appended as text_column_literal
 // gives them; false, appending nothing, for the others.
-bool append_text_column_literal(std::string& out, const udb_field& field, VARTYPE type) {
+bool put_text_column_literal(sql_literal_buffer& out, const udb_field& field, VARTYPE type) {
   if (type == VT_BSTR) {
     const std::wstring& text = field.src.bstrVal.str();
     if (text.empty()) {
-      out += "''";
+      out.append("''");
       return true;
     }
     const std::wstring_view guid = ole_guid_in_text(text);
-    sql_append_quoted_utf8(out, guid.empty() ? std::wstring_view(text) : guid);
+    sql_put_quoted_utf8(out, guid.empty() ? std::wstring_view(text) : guid);
     return true;
   }
   if (is_null_type(type)) {
-    out += "NULL";
+    out.append("NULL");
     return true;
   }
-  return append_number(out, field, type);
+  return put_number(out, field, type);
 }
 
 // The common values of another column, appended as other_column_literal
 // gives them; false, appending nothing, for the others.
-bool append_other_column_literal(std::string& out, const udb_field& field, const t_ftd& column,
-                                 VARTYPE type) {
+bool put_other_column_literal(sql_literal_buffer& out, const udb_field& field, const t_ftd& column,
+                              VARTYPE type) {
   if (is_null_type(type)) {
     if (column.b_not_null && column.vartype != VT_BLOB && column.vartype != kByteArray)
       return false;
-    out += "NULL";
+    out.append("NULL");
     return true;
   }
   if (type == VT_DATE) {
     // Text in a numeric column takes another way.
     if (ole_vartype_is_numeric(column.vartype) || !field.date.reads_back_unchanged()) return false;
-    char text[ole_date::max_text_size + 2];
-    text[0] = '\'';
-    char* end = field.date.put_text(text + 1, 6);
-    *end++ = '\'';
-    out.append(text, static_cast<size_t>(end - text));
+    char* p = out.room(ole_date::max_text_size + 2);
+    *p++ = '\'';
+    p = field.date.put_text(p, 6);
+    *p++ = '\'';
+    out.commit(p);
     return true;
   }
   if (!ole_vartype_is_numeric(type)) return false;
   check_integer_range(field, column, type);
-  return append_number(out, field, type);
+  return put_number(out, field, type);
 }
 
 }  // namespace
@@ -202,18 +229,27 @@ void append_fld_str(std::string& out, const udb_field* field, const t_ftd* colum
 }
 
 void append_fld_str(std::string& out, const udb_field& field, VARTYPE type, const t_ftd& column) {
+  sql_literal_buffer buffer(out);
+  put_fld_str(buffer, field, type, column);
+  buffer.flush();
+}
+
+void put_fld_str(sql_literal_buffer& out, const udb_field& field, VARTYPE type,
+                 const t_ftd& column) {
   if (udb_custom_conversion::is_acceptable2(&field)) {
     tk_log_message(tk_log_detail, "udb_custom_conversion::is_acceptable");
-    platform::append_wide_as_utf8(out, udb_custom_conversion::handle2(&field));
+    const std::wstring text = udb_custom_conversion::handle2(&field);
+    platform::append_wide_as_utf8(out.text(), text);
+    if (text.find(L'\r') != std::wstring::npos) out.note_carriage_return();
     return;
   }
   if (column.vartype == VT_BSTR) {
-    if (t_ftd_is_spatial(column.dw_reserved) || !append_text_column_literal(out, field, type))
-      out += text_column_literal(field, column);
+    if (t_ftd_is_spatial(column.dw_reserved) || !put_text_column_literal(out, field, type))
+      append_general(out, text_column_literal(field, column));
     return;
   }
-  if (!append_other_column_literal(out, field, column, type))
-    out += other_column_literal(field, column);
+  if (!put_other_column_literal(out, field, column, type))
+    append_general(out, other_column_literal(field, column));
 }
 
 bool sql_is_bound_value(const udb_field& field) {

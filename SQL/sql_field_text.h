@@ -7,6 +7,7 @@
 
 #include "platform/oleaut_types.h"
 
+class sql_literal_buffer;
 class t_ftd;
 class udb_field;
 
@@ -44,3 +45,7 @@ void append_fld_str(std::string& out, const udb_field* field, const t_ftd* colum
 // The same without placeholders, for a field whose type (field.get_type())
 // the caller has read already.
 void append_fld_str(std::string& out, const udb_field& field, VARTYPE type, const t_ftd& column);
+// The same into a buffer of literals, which notes whether the literal may
+// hold a carriage return. On an error the buffer holds no part of it.
+void put_fld_str(sql_literal_buffer& out, const udb_field& field, VARTYPE type,
+                 const t_ftd& column);

@@ -3,10 +3,13 @@
 
 #include <cstdint>
 
+#include "SQL/sql_literal_buffer.h"
+
 namespace {
 
 // For each ASCII character, the letter its escape puts after the
-// backslash; 0 for the characters that go as they are.
+// backslash; 0 for the characters that go as they are, and CR itself for
+// the one that goes as it is but is noted.
 struct escape_letters {
   char letters[128];
   constexpr escape_letters() : letters() {
@@ -14,6 +17,7 @@ struct escape_letters {
     letters['\''] = '\'';
     letters[0] = '0';
     letters[0x1A] = 'Z';
+    letters['\r'] = '\r';
   }
 };
 constexpr escape_letters kEscapes;
@@ -36,41 +40,72 @@ char* put_utf8(char* out, wchar_t character) {
   return out;
 }
 
+// Whether four characters all go as they are: ASCII that takes no escape
+// and is no CR.
+inline bool all_plain(const wchar_t* c) {
+  const auto any = static_cast<uint32_t>(c[0] | c[1] | c[2] | c[3]);
+  return any < 0x80 && (kEscapes.letters[c[0]] | kEscapes.letters[c[1]] | kEscapes.letters[c[2]] |
+                        kEscapes.letters[c[3]]) == 0;
+}
+
 // Writes the quoted text at out (room for 4 bytes a character and the two
-// apostrophes) and returns the end.
-char* put_quoted(char* out, std::wstring_view text) {
+// apostrophes) and returns the end; sets carriage_return when it met one.
+char* put_quoted(char* out, std::wstring_view text, bool& carriage_return) {
   char* p = out;
   *p++ = '\'';
-  for (const wchar_t c : text) {
-    if (static_cast<uint32_t>(c) >= 0x80) {
-      p = put_utf8(p, c);
+  const wchar_t* c = text.data();
+  const wchar_t* const end = c + text.size();
+  while (c != end) {
+    // Most text is plain ASCII: four characters at a time while it is.
+    for (; end - c >= 4 && all_plain(c); c += 4, p += 4) {
+      p[0] = static_cast<char>(c[0]);
+      p[1] = static_cast<char>(c[1]);
+      p[2] = static_cast<char>(c[2]);
+      p[3] = static_cast<char>(c[3]);
+    }
+    if (c == end) break;
+    const wchar_t one = *c++;
+    if (static_cast<uint32_t>(one) >= 0x80) {
+      p = put_utf8(p, one);
       continue;
     }
-    const char escape = kEscapes.letters[c];
-    if (escape != 0) *p++ = '\\';
-    *p++ = escape != 0 ? escape : static_cast<char>(c);
+    const char escape = kEscapes.letters[one];
+    if (escape == 0) {
+      *p++ = static_cast<char>(one);
+    } else if (escape == '\r') {
+      carriage_return = true;
+      *p++ = '\r';
+    } else {
+      *p++ = '\\';
+      *p++ = escape;
+    }
   }
   *p++ = '\'';
   return p;
 }
 
-// Texts up to this many characters are quoted on the stack and appended in
-// one copy: growing the string to the worst case first would clear memory
-// that is mostly cut off again.
-constexpr size_t kStackChars = 256;
-
 }  // namespace
 
-void sql_append_quoted_utf8(std::string& out, std::wstring_view text) {
-  if (text.size() <= kStackChars) {
-    char buffer[4 * kStackChars + 2];
-    const char* end = put_quoted(buffer, text);
-    out.append(buffer, static_cast<size_t>(end - buffer));
-    return;
-  }
+void sql_put_quoted_utf8(sql_literal_buffer& out, std::wstring_view text) {
   // Four bytes a character at most (an escape takes two), two apostrophes.
-  const size_t start = out.size();
-  out.resize(start + 4 * text.size() + 2);
-  const char* end = put_quoted(out.data() + start, text);
-  out.resize(static_cast<size_t>(end - out.data()));
+  const size_t most = 4 * text.size() + 2;
+  bool carriage_return = false;
+  if (char* at = out.room(most)) {
+    out.commit(put_quoted(at, text, carriage_return));
+  } else {
+    // Too long for the buffer: quoted in the text's own room, grown to the
+    // worst case and cut back.
+    std::string& whole = out.text();
+    const size_t start = whole.size();
+    whole.resize(start + most);
+    const char* end = put_quoted(whole.data() + start, text, carriage_return);
+    whole.resize(static_cast<size_t>(end - whole.data()));
+  }
+  if (carriage_return) out.note_carriage_return();
+}
+
+void sql_append_quoted_utf8(std::string& out, std::wstring_view text) {
+  sql_literal_buffer buffer(out);
+  sql_put_quoted_utf8(buffer, text);
+  buffer.flush();
 }

@@ -31,8 +31,7 @@ std::wstring udb_custom_conversion::handle1(const t_ftd* column) {
   return {};
 }
 
-bool udb_custom_conversion::is_acceptable2(const udb_field* field) {
-  tk_log_message(tk_log_detail, "udb_custom_conversion::is_acceptable2");
+bool udb_custom_conversion::accepts_value(const udb_field* field) {
   const auto* rules = registered_rules();
   if (rules == nullptr) return false;
   for (const auto& rule : *rules)

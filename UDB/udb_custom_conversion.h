@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "TK/tk_log.h"
 #include "TK/tk_singleton.h"
 #include "UDB/udb_rule.h"
 
@@ -28,8 +29,12 @@ class udb_custom_conversion : public tk_singleton<udb_custom_conversion> {
   static bool is_acceptable1(const t_ftd* column);
   // The type text of the first rule that accepts the column, or "".
   static std::wstring handle1(const t_ftd* column);
-  // Whether some rule of the registered list accepts the value.
-  static bool is_acceptable2(const udb_field* field);
+  // Whether some rule of the registered list accepts the value. Inline:
+  // every value written asks it, and a run mostly has no list.
+  static bool is_acceptable2(const udb_field* field) {
+    tk_log_message(tk_log_detail, "udb_custom_conversion::is_acceptable2");
+    return has() && accepts_value(field);
+  }
   // The value text of the first rule that accepts the value; "" without
   // rules. With rules of which none accepts it, an internal error: callers
   // ask is_acceptable2 first.
@@ -38,6 +43,8 @@ class udb_custom_conversion : public tk_singleton<udb_custom_conversion> {
  private:
   // The rules of the registered list; none when there is no list.
   static const std::vector<std::unique_ptr<udb_rule>>* registered_rules();
+  // is_acceptable2 with a registered list.
+  static bool accepts_value(const udb_field* field);
 
   std::vector<std::unique_ptr<udb_rule>> m_rules;
 };

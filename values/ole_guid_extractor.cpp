@@ -45,6 +45,11 @@ std::wstring_view ole_guid_in_text(std::wstring_view input) {
     tk_log_message(tk_log_detail, "Text is too long for GUID(1)");
     return {};
   }
+  // Most texts are shorter than any GUID: trimming would only shorten them.
+  if (input.size() < shortest_text) {
+    tk_log_message(tk_log_detail, "Text is too short for GUID");
+    return {};
+  }
   const size_t first = input.find_first_not_of(L' ');
   if (first == std::wstring_view::npos) {
     tk_log_message(tk_log_detail, "Text is too short for GUID");

@@ -1,6 +1,7 @@
 // DECIMAL text without a round trip through BSTR.
 #include "values/ole_number_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -44,17 +45,38 @@ char* mantissa_digits(const DECIMAL& value, char* end) {
   return p;
 }
 
-}  // namespace
+// The number of decimal digits of value; 1 for 0.
+int digit_count(uint64_t value) {
+  int count = 1;
+  while (value >= 100) {
+    value /= 100;
+    count += 2;
+  }
+  return value >= 10 ? count + 1 : count;
+}
 
-bool ole_append_decimal_text(std::string& out, const DECIMAL& value) {
-  if (value.scale > DECIMAL_MAX_SCALE || (value.sign & ~DECIMAL_NEG) != 0) return false;
-  // 29 digits at most, zeros before a fraction below 1 up to 28 more, then
-  // the point and the sign: the whole text is put together here and
-  // appended once.
-  char buffer[64];
+// Writes the last width digits of value (zero-padded) ending at end and
+// returns what is left of value before them.
+uint64_t put_last_digits(char* end, uint64_t value, int width) {
+  char* p = end;
+  for (; width >= 2; width -= 2, value /= 100) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs.digits + 2 * (value % 100), 2);
+  }
+  if (width == 1) {
+    *--p = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return value;
+}
+
+// Writes the text of a DECIMAL whose mantissa takes more than 64 bits,
+// without its sign, at out and returns the end.
+char* put_wide_decimal(char* out, const DECIMAL& value) {
+  // 29 digits at most and the point, put together at the end of buffer.
+  char buffer[ole_decimal_text_room];
   char* const end = buffer + sizeof buffer;
   char* first = mantissa_digits(value, end);
-  const bool zero = value.Hi32 == 0 && value.Lo64 == 0;
   const int places = value.scale;
   char* last = end;
   if (places > 0) {
@@ -71,7 +93,52 @@ bool ole_append_decimal_text(std::string& out, const DECIMAL& value) {
       last = point;
     }
   }
-  if ((value.sign & DECIMAL_NEG) != 0 && !zero) *--first = '-';
-  out.append(first, static_cast<size_t>(last - first));
+  const auto length = static_cast<size_t>(last - first);
+  std::memcpy(out, first, length);
+  return out + length;
+}
+
+}  // namespace
+
+char* ole_put_decimal_text(char* out, const DECIMAL& value) {
+  if (value.scale > DECIMAL_MAX_SCALE || (value.sign & ~DECIMAL_NEG) != 0) return nullptr;
+  const bool zero = value.Hi32 == 0 && value.Lo64 == 0;
+  char* p = out;
+  if ((value.sign & DECIMAL_NEG) != 0 && !zero) *p++ = '-';
+  if (value.Hi32 != 0) return put_wide_decimal(p, value);
+  // The common mantissa of 64 bits: its trailing fractional zeros go
+  // first, then every digit is written straight into its place.
+  uint64_t mantissa = value.Lo64;
+  int places = value.scale;
+  while (places > 0 && mantissa % 10 == 0) {
+    mantissa /= 10;
+    --places;
+  }
+  const int digits = digit_count(mantissa);
+  if (places == 0) {
+    put_last_digits(p + digits, mantissa, digits);
+    return p + digits;
+  }
+  if (digits <= places) {
+    // A fraction below 1: "0.", the zeros after the point, the digits.
+    *p++ = '0';
+    *p++ = '.';
+    p = std::fill_n(p, places - digits, '0');
+    put_last_digits(p + digits, mantissa, digits);
+    return p + digits;
+  }
+  // The fraction, the point before it, the whole part before that.
+  char* const end = p + digits + 1;
+  const uint64_t whole = put_last_digits(end, mantissa, places);
+  end[-places - 1] = '.';
+  put_last_digits(end - places - 1, whole, digits - places);
+  return end;
+}
+
+bool ole_append_decimal_text(std::string& out, const DECIMAL& value) {
+  char text[ole_decimal_text_room];
+  const char* end = ole_put_decimal_text(text, value);
+  if (end == nullptr) return false;
+  out.append(text, static_cast<size_t>(end - text));
   return true;
 }

@@ -13,6 +13,12 @@
 // False, appending nothing, for a malformed value (scale above 28 or a
 // stray sign bit), which has no text.
 bool ole_append_decimal_text(std::string& out, const DECIMAL& value);
+// Room that ole_put_decimal_text may need: more than the longest text.
+constexpr size_t ole_decimal_text_room = 64;
+// Writes ole_append_decimal_text's text at out, which has
+// ole_decimal_text_room bytes of room, and returns its end; null, writing
+// nothing, for a malformed value.
+char* ole_put_decimal_text(char* out, const DECIMAL& value);
 
 // Appends the decimal digits of an integer.
 template <typename Integer>

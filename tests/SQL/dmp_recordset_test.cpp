@@ -11,6 +11,7 @@
 #include "SQL/sql_engine.h"
 #include "SQL/sql_literal.h"
 #include "TK/tk_exception.h"
+#include "UDB/udb_custom_conversion.h"
 #include "platform/utf.h"
 #include "tests/SQL/dmp_test_support.h"
 #include "tests/support/expect_failure.h"
@@ -42,6 +43,12 @@ class ScriptRows : public ::testing::Test {
     m_script = std::make_unique<dmp_database>(m_engine, L"/out/t.sql", options,
                                               std::make_unique<memory_sink>(m_sink),
                                               dmp_test::fixed_day(2025, 3, 7));
+  }
+  // A fresh script whose rows go in statements of one row or of many.
+  void reopen(bool multi_row) {
+    m_sink->bytes.clear();
+    open();
+    m_engine.fast_insert = multi_row;
   }
   udb_recordset& create(const std::wstring& name, const table& t) {
     m_rows = m_script->create_table(name, t.columns, t.indexes);
@@ -121,9 +128,7 @@ TEST_F(ScriptRows, FieldCases) {
   for (const bool fast : {false, true}) {
     for (const field_case& c : cases) {
       SCOPED_TRACE(testing::Message() << (fast ? "multi-row: " : "single-row: ") << c.what);
-      m_sink->bytes.clear();
-      open();
-      m_engine.fast_insert = fast;
+      reopen(fast);
       table t;
       for (const std::wstring& name : c.columns) t.add(name, VT_I4);
       udb_recordset& rows = create(L"T", t);
@@ -307,6 +312,88 @@ TEST_F(LargeValues, CarriageReturnsAreEscaped) {
   EXPECT_EQ(dmp_script_literal("'\r\r'"), "'\\r\\r'");
 }
 
+// A rule that writes every value as the same text and leaves the columns
+// alone.
+class fixed_value_rule : public udb_rule {
+ public:
+  explicit fixed_value_rule(std::wstring text) : m_text(std::move(text)) {}
+  bool is_acceptable_value(const udb_field*) override { return true; }
+  bool is_acceptable_column(const t_ftd*) override { return false; }
+  std::wstring get_value_text(const udb_field*) override { return m_text; }
+  std::wstring get_type_text(const t_ftd*) override { return {}; }
+
+ private:
+  std::wstring m_text;
+};
+
+// Every way a literal is written may carry a CR, and each escapes it.
+TEST_F(LargeValues, CarriageReturnsAreEscapedOnEveryWay) {
+  const t_ftd text(0, L"V", VT_BSTR, false, false, ole_variant(), 0, L"");
+  const t_ftd integer(0, L"V", VT_I4, false, false, ole_variant(), 0, L"");
+  const t_ftd geometry(0, L"V", VT_BSTR, false, false, ole_variant(), t_ftd_sdo_geometry, L"");
+  const std::wstring long_text = std::wstring(700, L'x') + L"\r";
+  const struct {
+    const char* name;
+    const t_ftd& column;
+    ole_variant value;
+    std::string literal;
+  } cases[] = {
+      {"short text", text, ole_variant(L"a\rb"), "'a\\rb'"},
+      {"text longer than the literal buffer", text, ole_variant(long_text),
+       "'" + std::string(700, 'x') + "\\r'"},
+      {"text in an integer column", integer, ole_variant(L"1\r"), "'1\\r'"},
+      {"geometry", geometry, ole_variant(L"POINT(1\r2)"), "ST_GeomFromText('POINT(1\\r2)')"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(insert_of(c.column, c.value), statement(c.literal));
+  }
+  udb_custom_conversion rules;
+  rules.add_rule(std::make_unique<fixed_value_rule>(L"'a\rb'"));
+  EXPECT_EQ(insert_of(integer, ole_variant(5)), statement("'a\\rb'"));
+}
+
+// A CR escaped before other literals of the row, in statements of one row
+// and of many, where the row's literals outgrow the buffer they are put
+// together in and where a large value follows.
+TEST_F(LargeValues, CarriageReturnsBeforeOtherLiterals) {
+  const std::wstring medium = std::wstring(400, L'\u20AC') + L"\r";
+  const std::string medium_literal = "'" + platform::wide_to_utf8(medium.substr(0, 400)) + "\\r'";
+  const std::wstring large(1048577, L'y');
+  for (const bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "multi-row" : "single-row");
+    reopen(fast);
+    table t;
+    t.add(L"A", VT_BSTR);
+    t.add(L"B", VT_BSTR);
+    t.add(L"C", VT_BSTR);
+    t.add(L"N", VT_I4);
+    t.add(L"L", VT_BSTR);
+    udb_recordset& rows = create(L"T", t);
+    row small;
+    small.add(L"A", ole_variant(L"\r")).add(L"B", ole_variant(medium));
+    small.add(L"C", ole_variant(medium)).add(L"N", ole_variant(7)).add(L"L", ole_variant(L"z"));
+    rows.append_record(small.record);
+    rows.append_record(small.record);
+    row big;
+    big.add(L"A", ole_variant(L"\r")).add(L"B", ole_variant(medium));
+    big.add(L"C", ole_variant(medium)).add(L"N", ole_variant(8)).add(L"L", ole_variant(large));
+    rows.append_record(big.record);
+    m_rows.reset();
+    const std::string head = "INSERT INTO `T`(`A`, `B`, `C`, `N`, `L`) ";
+    const std::string values = "'\\r', " + medium_literal + ", " + medium_literal + ", ";
+    const std::string first = "(" + values + "7, 'z')";
+    const std::string last =
+        head + "\nVALUES (" + values + "8, '" + std::string(large.size(), 'y') + "');\r\n";
+    if (fast) {
+      EXPECT_EQ(rows_text(), head + "VALUES" + first + ", " + first + ";\r\n" + last);
+    } else {
+      EXPECT_EQ(rows_text(),
+                head + "\nVALUES " + first + ";\r\n" + head + "\nVALUES " + first + ";\r\n" + last);
+    }
+  }
+}
+
 TEST_F(LargeValues, TextJustAtTheLimitGoesThroughTheLiteralWriter) {
   const t_ftd clob(0, L"V", VT_BSTR, false, false, ole_variant(), 0, L"");
   // Sizes count UTF-16 units: the 14 emoji take two each.
@@ -338,9 +425,7 @@ TEST_F(LargeValues, NullsOfLargeDeclaredSizeStayNull) {
   for (const bool fast : {false, true}) {
     for (const ole_variant& null : {sql_null, ole_variant()}) {
       SCOPED_TRACE(testing::Message() << (fast ? "multi-row " : "single-row ") << null.get_type());
-      m_sink->bytes.clear();
-      open();
-      m_engine.fast_insert = fast;
+      reopen(fast);
       table t;
       t.add(L"V", VT_BSTR);
       t.add(L"B", VT_BLOB);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "SQL/sql_literal.h"
+#include "SQL/sql_literal_buffer.h"
 #include "platform/utf.h"
 
 namespace {
@@ -40,12 +41,42 @@ TEST(SqlLiteralAppend, QuotingInOnePassGivesTheEscapedUtf8Text) {
   }
 }
 
+// Plain ASCII goes four characters at a time: runs of every length up to
+// and past that, ended by each kind of character that stops one.
+TEST(SqlLiteralAppend, PlainRunsAndWhatEndsThem) {
+  const struct {
+    std::wstring text;
+    std::string literal;
+  } cases[] = {
+      {L"abc", "'abc'"},
+      {L"abcd", "'abcd'"},
+      {L"abcdefgh", "'abcdefgh'"},
+      {L"abcdefghi", "'abcdefghi'"},
+      {L"abcd'", "'abcd\\''"},
+      {L"abc\\defg", "'abc\\\\defg'"},
+      {std::wstring(L"abcde\0fg", 8), "'abcde\\0fg'"},
+      {L"abcdefg\x1A", "'abcdefg\\Z'"},
+      {L"abcd\refgh\r", "'abcd\refgh\r'"},
+      {L"abcd\u00E9fghi\U0001F600",
+       "'abcd\xC3\xA9"
+       "fghi\xF0\x9F\x98\x80'"},
+      {L"\x7F\x7F\x7F\x7F\x80", "'\x7F\x7F\x7F\x7F\xC2\x80'"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "x";
+    sql_append_quoted_utf8(out, c.text);
+    EXPECT_EQ(out, "x" + c.literal) << c.literal;
+  }
+}
+
 // Short texts and long ones take different room: lengths around the
 // change, each filled with the characters that grow most.
 TEST(SqlLiteralAppend, TextsOfEveryLengthAroundTheStackRoom) {
   std::mt19937 random(20261214);
+  // The longest text whose worst case fits the buffer of literals.
+  constexpr size_t change = (sql_literal_buffer::capacity - 2) / 4;
   for (const wchar_t widest : {L'\'', static_cast<wchar_t>(0x10000)}) {
-    for (size_t length = 250; length <= 262; ++length) {
+    for (size_t length = change - 6; length <= change + 6; ++length) {
       SCOPED_TRACE(length);
       std::wstring text(length, widest);
       const std::wstring mixed = random_text(random, length);
