@@ -80,9 +80,17 @@ size_t write_text(dmp_output& out, const std::wstring& text) {
 }  // namespace
 
 std::string dmp_script_literal(std::string literal) {
-  for (size_t at = literal.find('\r'); at != std::string::npos; at = literal.find('\r', at + 2))
-    literal.replace(at, 1, "\\r");
+  dmp_escape_carriage_returns(literal, 0);
   return literal;
+}
+
+void dmp_escape_carriage_returns(std::string& text, size_t from,
+                                 std::span<std::pair<size_t, size_t>> places) {
+  for (size_t at = text.find('\r', from); at != std::string::npos; at = text.find('\r', at + 2)) {
+    text.replace(at, 1, "\\r");
+    for (auto& [place, what] : places)
+      if (place > at) ++place;
+  }
 }
 
 bool dmp_is_large(const udb_field& field) {

@@ -13,7 +13,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <utility>
 
 class dmp_output;
 class t_ftd;
@@ -29,6 +31,11 @@ constexpr size_t dmp_piece_size = 131072;
 // drop a CR that ends a line, so a raw CR before an LF inside a text would
 // be lost on replay. A literal holds a CR only inside its quotes.
 std::string dmp_script_literal(std::string literal);
+// The same for the literals text holds from position from on, in place;
+// each of places (a position in text, and what it stands for) after a CR
+// moves on by the byte its escape adds.
+void dmp_escape_carriage_returns(std::string& text, size_t from,
+                                 std::span<std::pair<size_t, size_t>> places = {});
 
 // Whether the field is a binary or text value larger than
 // dmp_large_value_size. Other values always go through the literal writer.

@@ -287,7 +287,7 @@ const std::string& dmp_recordset::statement_head() {
 
 void dmp_recordset::append_literals(std::string& text) {
   m_large.clear();
-  m_literals.clear();
+  const size_t from = text.size();
   sql_literal_buffer out(text);
   for (size_t i = 0; i < m_cell_count; ++i) {
     if (i > 0) out.append(", ");
@@ -295,23 +295,14 @@ void dmp_recordset::append_literals(std::string& text) {
     if (m_may_hold_large && is_large(*c.field, c.type)) {
       m_large.push_back({out.size(), i});
     } else {
-      const size_t start = out.size();
       put_fld_str(out, *c.field, c.type, *m_columns[c.column].definition);
-      m_literals.push_back({start, out.size()});
     }
   }
   out.flush();
   if (!out.may_hold_carriage_return()) return;
-  // Rare: the literals that hold a CR take it as a script holds it, the last
-  // first so that the places of the others stay valid.
-  for (auto literal = m_literals.rbegin(); literal != m_literals.rend(); ++literal) {
-    const auto [start, end] = *literal;
-    if (std::memchr(text.data() + start, '\r', end - start) == nullptr) continue;
-    const std::string script_text = dmp_script_literal(text.substr(start, end - start));
-    text.replace(start, end - start, script_text);
-    for (auto& [at, i] : m_large)
-      if (at >= end) at += script_text.size() - (end - start);
-  }
+  // Rare: the literals take their CRs as a script holds them (the
+  // separators between them hold none).
+  dmp_escape_carriage_returns(text, from, m_large);
 }
 
 void dmp_recordset::write_row() {

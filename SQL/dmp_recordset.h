@@ -128,10 +128,8 @@ class dmp_recordset : public udb_recordset {
   size_t m_cell_count = 0;
   bool m_may_hold_large = false;       // false: none of its values is large
   std::string m_row;                                  // its text
-  // Where append_literals put them: position and cell of large values,
-  // start and end of the others.
+  // Where append_literals put its large values: position and cell.
   std::vector<std::pair<size_t, size_t>> m_large;
-  std::vector<std::pair<size_t, size_t>> m_literals;
   sql_unheld_values m_unheld;                         // its values that NULL replaced
   std::vector<size_t> m_head_columns;                 // the columns m_head names
   std::string m_head;
