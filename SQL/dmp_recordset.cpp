@@ -1,6 +1,7 @@
 // INSERT statements of a script, one row or many rows at a time.
 #include "SQL/dmp_recordset.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -355,13 +356,12 @@ void dmp_recordset::fast_append(udb_record& row) {
   // The same columns and the same refusals as a statement of its own.
   choose_cells(row);
   if (!m_append_buffer.empty() && !fits_open_statement()) write_append_buffer();
-  for (const cell& c : cells()) {
-    // A large value is streamed, never held in a statement being built.
-    if (m_may_hold_large && is_large(*c.field, c.type)) {
-      if (!m_append_buffer.empty()) write_append_buffer();
-      write_alone();
-      return;
-    }
+  // A large value is streamed, never held in a statement being built.
+  const auto large = [](const cell& c) { return is_large(*c.field, c.type); };
+  if (m_may_hold_large && std::any_of(cells().begin(), cells().end(), large)) {
+    if (!m_append_buffer.empty()) write_append_buffer();
+    write_alone();
+    return;
   }
   tk_log_message(tk_log_detail, "*** FAST INSERT MODE ***");
   // The row's literals go straight into the open statement; a row that

@@ -159,8 +159,6 @@ bool decimal_fits(const udb_field& field, VARTYPE type, int32_t whole, int32_t s
   switch (type) {
     case VT_DECIMAL:
       if (src.decVal.scale > DECIMAL_MAX_SCALE) return true;  // the writer refuses it
-      if (src.decVal.Hi32 == 0 && src.decVal.scale <= scale)
-        return magnitude_fits(src.decVal.Lo64, src.decVal.scale, whole);
       return places_fit(places_of_decimal(src.decVal), whole, scale);
     case VT_I1:
       return places_fit(places_of_integer(static_cast<uint128>(std::abs(int{src.cVal}))), whole,
@@ -261,15 +259,29 @@ bool sql_fits_integer_column(const udb_field& field, VARTYPE type, const t_ftd& 
   return true;
 }
 
+namespace {
+
+bool fits_decimal_column(const udb_field& field, VARTYPE type, const t_ftd& column) {
+  const sql_decimal_shape shape = sql_decimal_shape_of(column);
+  // Without a precision the column is a DOUBLE.
+  if (shape.precision <= 0) return true;
+  const int32_t whole = shape.precision - shape.scale;
+  const DECIMAL& value = field.src.decVal;
+  // The common case first: a decimal of 64 bits with no more places than
+  // the column keeps (and a scale the writer takes).
+  if (type == VT_DECIMAL && value.Hi32 == 0 && value.scale <= shape.scale &&
+      value.scale <= DECIMAL_MAX_SCALE)
+    return magnitude_fits(value.Lo64, value.scale, whole);
+  return decimal_fits(field, type, whole, shape.scale);
+}
+
+}  // namespace
+
 bool sql_value_fits(const udb_field& field, VARTYPE type, const t_ftd& column) {
   if (type == VT_EMPTY || type == VT_NULL) return true;
   switch (column.vartype) {
-    case VT_DECIMAL: {
-      const sql_decimal_shape shape = sql_decimal_shape_of(column);
-      // Without a precision the column is a DOUBLE.
-      if (shape.precision <= 0) return true;
-      return decimal_fits(field, type, shape.precision - shape.scale, shape.scale);
-    }
+    case VT_DECIMAL:
+      return fits_decimal_column(field, type, column);
     case VT_CY:
       return decimal_fits(field, type, kCurrencyWhole, kCurrencyScale);
     case VT_R4:
@@ -299,7 +311,10 @@ VARTYPE sql_unheld_values::hold_checked(udb_field& field, VARTYPE type, const t_
   // Only a damaged dump has NULL where its column takes none; the server
   // would refuse the row, or put another value in its place.
   if ((type == VT_EMPTY || type == VT_NULL) && !nullable) throw sql_null_refused(column);
-  if (sql_value_fits(field, type, column)) return type;
+  const bool fits = column.vartype == VT_DECIMAL && type == VT_DECIMAL
+                        ? fits_decimal_column(field, type, column)
+                        : sql_value_fits(field, type, column);
+  if (fits) return type;
   if (!nullable) throw udb_value_out_of_range(field, column);
   tk_exception report = sql_value_nulled(field, column);
   if (m_count < m_reports.size())

@@ -35,6 +35,11 @@ TEST(SqlValueFits, DecimalColumnLimits) {
       {"-99999.99", VT_DECIMAL, 7, 2, true},
       {"0.001", VT_DECIMAL, 7, 2, false},
       {"0.010", VT_DECIMAL, 7, 2, true},
+      // Fewer places after the point than the column keeps.
+      {"99999.9", VT_DECIMAL, 7, 2, true},
+      {"100000.0", VT_DECIMAL, 7, 2, false},
+      {"0.5", VT_DECIMAL, 2, 2, true},
+      {"1.5", VT_DECIMAL, 2, 2, false},
       {"0", VT_DECIMAL, 1, 0, true},
       {"1200", VT_DECIMAL, 4, 0, true},
       {"12000", VT_DECIMAL, 4, 0, false},
