@@ -78,6 +78,11 @@ inline char* put_padded(char* out, int value) {
   return out + width;
 }
 
+// The two digits of value, below 100, at out.
+inline void put_pair(char* out, size_t value) {
+  std::memcpy(out, kDigitPairs.digits + 2 * value, 2);
+}
+
 std::wstring widen_ascii(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 // The date-and-time scans of attempt 4. Three calls with literal formats,
@@ -176,10 +181,21 @@ bool ole_date::is_valid() const {
   return true;
 }
 
+bool ole_date::is_calendar_date() const {
+  return src.wYear != 0 && src.wMonth - 1u < 12 && src.wDay != 0 &&
+         src.wDay <= days_in_month(src.wYear, src.wMonth);
+}
+
 bool ole_date::reads_back_unchanged() const {
-  return type >= date_and_time && type <= pure_time && src.wHour < 24 && src.wMinute < 60 &&
-         src.wSecond < 60 && microseconds >= 0 && microseconds < 1000000 &&
-         src.wMilliseconds == microseconds / 1000 && is_valid();
+  const auto micro = static_cast<uint32_t>(microseconds);
+  // The milliseconds are those of the microseconds when the difference of
+  // the two, in microseconds, is 0 to 999.
+  if (type < date_and_time || type > pure_time || src.wHour >= 24 || src.wMinute >= 60 ||
+      src.wSecond >= 60 || micro >= 1000000 || micro - src.wMilliseconds * 1000u >= 1000)
+    return false;
+  // is_valid, without its traces where the log drops them.
+  if (tk_log_may_pass(tk_log_detail)) return is_valid();
+  return !has_date() || is_calendar_date();
 }
 
 void ole_date::swap_day_and_year() {
@@ -441,7 +457,61 @@ void ole_date::append_to(std::string& out, int precision) const {
   append_format(out, precision, false);
 }
 
+// put_format for a value whose every field has its printed width, with no
+// trace: the digits go to fixed places, without a check or call per field.
+// Null, writing nothing, for a value with a wider field. The fields are read
+// once, as the writes could otherwise touch them.
+char* ole_date::put_direct(char* out, int precision) const {
+  const SYSTEMTIME f = src;
+  const auto micro = static_cast<uint32_t>(microseconds);
+  // Each of these below 100 when all of them are: months, days, minutes
+  // and seconds that read back stay below 64.
+  const unsigned small_fields = f.wMonth | f.wDay | f.wMinute | f.wSecond;
+  if (f.wYear >= 10000 || small_fields >= 100 || f.wHour >= 24 || f.wMilliseconds >= 1000 ||
+      micro >= 1000000)
+    return nullptr;
+  if (type < date_and_time || type > pure_time) return out;
+  char* p = out;
+  if (type == pure_time) {
+    p = std::copy_n("0000-00-00 ", 11, p);
+  } else {
+    const unsigned century = f.wYear / 100u;
+    put_pair(p, century);
+    put_pair(p + 2, f.wYear - century * 100);
+    p[4] = '-';
+    put_pair(p + 5, f.wMonth);
+    p[7] = '-';
+    put_pair(p + 8, f.wDay);
+    p += 10;
+    if (type == pure_date || (type == date_and_time && is_midnight() && midnight_as_date)) return p;
+    *p++ = ' ';
+  }
+  put_pair(p, f.wHour);
+  p[2] = ':';
+  put_pair(p + 3, f.wMinute);
+  p[5] = ':';
+  put_pair(p + 6, f.wSecond);
+  p += 8;
+  if (precision == 0 || (micro == 0 && f.wMilliseconds == 0)) return p;
+  *p = '.';
+  if (precision == 6 && micro != 0) {
+    put_pair(p + 1, micro / 10000);
+    put_pair(p + 3, micro / 100 % 100);
+    put_pair(p + 5, micro % 100);
+    return p + 7;
+  }
+  const unsigned hundreds = f.wMilliseconds / 100u;
+  p[1] = static_cast<char>('0' + hundreds);
+  put_pair(p + 2, f.wMilliseconds - hundreds * 100);
+  return p + 4;
+}
+
 char* ole_date::put_text(char* out, int precision) const {
+  // Every row's date passes here; the traced way is kept for the values
+  // of unusual fields and for a log that takes detail.
+  if (!tk_log_may_pass(tk_log_detail)) {
+    if (char* end = put_direct(out, precision)) return end;
+  }
   return put_format(out, precision, false);
 }
 

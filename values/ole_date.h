@@ -91,6 +91,8 @@ class ole_date {
   void clear_fields();
   void swap_day_and_year();
   bool has_date() const;
+  // Whether year, month and day make a real calendar date.
+  bool is_calendar_date() const;
   bool is_midnight() const;
   void carry_one_second();
   void add_one_day();
@@ -100,5 +102,6 @@ class ole_date {
   bool try_date_parser(const std::string& text);
   std::string format(int precision, bool wide) const;
   char* put_format(char* out, int precision, bool wide) const;
+  char* put_direct(char* out, int precision) const;
   void append_format(std::string& text, int precision, bool wide) const;
 };

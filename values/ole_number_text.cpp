@@ -2,6 +2,8 @@
 #include "values/ole_number_text.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -45,14 +47,25 @@ char* mantissa_digits(const DECIMAL& value, char* end) {
   return p;
 }
 
-// The number of decimal digits of value; 1 for 0.
-int digit_count(uint64_t value) {
-  int count = 1;
-  while (value >= 100) {
-    value /= 100;
-    count += 2;
+// 10^n for every n a 64-bit value reaches.
+constexpr auto kPowersOfTen = [] {
+  std::array<uint64_t, 20> powers{};
+  uint64_t power = 1;
+  for (uint64_t& p : powers) {
+    p = power;
+    power *= 10;
   }
-  return value >= 10 ? count + 1 : count;
+  return powers;
+}();
+
+// The number of decimal digits of value; 1 for 0. From the number of its
+// bits: 1233 / 4096 is just above log10(2), so the guess is the count or
+// one more.
+int digit_count(uint64_t value) {
+  // As many digits as the next odd number: 0 counts as 1.
+  const uint64_t odd = value | 1;
+  const int guess = (std::bit_width(odd) * 1233) >> 12;
+  return guess + 1 - static_cast<int>(odd < kPowersOfTen[static_cast<size_t>(guess)]);
 }
 
 // Writes the last width digits of value (zero-padded) ending at end and

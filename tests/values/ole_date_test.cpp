@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "TK/tk_exception.h"
 #include "tests/platform/oleaut_test_locale.h"
@@ -258,6 +259,54 @@ TEST(OleDate, FieldsPrintWithTheirWidths) {
   const ole_date time(SYSTEMTIME{0, 0, 0, 0, 9, 8, 7, 0});
   EXPECT_EQ(time.to_string(6), "0000-00-00 09:08:07");
   EXPECT_EQ(time.to_wstring(6), L"09:08:07");
+}
+
+// put_text writes the common values straight and leaves the others to the
+// general writer: around each border between the two, for each kind of
+// value and precision, its text is to_string's.
+TEST(OleDate, PutTextMatchesToStringAroundFieldWidths) {
+  enum field { year, month, day, hour, minute, second, milliseconds, microseconds };
+  const struct {
+    field which;
+    std::vector<int> values;
+  } sweeps[] = {
+      {year, {0, 1, 99, 100, 999, 1000, 1899, 1900, 9999, 10000, 65535}},
+      {month, {0, 1, 2, 12, 13, 63, 99, 100, 65535}},
+      {day, {0, 1, 28, 29, 31, 32, 99, 100, 65535}},
+      {hour, {0, 9, 23, 24, 47, 99, 100, 65535}},
+      {minute, {0, 59, 60, 99, 100, 65535}},
+      {second, {0, 59, 60, 99, 100, 65535}},
+      {milliseconds, {0, 1, 99, 100, 999, 1000, 65535}},
+      {microseconds, {0, 1, 999, 1000, 999999, 1000000, -1, INT32_MIN}},
+  };
+  for (const auto& sweep : sweeps)
+    for (const int value : sweep.values)
+      for (const bool midnight : {false, true})
+        for (const int type : {ole_date::invalid, ole_date::date_and_time, ole_date::pure_date,
+                               ole_date::pure_time, 4})
+          for (const int precision : {0, 3, 6}) {
+            int fields[] = {2024, 2, 29, 13, 45, 7, 123, 123456};
+            if (midnight) fields[hour] = fields[minute] = fields[second] = 0;
+            if (midnight) fields[milliseconds] = fields[microseconds] = 0;
+            fields[sweep.which] = value;
+            ole_date date;
+            date.type = type;
+            date.src = SYSTEMTIME{static_cast<uint16_t>(fields[year]),
+                                  static_cast<uint16_t>(fields[month]),
+                                  0,
+                                  static_cast<uint16_t>(fields[day]),
+                                  static_cast<uint16_t>(fields[hour]),
+                                  static_cast<uint16_t>(fields[minute]),
+                                  static_cast<uint16_t>(fields[second]),
+                                  static_cast<uint16_t>(fields[milliseconds])};
+            date.microseconds = fields[microseconds];
+            const std::string expected = date.to_string(precision);
+            char room[ole_date::max_text_size];
+            const char* end = date.put_text(room, precision);
+            ASSERT_EQ(std::string(room, static_cast<size_t>(end - room)), expected)
+                << "field " << sweep.which << " = " << value << ", type " << type << ", precision "
+                << precision << (midnight ? ", at midnight" : "");
+          }
 }
 
 // Values with every field in range print a text that parses back to the

@@ -71,4 +71,16 @@ TEST(OleNumberText, DecimalsPrintAsTheOleConversion) {
   }
 }
 
+// The digits of a mantissa are counted from its bits: the counts change
+// at the powers of ten, where a wrong count shows as a lost or extra digit.
+TEST(OleNumberText, MantissasAroundPowersOfTenKeepEveryDigit) {
+  uint64_t power = 1;
+  for (int digits = 1; digits <= 20; ++digits, power *= 10)
+    for (const uint64_t low : {power - 1, power, power + 1, power * 2 - 1})
+      for (const int scale : {0, 1, digits - 1, digits, 28}) {
+        const DECIMAL value = decimal(0, low, scale, false);
+        ASSERT_EQ(appended_text(value), ole_text(value)) << low << " scale " << scale;
+      }
+}
+
 }  // namespace
