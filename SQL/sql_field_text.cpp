@@ -167,6 +167,18 @@ bool put_number(sql_literal_buffer& out, const ole_variant& value, VARTYPE type)
   }
 }
 
+// Appends a date that reads back unchanged from its text, between
+// apostrophes; false, appending nothing, for the others.
+bool put_date(sql_literal_buffer& out, const ole_date& date) {
+  if (!date.reads_back_unchanged()) return false;
+  char* p = out.room(ole_date::max_text_size + 2);
+  *p++ = '\'';
+  p = date.put_text(p, 6);
+  *p++ = '\'';
+  out.commit(p);
+  return true;
+}
+
 // The common values of a plain text column, appended as text_column_literal
 // gives them; false, appending nothing, for the others.
 bool put_text_column_literal(sql_literal_buffer& out, const udb_field& field, VARTYPE type) {
@@ -199,17 +211,27 @@ bool put_other_column_literal(sql_literal_buffer& out, const udb_field& field, c
   }
   if (type == VT_DATE) {
     // Text in a numeric column takes another way.
-    if (ole_vartype_is_numeric(column.vartype) || !field.date.reads_back_unchanged()) return false;
-    char* p = out.room(ole_date::max_text_size + 2);
-    *p++ = '\'';
-    p = field.date.put_text(p, 6);
-    *p++ = '\'';
-    out.commit(p);
-    return true;
+    return !ole_vartype_is_numeric(column.vartype) && put_date(out, field.date);
   }
   if (!ole_vartype_is_numeric(type)) return false;
   check_integer_range(field, column, type);
   return put_number(out, field, type);
+}
+
+// The value of a column of its own type, the common case, appended as the
+// ways above give it: a number, a date that reads back unchanged or the
+// text of a plain text column; false, appending nothing, for the others.
+bool put_own_type_literal(sql_literal_buffer& out, const udb_field& field, const t_ftd& column,
+                          VARTYPE type) {
+  switch (type) {
+    case VT_BSTR:
+      return !t_ftd_is_spatial(column.dw_reserved) && put_text_column_literal(out, field, type);
+    case VT_DATE:
+      return put_date(out, field.date);
+    default:
+      // A number of the column's own type is in range.
+      return put_number(out, field, type);
+  }
 }
 
 }  // namespace
@@ -243,6 +265,7 @@ void put_fld_str(sql_literal_buffer& out, const udb_field& field, VARTYPE type,
     if (text.find(L'\r') != std::wstring::npos) out.note_carriage_return();
     return;
   }
+  if (type == column.vartype && put_own_type_literal(out, field, column, type)) return;
   if (column.vartype == VT_BSTR) {
     if (t_ftd_is_spatial(column.dw_reserved) || !put_text_column_literal(out, field, type))
       append_general(out, text_column_literal(field, column));

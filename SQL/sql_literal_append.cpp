@@ -2,6 +2,11 @@
 #include "SQL/sql_literal_append.h"
 
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "SQL/sql_literal_buffer.h"
 
@@ -40,6 +45,50 @@ char* put_utf8(char* out, wchar_t character) {
   return out;
 }
 
+#if defined(__SSE2__)
+static_assert(sizeof(wchar_t) == 4, "eight characters fill two vector registers");
+
+// Of eight characters narrowed to 16 bits with signed saturation (which
+// keeps 0-0x7F and moves every other value out of that range), the mask of
+// those that do not go as they are: two bits a character, lowest first.
+inline unsigned not_plain_mask(__m128i words) {
+  __m128i bad = _mm_or_si128(_mm_cmplt_epi16(words, _mm_set1_epi16(1)),
+                             _mm_cmpgt_epi16(words, _mm_set1_epi16(0x7F)));
+  bad = _mm_or_si128(bad, _mm_cmpeq_epi16(words, _mm_set1_epi16('\\')));
+  bad = _mm_or_si128(bad, _mm_cmpeq_epi16(words, _mm_set1_epi16('\'')));
+  bad = _mm_or_si128(bad, _mm_cmpeq_epi16(words, _mm_set1_epi16(0x1A)));
+  bad = _mm_or_si128(bad, _mm_cmpeq_epi16(words, _mm_set1_epi16('\r')));
+  return static_cast<unsigned>(_mm_movemask_epi8(bad));
+}
+
+// Copies the characters from c that go as they are, as far as the first
+// that does not or the last four, and advances c and p past them. Writes
+// up to eight bytes at p whatever it copies: four bytes of room a
+// character covers that.
+inline void copy_plain_run(const wchar_t*& c, const wchar_t* end, char*& p) {
+  for (; end - c >= 8; c += 8, p += 8) {
+    const __m128i words = _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c)),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 4)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(words, words));
+    if (const unsigned bad = not_plain_mask(words)) {
+      const auto plain = static_cast<unsigned>(__builtin_ctz(bad)) / 2;
+      c += plain;
+      p += plain;
+      return;
+    }
+  }
+  if (end - c >= 4) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+    const __m128i words = _mm_packs_epi32(four, four);
+    const unsigned bad = not_plain_mask(words) & 0xFF;
+    const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+    std::memcpy(p, &bytes, 4);
+    const unsigned plain = bad != 0 ? static_cast<unsigned>(__builtin_ctz(bad)) / 2 : 4;
+    c += plain;
+    p += plain;
+  }
+}
+#else
 // Whether four characters all go as they are: ASCII that takes no escape
 // and is no CR.
 inline bool all_plain(const wchar_t* c) {
@@ -47,6 +96,18 @@ inline bool all_plain(const wchar_t* c) {
   return any < 0x80 && (kEscapes.letters[c[0]] | kEscapes.letters[c[1]] | kEscapes.letters[c[2]] |
                         kEscapes.letters[c[3]]) == 0;
 }
+
+// Copies the characters from c that go as they are, four at a time while
+// four are left, and advances c and p past them.
+inline void copy_plain_run(const wchar_t*& c, const wchar_t* end, char*& p) {
+  for (; end - c >= 4 && all_plain(c); c += 4, p += 4) {
+    p[0] = static_cast<char>(c[0]);
+    p[1] = static_cast<char>(c[1]);
+    p[2] = static_cast<char>(c[2]);
+    p[3] = static_cast<char>(c[3]);
+  }
+}
+#endif
 
 // Writes the quoted text at out (room for 4 bytes a character and the two
 // apostrophes) and returns the end; sets carriage_return when it met one.
@@ -56,13 +117,8 @@ char* put_quoted(char* out, std::wstring_view text, bool& carriage_return) {
   const wchar_t* c = text.data();
   const wchar_t* const end = c + text.size();
   while (c != end) {
-    // Most text is plain ASCII: four characters at a time while it is.
-    for (; end - c >= 4 && all_plain(c); c += 4, p += 4) {
-      p[0] = static_cast<char>(c[0]);
-      p[1] = static_cast<char>(c[1]);
-      p[2] = static_cast<char>(c[2]);
-      p[3] = static_cast<char>(c[3]);
-    }
+    // Most text is plain ASCII: a run at a time while it is.
+    copy_plain_run(c, end, p);
     if (c == end) break;
     const wchar_t one = *c++;
     if (static_cast<uint32_t>(one) >= 0x80) {

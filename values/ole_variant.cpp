@@ -253,19 +253,4 @@ std::vector<uint8_t>& convert_to_byte_array(const void* data, size_t count,
   return out;
 }
 
-bool ole_vartype_is_numeric(VARTYPE vt) {
-  switch (vt) {
-    case VT_I2:
-    case VT_I4:
-    case VT_R4:
-    case VT_R8:
-    case VT_CY:
-    case VT_BOOL:
-    case VT_DECIMAL:
-      return true;
-    default:
-      return vt >= VT_I1 && vt <= VT_UINT;
-  }
-}
-
 bool ole_vartype_is_date_or_string(VARTYPE vt) { return vt == VT_DATE || vt == VT_BSTR; }

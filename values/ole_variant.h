@@ -272,7 +272,13 @@ std::vector<uint8_t>& convert_to_byte_array(const void* data, size_t count,
                                             std::vector<uint8_t>& out);
 
 // Whether a tag is a numeric type: VT_I2, VT_I4, VT_R4, VT_R8, VT_CY,
-// VT_BOOL, VT_DECIMAL and VT_I1 to VT_UINT.
-bool ole_vartype_is_numeric(VARTYPE vt);
+// VT_BOOL, VT_DECIMAL and VT_I1 to VT_UINT. Inline: every value written
+// asks it.
+constexpr bool ole_vartype_is_numeric(VARTYPE vt) {
+  constexpr uint32_t numeric = 1u << VT_I2 | 1u << VT_I4 | 1u << VT_R4 | 1u << VT_R8 | 1u << VT_CY |
+                               1u << VT_BOOL | 1u << VT_DECIMAL |
+                               ((1u << (VT_UINT + 1)) - (1u << VT_I1));
+  return vt <= VT_UINT && (numeric >> vt & 1u) != 0;
+}
 // Whether a tag is VT_DATE or VT_BSTR.
 bool ole_vartype_is_date_or_string(VARTYPE vt);

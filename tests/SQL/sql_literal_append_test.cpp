@@ -41,7 +41,7 @@ TEST(SqlLiteralAppend, QuotingInOnePassGivesTheEscapedUtf8Text) {
   }
 }
 
-// Plain ASCII goes four characters at a time: runs of every length up to
+// Plain ASCII goes several characters at a time: runs of every length up to
 // and past that, ended by each kind of character that stops one.
 TEST(SqlLiteralAppend, PlainRunsAndWhatEndsThem) {
   const struct {
@@ -66,6 +66,38 @@ TEST(SqlLiteralAppend, PlainRunsAndWhatEndsThem) {
     std::string out = "x";
     sql_append_quoted_utf8(out, c.text);
     EXPECT_EQ(out, "x" + c.literal) << c.literal;
+  }
+}
+
+// Each character at every place of a text long enough for the widest run
+// of plain characters and the shorter ones after it: those that stop a
+// run, among them wide values whose low bits or narrowed forms look plain,
+// and the plain ones at the edges of the plain range.
+TEST(SqlLiteralAppend, EachCharacterAtEveryPlaceOfARun) {
+  const wchar_t characters[] = {L'\'',
+                                L'\\',
+                                L'\0',
+                                L'\x1A',
+                                L'\r',
+                                L'\x01',
+                                L' ',
+                                L'\x7F',
+                                L'\x80',
+                                0x8041,
+                                0xFFFF,
+                                0x10041,
+                                0x110000,
+                                static_cast<wchar_t>(0xFFFF0041),
+                                static_cast<wchar_t>(-1)};
+  for (const wchar_t character : characters) {
+    for (size_t place = 0; place < 13; ++place) {
+      std::wstring text = L"abcdefghijklm";
+      text[place] = character;
+      std::string out = "x";
+      sql_append_quoted_utf8(out, text);
+      ASSERT_EQ(out, "x" + platform::wide_to_utf8(sql_quote_text(text)))
+          << static_cast<uint32_t>(character) << " at " << place;
+    }
   }
 }
 
