@@ -118,19 +118,19 @@ class dmp_recordset : public udb_recordset {
   std::vector<table_column> m_columns;
   std::string m_quoted_table;
   bool m_charsets_checked = false;  // whether some column's character set can lack a character
-  std::string m_append_buffer;                // the open multi-row statement, without ";"
-  std::vector<size_t> m_working;              // the columns of the open statement
+  std::string m_append_buffer;      // the open multi-row statement, without ";"
+  std::vector<size_t> m_working;    // the columns of the open statement
   std::vector<std::wstring> m_matched_names;  // the field names of the last match
   std::vector<long> m_field_of_column;        // its field position per column, -1: none
   // The row being written; kept between rows so that their memory is reused.
   std::vector<VARTYPE> m_field_types;  // of its fields, in row order
   std::vector<cell> m_cells;           // one for each column, the first m_cell_count in use
   size_t m_cell_count = 0;
-  bool m_may_hold_large = false;       // false: none of its values is large
-  std::string m_row;                                  // its text
+  bool m_may_hold_large = false;  // false: none of its values is large
+  std::string m_row;              // its text
   // Where append_literals put its large values: position and cell.
   std::vector<std::pair<size_t, size_t>> m_large;
-  sql_unheld_values m_unheld;                         // its values that NULL replaced
-  std::vector<size_t> m_head_columns;                 // the columns m_head names
+  sql_unheld_values m_unheld;          // its values that NULL replaced
+  std::vector<size_t> m_head_columns;  // the columns m_head names
   std::string m_head;
 };
