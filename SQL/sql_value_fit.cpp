@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <iterator>
 #include <string_view>
 
 #include "SQL/sql_literal.h"
@@ -17,6 +16,7 @@
 #include "UDB/udb_recordset.h"
 #include "platform/c_locale_numbers.h"
 #include "values/ole_date.h"
+#include "values/ole_number_text.h"
 
 namespace {
 
@@ -123,35 +123,13 @@ bool real_fits(double value, int32_t whole, int32_t scale) {
   return std::fabs(value) < limit;
 }
 
-// 10^n for n up to 19, the largest that 64 bits hold.
-constexpr uint64_t kPowersOfTen[] = {1,
-                                     10,
-                                     100,
-                                     1000,
-                                     10000,
-                                     100000,
-                                     1000000,
-                                     10000000,
-                                     100000000,
-                                     1000000000,
-                                     10000000000,
-                                     100000000000,
-                                     1000000000000,
-                                     10000000000000,
-                                     100000000000000,
-                                     1000000000000000,
-                                     10000000000000000,
-                                     100000000000000000,
-                                     1000000000000000000,
-                                     10000000000000000000u};
-
 // Whether a magnitude of 64 bits with no more places after the point than
 // the column keeps has at most whole digits before it: the test of nearly
 // every value, without counting its digits.
 bool magnitude_fits(uint64_t magnitude, int32_t places_after_point, int32_t whole) {
   const int64_t digits = int64_t{whole} + places_after_point;
-  if (digits >= static_cast<int64_t>(std::size(kPowersOfTen))) return true;
-  return magnitude < kPowersOfTen[digits];
+  if (digits >= static_cast<int64_t>(ole_powers_of_ten.size())) return true;
+  return magnitude < ole_powers_of_ten[static_cast<size_t>(digits)];
 }
 
 bool decimal_fits(const udb_field& field, VARTYPE type, int32_t whole, int32_t scale) {
@@ -159,31 +137,32 @@ bool decimal_fits(const udb_field& field, VARTYPE type, int32_t whole, int32_t s
   switch (type) {
     case VT_DECIMAL:
       if (src.decVal.scale > DECIMAL_MAX_SCALE) return true;  // the writer refuses it
+      if (src.decVal.Hi32 == 0 && src.decVal.scale <= scale)
+        return magnitude_fits(src.decVal.Lo64, src.decVal.scale, whole);
       return places_fit(places_of_decimal(src.decVal), whole, scale);
+    // An integer has no places after the point.
     case VT_I1:
-      return places_fit(places_of_integer(static_cast<uint128>(std::abs(int{src.cVal}))), whole,
-                        scale);
+      return magnitude_fits(static_cast<uint64_t>(std::abs(int{src.cVal})), 0, whole);
     case VT_I2:
-      return places_fit(places_of_integer(static_cast<uint128>(std::abs(int{src.iVal}))), whole,
-                        scale);
+      return magnitude_fits(static_cast<uint64_t>(std::abs(int{src.iVal})), 0, whole);
     case VT_I4:
     case VT_INT:
       return magnitude_fits(static_cast<uint64_t>(std::llabs(src.lVal)), 0, whole);
     case VT_UI1:
-      return places_fit(places_of_integer(src.bVal), whole, scale);
+      return magnitude_fits(src.bVal, 0, whole);
     case VT_UI2:
-      return places_fit(places_of_integer(src.uiVal), whole, scale);
+      return magnitude_fits(src.uiVal, 0, whole);
     case VT_UI4:
     case VT_UINT:
-      return places_fit(places_of_integer(src.ulVal), whole, scale);
+      return magnitude_fits(src.ulVal, 0, whole);
     case VT_I8: {
       const int64_t value = field.i8;
-      const uint128 magnitude =
-          value < 0 ? uint128{0} - static_cast<uint128>(value) : static_cast<uint128>(value);
-      return places_fit(places_of_integer(magnitude), whole, scale);
+      return magnitude_fits(
+          value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value), 0,
+          whole);
     }
     case VT_UI8:
-      return places_fit(places_of_integer(field.ui8), whole, scale);
+      return magnitude_fits(field.ui8, 0, whole);
     case VT_R4:
       return real_fits(src.fltVal, whole, scale);
     case VT_R8:
@@ -259,29 +238,15 @@ bool sql_fits_integer_column(const udb_field& field, VARTYPE type, const t_ftd& 
   return true;
 }
 
-namespace {
-
-bool fits_decimal_column(const udb_field& field, VARTYPE type, const t_ftd& column) {
-  const sql_decimal_shape shape = sql_decimal_shape_of(column);
-  // Without a precision the column is a DOUBLE.
-  if (shape.precision <= 0) return true;
-  const int32_t whole = shape.precision - shape.scale;
-  const DECIMAL& value = field.src.decVal;
-  // The common case first: a decimal of 64 bits with no more places than
-  // the column keeps (and a scale the writer takes).
-  if (type == VT_DECIMAL && value.Hi32 == 0 && value.scale <= shape.scale &&
-      value.scale <= DECIMAL_MAX_SCALE)
-    return magnitude_fits(value.Lo64, value.scale, whole);
-  return decimal_fits(field, type, whole, shape.scale);
-}
-
-}  // namespace
-
 bool sql_value_fits(const udb_field& field, VARTYPE type, const t_ftd& column) {
   if (type == VT_EMPTY || type == VT_NULL) return true;
   switch (column.vartype) {
-    case VT_DECIMAL:
-      return fits_decimal_column(field, type, column);
+    case VT_DECIMAL: {
+      const sql_decimal_shape shape = sql_decimal_shape_of(column);
+      // Without a precision the column is a DOUBLE.
+      if (shape.precision <= 0) return true;
+      return decimal_fits(field, type, shape.precision - shape.scale, shape.scale);
+    }
     case VT_CY:
       return decimal_fits(field, type, kCurrencyWhole, kCurrencyScale);
     case VT_R4:
@@ -301,9 +266,9 @@ tk_exception sql_value_nulled(const udb_field& field, const t_ftd& column) {
 }
 
 tk_exception sql_null_refused(const t_ftd& column) {
-  return tk_exception("Column '" + tk_ucs2_to_utf8(column.name) +
-                          "' cannot hold NULL: the row is not written.",
-                      tk_continuable);
+  return tk_exception(
+      "Column '" + tk_ucs2_to_utf8(column.name) + "' cannot hold NULL: the row is not written.",
+      tk_continuable);
 }
 
 VARTYPE sql_unheld_values::hold_checked(udb_field& field, VARTYPE type, const t_ftd& column,
@@ -311,10 +276,7 @@ VARTYPE sql_unheld_values::hold_checked(udb_field& field, VARTYPE type, const t_
   // Only a damaged dump has NULL where its column takes none; the server
   // would refuse the row, or put another value in its place.
   if ((type == VT_EMPTY || type == VT_NULL) && !nullable) throw sql_null_refused(column);
-  const bool fits = column.vartype == VT_DECIMAL && type == VT_DECIMAL
-                        ? fits_decimal_column(field, type, column)
-                        : sql_value_fits(field, type, column);
-  if (fits) return type;
+  if (sql_value_fits(field, type, column)) return type;
   if (!nullable) throw udb_value_out_of_range(field, column);
   tk_exception report = sql_value_nulled(field, column);
   if (m_count < m_reports.size())

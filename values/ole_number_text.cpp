@@ -47,17 +47,6 @@ char* mantissa_digits(const DECIMAL& value, char* end) {
   return p;
 }
 
-// 10^n for every n a 64-bit value reaches.
-constexpr auto kPowersOfTen = [] {
-  std::array<uint64_t, 20> powers{};
-  uint64_t power = 1;
-  for (uint64_t& p : powers) {
-    p = power;
-    power *= 10;
-  }
-  return powers;
-}();
-
 // The number of decimal digits of value; 1 for 0. From the number of its
 // bits: 1233 / 4096 is just above log10(2), so the guess is the count or
 // one more.
@@ -65,7 +54,7 @@ int digit_count(uint64_t value) {
   // As many digits as the next odd number: 0 counts as 1.
   const uint64_t odd = value | 1;
   const int guess = (std::bit_width(odd) * 1233) >> 12;
-  return guess + 1 - static_cast<int>(odd < kPowersOfTen[static_cast<size_t>(guess)]);
+  return guess + 1 - static_cast<int>(odd < ole_powers_of_ten[static_cast<size_t>(guess)]);
 }
 
 // Writes the last width digits of value (zero-padded) ending at end and

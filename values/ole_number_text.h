@@ -2,7 +2,9 @@
 // the forms ole_variant::to_string gives them, without a string per value.
 #pragma once
 
-#include <charconv>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/oleaut_types.h"
@@ -20,10 +22,13 @@ constexpr size_t ole_decimal_text_room = 64;
 // nothing, for a malformed value.
 char* ole_put_decimal_text(char* out, const DECIMAL& value);
 
-// Appends the decimal digits of an integer.
-template <typename Integer>
-void ole_append_integer_text(std::string& out, Integer value) {
-  char digits[24];
-  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, static_cast<size_t>(end - digits));
-}
+// 10^n for every n a 64-bit value reaches.
+inline constexpr auto ole_powers_of_ten = [] {
+  std::array<uint64_t, 20> powers{};
+  uint64_t power = 1;
+  for (uint64_t& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
