@@ -218,22 +218,6 @@ bool put_other_column_literal(sql_literal_buffer& out, const udb_field& field, c
   return put_number(out, field, type);
 }
 
-// The value of a column of its own type, the common case, appended as the
-// ways above give it: a number, a date that reads back unchanged or the
-// text of a plain text column; false, appending nothing, for the others.
-bool put_own_type_literal(sql_literal_buffer& out, const udb_field& field, const t_ftd& column,
-                          VARTYPE type) {
-  switch (type) {
-    case VT_BSTR:
-      return !t_ftd_is_spatial(column.dw_reserved) && put_text_column_literal(out, field, type);
-    case VT_DATE:
-      return put_date(out, field.date);
-    default:
-      // A number of the column's own type is in range.
-      return put_number(out, field, type);
-  }
-}
-
 }  // namespace
 
 void append_fld_str(std::string& out, const udb_field* field, const t_ftd* column,
@@ -265,7 +249,6 @@ void put_fld_str(sql_literal_buffer& out, const udb_field& field, VARTYPE type,
     if (text.find(L'\r') != std::wstring::npos) out.note_carriage_return();
     return;
   }
-  if (type == column.vartype && put_own_type_literal(out, field, column, type)) return;
   if (column.vartype == VT_BSTR) {
     if (t_ftd_is_spatial(column.dw_reserved) || !put_text_column_literal(out, field, type))
       append_general(out, text_column_literal(field, column));
