@@ -197,6 +197,15 @@ class ExactValues : public test_support::mariadb_test {
         .value_or("(no column)");
   }
 
+  // A run that refused rows: exit 1, exactly these reports on stderr, and
+  // the summary line of the rows written and failed.
+  static void expect_refusals(const run_result& result, const std::string& reports,
+                              const std::string& summary) {
+    EXPECT_EQ(result.exit_code, 1) << result.out;
+    EXPECT_EQ(result.err, reports);
+    EXPECT_NE(result.out.find(summary), std::string::npos) << result.out;
+  }
+
   // Skips the test when the script route cannot be replayed.
   bool has_client() {
     m_client = test_support::find_mariadb_client();
@@ -294,10 +303,7 @@ TEST_F(ExactValues, AValueItsColumnCannotHoldIsReportedAlikeOnBothRoutes) {
   for (route r : kRoutes) {
     SCOPED_TRACE(route_name(r));
     const std::string database = database_for("exact_unheld", r);
-    const run_result result = convert(r, "UNHELD", database);
-    EXPECT_EQ(result.exit_code, 1) << result.out;
-    EXPECT_EQ(result.err, reports);
-    EXPECT_NE(result.out.find("3 rows written, 2 rows failed"), std::string::npos) << result.out;
+    expect_refusals(convert(r, "UNHELD", database), reports, "3 rows written, 2 rows failed");
     const auto rows = admin().rows(
         "SELECT CAST(ID AS CHAR), CAST(SAL AS CHAR), CAST(SALNN AS CHAR), CAST(DAY AS CHAR), "
         "CAST(DAYNN AS CHAR) FROM `" +
@@ -319,10 +325,7 @@ TEST_F(ExactValues, ANullItsColumnCannotHoldRefusesItsRowOnBothRoutes) {
   for (route r : kRoutes) {
     SCOPED_TRACE(route_name(r));
     const std::string database = database_for("exact_nulls", r);
-    const run_result result = convert(r, "NULLS", database);
-    EXPECT_EQ(result.exit_code, 1) << result.out;
-    EXPECT_EQ(result.err, reports);
-    EXPECT_NE(result.out.find("2 rows written, 2 rows failed"), std::string::npos) << result.out;
+    expect_refusals(convert(r, "NULLS", database), reports, "2 rows written, 2 rows failed");
     const auto rows = admin().rows("SELECT CAST(ID AS CHAR), NAME, CAST(CODE AS CHAR) FROM `" +
                                    database + "`.`NULLS` ORDER BY ID");
     ASSERT_EQ(rows.size(), 2u);
