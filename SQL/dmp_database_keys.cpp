@@ -157,7 +157,7 @@ void dmp_database::create_relationships(const std::vector<udb_relationship>& rel
     try {
       rule = sql_checked_fk_rule(relationship.properties);
     } catch (const tk_exception& failure) {
-      report_item_failure(sql_fk_context(relationship), failure);
+      report_item_failure(sql_fk_context(relationship), sql_fk_refusal(failure.what()));
       continue;
     }
     const std::wstring child = m_names_map.get_tn_mapped_name(relationship.fk_table, false);
@@ -171,10 +171,7 @@ void dmp_database::create_relationships(const std::vector<udb_relationship>& rel
     std::wstring refusal = unindexable_key(child, parent, relationship);
     if (refusal.empty()) refusal = reference_mismatch(child, parent, relationship);
     if (!refusal.empty()) {
-      report_item_failure(
-          sql_fk_context(relationship),
-          tk_exception(std::string(sql_fk_failure_text) + "\n" + tk_ucs2_to_utf8(refusal),
-                       tk_continuable));
+      report_item_failure(sql_fk_context(relationship), sql_fk_refusal(tk_ucs2_to_utf8(refusal)));
       continue;
     }
     const std::wstring child_columns = mapped_columns(child, relationship.fk_fields);

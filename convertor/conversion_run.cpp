@@ -386,7 +386,7 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
       }
     }
     const udb_indexes indexes = skip_idx ? udb_indexes() : source->get_indexes();
-    give_key_comparisons(state, name, columns, indexes);
+    const std::vector<const t_ftd*> retyped = give_key_comparisons(state, name, columns, indexes);
     std::unique_ptr<udb_recordset> target = destination.create_table(new_name, columns, indexes);
     ++m_totals.tables;
     if (!state.validator->is_acceptable(name)) state.validator->add_existing_name(new_name);
@@ -403,7 +403,10 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
     if (services != nullptr) services->notice_table_started(name);
     if (tab_def) return;
 
-    copy_rows(name, *source, *target, dates);
+    // The values of a column retyped for its key, in a table the run made.
+    const key_number_values key_numbers =
+        existed && mode != overwrite_tables ? key_number_values() : key_number_values(retyped, indexes);
+    copy_rows(name, *source, *target, dates, key_numbers);
     user_line(L"Table '" + name + L"' (" + std::to_wstring(records_done.load()) +
               L" records) is converted");
     if (services != nullptr) services->notice_table_done(name, records_done);
@@ -427,7 +430,8 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
 /* ---- Rows ---- */
 
 void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& source,
-                                   udb_recordset& target, dates_map& dates) {
+                                   udb_recordset& target, dates_map& dates,
+                                   const key_number_values& key_numbers) {
   sql_table_mutator* edits = get_table_mutator(name);
   const bool edit_rows = edits != nullptr && !edits->fields().empty();
   const bool date_statistics = !keeps_existing_rows();
@@ -461,6 +465,7 @@ void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& sour
   target.on_value_nulled = [this, &name](const tk_exception& report) {
     report_row(name, records_done + 1, report);
   };
+  const std::function<void(const tk_exception&)>& key_number_nulled = target.on_value_nulled;
   batch_scope batches(batched, outcomes);
   source.reset();
   for (;;) {
@@ -471,6 +476,7 @@ void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& sour
     current_stored = false;
     try {
       udb_record* edited = edit_rows ? edits->modify2(row) : row;
+      if (!key_numbers.empty()) key_numbers.hold(*edited, key_number_nulled);
       bool pending = batched != nullptr;  // its batch has not gone yet
       try {
         target.append_record(*edited);

@@ -23,6 +23,7 @@
 #include "UDB/udb_converter.h"
 #include "UDB/udb_owned_schema.h"
 #include "convertor/conversion_links.h"
+#include "convertor/key_number_values.h"
 #include "convertor/mysql_converter_impl.h"
 #include "convertor/ora_dump_opener.h"
 #include "convertor/run_report.h"
@@ -178,7 +179,7 @@ class wrenfeld_convertor : public udb_converter,
   std::vector<std::wstring> entries_to_visit(udb_database& source);
   void convert_entry(run_state& state, const std::wstring& name);
   void copy_rows(const std::wstring& name, udb_recordset& source, udb_recordset& target,
-                 dates_map& dates);
+                 dates_map& dates, const key_number_values& key_numbers);
   // A first pass over a table's rows that have date columns: what their
   // values need (date_statistics.cpp). Null for a table without date
   // columns, and for one whose rows cannot all be read: such a table's
@@ -190,9 +191,10 @@ class wrenfeld_convertor : public udb_converter,
   bool primary_key_columns(udb_database& source, const udb_relationship& key,
                            std::vector<std::wstring>& columns);
   // Before a table is created: its columns that reference a key the run
-  // will create take the key column's comparison (key_comparisons_run.cpp).
-  void give_key_comparisons(run_state& state, const std::wstring& table, udb_schema& columns,
-                            const udb_indexes& indexes);
+  // will create take the key column's comparison, or its type where both
+  // are numbers (key_comparisons_run.cpp). Returns the columns retyped.
+  std::vector<const t_ftd*> give_key_comparisons(run_state& state, const std::wstring& table,
+                                                 udb_schema& columns, const udb_indexes& indexes);
   // Reports a row or entry error; Abort leaves through tk_final_exception.
   void report(const tk_exception& failure, bool no_stop);
   // The one message of a run whose server went away; not_started names the

@@ -40,6 +40,16 @@ inline constexpr char kThreeTableProgress[] =
 // CCHAR (ID, CODE CHAR(3): 1, 'AB1') with FK_CCHAR to PCHAR.
 std::string referenced_text_keys_dump();
 
+// Foreign keys with delete rules and numeric keys of other types, as a
+// classic dump (version 10) or a Data Pump dump: P (ID NUMBER(10) primary
+// key: 1, 2, 3) referenced by C_CASCADE (ID, PID: 1, 1) ON DELETE CASCADE,
+// C_SET_NULL (1, 2) ON DELETE SET NULL and C_NONE (1, 3) without a rule;
+// PBIG (ID NUMBER(10) primary key: 1, 2) referenced by CNUM (ID, PID
+// NUMBER: 1, 1 and 2, 2.5); PNUM (ID NUMBER primary key: 1, 2) referenced
+// by CBIG (ID, PID NUMBER(10): 1, 1 and 2, 2). Each key is named FK_ and
+// its child's name.
+std::string key_rules_dump(bool data_pump);
+
 // One table, BIG, of `rows` rows (ID, NAME), in INSERT blocks of 1000 rows:
 // a live run over it lasts long enough to be interrupted. Then
 // `tables_after` tables TAIL1, TAIL2, ... of one row each (listed after BIG).
