@@ -130,28 +130,53 @@ class key_types {
                            const udb_indexes& indexes);
 
  private:
-  // The referenced table as the run creates it, its own keys' types given;
-  // null when it cannot be read, or while it is being given them (a cycle
-  // of keys).
-  const referenced_table* parent(const std::wstring& name);
+  struct parent_entry {
+    std::optional<referenced_table> table;  // none when it cannot be read
+    bool given = false;                     // its own keys' types given
+  };
+
+  // The referenced table as the run creates it; null when it cannot be
+  // read.
+  referenced_table* parent(const std::wstring& name);
+  // Whether the column of the table references a key itself, so that its
+  // type may be that key's.
+  bool references_a_key(const std::wstring& table, const std::wstring& column) const;
+  // Gives a referenced table its own keys' types, once; a table met again
+  // while they are given (a cycle of keys) stays as it is.
+  void give_parent_types(const std::wstring& name);
 
   udb_database& m_source;
   edits_of m_edits;
   created_by_run m_created;
   bool m_with_keys;
-  std::map<std::wstring, std::optional<referenced_table>> m_parents;
+  std::map<std::wstring, parent_entry> m_parents;
   std::set<std::wstring> m_giving;
 };
 
-const referenced_table* key_types::parent(const std::wstring& name) {
-  const auto found = m_parents.find(name);
-  if (found != m_parents.end()) return found->second ? &*found->second : nullptr;
-  if (!m_giving.insert(name).second) return nullptr;
-  std::optional<referenced_table> table = referenced(m_source, name, m_edits(name), m_with_keys);
-  if (table) give(name, table->columns.schema(), table->indexes);
+referenced_table* key_types::parent(const std::wstring& name) {
+  auto found = m_parents.find(name);
+  if (found == m_parents.end())
+    found = m_parents
+                .emplace(name, parent_entry{referenced(m_source, name, m_edits(name), m_with_keys)})
+                .first;
+  return found->second.table ? &*found->second.table : nullptr;
+}
+
+bool key_types::references_a_key(const std::wstring& table, const std::wstring& column) const {
+  for (const udb_relationship& key : m_source.get_relationships()) {
+    if (key.fk_table != table || !key.enabled) continue;
+    if (std::find(key.fk_fields.begin(), key.fk_fields.end(), column) != key.fk_fields.end())
+      return true;
+  }
+  return false;
+}
+
+void key_types::give_parent_types(const std::wstring& name) {
+  parent_entry& entry = m_parents.at(name);
+  if (entry.given || !entry.table || !m_giving.insert(name).second) return;
+  give(name, entry.table->columns.schema(), entry.table->indexes);
+  entry.given = true;
   m_giving.erase(name);
-  const auto stored = m_parents.emplace(name, std::move(table)).first;
-  return stored->second ? &*stored->second : nullptr;
 }
 
 std::vector<t_ftd*> key_types::give(const std::wstring& table, udb_schema& columns,
@@ -179,6 +204,9 @@ std::vector<t_ftd*> key_types::give(const std::wstring& table, udb_schema& colum
       const std::wstring& name = key.fk_fields[i];
       if (edits != nullptr && edits->get_field_mutator(name) != nullptr) continue;  // the user's
       t_ftd* child = find_column(columns, name);
+      // A key column that references a key in turn has that key's type.
+      if (key.pk_table != table && references_a_key(key.pk_table, parent_columns[i]))
+        give_parent_types(key.pk_table);
       const t_ftd* referenced_column = find_column(parent.columns.schema(), parent_columns[i]);
       if (child == nullptr || referenced_column == nullptr) continue;
       // A column takes one key's type; a second key of another type is
