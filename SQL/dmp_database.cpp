@@ -250,10 +250,13 @@ std::unique_ptr<udb_recordset> dmp_database::create_table(const std::wstring& na
   m_left_out_indexes.emplace(name, left_out_indexes);
   std::map<std::wstring, std::wstring>& references = m_reference_types[name];
   const sql_schema& final_columns = column_builder.get_schema();
+  std::set<std::wstring>& not_null = m_not_null_columns[name];
   for (size_t i = 0; i < final_columns.size() && i < column_builder.get_reference_types().size();
-       ++i)
-    if (final_columns[i] != nullptr)
-      references[final_columns[i]->name] = column_builder.get_reference_types()[i];
+       ++i) {
+    if (final_columns[i] == nullptr) continue;
+    references[final_columns[i]->name] = column_builder.get_reference_types()[i];
+    if (column_builder.get_not_null()[i]) not_null.insert(final_columns[i]->name);
+  }
   return std::make_unique<dmp_recordset>(m_output, this, name, column_builder.get_schema(),
                                          m_options, m_engine.fast_insert,
                                          column_builder.get_charsets());
