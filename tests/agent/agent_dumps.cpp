@@ -177,12 +177,17 @@ struct keyed_table {
   std::vector<std::vector<std::string>> rows;
   const char* parent = "";
   const char* rule = "";
+  const char* parent_column = "ID";
+  bool unique_pid = false;  // PID has a unique key too
 };
 
 // In the order of their names, which is the order Data Pump tables come in.
 const keyed_table kKeyedTables[] = {
     {"CBIG", "NUMBER(10, 0)", "NUMBER(10, 0)", {{"1", "1"}, {"2", "2"}}, "PNUM"},
     {"CNUM", "NUMBER(10, 0)", "NUMBER", {{"1", "1"}, {"2", "2.5"}}, "PBIG"},
+    {"GRAND", "NUMBER(10, 0)", nullptr, {{"1"}}},
+    {"LEAF", "NUMBER(10, 0)", "NUMBER(5, 0)", {{"1", "1"}}, "MID", "", "PID"},
+    {"MID", "NUMBER(10, 0)", "NUMBER", {{"1", "1"}}, "GRAND", "", "ID", true},
     {"C_CASCADE", "NUMBER(10, 0)", "NUMBER(10, 0)", {{"1", "1"}}, "P", "ON DELETE CASCADE"},
     {"C_NONE", "NUMBER(10, 0)", "NUMBER(10, 0)", {{"1", "3"}}, "P"},
     {"C_SET_NULL", "NUMBER(10, 0)", "NUMBER(10, 0)", {{"1", "2"}}, "P", "ON DELETE SET NULL"},
@@ -212,6 +217,7 @@ std::string keyed_classic_dump() {
                                                : std::vector{number()}),
         rows);
     if (!child) w.alter_primary_key(t.name, "PK_" + std::string(t.name), "\"ID\"");
+    if (t.unique_pid) w.alter_unique(t.name, "UQ_" + std::string(t.name), "\"PID\"");
     w.end_table();
   }
   // The referential constraints come last, as the export writes them.
@@ -219,8 +225,8 @@ std::string keyed_classic_dump() {
   for (const keyed_table& t : kKeyedTables) {
     if (t.pid_type == nullptr) continue;
     w.table_marker(t.name);
-    w.alter_foreign_key(t.name, "FK_" + std::string(t.name), "\"PID\"", t.parent, "\"ID\"",
-                        t.rule);
+    w.alter_foreign_key(t.name, "FK_" + std::string(t.name), "\"PID\"", t.parent,
+                        "\"" + std::string(t.parent_column) + "\"", t.rule);
     w.end_table();
   }
   w.exit_trailer();
@@ -249,10 +255,17 @@ std::string keyed_pump_dump() {
     table.partitions.push_back(rows);
     if (child) {
       const std::string rule = t.rule;
-      dumpgen::pump_constraint key{"FK_" + std::string(t.name), 4, {{"PID", 2}}, t.parent, {"ID"}};
+      dumpgen::pump_constraint key{
+          "FK_" + std::string(t.name), 4, {{"PID", 2}}, t.parent, {t.parent_column}};
       key.refact = rule == "ON DELETE CASCADE" ? 1 : rule == "ON DELETE SET NULL" ? 2 : 0;
       table.constraints =
           "<CON2_LIST>" + dumpgen::constraint_item(key, "CON2_LIST_ITEM") + "</CON2_LIST>";
+      if (t.unique_pid)
+        table.constraints =
+            "<CON1_LIST>" +
+            dumpgen::constraint_item({"UQ_" + std::string(t.name), 3, {{"PID", 2}}},
+                                     "CON1_LIST_ITEM") +
+            "</CON1_LIST>" + table.constraints;
     } else {
       table.constraints = "<CON1_LIST>" +
                           dumpgen::constraint_item({"PK_" + std::string(t.name), 2, {{"ID", 1}}},

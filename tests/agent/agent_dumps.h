@@ -46,8 +46,10 @@ std::string referenced_text_keys_dump();
 // C_SET_NULL (1, 2) ON DELETE SET NULL and C_NONE (1, 3) without a rule;
 // PBIG (ID NUMBER(10) primary key: 1, 2) referenced by CNUM (ID, PID
 // NUMBER: 1, 1 and 2, 2.5); PNUM (ID NUMBER primary key: 1, 2) referenced
-// by CBIG (ID, PID NUMBER(10): 1, 1 and 2, 2). Each key is named FK_ and
-// its child's name.
+// by CBIG (ID, PID NUMBER(10): 1, 1 and 2, 2); a chain: GRAND (ID
+// NUMBER(10) primary key: 1) referenced by MID (ID, PID NUMBER unique: 1,
+// 1), whose PID LEAF (ID, PID NUMBER(5): 1, 1) references. Each key is
+// named FK_ and its child's name.
 std::string key_rules_dump(bool data_pump);
 
 // One table, BIG, of `rows` rows (ID, NAME), in INSERT blocks of 1000 rows:

@@ -4,8 +4,9 @@
 // deleting a parent row cascades, sets NULL or is refused as in the dump's
 // own database. A NUMBER column that references a NUMBER(10) key, and a
 // NUMBER(10) one that references a NUMBER key, take their key's MySQL type,
-// so both keys exist; a child value the new type cannot hold exactly is
-// reported and goes as NULL.
+// so both keys exist, as does a key that references such a column in turn;
+// a child value the new type cannot hold exactly is reported and goes as
+// NULL.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -44,11 +45,11 @@ class KeyRules : public keyed_dump_runs, public ::testing::WithParamInterface<bo
     return found;
   }
 
-  std::string type_of(const std::string& database, const std::string& table) {
+  std::string type_of(const std::string& database, const std::string& table,
+                      const std::string& column) {
     return admin()
         .value("SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='" +
-               database + "' AND TABLE_NAME='" + table + "' AND COLUMN_NAME='" +
-               (table[0] == 'P' ? "ID" : "PID") + "'")
+               database + "' AND TABLE_NAME='" + table + "' AND COLUMN_NAME='" + column + "'")
         .value_or("none");
   }
 
@@ -84,12 +85,16 @@ TEST_P(KeyRules, EveryKeyArrivesWithItsRuleAndItsKeysType) {
     EXPECT_EQ(rules(database),
               (std::vector<std::string>{"FK_CBIG RESTRICT", "FK_CNUM RESTRICT",
                                         "FK_C_CASCADE CASCADE", "FK_C_NONE RESTRICT",
-                                        "FK_C_SET_NULL SET NULL"}));
-    // The children of numbers have their key's type, and every other value
-    // as it was.
-    EXPECT_EQ(type_of(database, "CNUM"), type_of(database, "PBIG"));
-    EXPECT_EQ(type_of(database, "CBIG"), type_of(database, "PNUM"));
-    EXPECT_EQ(type_of(database, "PNUM"), "double");
+                                        "FK_C_SET_NULL SET NULL", "FK_LEAF RESTRICT",
+                                        "FK_MID RESTRICT"}));
+    // The children of numbers have their key's type, along a chain of keys
+    // too, and every other value as it was.
+    const std::string bigint = type_of(database, "PBIG", "ID");
+    EXPECT_EQ(type_of(database, "CNUM", "PID"), bigint);
+    EXPECT_EQ(type_of(database, "CBIG", "PID"), "double");
+    EXPECT_EQ(type_of(database, "PNUM", "ID"), "double");
+    EXPECT_EQ(type_of(database, "MID", "PID"), bigint);
+    EXPECT_EQ(type_of(database, "LEAF", "PID"), bigint);
     EXPECT_EQ(rows(database, "CNUM"), (std::vector<std::string>{"1:1", "2:NULL"}));
     EXPECT_EQ(rows(database, "CBIG"), (std::vector<std::string>{"1:1", "2:2"}));
     // Deleting a parent row does what the dump's database did.
