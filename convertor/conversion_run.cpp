@@ -404,8 +404,9 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
     if (tab_def) return;
 
     // The values of a column retyped for its key, in a table the run made.
-    const key_number_values key_numbers =
-        existed && mode != overwrite_tables ? key_number_values() : key_number_values(retyped, indexes);
+    const key_number_values key_numbers = existed && mode != overwrite_tables
+                                              ? key_number_values()
+                                              : key_number_values(retyped, indexes);
     copy_rows(name, *source, *target, dates, key_numbers);
     user_line(L"Table '" + name + L"' (" + std::to_wstring(records_done.load()) +
               L" records) is converted");

@@ -235,9 +235,9 @@ std::vector<t_ftd*> key_types::give(const std::wstring& table, udb_schema& colum
 }  // namespace
 
 std::vector<const t_ftd*> wrenfeld_convertor::give_key_comparisons(run_state& state,
-                                                                    const std::wstring& table,
-                                                                    udb_schema& columns,
-                                                                    const udb_indexes& indexes) {
+                                                                   const std::wstring& table,
+                                                                   udb_schema& columns,
+                                                                   const udb_indexes& indexes) {
   key_types types(
       *state.source, [this](const std::wstring& name) { return get_table_mutator(name); },
       [&state](const std::wstring& name) {

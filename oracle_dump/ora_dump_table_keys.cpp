@@ -76,8 +76,8 @@ struct key_state {
 
 key_state key_state_of(const std::string& clause) {
   static const std::set<std::string> kStateWords = {
-      "ENABLE", "DISABLE",    "VALIDATE", "NOVALIDATE", "RELY",      "NORELY",
-      "NOT",    "DEFERRABLE", "INITIALLY", "USING",     "EXCEPTIONS"};
+      "ENABLE", "DISABLE",    "VALIDATE",  "NOVALIDATE", "RELY",      "NORELY",
+      "NOT",    "DEFERRABLE", "INITIALLY", "USING",      "EXCEPTIONS"};
   std::vector<std::string> words;
   std::istringstream text(clause);
   for (std::string word; text >> word;) words.push_back(word);
@@ -287,7 +287,11 @@ void ora_dump_table::parse_keys(std::istream& stream,
     if (next_is_list(stream))
       ora_table_desc::get_field_list(dump_reader(), stream, relationship.pk_fields);
     const key_state state = key_state_of(rest_of_line(stream));
-    relationship.properties = ora_table_desc::decode_name(dump_reader(), state.rule);
+    // Keywords only: a byte outside ASCII (damage) stays visible to the
+    // rule check, which refuses the key with it.
+    for (const char c : state.rule)
+      relationship.properties +=
+          static_cast<unsigned char>(c) < 0x80 ? static_cast<wchar_t>(c) : L'?';
     relationship.enabled = state.enabled;
     relationships.push_back(std::move(relationship));
   }

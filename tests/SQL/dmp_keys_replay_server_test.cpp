@@ -180,10 +180,11 @@ TEST_F(ScriptKeysReplay, AStoppedScriptReplaysAndTurnsTheKeyChecksBackOn) {
       script.close_incomplete("This script is incomplete: the conversion was cancelled.");
     }
     const std::string text = test_support::read_file(path);
-    EXPECT_EQ(text.substr(text.rfind("UNLOCK TABLES;")),
-              "UNLOCK TABLES;\r\n" +
-                  std::string(in_keys ? "SET FOREIGN_KEY_CHECKS = 1;\r\n" : "SET autocommit=1;\r\n") +
-                  "# This script is incomplete: the conversion was cancelled.\r\n");
+    EXPECT_EQ(
+        text.substr(text.rfind("UNLOCK TABLES;")),
+        "UNLOCK TABLES;\r\n" +
+            std::string(in_keys ? "SET FOREIGN_KEY_CHECKS = 1;\r\n" : "SET autocommit=1;\r\n") +
+            "# This script is incomplete: the conversion was cancelled.\r\n");
     std::ofstream(path, std::ios::app) << "SELECT @@FOREIGN_KEY_CHECKS AS checks;\n";
     std::string messages;
     ASSERT_EQ(test_support::replay_script(client(), settings(), path, "", messages), 0) << messages;

@@ -211,11 +211,10 @@ std::string keyed_classic_dump() {
         cells.push_back(dumpgen::cell(dumpgen::oracle_number(value)));
       rows.push_back(dumpgen::row(kForm, cells));
     }
-    dumpgen::insert_block(
-        w, t.name, child ? "\"ID\", \"PID\"" : "\"ID\"",
-        dumpgen::descriptor_block(kForm, child ? std::vector{number(), number()}
-                                               : std::vector{number()}),
-        rows);
+    dumpgen::insert_block(w, t.name, child ? "\"ID\", \"PID\"" : "\"ID\"",
+                          dumpgen::descriptor_block(kForm, child ? std::vector{number(), number()}
+                                                                 : std::vector{number()}),
+                          rows);
     if (!child) w.alter_primary_key(t.name, "PK_" + std::string(t.name), "\"ID\"");
     if (t.unique_pid) w.alter_unique(t.name, "UQ_" + std::string(t.name), "\"PID\"");
     w.end_table();
@@ -261,11 +260,10 @@ std::string keyed_pump_dump() {
       table.constraints =
           "<CON2_LIST>" + dumpgen::constraint_item(key, "CON2_LIST_ITEM") + "</CON2_LIST>";
       if (t.unique_pid)
-        table.constraints =
-            "<CON1_LIST>" +
-            dumpgen::constraint_item({"UQ_" + std::string(t.name), 3, {{"PID", 2}}},
-                                     "CON1_LIST_ITEM") +
-            "</CON1_LIST>" + table.constraints;
+        table.constraints = "<CON1_LIST>" +
+                            dumpgen::constraint_item({"UQ_" + std::string(t.name), 3, {{"PID", 2}}},
+                                                     "CON1_LIST_ITEM") +
+                            "</CON1_LIST>" + table.constraints;
     } else {
       table.constraints = "<CON1_LIST>" +
                           dumpgen::constraint_item({"PK_" + std::string(t.name), 2, {{"ID", 1}}},

@@ -122,10 +122,10 @@ database_image read_image(test_support::mariadb_connection& server, const std::s
     for (const auto& [name, key] : keys)
       image.keys[table][name] = key.first + " -> " + key.second + ")";
   // And what deleting a parent row does.
-  for (const auto& row : server.rows(
-           "SELECT TABLE_NAME, CONSTRAINT_NAME, DELETE_RULE FROM "
-           "information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA='" +
-           database + "'"))
+  for (const auto& row :
+       server.rows("SELECT TABLE_NAME, CONSTRAINT_NAME, DELETE_RULE FROM "
+                   "information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA='" +
+                   database + "'"))
     image.keys[row[0].value_or("")][row[1].value_or("")] += " ON DELETE " + row[2].value_or("NULL");
   return image;
 }

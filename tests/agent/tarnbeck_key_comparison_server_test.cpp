@@ -57,7 +57,6 @@ class ReferencedTextKeys : public keyed_dump_runs {
       return false;
     }
   }
-
 };
 
 TEST_F(ReferencedTextKeys, EveryKeyArrivesAndComparesAsItsParent) {

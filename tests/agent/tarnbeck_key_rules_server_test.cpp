@@ -15,6 +15,7 @@
 
 #include "tests/agent/agent_dumps.h"
 #include "tests/agent/keyed_dump_runs.h"
+#include "tests/support/sanitized_share.h"
 
 namespace agent_test {
 namespace {
@@ -56,8 +57,8 @@ class KeyRules : public keyed_dump_runs, public ::testing::WithParamInterface<bo
   // "ID:PID" of each row.
   std::vector<std::string> rows(const std::string& database, const std::string& table) {
     std::vector<std::string> found;
-    for (const auto& row : admin().rows("SELECT ID, PID FROM `" + database + "`.`" + table +
-                                        "` ORDER BY ID"))
+    for (const auto& row :
+         admin().rows("SELECT ID, PID FROM `" + database + "`.`" + table + "` ORDER BY ID"))
       found.push_back(row[0].value_or("NULL") + ":" + row[1].value_or("NULL"));
     return found;
   }
@@ -70,11 +71,13 @@ class KeyRules : public keyed_dump_runs, public ::testing::WithParamInterface<bo
       return false;
     }
   }
-
 };
 
 TEST_P(KeyRules, EveryKeyArrivesWithItsRuleAndItsKeysType) {
   for (const bool script : {false, true}) {
+    // Under the sanitizers: the classic dump live, the Data Pump one as a
+    // script.
+    if (!test_support::in_sanitized_share((GetParam() ? 2 : 0) + (script ? 1 : 0))) continue;
     SCOPED_TRACE(script ? "replayed script" : "live");
     run_result result;
     const std::string database = convert(script, result);
@@ -82,11 +85,10 @@ TEST_P(KeyRules, EveryKeyArrivesWithItsRuleAndItsKeysType) {
               "Error:\nCNUM, record #2: Column 'PID' cannot hold the value 2.5: NULL is written "
               "in its place.\n");
     EXPECT_EQ(result.exit_code, 1) << result.out;
-    EXPECT_EQ(rules(database),
-              (std::vector<std::string>{"FK_CBIG RESTRICT", "FK_CNUM RESTRICT",
-                                        "FK_C_CASCADE CASCADE", "FK_C_NONE RESTRICT",
-                                        "FK_C_SET_NULL SET NULL", "FK_LEAF RESTRICT",
-                                        "FK_MID RESTRICT"}));
+    EXPECT_EQ(rules(database), (std::vector<std::string>{
+                                   "FK_CBIG RESTRICT", "FK_CNUM RESTRICT", "FK_C_CASCADE CASCADE",
+                                   "FK_C_NONE RESTRICT", "FK_C_SET_NULL SET NULL",
+                                   "FK_LEAF RESTRICT", "FK_MID RESTRICT"}));
     // The children of numbers have their key's type, along a chain of keys
     // too, and every other value as it was.
     const std::string bigint = type_of(database, "PBIG", "ID");

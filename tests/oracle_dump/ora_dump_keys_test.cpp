@@ -90,14 +90,14 @@ const key_case kCases[] = {
        for (const udb_relationship& r : file.get_relationships()) {
          std::string pk;
          for (const std::wstring& field : r.pk_fields) pk += " " + ascii(field);
-         keys.push_back(ascii(r.fk_name) + ":" + pk + " [" +
-                        ascii(r.properties) + "]" + (r.enabled ? "" : " disabled"));
+         keys.push_back(ascii(r.fk_name) + ":" + pk + " [" + ascii(r.properties) + "]" +
+                        (r.enabled ? "" : " disabled"));
        }
-       EXPECT_EQ(keys, (std::vector<std::string>{"FK_NONE: PID []",
-                                                 "FK_CASCADE: PID [ON DELETE CASCADE]",
-                                                 "FK_SET_NULL: PQ [ON DELETE SET NULL]",
-                                                 "FK_OFF: PID [ON DELETE CASCADE] disabled",
-                                                 "FK_ODD: PID [ON DELETE NO ACTION]"}));
+       EXPECT_EQ(keys,
+                 (std::vector<std::string>{"FK_NONE: PID []", "FK_CASCADE: PID [ON DELETE CASCADE]",
+                                           "FK_SET_NULL: PQ [ON DELETE SET NULL]",
+                                           "FK_OFF: PID [ON DELETE CASCADE] disabled",
+                                           "FK_ODD: PID [ON DELETE NO ACTION]"}));
      }},
     {"ModifyDefaults",
      [](dumpgen::statement_writer& w) {

@@ -228,9 +228,9 @@ TEST(ora_dump_parser_catalogue, foreign_keys_keep_their_delete_rule_and_state) {
                              "<SCHEMA_OBJ><NAME>P</NAME></SCHEMA_OBJ>" +
                              key_list({{"A", 1}}, "SRC_COL_LIST", "SRC_COL_LIST_ITEM") +
                              key_list({{"X", 1}}, "TGT_COL_LIST", "TGT_COL_LIST_ITEM");
-    const catalogued block(document(
-        "<REF_CONSTRAINT_T><BASE_OBJ><NAME>EMP</NAME></BASE_OBJ><CON2>" + item +
-        "</CON2></REF_CONSTRAINT_T>"));
+    const catalogued block(
+        document("<REF_CONSTRAINT_T><BASE_OBJ><NAME>EMP</NAME></BASE_OBJ><CON2>" + item +
+                 "</CON2></REF_CONSTRAINT_T>"));
     const described table(table_block(col_list(kThreeColumns) + "<CON2_LIST><CON2_LIST_ITEM>" +
                                       item + "</CON2_LIST_ITEM></CON2_LIST>"));
     const std::vector<udb_relationship>& described_rels = table.file->get_relationships();
