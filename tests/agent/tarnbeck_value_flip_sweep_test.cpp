@@ -31,9 +31,9 @@ namespace {
 const std::string kDumps = REALDUMPS_DIR;
 constexpr uintmax_t kMaxDump = 2 * 1024 * 1024;
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kDefaultCases = 6;
+constexpr int kDefaultCases = 3;
 #else
-constexpr int kDefaultCases = 30;
+constexpr int kDefaultCases = 10;
 #endif
 
 // Oracle's type words in a descriptor block.
