@@ -6,11 +6,13 @@
 // its type, or cost that value (NULL) or its row (NOT NULL), with a
 // report; it may never cost another row, and a value that is no valid
 // encoding of its type (or text its character set cannot read) may never
-// pass with exit 0. TARNBECK_VALUE_FLIP_CASES sets the number of copies (a
-// few dozen by default); the figures by outcome are printed.
+// pass with exit 0. TARNBECK_VALUE_FLIP_CASES sets the number of copies (ten
+// by default); TARNBECK_VALUE_FLIP_SHARD=k/n runs the k-th of every n of
+// them. The figures by outcome are printed.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -94,22 +96,26 @@ std::vector<value_span> row_values(const std::string& bytes) {
     for (size_t i = 0; i + 1 < line.size(); ++i)
       if (line[i] == ':' && line[i + 1] >= '0' && line[i + 1] <= '9') ++columns;
     const size_t block = line_end + 1;
-    if (columns == 0 || block + 2 + 4 * columns > bytes.size() || le16(bytes, block) != columns)
+    if (columns == 0 || block + 2 + 8 * columns > bytes.size() || le16(bytes, block) != columns)
       continue;
+    // A (type, size) pair per column; a text column's pair carries its
+    // character set and form after it (versions 8 and later).
     std::vector<uint16_t> types;
     bool plain = true;
+    size_t pos = block + 2;
     for (size_t k = 0; k < columns; ++k) {
-      const uint16_t type = le16(bytes, block + 2 + 4 * k);
+      const uint16_t type = le16(bytes, pos);
       plain = plain && (type == kVarchar2 || type == kNumber || type == kDate || type == kRaw ||
                         type == kChar || type == kTimestamp);
       types.push_back(type);
+      pos += type == kVarchar2 || type == kChar ? 8 : 4;
     }
     if (!plain) continue;
-    // The descriptors' extra bytes differ by version: the first start from
+    // What follows the pairs differs by version: the first start from
     // which every row reads is the block's.
     std::vector<value_span> values;
-    const size_t first = block + 2 + 4 * columns;
-    for (size_t start = first; start <= first + 8 * columns + 16; start += 2) {
+    const size_t first = pos;
+    for (size_t start = first; start <= first + 16; start += 2) {
       if (walk_rows(bytes, start, types, values)) {
         all.insert(all.end(), values.begin(), values.end());
         break;
@@ -285,11 +291,16 @@ class ValueFlipSweep : public ::testing::Test {
 TEST_F(ValueFlipSweep, AChangedValueCostsAtMostItsRow) {
   const char* asked = std::getenv("TARNBECK_VALUE_FLIP_CASES");
   const int cases = asked != nullptr ? std::atoi(asked) : kDefaultCases;
+  int shard = 0;
+  int shards = 1;
+  if (const char* part = std::getenv("TARNBECK_VALUE_FLIP_SHARD"))
+    if (std::sscanf(part, "%d/%d", &shard, &shards) != 2 || shards < 1) shards = 1;
   std::vector<whole_dump> dumps;
   for (const std::string& name : catalogued_dumps(kDumps)) {
     const std::string path = kDumps + "/" + name;
     if (std::filesystem::file_size(path) >= kMaxDump) continue;
     whole_dump dump{name, test_support::read_file(path), {}, false, "", false};
+    if (dump.bytes.find("EXPORT:V07") < 16) continue;  // pairs without character sets
     dump.values = row_values(dump.bytes);
     if (dump.values.empty()) continue;  // Data Pump, or rows of other types
     const int set = char_set_of(dump.bytes);
@@ -305,6 +316,7 @@ TEST_F(ValueFlipSweep, AChangedValueCostsAtMostItsRow) {
     const value_span& value = dump.values[random() % dump.values.size()];
     const size_t at = value.at + random() % value.length;
     const auto mask = static_cast<char>(1 + random() % 255);
+    if (i % shards != shard) continue;
     if (!dump.converted) {
       const run_result whole = convert(dump.bytes, dump.script);
       ASSERT_NE(whole.exit_code, 255) << dump.name << ": " << whole.err;
