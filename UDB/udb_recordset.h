@@ -110,6 +110,11 @@ class udb_recordset {
   // wrote as NULL because the value's column cannot hold it; the report
   // names the column and the value. Unset: the reports are only logged.
   std::function<void(const tk_exception& report)> on_value_nulled;
+  // Told by a source of what it could not read as the dump holds it: with
+  // of_row, as the row is read, of a value of it read as NULL because its
+  // bytes are damaged; without, once the table is read, of what concerns
+  // a column as a whole. Unset: the reports are only logged.
+  std::function<void(const tk_exception& report, bool of_row)> on_read_report;
 
  protected:
   std::wstring m_query;

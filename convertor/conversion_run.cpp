@@ -467,12 +467,37 @@ void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& sour
     report_row(name, records_done + 1, report);
   };
   const std::function<void(const tk_exception&)>& key_number_nulled = target.on_value_nulled;
+  // A value the source read as NULL is reported with its row, before the
+  // row goes; what concerns a column as a whole, with the table.
+  source.on_read_report = [this, &name](const tk_exception& report_of, bool of_row) {
+    if (of_row) {
+      report_row(name, records_done + 1, report_of);
+      return;
+    }
+    if (error_handler* handler = tk_singleton<error_handler>::get_if()) handler->context.clear();
+    report(report_of, false);
+  };
+  const uint64_t written_before = m_totals.rows_written;
   batch_scope batches(batched, outcomes);
   source.reset();
   for (;;) {
     check_stop();
     if (source.is_eof()) break;
-    udb_record* row = source.get_item1();
+    udb_record* row = nullptr;
+    try {
+      row = source.get_item1();
+    } catch (const tk_exception& failure) {
+      // The table ends at a row the reader cannot frame: say which row,
+      // and what of the table is written.
+      const std::string what = failure.what();
+      if (failure.get_kind() == tk_internal || what.rfind("The row at byte ", 0) != 0) throw;
+      batches.end();
+      throw tk_exception(what + " It is row " +
+                             std::to_string(records_done + 1) + " of the table; " +
+                             std::to_string(m_totals.rows_written - written_before) +
+                             " of its rows were written before it.",
+                         failure.get_kind());
+    }
     if (row == nullptr) break;
     current_stored = false;
     try {
@@ -513,6 +538,7 @@ void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& sour
     }
   }
   batches.end();
+  source.on_read_report = nullptr;
 }
 
 // A stopped run leaves the destination as it is: the rows written stay.

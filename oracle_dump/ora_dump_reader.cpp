@@ -150,6 +150,9 @@ void ora_dump_reader::begin_open() {
   m_char_set = cp_ansi;
   m_nchar_set = cp_utf16;
   m_session_charset = 0;
+  m_char_set_id = 0;
+  m_nchar_set_id = 0;
+  m_invalid_text = false;
   m_ansi_char_set = 0;
 }
 
@@ -202,6 +205,7 @@ ora_dump_header ora_dump_reader::read_opened_header(bool opened) {
 
   if (header.version <= 7) {
     m_char_set = get_cp(pre_number[1], pre_number[2]);
+    m_char_set_id = pre_number[1] << 8 | pre_number[2];
     if (m_char_set == cp_ansi) set_ansi_cp(pre_number[1], pre_number[2]);
   } else if (!header.cut) {
     const int64_t buffer_size = announced_buffer_size(in);
@@ -225,6 +229,8 @@ void ora_dump_reader::read_charsets_and_parts(ora_dump_header& header) {
   unsigned char ids[6] = {};
   const bool whole_ids = read_exactly(in, ids, sizeof ids);
   m_char_set = get_cp(ids[2], ids[3]);
+  m_char_set_id = ids[2] << 8 | ids[3];
+  m_nchar_set_id = ids[4] << 8 | ids[5];
   tk_write_user_line(tk_format("Dump charset: %d\r\n", m_char_set));
   if (m_char_set == cp_ansi) set_ansi_cp(ids[2], ids[3]);
   // The NCHAR set only chooses a kind: CHAR text keeps its code page.

@@ -95,6 +95,24 @@ bool pump_header_cut(dump_stream& stream, int64_t length) {
   return length >= 1 && first >= 1 && first <= kNewestPump;
 }
 
+// A classic dump's header is lines of text ended by line feeds; a file
+// transfer in text mode turns each into CR LF, in the header and all
+// through the binary rows after it. The first line tells.
+constexpr std::streamsize kFirstLineBytes = 64;
+
+bool lines_end_in_cr_lf(dump_stream& stream) {
+  char bytes[kFirstLineBytes] = {};
+  stream.clear();
+  safe_seekg(stream, 0);
+  stream.read(bytes, kFirstLineBytes);
+  const auto read = static_cast<size_t>(stream.gcount());
+  stream.clear();
+  safe_seekg(stream, 0);
+  const std::string_view head(bytes, read);
+  const size_t line_end = head.find('\n');
+  return line_end != std::string_view::npos && line_end > 0 && head[line_end - 1] == '\r';
+}
+
 }  // namespace
 
 std::unique_ptr<ora_dump_file> ora_dump_reader::open(const std::filesystem::path& path) {
@@ -116,6 +134,12 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_catalogue(ora_dump_header h
     if (pump_header_cut(*m_file, m_file_length)) return refuse_as_cut_header(path);
     if (may_be_datapump(*m_file, m_file_length)) return open_datapump(path);
     return refuse_as_no_dump(path);
+  }
+  if (lines_end_in_cr_lf(*m_file)) {
+    return refuse("The file '" + path.string() +
+                      "' looks transferred in text mode (its line ends were changed to CR LF): "
+                      "transfer it again in binary mode.",
+                  path);
   }
   if (header.cut) return refuse_as_cut_header(path);
   // A dump cut short is always scanned: only the scan finds what the cut

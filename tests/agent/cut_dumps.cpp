@@ -50,7 +50,8 @@ std::vector<cut_dump_case> cut_dump_cases(const classic_version& version) {
   cut("cut inside EMP's rows", sixth + 8,
       {"EMP: The row at byte " + std::to_string(sixth) +
        " runs past the end of the dump file at byte " + std::to_string(sixth + 8) +
-       ": the dump was cut short or the row is damaged, and the rows after it are lost."},
+       ": the dump was cut short or the row is damaged, and the rows after it are lost. It is "
+       "row 6 of the table; 5 of its rows were written before it."},
       {{"DEPT", 4}, {"EMP", 5}});
   cut("cut before the end lines", offset_of(whole, "EXIT\nEXIT\n"), {},
       {{"DEPT", 4}, {"EMP", 14}, {"BONUS", 0}});
@@ -65,7 +66,8 @@ std::vector<cut_dump_case> cut_dump_cases(const classic_version& version) {
                    {"EMP: The row at byte " + std::to_string(third) +
                     " is damaged: its value of ENAME at byte " + std::to_string(third + 5) +
                     " has the length 258, more than the column can hold (40 bytes), and the rows "
-                    "after it cannot be read."},
+                    "after it cannot be read. It is row 3 of the table; 2 of its rows were written "
+                    "before it."},
                    1,
                    {{"DEPT", 4}, {"EMP", 2}, {"BONUS", 0}}});
   // Inside the first byte, the version word and the character sets.

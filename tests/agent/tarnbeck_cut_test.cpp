@@ -125,13 +125,14 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
        "\x14",
        {"STUDENTGOAL: The row at byte 548128 is damaged: its value of SUBJECT at byte 548138 has "
         "the length 5126, more than the column can hold (80 bytes), and the rows after it cannot "
-        "be read."}},
+        "be read. It is row 1930 of the table; 1929 of its rows were written before it."}},
       {"restaurant__backup.dmp",
        0,
        13552,
        "\xFD\xFF",  // its bytes 02 00 become FF FF
        {"CUSTOMER_ENT: The row at byte 13552 is damaged: an end-of-rows marker at byte "
-        "13552 stands where its value 1 of 7 belongs, and the rows after it cannot be read."}},
+        "13552 stands where its value 1 of 7 belongs, and the rows after it cannot be read. It "
+        "is row 1 of the table; 0 of its rows were written before it."}},
       {"dongkoo__demo.dmp", 0, 0, "", {cut(106496)}},
       // A text's length 6 becomes 132, more than its VARCHAR2(32) holds:
       // never read on into the next row.
@@ -141,7 +142,8 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
        "\x82",
        {"HDB_DATATYPE: The row at byte 36369 is damaged: its value of DATATYPE_TYPE at byte "
         "36452 has the length 132, more than the column can hold (128 bytes), and the rows after "
-        "it cannot be read."}},
+        "it cannot be read. It is row 241 of the table; 240 of its rows were written before "
+        "it."}},
       // The I of INSERT changed, on the line after the table's column
       // defaults.
       {"alphaoffice__expdat.dmp", 0, 30303, "\x1b", {damaged_insert("ADDRESS_USAGES", 30303)}},
