@@ -26,6 +26,17 @@ std::set<std::string> ora_column_names(const std::string& body);
 // statement of another kind.
 bool ora_damaged_constraint(std::string_view text, const std::set<std::string>& columns);
 
+// What a damaged ALTER TABLE ... ADD text (after its table name) would
+// have added, as a report names it: "The primary key", "A foreign key",
+// "A unique key" or "A constraint" when its words no longer tell.
+std::string ora_constraint_kind(std::string_view text);
+
+// The name of the key (quotes removed, empty for an unnamed one) and the
+// referenced table (as written: quoted, perhaps "OWNER"."NAME") of an
+// ALTER TABLE text after its table name that adds a foreign key; false for
+// any other statement.
+bool ora_foreign_key_target(std::string_view text, std::string& key, std::string& table);
+
 // The statement a line's first bytes would begin but for one changed
 // byte: `ALTER TABLE "`, `CREATE INDEX "` or `CREATE UNIQUE INDEX "`. The
 // statement no longer reads as one, and what it sets would vanish.

@@ -441,7 +441,7 @@ bool ora_dump_statements::parse_alter(int64_t position) {
     const auto columns = m_columns.find(catalogue);
     if (ora_damaged_constraint(
             m_text, columns == m_columns.end() ? std::set<std::string>() : columns->second)) {
-      m_damaged_clauses.push_back("A constraint of table '" + shown_name(name) +
+      m_damaged_clauses.push_back(ora_constraint_kind(m_text) + " of table '" + shown_name(name) +
                                   "' is left out: its ALTER TABLE statement at byte " +
                                   std::to_string(position) + " is damaged.");
       m_lines.seek(end);
@@ -460,11 +460,47 @@ bool ora_dump_statements::parse_alter(int64_t position) {
       return true;
     }
   }
+  if (end - start <= kMaxComparedAlter) note_foreign_key(name, m_text);
   table->second.alters.emplace_back(start, end);
   skip_default_text(start, end);
   if (rows_follow && m_section.open && !m_section.ignored && m_section.catalogue == catalogue)
     m_insert_line = m_lines.peek() == '\n' ? m_lines.position() + 1 : m_lines.position();
   return true;
+}
+
+void ora_dump_statements::note_foreign_key(const std::string& name, const std::string& text) {
+  std::string key;
+  std::string referenced;
+  if (!ora_foreign_key_target(text, key, referenced)) return;
+  m_foreign_keys.push_back({m_owner, shown_name(name), key, referenced});
+}
+
+bool ora_dump_statements::defines(const std::string& owner, const std::string& name) {
+  const auto owned = m_owner_names.find({owner, name});
+  if (owned != m_owner_names.end()) return true;
+  const std::wstring full = wide(m_reader.get_full_name(name, owner));
+  return m_unique_names.count(full) != 0 || m_non_unique_names.count(full) != 0 ||
+         m_skipped.count(name) != 0;
+}
+
+void ora_dump_statements::check_foreign_keys() {
+  for (const foreign_key& key : m_foreign_keys) {
+    // "OWNER"."NAME" or "NAME" of the statement's owner.
+    const size_t dot = key.referenced.find("\".\"");
+    const std::string owner =
+        dot == std::string::npos ? key.owner : key.referenced.substr(1, dot - 1);
+    const std::string name = dot == std::string::npos
+                                 ? embellish_name(key.referenced, '"')
+                                 : key.referenced.substr(dot + 3, key.referenced.size() - dot - 4);
+    if (defines(owner, name)) continue;
+    const std::string shown = tk_ucs2_to_utf8(
+        wide(dot == std::string::npos ? name : owner + "." + name));
+    const std::string what = key.key.empty() ? "A foreign key"
+                                             : "Foreign key '" + tk_ucs2_to_utf8(wide(key.key)) + "'";
+    m_damaged_clauses.push_back(what + " of table '" + key.table +
+                                "' is left out: it references table '" + shown +
+                                "', which the dump does not define.");
+  }
 }
 
 void ora_dump_statements::note_damaged_index(int64_t position, const std::string& name) {
@@ -566,6 +602,7 @@ void ora_dump_statements::note_orphan_rows(int64_t position, const std::string& 
 }
 
 void ora_dump_statements::finish(int64_t file_length) {
+  check_foreign_keys();
   if (!m_tables.empty()) {
     const auto open =
         m_section.open && !m_section.ignored ? m_tables.find(m_section.catalogue) : m_tables.end();

@@ -134,6 +134,19 @@ class ora_dump_statements {
   void check_columns(const std::wstring& catalogue, const std::string& name, int64_t position,
                      int64_t after_keyword, int64_t line_end);
 
+  // A foreign key as its ALTER TABLE statement gives it, kept until the
+  // end of the scan: the table it references must be one the dump defines.
+  struct foreign_key {
+    std::string owner;       // the owner of the statement
+    std::string table;       // the table it belongs to, as reports show it
+    std::string key;         // its name, empty when it has none
+    std::string referenced;  // the referenced table as written, quoted
+  };
+  void note_foreign_key(const std::string& name, const std::string& text);
+  // Reports the foreign keys whose referenced table the dump does not define.
+  void check_foreign_keys();
+  bool defines(const std::string& owner, const std::string& name);
+
   ora_dump_reader& m_reader;
   dump_line_reader& m_lines;
   ora_dump_file_context& m_context;
@@ -166,6 +179,7 @@ class ora_dump_statements {
   bool m_rows_after_alter = false;
   // Names of tables left out on purpose (object tables of XMLTYPE).
   std::set<std::string> m_skipped;
+  std::vector<foreign_key> m_foreign_keys;
 
   // Scratch words, kept to avoid allocating per statement.
   std::string m_word;

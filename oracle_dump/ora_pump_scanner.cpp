@@ -1,13 +1,13 @@
 // The block search of a Data Pump dump.
 #include "oracle_dump/ora_pump_scanner.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
 #include <xercesc/util/XMLException.hpp>
 
-#include "TK/error_handler.h"
 #include "TK/tk_exception.h"
 #include "TK/tk_format.h"
 #include "TK/tk_log.h"
@@ -26,6 +26,9 @@ constexpr std::string_view kXmlStart = "?xml version";
 constexpr std::string_view kRowsetStart = "<ROWSET><ROW>";
 constexpr std::string_view kEnd = "</ROW></ROWSET>";
 constexpr size_t kLookahead = 70;
+// The bytes of a block without an end that are searched for its table's
+// name.
+constexpr int64_t kNamingLook = 64 * 1024;
 const char kUnreadable[] =
     "The program cannot read Oracle dump file. It may be corrupted or does not comply with Oracle "
     "dump file format.";
@@ -344,18 +347,27 @@ int64_t ora_pump_scanner::find_end(int64_t from, bool utf16) {
 int64_t ora_pump_scanner::take_block(const block& found) {
   if (found.end < 0) {
     const std::string message =
-        tk_format("The XML block at %lld has no end; the search stops there", ll(found.start));
+        tk_format("The XML block at %lld has no end", ll(found.start));
     // In a dump cut short that is the cut, which opening reports once for
     // the whole dump; what was found before it can still be read.
-    if (ora_pump_expected_length(m_stream) > m_file_length)
-      tk_log_message(tk_log_user, "%s", message.c_str());
-    else
-      report(message);
-    return -1;
+    tk_log_message(tk_log_user, "%s", message.c_str());
+    if (ora_pump_expected_length(m_stream) > m_file_length) return -1;
+    // Its end marker is damaged: what it describes is left out, and the
+    // search goes on after its opening.
+    block damaged = found;
+    damaged.end = std::min(m_file_length, found.start + kNamingLook);
+    std::string bytes;
+    std::string problem;
+    ora_pump_block::extract_xml(m_stream, damaged.start, damaged.end, bytes, problem);
+    note_damaged_block(damaged, bytes);
+    return found.text + (found.utf16 ? 2 : 1);  // past its "?"
   }
   if (found.end - found.start > max_block) {
-    report(tk_format("The XML block at %lld is too large to be metadata; it is skipped",
-                     ll(found.start)));
+    // Text of a table's rows that reads as XML, or a block whose end
+    // marker was lost: in the latter case its table is missed by the
+    // dump's checks.
+    tk_log_message(tk_log_user, "The XML block at %lld is too large to be metadata; it is skipped",
+                   ll(found.start));
     return found.text + (found.utf16 ? 2 : 1);  // past its "?"
   }
   m_reader.set_progress(found.end, m_file_length);
@@ -363,8 +375,10 @@ int64_t ora_pump_scanner::take_block(const block& found) {
   std::string bytes;
   std::string problem;
   if (!ora_pump_block::extract_xml(m_stream, found.start, found.end, bytes, problem)) {
-    report(tk_format("The XML block at %lld is damaged (%s); it is skipped", ll(found.start),
-                     problem.c_str()));
+    // The chunks before the damage may still name the block's table.
+    tk_log_message(tk_log_user, "The XML block at %lld is damaged (%s)", ll(found.start),
+                   problem.c_str());
+    note_damaged_block(found, bytes);
     return found.end;
   }
   const std::string text =
@@ -475,15 +489,6 @@ int ora_pump_scanner::first_data_byte(int64_t position, int64_t& where) {
     }
   }
   return -1;
-}
-
-void ora_pump_scanner::report(const std::string& message) {
-  tk_log_message(tk_log_user, "%s", message.c_str());
-  // The first damage is shown; a dump damaged all over is not a dialog per
-  // block.
-  if (m_reported || !tk_singleton<error_handler>::has()) return;
-  m_reported = true;
-  tk_singleton<error_handler>::instance().handle(tk_exception(message, tk_error), false);
 }
 
 void ora_pump_scanner::finish() {

@@ -111,6 +111,11 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
        {"A constraint of table 'DEPT' is left out: its ALTER TABLE statement at byte " +
         std::to_string(offset_of(whole, primary)) + " is damaged."},
        {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
+  // Its last letter made a NUL byte: the word no longer reads as one.
+  flip("the CONSTRAINT keyword of a primary key", primary, primary.size() - 1, 0x54,
+       {"The primary key of table 'DEPT' is left out: its ALTER TABLE statement at byte " +
+        std::to_string(offset_of(whole, primary)) + " is damaged."},
+       {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
   flip("a key's table name", primary, 13, 0x01,
        {"The ALTER TABLE statement at byte " + std::to_string(offset_of(whole, primary)) +
         " is left out: it names the table 'EEPT', which the dump does not define."},
@@ -141,8 +146,16 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
        "EMP_DEPTNO");
   const std::string foreign = "ALTER TABLE \"EMP\" ADD CONSTRAINT";
   flip("a foreign key", "FOREIGN KEY", 1, 0x20,
-       {"A constraint of table 'EMP' is left out: its ALTER TABLE statement at byte " +
+       {"A foreign key of table 'EMP' is left out: its ALTER TABLE statement at byte " +
         std::to_string(offset_of(whole, foreign)) + " is damaged."},
+       {{"DEPT", 4}, {"EMP", 3}}, "FOREIGN KEY");
+  flip("the CONSTRAINT keyword of a foreign key", foreign, foreign.size() - 1, 0x54,
+       {"A foreign key of table 'EMP' is left out: its ALTER TABLE statement at byte " +
+        std::to_string(offset_of(whole, foreign)) + " is damaged."},
+       {{"DEPT", 4}, {"EMP", 3}}, "FOREIGN KEY");
+  flip("a foreign key's referenced table", "REFERENCES \"DEPT\"", 13, 0x33,
+       {"Foreign key 'FK_DEPTNO' of table 'EMP' is left out: it references table 'DvPT', which "
+        "the dump does not define."},
        {{"DEPT", 4}, {"EMP", 3}}, "FOREIGN KEY");
   return cases;
 }
