@@ -192,6 +192,44 @@ bool ora_foreign_key_target(std::string_view text, std::string& key, std::string
   return true;
 }
 
+ora_index_list ora_read_index_list(std::string_view text, const std::set<std::string>& columns) {
+  const std::vector<std::string> words = statement_words(text);
+  if (words.empty() || words[0].size() < 2 || words[0].front() != '(' ||
+      words[0].back() != ')')
+    return {};
+  const std::string_view list = std::string_view(words[0]).substr(1, words[0].size() - 2);
+  ora_index_list read{ora_index_list::columns, ""};
+  // The parts between commas outside quotes and parentheses.
+  size_t start = 0;
+  int depth = 0;
+  bool quoted = false;
+  for (size_t at = 0; at <= list.size(); ++at) {
+    if (at < list.size()) {
+      const char c = list[at];
+      if (c == '"') quoted = !quoted;
+      if (quoted) continue;
+      if (c == '(') ++depth;
+      if (c == ')') --depth;
+      if (c != ',' || depth != 0) continue;
+    }
+    std::string part(list.substr(start, at - start));
+    while (!part.empty() && is_blank(part.back())) part.pop_back();
+    while (!part.empty() && is_blank(part.front())) part.erase(0, 1);
+    start = at + 1;
+    if (is_quoted_name(part) && part.find('"', 1) == part.size() - 1) {
+      if (!columns.empty() && columns.count(without_quotes(part)) == 0) return {};
+    } else if (part.find('(') != std::string::npos) {
+      if (read.kind == ora_index_list::columns) read = {ora_index_list::expression, part};
+    } else if (part.size() > 5 && part.compare(part.size() - 5, 5, " DESC") == 0 &&
+               is_quoted_name(part.substr(0, part.size() - 5))) {
+      if (read.kind == ora_index_list::columns) read = {ora_index_list::expression, part};
+    } else {
+      return {};
+    }
+  }
+  return depth == 0 && !quoted ? read : ora_index_list{};
+}
+
 ora_statement_head ora_near_statement_head(std::string_view line) {
   static constexpr std::pair<std::string_view, ora_statement_head::kind_t> kHeads[] = {
       {"ALTER TABLE \"", ora_statement_head::alter},

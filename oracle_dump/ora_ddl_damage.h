@@ -37,6 +37,17 @@ std::string ora_constraint_kind(std::string_view text);
 // any other statement.
 bool ora_foreign_key_target(std::string_view text, std::string& key, std::string& table);
 
+// How the column list of a CREATE INDEX statement reads (text: after the
+// table's name): a list of the table's columns (when columns is not
+// empty), one with a part that is no column's name (an expression, or a
+// column in descending order), or damaged (no list, a quoted name the
+// table does not have).
+struct ora_index_list {
+  enum kind_t { columns, expression, damaged } kind = damaged;
+  std::string part;  // the first part that is no column's name
+};
+ora_index_list ora_read_index_list(std::string_view text, const std::set<std::string>& columns);
+
 // The statement a line's first bytes would begin but for one changed
 // byte: `ALTER TABLE "`, `CREATE INDEX "` or `CREATE UNIQUE INDEX "`. The
 // statement no longer reads as one, and what it sets would vanish.

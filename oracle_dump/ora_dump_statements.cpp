@@ -327,18 +327,31 @@ void ora_dump_statements::parse_index(int64_t position, bool unique) {
   }
   m_lines.read_name(m_word);
   tk_log_message(tk_log_detail, "str_buffer3=%s", m_word.c_str());
-  // An index on an unquoted table name is not recorded.
-  if (m_lines.peek() < 0 || !is_quoted(m_word)) return;
+  if (m_lines.peek() < 0) return;
+  // Inside a table's section, an index belongs to a table the dump
+  // defines: an unquoted or unknown name is a damaged one.
+  const bool in_section = m_section.open && !m_section.ignored;
+  if (!is_quoted(m_word)) {
+    if (in_section) note_damaged_index(position, index_name);
+    return;
+  }
 
   const std::string name = embellish_name(m_word, '"');
   tk_log_message(tk_log_detail, "str_buffer4=%s", name.c_str());
   std::wstring catalogue;
-  // Dumps index tables they do not define (temporary ones, the outlines'):
-  // an unknown table is no sign of damage here.
-  if (resolve(name, catalogue) != target::table) {
+  // Dumps index tables they do not define (temporary ones, the outlines')
+  // outside any table's section.
+  const target found = resolve(name, catalogue);
+  if (found != target::table) {
     tk_log_message(tk_log_detail, "%s is not found in map_unique_names", name.c_str());
+    if (found == target::none && in_section && m_skipped.count(name) == 0)
+      m_damaged_clauses.push_back("Index '" + tk_ucs2_to_utf8(wide(index_name)) +
+                                  "' is left out: its CREATE INDEX statement at byte " +
+                                  std::to_string(position) + " names the table '" +
+                                  shown_name(name) + "', which the dump does not define.");
     return;
   }
+  if (!check_index_list(position, index_name, name, catalogue, unique)) return;
   tk_log_message(tk_log_trace, "Read CREATE INDEX section at position: %lld", ll(position));
   const auto table = m_tables.find(catalogue);
   if (table != m_tables.end() && m_lines.skip_past('\n')) {
@@ -501,6 +514,30 @@ void ora_dump_statements::check_foreign_keys() {
                                 "' is left out: it references table '" + shown +
                                 "', which the dump does not define.");
   }
+}
+
+bool ora_dump_statements::check_index_list(int64_t position, const std::string& index_name,
+                                           const std::string& name, const std::wstring& catalogue,
+                                           bool unique) {
+  const int64_t after_name = m_lines.position();
+  const int64_t line_end = m_lines.find_ahead('\n', kMaxComparedAlter);
+  if (line_end < 0) return true;  // cut short: the cut is reported
+  m_lines.read_at(after_name, static_cast<size_t>(line_end - after_name), m_text);
+  const auto columns = m_columns.find(catalogue);
+  const ora_index_list list = ora_read_index_list(
+      m_text, columns == m_columns.end() ? std::set<std::string>() : columns->second);
+  if (list.kind == ora_index_list::columns) return true;
+  if (list.kind == ora_index_list::damaged) {
+    note_damaged_index(position, index_name);
+  } else {
+    m_damaged_clauses.push_back(std::string(unique ? "Unique index '" : "Index '") +
+                                tk_ucs2_to_utf8(wide(index_name)) + "' of table '" +
+                                shown_name(name) + "' is left out: it is built on " +
+                                tk_ucs2_to_utf8(wide(list.part)) +
+                                ", and only indexes on columns are converted.");
+  }
+  m_lines.seek(line_end + 1);
+  return false;
 }
 
 void ora_dump_statements::note_damaged_index(int64_t position, const std::string& name) {

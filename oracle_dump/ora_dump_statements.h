@@ -121,6 +121,11 @@ class ora_dump_statements {
   bool same_alter_recorded(const table_pos& table, int64_t start, int64_t end);
   // Rows of an INSERT at position naming a table that resolves to none.
   void note_orphan_rows(int64_t position, const std::string& name);
+  // Whether the column list of a CREATE INDEX statement (the stream after
+  // its table's name) names columns of the table; else the index is
+  // reported as left out, and the stream stands after the statement.
+  bool check_index_list(int64_t position, const std::string& index_name, const std::string& name,
+                        const std::wstring& catalogue, bool unique);
   // Reports the index of a CREATE INDEX statement at position as left out.
   void note_damaged_index(int64_t position, const std::string& name);
   // Whether the statement setting a column default after the MODIFY

@@ -144,6 +144,13 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
        {{"DEPT", 4}, {"EMP", 3}}, "EMP_DEPTNO");
   flip("an index's ON", index, index.size() - 1, 0x01, {index_left_out}, {{"DEPT", 4}, {"EMP", 3}},
        "EMP_DEPTNO");
+  flip("an index's table name", index + " \"EMP\"", index.size() + 3, 0x01,
+       {"Index 'EMP_DEPTNO' is left out: its CREATE INDEX statement at byte " +
+        std::to_string(offset_of(whole, index)) +
+        " names the table 'ELP', which the dump does not define."},
+       {{"DEPT", 4}, {"EMP", 3}}, "EMP_DEPTNO");
+  flip("an index's column", index + " \"EMP\" (\"DEPTNO\"", index.size() + 10, 0x01,
+       {index_left_out}, {{"DEPT", 4}, {"EMP", 3}}, "EMP_DEPTNO");
   const std::string foreign = "ALTER TABLE \"EMP\" ADD CONSTRAINT";
   flip("a foreign key", "FOREIGN KEY", 1, 0x20,
        {"A foreign key of table 'EMP' is left out: its ALTER TABLE statement at byte " +

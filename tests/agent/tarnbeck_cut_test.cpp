@@ -230,7 +230,9 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
        3730,
        "\x54",
        {"The primary key of table 'EMP' is left out: its ALTER TABLE statement at byte 3698 is "
-        "damaged."}},
+        "damaged.",
+        "Index 'JUP' of table 'EMP' is left out: it is built on UPPER(\"ENAME\"), and only "
+        "indexes on columns are converted."}},
       // A foreign key's referenced table name changed.
       {"dlctwzx__data.dmp",
        0,
@@ -244,6 +246,26 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
        "\x33",
        {"A foreign key of table 'CLASSES' is left out: it references table 'CLrSSTEACHER', which "
         "the dump does not define."}},
+      // The table name and the column of an index.
+      {"javierzc05__hr.dmp",
+       0,
+       6302,
+       "\x01",
+       {"Index 'DEPT_LOCATION_IX' is left out: its CREATE INDEX statement at byte 6265 names the "
+        "table 'DDPARTMENTS', which the dump does not define."}},
+      {"javierzc05__hr.dmp",
+       0,
+       6317,
+       "\x01",
+       {"Index 'DEPT_LOCATION_IX' is left out: its CREATE INDEX statement at byte 6265 is "
+        "damaged."}},
+      // Whole: its index on UPPER("ENAME") is left out.
+      {"jjsir__emp.dmp",
+       0,
+       0,
+       "",
+       {"Index 'JUP' of table 'EMP' is left out: it is built on UPPER(\"ENAME\"), and only "
+        "indexes on columns are converted."}},
       // A chunk header of DETAIL's block before its rows: DETAIL is left
       // out, CUSTOMER still converts.
       {"ride__EXPDAT.DMP",

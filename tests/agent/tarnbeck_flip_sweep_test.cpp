@@ -103,6 +103,7 @@ struct kind_figures {
   std::map<int, int> exits;
   std::map<std::string, int> silent;  // changes of runs that exit 0
   int lost_after_end = 0;             // exit 1 for damage after the end lines
+  int alarms = 0;                     // exit 1 with the whole dump's script
 };
 
 TEST_F(FlipSweep, NoChangeButAValueWithinItsColumnPassesWithoutAWord) {
@@ -166,17 +167,29 @@ TEST_F(FlipSweep, NoChangeButAValueWithinItsColumnPassesWithoutAWord) {
     if (kind == damage_kind::pump_xml) {
       EXPECT_NE(run.exit_code, 255) << where << ": " << run.err;
     }
-    if (run.exit_code != 0) continue;
+    if (run.exit_code == 255) continue;
     if (!dump.converted) {
-      const run_result whole = convert(dump.bytes, dump.script);
+      std::string whole_script;
+      const run_result whole = convert(dump.bytes, whole_script);
       ASSERT_NE(whole.exit_code, 255) << dump.name << ": " << whole.err;
+      dump.script = whole_script;
       dump.converted = true;
+    }
+    if (run.exit_code != 0) {
+      // Reported as a loss with the whole dump's script: an alarm where
+      // nothing was lost.
+      if (script == dump.script) {
+        ++figure.alarms;
+        std::cout << "[ flip ] " << where << ": exit 1, nothing lost: " << run.err;
+      }
+      continue;
     }
     const script_change change = classify_change(dump.script, script);
     ++figure.silent[change_name(change)];
     EXPECT_NE(change, script_change::rows_lost) << where;
     EXPECT_NE(change, script_change::not_null_lost) << where;
     EXPECT_NE(change, script_change::key_lost) << where;
+    EXPECT_NE(change, script_change::definition) << where;
     if (change != script_change::none && change != script_change::value_changed)
       std::cout << "[ flip ] " << where << ": exit 0, " << change_name(change) << "\n";
   }
@@ -187,7 +200,8 @@ TEST_F(FlipSweep, NoChangeButAValueWithinItsColumnPassesWithoutAWord) {
     std::cout << " exit 0 by change:";
     for (const auto& [change, count] : figure.silent)
       std::cout << " " << change << ": " << count << ";";
-    std::cout << " exit 1 after the end lines: " << figure.lost_after_end << "\n";
+    std::cout << " exit 1 with nothing lost: " << figure.alarms
+              << "; exit 1 after the end lines: " << figure.lost_after_end << "\n";
   }
 }
 
