@@ -230,6 +230,23 @@ ora_index_list ora_read_index_list(std::string_view text, const std::set<std::st
   return depth == 0 && !quoted ? read : ora_index_list{};
 }
 
+size_t ora_insert_head_changes(std::string_view line) {
+  constexpr std::string_view kHead = "INSERT INTO \"";
+  static_assert(kHead.size() == ora_insert_head_size);
+  size_t changes = kHead.size() - std::min(kHead.size(), line.size());
+  for (size_t i = 0; i < kHead.size() && i < line.size(); ++i)
+    changes += line[i] != kHead[i] ? 1 : 0;
+  return changes;
+}
+
+bool ora_damaged_insert(std::string_view line) {
+  // More changes than that leave too little of an INSERT to tell.
+  constexpr size_t kMostChanges = 3;
+  const size_t changes = ora_insert_head_changes(line);
+  if (changes == 0 || changes > kMostChanges) return false;
+  return changes == 1 || line.find("\") VALUES (:1") != std::string_view::npos;
+}
+
 ora_statement_head ora_near_statement_head(std::string_view line) {
   static constexpr std::pair<std::string_view, ora_statement_head::kind_t> kHeads[] = {
       {"ALTER TABLE \"", ora_statement_head::alter},

@@ -48,6 +48,17 @@ struct ora_index_list {
 };
 ora_index_list ora_read_index_list(std::string_view text, const std::set<std::string>& columns);
 
+// An INSERT statement that no longer reads as one, whose rows would be
+// passed over as if the table had none: the line's first bytes differ from
+// `INSERT INTO "` in one byte, or in up to three when the line (from its
+// start, up to its line feed or a bound) goes on as an INSERT does, with
+// its column list and the first bind of its values: `") VALUES (:1`.
+// ora_insert_head_changes tells from the first bytes alone whether the
+// rest of the line is needed: the bytes that differ from the head.
+inline constexpr size_t ora_insert_head_size = 13;
+size_t ora_insert_head_changes(std::string_view line);
+bool ora_damaged_insert(std::string_view line);
+
 // The statement a line's first bytes would begin but for one changed
 // byte: `ALTER TABLE "`, `CREATE INDEX "` or `CREATE UNIQUE INDEX "`. The
 // statement no longer reads as one, and what it sets would vanish.

@@ -20,6 +20,9 @@ constexpr size_t kMaxParenText = 4096;
 // An INSERT line longer than this is not read as one (see the table's
 // opening), so its end is looked for no further.
 constexpr int64_t kMaxInsertLine = int64_t{1} << 20;
+// The bytes of a line looked at for the column list and the binds of a
+// damaged INSERT statement.
+constexpr size_t kMaxInsertHead = 16 * 1024;
 // ALTER texts compared when a repeated export writes them again.
 constexpr int64_t kMaxComparedAlter = 64 * 1024;
 
@@ -257,13 +260,25 @@ void ora_dump_statements::check_insert_line(int64_t position) {
     m_rows_after_alter = true;
     return;
   }
-  size_t differing = 0;
-  for (size_t i = 0; i < kInsert.size(); ++i) differing += m_text[i] != kInsert[i] ? 1 : 0;
-  // One changed byte: an INSERT statement that no longer reads as one, and
-  // whose rows would be passed over as if the table had none. Another
-  // statement differs in most of these bytes.
-  if (differing != 1 || !m_section.open || m_section.ignored) return;
-  m_orphan_rows.push_back("The rows of table '" + shown_name(m_section.name) +
+  // An INSERT statement that no longer reads as one, whose rows would be
+  // passed over as if the table had none.
+  if (!m_section.open || m_section.ignored || !damaged_insert_at(position)) return;
+  note_damaged_insert(position, m_section.name);
+}
+
+bool ora_dump_statements::damaged_insert_at(int64_t position) {
+  // Most lines are rows: their first bytes are far from an INSERT's.
+  m_lines.read_at(position, ora_insert_head_size, m_text);
+  const size_t changes = ora_insert_head_changes(m_text);
+  if (changes == 0 || changes > 3) return false;
+  m_lines.read_at(position, kMaxInsertHead, m_text);
+  return ora_damaged_insert(std::string_view(m_text).substr(0, m_text.find('\n')));
+}
+
+void ora_dump_statements::note_damaged_insert(int64_t position, const std::string& name) {
+  if (position == m_damaged_insert) return;
+  m_damaged_insert = position;
+  m_orphan_rows.push_back("The rows of table '" + shown_name(name) +
                           "' are left out: the INSERT statement at byte " +
                           std::to_string(position) + " that begins them is damaged.");
 }
@@ -559,6 +574,19 @@ bool ora_dump_statements::default_readable(int64_t end, const std::set<std::stri
 }
 
 void ora_dump_statements::check_damaged_statement(int64_t position) {
+  if (damaged_insert_at(position)) {
+    // The table its name gives, else the one whose section it is in.
+    const size_t open = m_text.find('"');
+    const size_t close = open == std::string::npos ? open : m_text.find('"', open + 1);
+    const std::string name =
+        close == std::string::npos ? std::string() : m_text.substr(open + 1, close - open - 1);
+    std::wstring catalogue;
+    if (!name.empty() && resolve(name, catalogue) == target::table)
+      note_damaged_insert(position, name);
+    else if (m_section.open && !m_section.ignored)
+      note_damaged_insert(position, m_section.name);
+    return;
+  }
   constexpr size_t kLongestName = 258;
   m_lines.read_at(position, ora_longest_statement_head + kLongestName, m_text);
   const ora_statement_head head = ora_near_statement_head(m_text);
@@ -598,9 +626,13 @@ void ora_dump_statements::skip_default_text(int64_t start, int64_t end) {
 bool ora_dump_statements::parse_insert(int64_t position) {
   tk_log_message(tk_log_detail, "ora_dump_reader::parse_insert(%lld)", ll(position));
   m_lines.read_word(m_word);
-  if (m_word != "INTO") return false;
+  if (m_word != "INTO") {
+    check_damaged_statement(position);
+    return false;
+  }
   if (!read_to_paren(m_text)) {
     m_insert_cut = m_lines.peek() < 0;
+    if (!m_insert_cut) check_damaged_statement(position);
     return false;
   }
   m_insert_cut = m_lines.find_ahead('\n', kMaxInsertLine) < 0;

@@ -126,6 +126,11 @@ class ora_dump_statements {
   // reported as left out, and the stream stands after the statement.
   bool check_index_list(int64_t position, const std::string& index_name, const std::string& name,
                         const std::wstring& catalogue, bool unique);
+  // Whether the line at position is an INSERT statement with bytes changed
+  // (leaves its first bytes in m_text).
+  bool damaged_insert_at(int64_t position);
+  // Reports the rows of the INSERT statement at position as left out, once.
+  void note_damaged_insert(int64_t position, const std::string& name);
   // Reports the index of a CREATE INDEX statement at position as left out.
   void note_damaged_index(int64_t position, const std::string& name);
   // Whether the statement setting a column default after the MODIFY
@@ -185,6 +190,7 @@ class ora_dump_statements {
   // Names of tables left out on purpose (object tables of XMLTYPE).
   std::set<std::string> m_skipped;
   std::vector<foreign_key> m_foreign_keys;
+  int64_t m_damaged_insert = -1;  // the last damaged INSERT reported
 
   // Scratch words, kept to avoid allocating per statement.
   std::string m_word;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 #include <string_view>
 #include <xercesc/util/XMLException.hpp>
@@ -397,6 +398,7 @@ int64_t ora_pump_scanner::take_block(const block& found) {
   tk_write_wizard_log(L"Table '" + catalogue_name + L"' is found\r\n");
   (*m_context.m_pmap_tables)[catalogue_name].str_full_name = parser.get_owner() + L"." + name;
   record_positions(found, parser.get_kind(), catalogue_name);
+  m_blocks[catalogue_name].push_back(found.start);
   return found.end;
 }
 
@@ -491,7 +493,50 @@ int ora_pump_scanner::first_data_byte(int64_t position, int64_t& where) {
   return -1;
 }
 
+void ora_pump_scanner::drop_damaged_owners() {
+  ora_dump_file_context::table_map& catalogue = *m_context.m_pmap_tables;
+  // Full name -> catalogue name of the tables whose blocks were read.
+  std::map<std::wstring, std::wstring> by_full_name;
+  // Owner -> the blocks that name it.
+  std::map<std::wstring, size_t> owner_blocks;
+  for (const auto& [name, blocks] : m_blocks) {
+    const std::wstring& full_name = catalogue[name].str_full_name;
+    by_full_name[full_name] = name;
+    owner_blocks[full_name.substr(0, full_name.find(L'.'))] += blocks.size();
+  }
+  std::vector<std::wstring> damaged;
+  for (const auto& [full_name, name] : by_full_name) {
+    const size_t dot = full_name.find(L'.');
+    // A block before rows keeps them: they are converted, under the name
+    // the block gives, and the job table tells they are not where it says.
+    if (dot == std::wstring::npos || owner_blocks[full_name.substr(0, dot)] != 1 ||
+        !catalogue[name].v_data_end_pos.empty())
+      continue;
+    // The same table under an owner one byte away that other blocks name
+    // too: the owner's name in this block is damaged.
+    for (const auto& [other, other_name] : by_full_name) {
+      if (other == full_name || other.size() != full_name.size() ||
+          other.compare(dot, std::wstring::npos, full_name, dot, std::wstring::npos) != 0 ||
+          owner_blocks[other.substr(0, dot)] < 2)
+        continue;
+      size_t differing = 0;
+      for (size_t i = 0; i < dot; ++i) differing += other[i] != full_name[i] ? 1 : 0;
+      if (differing != 1) continue;
+      m_damaged_blocks.push_back(tk_wformat(
+          L"The metadata block at byte %lld of the dump is damaged: it gives table '%s' the "
+          L"owner '%s' instead of '%s', and what it describes of the table (its columns, keys "
+          L"or indexes) is left out.",
+          ll(m_blocks[name].front()), full_name.substr(dot + 1).c_str(),
+          full_name.substr(0, dot).c_str(), other.substr(0, dot).c_str()));
+      damaged.push_back(name);
+      break;
+    }
+  }
+  for (const std::wstring& name : damaged) catalogue.erase(name);
+}
+
 void ora_pump_scanner::finish() {
+  drop_damaged_owners();
   if (m_has_previous) {
     table_pos& previous = (*m_context.m_pmap_tables)[m_previous];
     if (!previous.v_data_end_pos.empty() &&

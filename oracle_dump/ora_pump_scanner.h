@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -89,6 +90,10 @@ class ora_pump_scanner {
   // The first non-zero byte at or after position, and where it is; -1 at
   // the end of the dump.
   int first_data_byte(int64_t position, int64_t& where);
+  // Drops the tables of an owner that one block alone names, one byte away
+  // from the owner of a table of the same name that more blocks name: the
+  // owner's name in that block is damaged. Each is reported.
+  void drop_damaged_owners();
   void finish();
   // Reports the dump as unreadable after a failure the search did not expect.
   void report_unreadable();
@@ -110,4 +115,6 @@ class ora_pump_scanner {
   // How far chunk chains have been walked.
   int64_t m_chain_reach = -1;
   std::string m_bytes;
+  // Catalogue name -> the starts of the blocks read for it.
+  std::map<std::wstring, std::vector<int64_t>> m_blocks;
 };

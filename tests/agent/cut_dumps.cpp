@@ -89,6 +89,34 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
        {"The rows of table 'DEPT' are left out: the INSERT statement at byte " +
         std::to_string(dept_insert) + " that begins them is damaged."},
        {{"DEPT", 0}, {"EMP", 3}}, "");
+  // Two bytes of EMP's INSERT, on the line after its definition: either
+  // alone is one byte away from an INSERT.
+  const std::string emp_insert = "INSERT INTO \"EMP\"";
+  std::string twice = whole;
+  twice[offset_of(whole, emp_insert) + 1] ^= 0x01;
+  twice[offset_of(whole, emp_insert) + 4] ^= 0x01;
+  cases.push_back({"two bytes of an INSERT",
+                   twice,
+                   {"The rows of table 'EMP' are left out: the INSERT statement at byte " +
+                    std::to_string(offset_of(whole, emp_insert)) + " that begins them is damaged."},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 0}},
+                   ""});
+  // The INSERT of a partitioned table's second partition, its first byte
+  // or two of its bytes.
+  const std::string parted = partitioned_dump(version);
+  const size_t second = parted.find("INSERT INTO \"SALES\"", parted.find("INSERT INTO \"SALES\"") + 1);
+  for (const std::vector<size_t>& changed : {std::vector<size_t>{0}, std::vector<size_t>{2, 7}}) {
+    std::string bytes = parted;
+    for (const size_t at : changed) bytes[second + at] ^= 0x10;
+    cases.push_back({"a partition's INSERT, " + std::to_string(changed.size()) + " byte(s)",
+                     bytes,
+                     {"The rows of table 'SALES' are left out: the INSERT statement at byte " +
+                      std::to_string(second) + " that begins them is damaged."},
+                     1,
+                     {{"SALES", 3}},
+                     "SOUTH"});
+  }
   const size_t dept_create = offset_of(whole, "CREATE TABLE \"DEPT\"");
   flip("a column type", "VARCHAR2(14)", 4, 0x69,
        {"DEPT: Table 'DEPT' and its rows are left out: the column definition \"DNAME\" "

@@ -189,8 +189,9 @@ script_change compare_rows(const table_text& whole, const table_text& other) {
   return change;
 }
 
-// The lines with every name between backquotes made the same: what a
-// changed name leaves alike.
+// The lines with every name between backquotes made the same, without the
+// comma that ends a line, in order: what a changed name leaves alike (a
+// changed index name may move its line among the keys).
 std::vector<std::string> without_names(const std::vector<std::string>& lines) {
   std::vector<std::string> masked;
   for (const std::string& line : lines) {
@@ -204,8 +205,10 @@ std::vector<std::string> without_names(const std::vector<std::string>& lines) {
         text += c;
       }
     }
+    if (!text.empty() && text.back() == ',') text.pop_back();
     masked.push_back(text);
   }
+  std::sort(masked.begin(), masked.end());
   return masked;
 }
 
@@ -258,17 +261,19 @@ script_change classify_change(const std::string& whole, const std::string& other
       continue;
     }
     const table_text& changed = found->second;
-    if (count_of(changed.definition, "NOT NULL") < count_of(table.definition, "NOT NULL"))
+    const std::vector<std::string> changed_shape = without_names(changed.definition);
+    const std::vector<std::string> shape = without_names(table.definition);
+    if (count_of(changed_shape, "NOT NULL") < count_of(shape, "NOT NULL"))
       change = worse(change, script_change::not_null_lost);
-    else if (count_of(changed.definition, "KEY") < count_of(table.definition, "KEY"))
+    else if (count_of(changed_shape, "KEY") < count_of(shape, "KEY"))
       change = worse(change, script_change::key_lost);
-    else if (without_names(changed.definition) != without_names(table.definition))
+    else if (changed_shape != shape)
       change = worse(change, script_change::definition);
     else if (changed.definition != table.definition)
       change = worse(change, script_change::name_changed);
     change = worse(change, compare_rows(table, changed));
   }
-  if (count_of(after.keys, "KEY") < count_of(before.keys, "KEY") ||
+  if (count_of(without_names(after.keys), "KEY") < count_of(without_names(before.keys), "KEY") ||
       after.keys.size() < before.keys.size())
     change = worse(change, script_change::key_lost);
   else if (without_names(after.keys) != without_names(before.keys))

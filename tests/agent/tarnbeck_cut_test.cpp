@@ -274,6 +274,15 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
        "\x10",
        {"The definition of table 'DETAIL' in the dump is damaged and cannot be read: the table "
         "is left out."}},
+      // The owner's name in CUSTOMER's full definition: no empty table
+      // appears under the changed name.
+      {"ride__EXPDAT.DMP",
+       0,
+       179742,
+       "\x01",
+       {"The metadata block at byte 179510 of the dump is damaged: it gives table 'CUSTOMER' the "
+        "owner 'RKY' instead of 'SKY', and what it describes of the table (its columns, keys or "
+        "indexes) is left out."}},
       // The "e" of "version" in the opening of COMPAGNIA_AEREA's full
       // definition: its keys and NOT NULL are never taken from the block
       // before its rows instead.

@@ -61,8 +61,10 @@ class FlipSweep : public ::testing::Test {
 struct whole_dump {
   std::string name;
   std::string bytes;
-  std::string script;  // converted when a changed copy first exits 0
+  std::string script;  // converted when a changed copy first needs it
   bool converted = false;
+  std::string err;  // the whole dump's reports
+  int exit_code = 0;
 };
 
 // The damage done to a copy: one byte changed anywhere, a block of 16 to
@@ -118,7 +120,7 @@ TEST_F(FlipSweep, NoChangeButAValueWithinItsColumnPassesWithoutAWord) {
   for (const std::string& name : catalogued_dumps(kDumps)) {
     const std::string path = kDumps + "/" + name;
     if (std::filesystem::file_size(path) >= kMaxDump) continue;
-    dumps.push_back({name, test_support::read_file(path), "", false});
+    dumps.push_back({name, test_support::read_file(path), "", false, "", 0});
     if (!pump_blocks(dumps.back().bytes).empty()) pumps.push_back(dumps.size() - 1);
   }
   ASSERT_FALSE(dumps.empty());
@@ -156,13 +158,6 @@ TEST_F(FlipSweep, NoChangeButAValueWithinItsColumnPassesWithoutAWord) {
                               std::to_string(static_cast<unsigned char>(mask)) + ")";
     ASSERT_FALSE(run.timed_out) << where;
     ++figure.exits[run.exit_code];
-    // The content of a classic dump ends with its end lines: what follows
-    // is filler, whose damage costs nothing.
-    const size_t end = content_end(dump.bytes);
-    if (end != std::string::npos && at >= end) {
-      if (run.exit_code != 0) ++figure.lost_after_end;
-      EXPECT_EQ(run.exit_code, 0) << where << ": " << run.err;
-    }
     // One damaged metadata block costs what it describes, not the run.
     if (kind == damage_kind::pump_xml) {
       EXPECT_NE(run.exit_code, 255) << where << ": " << run.err;
@@ -174,13 +169,25 @@ TEST_F(FlipSweep, NoChangeButAValueWithinItsColumnPassesWithoutAWord) {
       ASSERT_NE(whole.exit_code, 255) << dump.name << ": " << whole.err;
       dump.script = whole_script;
       dump.converted = true;
+      dump.err = whole.err;
+      dump.exit_code = whole.exit_code;
+    }
+    // The content of a classic dump ends with its end lines: what follows
+    // is filler, whose damage costs nothing.
+    const size_t end = content_end(dump.bytes);
+    if (end != std::string::npos && at >= end) {
+      if (run.exit_code != dump.exit_code || run.err != dump.err) ++figure.lost_after_end;
+      EXPECT_EQ(run.err, dump.err) << where;
+      EXPECT_EQ(run.exit_code, dump.exit_code) << where;
     }
     if (run.exit_code != 0) {
-      // Reported as a loss with the whole dump's script: an alarm where
-      // nothing was lost.
-      if (script == dump.script) {
+      // A loss reported beyond the whole dump's, with its script: an alarm
+      // where nothing was lost.
+      if (script == dump.script && (dump.exit_code == 0 || run.err != dump.err)) {
         ++figure.alarms;
-        std::cout << "[ flip ] " << where << ": exit 1, nothing lost: " << run.err;
+        std::string reports = run.err;
+        std::replace(reports.begin(), reports.end(), '\n', ' ');
+        std::cout << "[ flip ] " << where << ": exit 1, nothing lost: " << reports << "\n";
       }
       continue;
     }
