@@ -316,8 +316,19 @@ std::vector<std::string> ora_dump_statements::cut_losses() {
   }
   if (!m_section.open || m_section.ignored) return {};
   const auto open = m_tables.find(m_section.catalogue);
-  if (open == m_tables.end() || (!open->second.v_data_start_pos.empty() && !m_insert_cut))
-    return {};
+  if (open == m_tables.end()) return {};
+  if (!open->second.v_data_start_pos.empty() && !m_insert_cut) {
+    // In a dump that ends each table's section with its end line, a
+    // section without one lost what follows its rows.
+    m_lines.seek(open->second.v_data_start_pos.back());
+    if (m_lines.skip_past("\nENDTABLE\n")) return {};
+    m_lines.seek(0);
+    if (!m_lines.skip_past("\nENDTABLE\n") || m_lines.position() > open->second.start_pos)
+      return {};
+    return {"What followed the rows of table '" + shown_name(m_section.name) +
+            "' (its keys, indexes and column defaults, if it had any) is lost: the dump ends "
+            "before the end of its section."};
+  }
   // A table exported without rows has no INSERT; its end line shows that
   // nothing of it was lost.
   m_lines.seek(open->second.start_pos);

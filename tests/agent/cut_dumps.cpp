@@ -48,7 +48,9 @@ std::vector<cut_dump_case> cut_dump_cases(const classic_version& version) {
       {{"DEPT", 4}, {"EMP", 0}});
   const size_t sixth = emp_row(whole, 5);
   cut("cut inside EMP's rows", sixth + 8,
-      {"EMP: The row at byte " + std::to_string(sixth) +
+      {"What followed the rows of table 'EMP' (its keys, indexes and column defaults, if it had "
+       "any) is lost: the dump ends before the end of its section.",
+       "EMP: The row at byte " + std::to_string(sixth) +
        " runs past the end of the dump file at byte " + std::to_string(sixth + 8) +
        ": the dump was cut short or the row is damaged, and the rows after it are lost."},
       {{"DEPT", 4}, {"EMP", 5}});

@@ -205,7 +205,7 @@ std::vector<std::string> without_names(const std::vector<std::string>& lines) {
         text += c;
       }
     }
-    if (!text.empty() && text.back() == ',') text.pop_back();
+    while (!text.empty() && (text.back() == ',' || text.back() == '\r')) text.pop_back();
     masked.push_back(text);
   }
   std::sort(masked.begin(), masked.end());
