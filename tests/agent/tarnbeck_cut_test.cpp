@@ -325,7 +325,9 @@ TEST_F(CutDumps, RealDumpsChangedWhereNothingIsConvertedConvertWhole) {
       {"soyun2__210303_scott.dmp", 14335, '\x0a'},
       {"ride__EXPDAT.DMP", 173613, '\x10'},
   };
-  for (const unharmed_case& c : cases) {
+  for (size_t index = 0; index < std::size(cases); ++index) {
+    if (!test_support::in_sanitized_share(index)) continue;
+    const unharmed_case& c = cases[index];
     SCOPED_TRACE(std::string(c.dump) + " byte " + std::to_string(c.offset));
     std::string bytes = test_support::read_file(kDumps + "/" + c.dump);
     std::string scripts[2];

@@ -104,7 +104,8 @@ struct kind_figures {
   int cases = 0;
   std::map<int, int> exits;
   std::map<std::string, int> silent;  // changes of runs that exit 0
-  int lost_after_end = 0;             // exit 1 for damage after the end lines
+  int after_end = 0;                  // damage after the end lines
+  int lost_after_end = 0;             // ... that changed the run's result
   int alarms = 0;                     // exit 1 with the whole dump's script
 };
 
@@ -176,6 +177,7 @@ TEST_F(FlipSweep, NoChangeButAValueWithinItsColumnPassesWithoutAWord) {
     // is filler, whose damage costs nothing.
     const size_t end = content_end(dump.bytes);
     if (end != std::string::npos && at >= end) {
+      ++figure.after_end;
       if (run.exit_code != dump.exit_code || run.err != dump.err) ++figure.lost_after_end;
       EXPECT_EQ(run.err, dump.err) << where;
       EXPECT_EQ(run.exit_code, dump.exit_code) << where;
@@ -207,8 +209,8 @@ TEST_F(FlipSweep, NoChangeButAValueWithinItsColumnPassesWithoutAWord) {
     std::cout << " exit 0 by change:";
     for (const auto& [change, count] : figure.silent)
       std::cout << " " << change << ": " << count << ";";
-    std::cout << " exit 1 with nothing lost: " << figure.alarms
-              << "; exit 1 after the end lines: " << figure.lost_after_end << "\n";
+    std::cout << " exit 1 with nothing lost: " << figure.alarms << "; after the end lines: "
+              << figure.after_end << ", of which reported: " << figure.lost_after_end << "\n";
   }
 }
 
