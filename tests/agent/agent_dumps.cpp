@@ -121,6 +121,25 @@ std::string keyed_dump(const classic_version& version) {
   return w.bytes();
 }
 
+std::string partitioned_dump(const classic_version& version) {
+  const export_form form = version.form;
+  dumpgen::statement_writer w(dumpgen::header_for(version));
+  w.connect("SCOTT");
+  w.table_marker("SALES");
+  w.create_table("SALES", "\"ID\" NUMBER(4, 0), \"REGION\" VARCHAR2(8)");
+  // One INSERT statement for each partition's rows.
+  for (const char* region : {"NORTH", "SOUTH"}) {
+    std::vector<std::string> rows;
+    for (int i = 1; i <= 3; ++i)
+      rows.push_back(dumpgen::row(form, {num(i), dumpgen::cell(region)}));
+    dumpgen::insert_block(w, "SALES", "\"ID\", \"REGION\"",
+                          dumpgen::descriptor_block(form, {number(), text(8)}), rows);
+  }
+  w.end_table();
+  w.exit_trailer();
+  return w.bytes();
+}
+
 std::string three_table_dump(bool duplicate_key) {
   return three_table_dump_as(duplicate_key, {"v10", kForm, dumpgen::version_word(kForm).c_str()});
 }

@@ -22,6 +22,10 @@ std::string three_table_dump(const classic_version& version);
 // EMP (3 rows, a foreign key to DEPT), as the version writes them.
 std::string keyed_dump(const classic_version& version);
 
+// SCOTT.SALES of two partitions, NORTH and SOUTH, of three rows each: one
+// INSERT statement per partition, as a partitioned table is exported.
+std::string partitioned_dump(const classic_version& version);
+
 // What a run over three_table_dump(), named exp.dmp, prints: every table,
 // in the order of the dump's catalogue (sorted by name), not the order the
 // dump writes them in.
