@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/staged_file.h"
+
 // Where the bytes of a script go. Each call returns 0 on success or an
 // errno value.
 class dmp_sink {
@@ -31,10 +33,12 @@ class dmp_sink {
   virtual int close() = 0;
 };
 
-// A script file, created or emptied.
+// A script file. Its bytes go to a temporary file beside it, which a
+// successful close puts in place; a script that is not closed, or whose
+// writing failed, is removed and the file at the path stays as it was.
 class dmp_file_sink : public dmp_sink {
  public:
-  // Opens the file at the UTF-8 path for writing in binary mode. Throws
+  // Creates the temporary file for the script at the UTF-8 path. Throws
   // kind 1 "Cannot create script file '<path>': <system text>" when it
   // cannot.
   explicit dmp_file_sink(const std::string& path);
@@ -46,10 +50,12 @@ class dmp_file_sink : public dmp_sink {
   // all (no stdio copy); flush has nothing to hand over.
   int write(const char* bytes, size_t count) override;
   int flush() override;
+  // Renames the temporary file over the script, unless a write failed.
   int close() override;
 
  private:
-  int m_descriptor = -1;
+  platform::staged_file m_file;
+  int m_error = 0;  // the first failed write's errno value
 };
 
 // Buffered, checked output over a sink.

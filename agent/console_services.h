@@ -36,6 +36,7 @@ class console_services : public front_end_services {
   bool run_opens_dump() const override { return true; }
   bool empty_selection_means_all() const override { return true; }
   bool skip_missing_entries() const override { return true; }
+  bool keeps_stopped_script() const override { return false; }
 
   // A whole line on standard error, unless the job is silent.
   void error_line(const std::string& text);

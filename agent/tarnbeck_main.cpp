@@ -17,12 +17,17 @@
 #include "agent/agent_options.h"
 #include "agent/console_error_handler.h"
 #include "agent/console_services.h"
+#include "agent/stop_signals.h"
 #include "convertor/system_databases.h"
 #include "convertor/wrenfeld_convertor.h"
+#include "platform/path_text.h"
 
 namespace {
 
 constexpr int kFailed = 255;
+// A run stopped by a signal ends as a shell reports a process the signal
+// ended: 128 plus its number.
+constexpr int kSignalBase = 128;
 
 int exit_code(run_outcome outcome) {
   switch (outcome) {
@@ -41,6 +46,7 @@ int convert(int argc, char** argv, console_error_handler& handler, std::ostream&
   try {
     wrenfeld_convertor job(wrenfeld_settings::agent);
     console_services console(job, out, err);
+    const stop_signals signals(job);
     if (argc <= 1 || !parse_cmd_line(static_cast<unsigned>(argc), argv))
       fail_with_message(agent_usage_text());
     // Both names go into statements unquoted; nothing reaches the server
@@ -53,6 +59,15 @@ int convert(int argc, char** argv, console_error_handler& handler, std::ostream&
       job.connect_mysql_server();
     }
     job();
+    if (job.get_outcome() == run_outcome::aborted && stop_signals::received() != 0) {
+      const int number = stop_signals::received();
+      console.error_line(stopped_run_text(number, job.get_stop_point(), !job.direct,
+                                          platform::path_for_display(job.dest)));
+      // A live run's totals are what the server keeps; a script run wrote
+      // nothing.
+      if (job.direct) console.notice_run_end(job.get_totals());
+      return kSignalBase + number;
+    }
     // The totals close a run that got to its tables; a dump that could not
     // be read has its error as the last word.
     if (job.get_outcome() != run_outcome::failed || job.get_totals().tables > 0)

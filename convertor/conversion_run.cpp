@@ -127,6 +127,11 @@ class batch_scope {
     sql_table* table = std::exchange(m_table, nullptr);
     if (table != nullptr) table->end_batches();
   }
+  // A stopped run: the rows not committed yet are rolled back, not sent.
+  void abandon() {
+    sql_table* table = std::exchange(m_table, nullptr);
+    if (table != nullptr) table->abandon_batches();
+  }
 
  private:
   sql_table* m_table;
@@ -296,7 +301,7 @@ void wrenfeld_convertor::operator()() {
           m_totals.rows_written > 0 ? run_outcome::completed_with_errors : run_outcome::failed;
     } catch (const tk_final_exception&) {
       m_outcome = run_outcome::aborted;
-      end_stopped_run(state);
+      end_stopped_run(state, names);
     } catch (const tk_exception& failure) {
       m_outcome = run_outcome::failed;
       report(failure, true);
@@ -464,7 +469,12 @@ void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& sour
   batch_scope batches(batched, outcomes);
   source.reset();
   for (;;) {
-    check_stop();
+    try {
+      check_stop();
+    } catch (const tk_final_exception&) {
+      batches.abandon();
+      throw;
+    }
     if (source.is_eof()) break;
     udb_record* row = source.get_item1();
     if (row == nullptr) break;
@@ -508,15 +518,18 @@ void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& sour
   batches.end();
 }
 
-// A stopped run leaves the destination as it is: the rows written stay.
-// What is missing is logged, and a script ends with its statements closed
-// and a last comment that says so.
-void wrenfeld_convertor::end_stopped_run(run_state& state) {
+// A stopped run leaves the destination as it is: the rows written stay
+// (a live table's open transaction was rolled back). What is missing is
+// logged; a script the front end keeps ends with its statements closed and
+// a last comment that says so, else it is removed.
+void wrenfeld_convertor::end_stopped_run(run_state& state, const std::vector<std::wstring>& names) {
   m_stop.table = state.filling;
   m_stop.table_rows = m_totals.rows_written - state.rows_before;
   m_stop.table_source = state.source_rows;
+  m_stop.record = state.filling.empty() ? 0 : records_done + 1;
   const uint32_t begun = table_index + (state.filling.empty() ? 0 : 1);
   m_stop.tables_left = tables_total > begun ? tables_total - begun : 0;
+  m_stop.not_started = not_started_tables_text(names, begun);
   m_stop.in_foreign_keys = state.in_foreign_keys;
   const std::wstring how = stop_requested() ? L"cancelled" : L"aborted";
   std::wstring missing = run_incomplete_text(m_stop);
@@ -524,6 +537,11 @@ void wrenfeld_convertor::end_stopped_run(run_state& state) {
   if (direct) {
     user_line(L"The conversion was " + how + L"." + missing +
               L" The rows written stay in the database.");
+    return;
+  }
+  const front_end_services* services = tk_front_end();
+  if (services != nullptr && !services->keeps_stopped_script()) {
+    user_line(L"The conversion was " + how + L"." + missing + L" No script was written.");
     return;
   }
   user_line(L"The conversion was " + how + L"." + missing + L" The script is incomplete.");

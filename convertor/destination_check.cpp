@@ -94,13 +94,6 @@ void wrenfeld_convertor::check_dest() {
     return;
   }
   refuse_clashing_files();
+  // An existing script stays until the new one replaces it whole.
   common_check_dest(dest);
-  // Only a regular file is removed; a symbolic link to one stays a link and
-  // the script is written through it.
-  const std::string script = platform::path_to_bytes(dest);
-  const platform::output_target target = platform::examine_output_target(script);
-  if (target.kind != platform::output_target_kind::regular || target.through_link) return;
-  // Another process may have removed it since the test: that is no failure.
-  if (!platform::delete_file(script) && platform::last_error() != ENOENT)
-    throw tk_exception_ex("", tk_error);
 }

@@ -740,7 +740,8 @@ TEST_F(ConversionRun, DestinationChecksRefuseWithExactTextsAndDeleteNothing) {
   test_support::write_file(old_script, "old");
   job.dest = tk_utf8_to_ucs2(old_script);
   job.check_dest();
-  EXPECT_FALSE(std::filesystem::exists(old_script));
+  // It stays until the new script replaces it whole.
+  EXPECT_EQ(test_support::read_file(old_script), "old");
 }
 
 // Root may write anywhere, so as root the check runs in a child process
