@@ -42,7 +42,7 @@ class console_services : public front_end_services {
   void error_line(const std::string& text);
   // A whole line on standard output, unless the job is silent.
   void output_line(const std::string& text);
-  // The closing line on standard output: tables, rows written, rows failed.
+  // The closing line on standard output (run_totals_line).
   void notice_run_end(const run_totals& totals);
   // Ends a progress line left open on standard output, so that a line on
   // standard error starts on a line of its own.

@@ -33,6 +33,7 @@
 #include "convertor/run_state.h"
 #include "convertor/system_databases.h"
 #include "convertor/wrenfeld_convertor.h"
+#include "platform/text_compare.h"
 
 namespace {
 
@@ -219,16 +220,35 @@ udb_owned_schema wrenfeld_convertor::get_schema(const std::wstring& name) {
   return udb_owned_schema(table->get_schema());
 }
 
+namespace {
+
+// The dump's own spelling of a chosen table name: the name itself where
+// the dump has it, else the first of the dump's names equal to it but for
+// case, else the name as it was chosen (a table the dump lacks).
+std::wstring dump_spelling(const std::vector<std::wstring>& dump_names, const std::wstring& name) {
+  for (const std::wstring& table : dump_names)
+    if (table == name) return table;
+  for (const std::wstring& table : dump_names)
+    if (platform::equal_no_case_locale(table, name)) return table;
+  return name;
+}
+
+}  // namespace
+
 // The profile's entries, then the chosen tables, each source name once (the
-// first time it comes, compared exactly). The chosen names the profile does
-// not hold yet join its list. With the agent's switch an empty selection
-// stands for every table of the dump.
+// first time it comes, compared exactly). A chosen name selects the dump's
+// table by name ignoring case, and the table keeps the dump's name. The
+// chosen names the profile does not hold yet join its list. With the
+// agent's switch an empty selection stands for every table of the dump.
 std::vector<std::wstring> wrenfeld_convertor::entries_to_visit(udb_database& source) {
   front_end_services* services = tk_front_end();
-  std::vector<std::wstring> chosen = selected_tables;
+  const std::vector<std::wstring> dump_names = source.get_table_names();
+  std::vector<std::wstring> chosen;
+  for (const std::wstring& name : selected_tables)
+    chosen.push_back(dump_spelling(dump_names, name));
   if (chosen.empty() && profile_tables.empty() && services != nullptr &&
       services->empty_selection_means_all())
-    chosen = source.get_table_names();
+    chosen = dump_names;
   std::unordered_set<std::wstring> held;
   for (const entry& item : profile_tables) held.insert(item.first);
   for (const std::wstring& name : chosen)
@@ -456,7 +476,7 @@ void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& sour
     throw_if_connection_lost(failure, name, record);
     const auto* refusal = dynamic_cast<const sql_exception*>(&failure);
     if (refusal != nullptr && refusal->get_code() == kDuplicateKey && keeps_existing_rows()) {
-      ++m_totals.rows_written;  // merge keeps the old row
+      ++m_totals.rows_present;  // merge keeps the old row
       return;
     }
     ++m_totals.rows_failed;
@@ -482,15 +502,22 @@ void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& sour
     try {
       udb_record* edited = edit_rows ? edits->modify2(row) : row;
       bool pending = batched != nullptr;  // its batch has not gone yet
+      bool written = true;
       try {
         target.append_record(*edited);
       } catch (const sql_exception& failure) {
         if (failure.get_code() != kDuplicateKey || !keeps_existing_rows()) throw;
         // The key exists: merge keeps the old row, synchronise rewrites it.
-        if (mode == synchronise_tables) target.update1(*edited);
+        if (mode == synchronise_tables) {
+          target.update1(*edited);
+          ++m_totals.rows_updated;
+        } else {
+          ++m_totals.rows_present;
+        }
         pending = false;
+        written = false;
       }
-      if (!pending) ++m_totals.rows_written;
+      if (!pending && written) ++m_totals.rows_written;
       if (date_statistics) {
         if (pending && !current_stored)
           dates.hold_rec_stat(records_done + 1, row);

@@ -18,7 +18,9 @@ struct run_stop_point {
   std::string not_started;  // the entries never begun, by name (not_started_tables_text)
 };
 
-// "Converted N tables: R rows written, F rows failed."
+// "Converted N tables: R rows written, F rows failed.", with ", P rows
+// already present" (merge) and ", U rows updated" (synchronise) where there
+// are any; "1 table", "1 row" in the singular.
 std::string run_totals_line(const run_totals& totals);
 // What the stop left out, e.g. "Table 'ZIPCODE' has 12,001 of 52,144 rows;
 // 3 tables were not converted." Empty when nothing was left out.

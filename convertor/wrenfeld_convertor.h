@@ -57,6 +57,8 @@ struct run_totals {
   uint32_t tables = 0;        // tables created in the destination
   uint64_t rows_written = 0;  // rows the destination took
   uint64_t rows_failed = 0;   // rows reported as errors
+  uint64_t rows_present = 0;  // rows merge skipped: their key was there already
+  uint64_t rows_updated = 0;  // rows synchronise rewrote: their key was there already
 };
 
 class wrenfeld_convertor : public udb_converter,
