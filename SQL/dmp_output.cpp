@@ -33,7 +33,8 @@ constexpr hex_table kHex;
 }  // namespace
 
 void dmp_throw_write_error(const std::string& path, int error) {
-  throw_system("Cannot write script file '" + path + "': ", error);
+  platform::set_last_error(error);
+  throw dmp_write_failure("Cannot write script file '" + path + "': ");
 }
 
 // --- dmp_file_sink -----------------------------------------------------------

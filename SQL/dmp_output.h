@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "TK/tk_exception.h"
 #include "platform/staged_file.h"
 
 // Where the bytes of a script go. Each call returns 0 on success or an
@@ -120,6 +121,13 @@ class dmp_output {
 // out (2 * count characters, no terminator).
 void dmp_hex_encode(const uint8_t* bytes, size_t count, char* out);
 
-// The kind-1 exception for a script that cannot be written, with the
-// system's text for the error.
+// A script that cannot be written: kind 1, "Cannot write script file
+// '<path>': <system text>". Its own type, so that a run ends on it instead
+// of going on with the next table into a script that takes nothing.
+class dmp_write_failure : public tk_exception_ex {
+ public:
+  explicit dmp_write_failure(const std::string& prefix) : tk_exception_ex(prefix, tk_error) {}
+};
+
+// Throws dmp_write_failure with the system's text for the error.
 [[noreturn]] void dmp_throw_write_error(const std::string& path, int error);

@@ -20,6 +20,7 @@
 #include "agent/stop_signals.h"
 #include "convertor/system_databases.h"
 #include "convertor/wrenfeld_convertor.h"
+#include "platform/last_error.h"
 #include "platform/path_text.h"
 
 namespace {
@@ -40,6 +41,18 @@ int exit_code(run_outcome outcome) {
   }
 }
 
+// A log that cannot be written is told once; the run goes on.
+void report_log_failure(std::ostream& err, const std::string& file, int error) {
+  const std::string text = "Cannot write the log file '" + platform::path_for_display(file) +
+                           "': " + platform::system_error_text(error);
+  if (console_services* console = agent_console()) {
+    console->error_line(text);
+    return;
+  }
+  const auto* job = tk_singleton<wrenfeld_convertor>::get_if();
+  if (job == nullptr || !job->silent) err << text << '\n' << std::flush;
+}
+
 // The job's whole life: options, checks, connection and run.
 int convert(int argc, char** argv, console_error_handler& handler, std::ostream& out,
             std::ostream& err) {
@@ -58,7 +71,14 @@ int convert(int argc, char** argv, console_error_handler& handler, std::ostream&
       refuse_system_database(job.dest);
       job.connect_mysql_server();
     }
-    job();
+    try {
+      job();
+    } catch (const tk_process_exit&) {
+      // An error that ended the run was reported; the totals still close
+      // a run that got to its tables.
+      if (job.get_totals().tables > 0) console.notice_run_end(job.get_totals());
+      throw;
+    }
     if (job.get_outcome() == run_outcome::aborted && stop_signals::received() != 0) {
       const int number = stop_signals::received();
       console.error_line(stopped_run_text(number, job.get_stop_point(), !job.direct,
@@ -87,6 +107,9 @@ int convert(int argc, char** argv, console_error_handler& handler, std::ostream&
 
 int tarnbeck_main(int argc, char** argv, std::ostream& out, std::ostream& err) {
   tk_logger logger(nullptr, false, tk_log_user, false);
+  logger.set_failure_report([&err](const std::string& file, int error) {
+    report_log_failure(err, file, error);
+  });
   console_error_handler handler(err);
   try {
     return convert(argc, argv, handler, out, err);

@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "SQL/dmp_output.h"
 #include "SQL/sql_database.h"
 #include "SQL/sql_exception.h"
 #include "SQL/sql_table.h"
@@ -438,6 +439,9 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
       dates.follow_columns(edited_column);
       date_post_process(new_name, columns, indexes, dates);
     }
+  } catch (const dmp_write_failure&) {
+    // The script takes nothing more: the run ends.
+    throw;
   } catch (const tk_exception& failure) {
     throw_if_connection_lost(failure, name, records_done + 1);
     report_entry(name, failure);
