@@ -315,7 +315,8 @@ void refuse_unreadable_source(const std::wstring& source) {
   const platform::read_check check = platform::check_readable_file(platform::path_to_bytes(source));
   if (check.obstacle == platform::read_obstacle::none) return;
   if (check.obstacle == platform::read_obstacle::missing)
-    fail_with_message("Source file does not exist.\nPlease verify the correct file name was given.");
+    fail_with_message("Source file '" + platform::path_for_display(source) +
+                      "' does not exist.\nPlease verify the correct file name was given.");
   fail_with_message("Source file '" + platform::path_for_display(source) +
                     "' cannot be read: " + read_obstacle_text(check) + ".");
 }

@@ -104,7 +104,7 @@ TEST_F(CommandLine, UsageAndParseErrors) {
       {"source file missing",
        {"--dest=x", "--src=none.dmp"},
        "",
-       "Source file does not exist.\nPlease verify the correct file name was given.\n",
+       "Source file 'none.dmp' does not exist.\nPlease verify the correct file name was given.\n",
        255},
       {"source is a folder",
        {"--dest=x", "--src=."},

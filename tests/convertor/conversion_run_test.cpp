@@ -751,9 +751,9 @@ TEST_F(ConversionRun, AnUnwritableFolderIsRefused) {
   std::filesystem::create_directory(folder);
   ::chmod(folder.c_str(), 0555);
   const std::wstring path = tk_utf8_to_ucs2(folder + "/out.sql");
-  const std::string expected =
-      "Cannot create or write into the destination file.\nRun the program as Administrator or "
-      "change folder.";
+  const std::string expected = "Cannot create or write into the destination file '" + folder +
+                               "/out.sql': Permission denied.\nCheck the permissions of the "
+                               "folder '" + folder + "', or choose another folder.";
   // 0 the expected refusal, 1 another text, 2 no refusal, 3 the rights
   // could not be dropped, 4 the folder is out of the user's reach.
   const auto check = [&]() -> int {
