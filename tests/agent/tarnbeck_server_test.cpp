@@ -123,12 +123,27 @@ TEST_F(LiveRun, RefusedConnectionsEndWith255) {
   struct refusal {
     const char* name;
     std::vector<std::string> args;
-    std::string text;
+    std::string text;  // for a failed connection: how the report begins
   };
-  const std::vector<refusal> cases = {
+  const std::string cannot_connect =
+      "Cannot connect to the MySQL server. Check to verify that MySQL server is launched and "
+      "the correct host/port values were given. ";
+  std::vector<std::string> unknown_host = live_args(database);
+  unknown_host[2] = "--mysqlh=no-such-host.invalid";
+  const std::vector<refusal> connections = {
       {"closed port", live_args(database, settings().user, settings().password, "1"),
-       "Cannot connect to the MySQL server. Check to verify that MySQL server is launched and "
-       "the correct host/port values were given."},
+       cannot_connect + settings().host + ":1: "},
+      {"unknown host", unknown_host,
+       cannot_connect + "no-such-host.invalid:" + std::to_string(settings().port) + ": "},
+  };
+  for (const refusal& c : connections) {
+    const run_result result = run(c.args);
+    EXPECT_EQ(result.err.rfind("Error:\n" + c.text, 0), 0u) << c.name << ": " << result.err;
+    // The client library's reason follows.
+    EXPECT_GT(result.err.size(), c.text.size() + 8) << c.name;
+    EXPECT_EQ(result.exit_code, 255) << c.name;
+  }
+  const std::vector<refusal> cases = {
       {"wrong password", live_args(database, settings().user, settings().password + "x"),
        "Access denied. Verify the user name and password are correct, and you have the "
        "necessary privileges to connect to the target MySQL server."},
