@@ -496,7 +496,10 @@ void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& sour
     try {
       check_stop();
     } catch (const tk_final_exception&) {
-      batches.abandon();
+      // Where the front end drops a stopped run's unfinished work, the rows
+      // not committed yet are rolled back instead of sent.
+      const front_end_services* services = tk_front_end();
+      if (services == nullptr || !services->keeps_stopped_script()) batches.abandon();
       throw;
     }
     if (source.is_eof()) break;

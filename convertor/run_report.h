@@ -15,7 +15,7 @@ struct run_stop_point {
   uint32_t tables_left = 0;   // entries the run never began
   bool in_foreign_keys = false;
   uint64_t record = 0;      // the table's record the run stopped before
-  std::string not_started;  // the entries never begun, by name (not_started_tables_text)
+  std::string not_started{};  // the entries never begun, by name (not_started_tables_text)
 };
 
 // "Converted N tables: R rows written, F rows failed.", with ", P rows

@@ -120,7 +120,9 @@ TEST(ScriptOutput, TheFileAtThePathIsReplacedOnlyByAClose) {
     EXPECT_EQ(test_support::read_file(target), c.closed ? "new" : "earlier");
     const auto files = std::distance(std::filesystem::directory_iterator(dir.path()), {});
     EXPECT_EQ(files, c.through_link ? 2 : 1) << "a file was left";
-    if (c.through_link) EXPECT_TRUE(std::filesystem::is_symlink(path));
+    if (c.through_link) {
+      EXPECT_TRUE(std::filesystem::is_symlink(path));
+    }
     struct stat status {};
     ASSERT_EQ(::stat(target.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640u) << "the replaced file's permissions were not kept";
