@@ -82,12 +82,11 @@ dmp_database::dmp_database(sql_engine& engine, const std::wstring& path,
 }
 
 dmp_database::~dmp_database() {
-  if (!m_output.is_open()) return;
-  try {
-    close();
-  } catch (const tk_exception& e) {
-    tk_log_message(tk_log_user, "%s", e.what());
-  }
+  // A script nobody closed belongs to a run that did not end: it gets no
+  // closing statements, and a script file is removed, not put in place.
+  if (m_output.is_open())
+    tk_log_message(tk_log_trace, "dmp_database::dtor - script '%s' left unfinished",
+                   m_output.get_path().c_str());
 }
 
 void dmp_database::write_line(std::string_view text) {

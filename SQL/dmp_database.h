@@ -16,9 +16,10 @@
 //
 // Every byte goes through one checked output: a script that cannot be
 // created or written completely throws kind 1, never ends quietly. Call
-// close() when the conversion is done; the destructor closes a script that
-// is still open but can only log a failure. The database must outlive the
-// recordsets it returns.
+// close() when the conversion is done: only a closed script file is put in
+// place at its path. A script destroyed open is left unfinished, and its
+// file removed (the file that stood at the path stays as it was). The
+// database must outlive the recordsets it returns.
 #pragma once
 
 #include <functional>

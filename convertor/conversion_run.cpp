@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "SQL/dmp_output.h"
 #include "SQL/sql_database.h"
 #include "SQL/sql_exception.h"
 #include "SQL/sql_table.h"
@@ -33,6 +34,7 @@
 #include "convertor/run_state.h"
 #include "convertor/system_databases.h"
 #include "convertor/wrenfeld_convertor.h"
+#include "platform/text_compare.h"
 
 namespace {
 
@@ -127,6 +129,11 @@ class batch_scope {
     sql_table* table = std::exchange(m_table, nullptr);
     if (table != nullptr) table->end_batches();
   }
+  // A stopped run: the rows not committed yet are rolled back, not sent.
+  void abandon() {
+    sql_table* table = std::exchange(m_table, nullptr);
+    if (table != nullptr) table->abandon_batches();
+  }
 
  private:
   sql_table* m_table;
@@ -214,16 +221,35 @@ udb_owned_schema wrenfeld_convertor::get_schema(const std::wstring& name) {
   return udb_owned_schema(table->get_schema());
 }
 
+namespace {
+
+// The dump's own spelling of a chosen table name: the name itself where
+// the dump has it, else the first of the dump's names equal to it but for
+// case, else the name as it was chosen (a table the dump lacks).
+std::wstring dump_spelling(const std::vector<std::wstring>& dump_names, const std::wstring& name) {
+  for (const std::wstring& table : dump_names)
+    if (table == name) return table;
+  for (const std::wstring& table : dump_names)
+    if (platform::equal_no_case_locale(table, name)) return table;
+  return name;
+}
+
+}  // namespace
+
 // The profile's entries, then the chosen tables, each source name once (the
-// first time it comes, compared exactly). The chosen names the profile does
-// not hold yet join its list. With the agent's switch an empty selection
-// stands for every table of the dump.
+// first time it comes, compared exactly). A chosen name selects the dump's
+// table by name ignoring case, and the table keeps the dump's name. The
+// chosen names the profile does not hold yet join its list. With the
+// agent's switch an empty selection stands for every table of the dump.
 std::vector<std::wstring> wrenfeld_convertor::entries_to_visit(udb_database& source) {
   front_end_services* services = tk_front_end();
-  std::vector<std::wstring> chosen = selected_tables;
+  const std::vector<std::wstring> dump_names = source.get_table_names();
+  std::vector<std::wstring> chosen;
+  for (const std::wstring& name : selected_tables)
+    chosen.push_back(dump_spelling(dump_names, name));
   if (chosen.empty() && profile_tables.empty() && services != nullptr &&
       services->empty_selection_means_all())
-    chosen = source.get_table_names();
+    chosen = dump_names;
   std::unordered_set<std::wstring> held;
   for (const entry& item : profile_tables) held.insert(item.first);
   for (const std::wstring& name : chosen)
@@ -296,7 +322,7 @@ void wrenfeld_convertor::operator()() {
           m_totals.rows_written > 0 ? run_outcome::completed_with_errors : run_outcome::failed;
     } catch (const tk_final_exception&) {
       m_outcome = run_outcome::aborted;
-      end_stopped_run(state);
+      end_stopped_run(state, names);
     } catch (const tk_exception& failure) {
       m_outcome = run_outcome::failed;
       report(failure, true);
@@ -417,6 +443,9 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
       dates.follow_columns(edited_column);
       date_post_process(new_name, columns, indexes, dates);
     }
+  } catch (const dmp_write_failure&) {
+    // The script takes nothing more: the run ends.
+    throw;
   } catch (const tk_exception& failure) {
     throw_if_connection_lost(failure, name, records_done + 1);
     report_entry(name, failure);
@@ -456,7 +485,7 @@ void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& sour
     throw_if_connection_lost(failure, name, record);
     const auto* refusal = dynamic_cast<const sql_exception*>(&failure);
     if (refusal != nullptr && refusal->get_code() == kDuplicateKey && keeps_existing_rows()) {
-      ++m_totals.rows_written;  // merge keeps the old row
+      ++m_totals.rows_present;  // merge keeps the old row
       return;
     }
     ++m_totals.rows_failed;
@@ -481,7 +510,15 @@ void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& sour
   batch_scope batches(batched, outcomes);
   source.reset();
   for (;;) {
-    check_stop();
+    try {
+      check_stop();
+    } catch (const tk_final_exception&) {
+      // Where the front end drops a stopped run's unfinished work, the rows
+      // not committed yet are rolled back instead of sent.
+      const front_end_services* services = tk_front_end();
+      if (services == nullptr || !services->keeps_stopped_script()) batches.abandon();
+      throw;
+    }
     if (source.is_eof()) break;
     udb_record* row = nullptr;
     try {
@@ -504,15 +541,22 @@ void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& sour
       udb_record* edited = edit_rows ? edits->modify2(row) : row;
       if (!key_numbers.empty()) key_numbers.hold(*edited, key_number_nulled);
       bool pending = batched != nullptr;  // its batch has not gone yet
+      bool written = true;
       try {
         target.append_record(*edited);
       } catch (const sql_exception& failure) {
         if (failure.get_code() != kDuplicateKey || !keeps_existing_rows()) throw;
         // The key exists: merge keeps the old row, synchronise rewrites it.
-        if (mode == synchronise_tables) target.update1(*edited);
+        if (mode == synchronise_tables) {
+          target.update1(*edited);
+          ++m_totals.rows_updated;
+        } else {
+          ++m_totals.rows_present;
+        }
         pending = false;
+        written = false;
       }
-      if (!pending) ++m_totals.rows_written;
+      if (!pending && written) ++m_totals.rows_written;
       if (date_statistics) {
         if (pending && !current_stored)
           dates.hold_rec_stat(records_done + 1, row);
@@ -541,15 +585,18 @@ void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& sour
   source.on_read_report = nullptr;
 }
 
-// A stopped run leaves the destination as it is: the rows written stay.
-// What is missing is logged, and a script ends with its statements closed
-// and a last comment that says so.
-void wrenfeld_convertor::end_stopped_run(run_state& state) {
+// A stopped run leaves the destination as it is: the rows written stay
+// (a live table's open transaction was rolled back). What is missing is
+// logged; a script the front end keeps ends with its statements closed and
+// a last comment that says so, else it is removed.
+void wrenfeld_convertor::end_stopped_run(run_state& state, const std::vector<std::wstring>& names) {
   m_stop.table = state.filling;
   m_stop.table_rows = m_totals.rows_written - state.rows_before;
   m_stop.table_source = state.source_rows;
+  m_stop.record = state.filling.empty() ? 0 : records_done + 1;
   const uint32_t begun = table_index + (state.filling.empty() ? 0 : 1);
   m_stop.tables_left = tables_total > begun ? tables_total - begun : 0;
+  m_stop.not_started = not_started_tables_text(names, begun);
   m_stop.in_foreign_keys = state.in_foreign_keys;
   const std::wstring how = stop_requested() ? L"cancelled" : L"aborted";
   std::wstring missing = run_incomplete_text(m_stop);
@@ -557,6 +604,11 @@ void wrenfeld_convertor::end_stopped_run(run_state& state) {
   if (direct) {
     user_line(L"The conversion was " + how + L"." + missing +
               L" The rows written stay in the database.");
+    return;
+  }
+  const front_end_services* services = tk_front_end();
+  if (services != nullptr && !services->keeps_stopped_script()) {
+    user_line(L"The conversion was " + how + L"." + missing + L" No script was written.");
     return;
   }
   user_line(L"The conversion was " + how + L"." + missing + L" The script is incomplete.");

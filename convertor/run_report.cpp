@@ -4,10 +4,24 @@
 
 #include "convertor/wrenfeld_convertor.h"
 
+namespace {
+
+// "1 row", "2 rows".
+std::string counted(uint64_t count, const char* one, const char* more) {
+  return std::to_string(count) + " " + (count == 1 ? one : more);
+}
+
+}  // namespace
+
 std::string run_totals_line(const run_totals& totals) {
-  return "Converted " + std::to_string(totals.tables) +
-         " tables: " + std::to_string(totals.rows_written) + " rows written, " +
-         std::to_string(totals.rows_failed) + " rows failed.";
+  std::string line = "Converted " + counted(totals.tables, "table", "tables") + ": " +
+                     counted(totals.rows_written, "row", "rows") + " written, " +
+                     counted(totals.rows_failed, "row", "rows") + " failed";
+  if (totals.rows_present > 0)
+    line += ", " + counted(totals.rows_present, "row", "rows") + " already present";
+  if (totals.rows_updated > 0)
+    line += ", " + counted(totals.rows_updated, "row", "rows") + " updated";
+  return line + ".";
 }
 
 std::wstring grouped_count(uint64_t count) {

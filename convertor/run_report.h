@@ -14,9 +14,13 @@ struct run_stop_point {
   uint64_t table_source = 0;  // rows of that table in the dump
   uint32_t tables_left = 0;   // entries the run never began
   bool in_foreign_keys = false;
+  uint64_t record = 0;      // the table's record the run stopped before
+  std::string not_started{};  // the entries never begun, by name (not_started_tables_text)
 };
 
-// "Converted N tables: R rows written, F rows failed."
+// "Converted N tables: R rows written, F rows failed.", with ", P rows
+// already present" (merge) and ", U rows updated" (synchronise) where there
+// are any; "1 table", "1 row" in the singular.
 std::string run_totals_line(const run_totals& totals);
 // What the stop left out, e.g. "Table 'ZIPCODE' has 12,001 of 52,144 rows;
 // 3 tables were not converted." Empty when nothing was left out.

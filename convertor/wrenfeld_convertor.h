@@ -58,6 +58,8 @@ struct run_totals {
   uint32_t tables = 0;        // tables created in the destination
   uint64_t rows_written = 0;  // rows the destination took
   uint64_t rows_failed = 0;   // rows reported as errors
+  uint64_t rows_present = 0;  // rows merge skipped: their key was there already
+  uint64_t rows_updated = 0;  // rows synchronise rewrote: their key was there already
 };
 
 class wrenfeld_convertor : public udb_converter,
@@ -104,9 +106,10 @@ class wrenfeld_convertor : public udb_converter,
   // the overwrite mode, or a new script file. The caller owns it.
   std::unique_ptr<udb_database> get_dest_base();
   // Clears the way for a run: in overwrite mode 0 an existing live
-  // database is dropped; an existing script file is deleted after
-  // common_check_dest. A destination that names the dump itself, or any
-  // failed test, throws kind 1 before anything is deleted.
+  // database is dropped; a script's path passes common_check_dest (an
+  // existing script stays until the new one replaces it whole). A
+  // destination that names the dump itself, or any failed test, throws
+  // kind 1 before anything is deleted.
   void check_dest();
   // Throws kind 1 when two of the files a script run writes or reads would
   // be one file by any spelling: the script and the dump, the log or the
@@ -209,7 +212,7 @@ class wrenfeld_convertor : public udb_converter,
   // when a stop was requested.
   void check_stop();
   // After Abort or a stop: what is missing, logged, and a script ended.
-  void end_stopped_run(run_state& state);
+  void end_stopped_run(run_state& state, const std::vector<std::wstring>& names);
 
   engine_links m_engine_links{engine};
   std::atomic<run_outcome> m_outcome{run_outcome::none};

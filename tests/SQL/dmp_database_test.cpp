@@ -431,27 +431,17 @@ TEST_F(ScriptTest, WriteFailuresAreReportedAndStick) {
     EXPECT_STREQ(e->what(), "Cannot write script file '/out/dept.sql': No space left on device");
   }
   script.reset();
-
-  // A script left open is closed by the destructor, which cannot throw: it
-  // logs the failure.
-  m_sink->fail_after = UINT64_MAX;
-  script = open(dump_options());
-  write_dept(*script);
-  m_sink->fail_after = m_sink->count;
-  test_support::log_capture log(3);
-  script.reset();
-  EXPECT_TRUE(log.has_line("Cannot write script file '/out/dept.sql': No space left on device"));
 }
 
-TEST_F(ScriptTest, DestructorClosesAnOpenScript) {
+TEST_F(ScriptTest, AScriptDestroyedOpenIsLeftUnfinished) {
   {
     std::unique_ptr<dmp_database> script = open(dump_options());
     write_dept(*script);
   }
-  const std::string end =
-      std::string(kDeptInsert) + "\r\nCOMMIT;\r\nUNLOCK TABLES;\r\nSET autocommit=1;\r\n";
-  EXPECT_EQ(text().substr(text().size() - end.size()), end);
-  EXPECT_TRUE(m_sink->closed);
+  // Its run did not end: no closing statements, and the sink is not closed
+  // (a script file is removed, not put in place).
+  EXPECT_EQ(text().find("COMMIT;"), std::string::npos);
+  EXPECT_FALSE(m_sink->closed);
 }
 
 }  // namespace

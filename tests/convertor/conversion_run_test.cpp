@@ -740,7 +740,8 @@ TEST_F(ConversionRun, DestinationChecksRefuseWithExactTextsAndDeleteNothing) {
   test_support::write_file(old_script, "old");
   job.dest = tk_utf8_to_ucs2(old_script);
   job.check_dest();
-  EXPECT_FALSE(std::filesystem::exists(old_script));
+  // It stays until the new script replaces it whole.
+  EXPECT_EQ(test_support::read_file(old_script), "old");
 }
 
 // Root may write anywhere, so as root the check runs in a child process
@@ -750,9 +751,9 @@ TEST_F(ConversionRun, AnUnwritableFolderIsRefused) {
   std::filesystem::create_directory(folder);
   ::chmod(folder.c_str(), 0555);
   const std::wstring path = tk_utf8_to_ucs2(folder + "/out.sql");
-  const std::string expected =
-      "Cannot create or write into the destination file.\nRun the program as Administrator or "
-      "change folder.";
+  const std::string expected = "Cannot create or write into the destination file '" + folder +
+                               "/out.sql': Permission denied.\nCheck the permissions of the "
+                               "folder '" + folder + "', or choose another folder.";
   // 0 the expected refusal, 1 another text, 2 no refusal, 3 the rights
   // could not be dropped, 4 the folder is out of the user's reach.
   const auto check = [&]() -> int {

@@ -8,12 +8,19 @@
 
 namespace {
 
-TEST(RunReport, TotalsLineIsTheConsolesClosingLine) {
-  run_totals totals;
-  totals.tables = 3;
-  totals.rows_written = 52144;
-  totals.rows_failed = 2;
-  EXPECT_EQ(run_totals_line(totals), "Converted 3 tables: 52144 rows written, 2 rows failed.");
+TEST(RunReport, TotalsLineCountsEachOutcomeInItsNumber) {
+  const struct {
+    run_totals totals;  // tables, written, failed, present, updated
+    const char* line;
+  } cases[] = {
+      {{3, 52144, 2, 0, 0}, "Converted 3 tables: 52144 rows written, 2 rows failed."},
+      {{1, 1, 1, 0, 0}, "Converted 1 table: 1 row written, 1 row failed."},
+      {{0, 0, 0, 0, 0}, "Converted 0 tables: 0 rows written, 0 rows failed."},
+      {{1, 0, 0, 14, 0}, "Converted 1 table: 0 rows written, 0 rows failed, 14 rows already present."},
+      {{2, 3, 0, 1, 0}, "Converted 2 tables: 3 rows written, 0 rows failed, 1 row already present."},
+      {{1, 2, 0, 0, 5}, "Converted 1 table: 2 rows written, 0 rows failed, 5 rows updated."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run_totals_line(c.totals), c.line);
 }
 
 TEST(RunReport, CountsAreGroupedByThousands) {

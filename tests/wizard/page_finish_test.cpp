@@ -109,7 +109,7 @@ TEST(FinishReport, EachWayARunEndsHasItsOwnTitleAndText) {
   three.rows_written = 12019;
   three.rows_failed = 1;
   const run_stop_point in_zipcode{L"ZIPCODE", 12001, 52144, 2, false};
-  const std::string totals = "\n\nConverted 3 tables: 12019 rows written, 1 rows failed.";
+  const std::string totals = "\n\nConverted 3 tables: 12019 rows written, 1 row failed.";
   const std::string zero_totals = "\n\nConverted 0 tables: 0 rows written, 0 rows failed.";
   const std::string finish = "\n\nClick 'Finish' to exit the wizard.";
   const struct {
