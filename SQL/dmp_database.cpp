@@ -102,7 +102,7 @@ void dmp_database::write_head(const std::wstring& path, const dmp_clock& clock) 
     }
     const dmp_day today = clock();
     char date[32];
-    std::snprintf(date, sizeof date, "%02d/%02d/%04d", today.month, today.day, today.year);
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", today.year, today.month, today.day);
     write_line("# File name: " + comment_text(platform::path_for_display(shown)));
     write_line(std::string("# Creation date: ") + date);
     write_line("# Created by " + comment_text(m_options.created_by));

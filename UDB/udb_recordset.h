@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,6 +106,9 @@ class udb_recordset {
   int32_t get_key_index() const { return m_key_index; }
   udb_database* get_database() const { return m_database; }
   uint64_t get_row_count() const { return m_row_count; }
+  // How many rows the source says the table holds, where it says so;
+  // nothing when it does not.
+  virtual std::optional<uint64_t> stated_row_count() const { return std::nullopt; }
 
   // Told, once the row has gone, of each value of it that a destination
   // wrote as NULL because the value's column cannot hold it; the report

@@ -58,8 +58,8 @@ std::tm local_now() {
 
 void log_moment(const char* what) {
   const std::tm t = local_now();
-  tk_log_message(tk_log_user, "%s on %02d/%02d/%04d at %02d:%02d:%02d", what, t.tm_mday,
-                 t.tm_mon + 1, t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+  tk_log_message(tk_log_user, "%s on %04d-%02d-%02d at %02d:%02d:%02d", what, t.tm_year + 1900,
+                 t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
 }
 
 // A line for the user: the log and the wizard's log window.
@@ -142,7 +142,7 @@ class batch_scope {
 
 }  // namespace
 
-std::wstring wrenfeld_convertor::get_title() { return L"Tessolan to MySQL 8.5 "; }
+std::wstring wrenfeld_convertor::get_title() { return L"Tessolan to MySQL 8.5"; }
 
 conversion_links& wrenfeld_convertor::active_links() {
   return links != nullptr ? *links : m_engine_links;
@@ -424,7 +424,7 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
     table_records = source->get_row_count();
     state.filling = name;
     state.rows_before = m_totals.rows_written;
-    state.source_rows = table_records;
+    state.source_rows = source->stated_row_count();
     tk_log_message(tk_log_user, "Converting table %s", tk_ucs2_to_utf8(name).c_str());
     if (services != nullptr) services->notice_table_started(name);
     if (tab_def) return;

@@ -87,13 +87,18 @@ class wrenfeld_convertor : public udb_converter,
   bool load_profile(udb_profile& profile);
   // Reads the file and takes its settings. A missing file throws
   // tk_exception (kind 1); false when it cannot be read or load_profile is
-  // false.
+  // false. A profile taken becomes the current one.
   bool load_profile_file(const std::wstring& path);
   // Puts the settings into the profile (without the "Type Mappings").
   bool store_profile(udb_profile& profile);
   // Writes the settings and the "Type Mappings" to the file; false when it
-  // cannot be written.
+  // cannot be written. A profile written becomes the current one.
   bool store_profile_file(const std::wstring& path);
+  // The profile loaded or saved last (empty when none), else the dump: the
+  // file beside which a profile is looked for.
+  const std::wstring& profile_path_or_source() const {
+    return profile_path.empty() ? src : profile_path;
+  }
 
   // The conversion run: every entry of the opened dump into the
   // destination, with the progress fields kept current. It ends on every
@@ -119,7 +124,7 @@ class wrenfeld_convertor : public udb_converter,
   // Whether dest names the dump file itself (any spelling or link); the
   // pages and the unattended start check it without deleting anything.
   bool dest_is_source() const;
-  // "Tessolan to MySQL 8.5 ".
+  // "Tessolan to MySQL 8.5".
   static std::wstring get_title();
   // Replaces the list by the table names of the opened dump, in the dump's
   // order. Without an opened dump: an internal error.
@@ -148,6 +153,7 @@ class wrenfeld_convertor : public udb_converter,
   bool direct = true;           // a live server; false: a script file
   bool case_sensitive = false;  // handed to the engine by a run
   bool num2bigint = false;      // handed to the reader by a run
+  std::wstring profile_path;    // the profile loaded or saved last
   ora_dump_opener_t<wrenfeld_convertor> opener;
   std::unique_ptr<udb_database> run_source;  // the dump a run used
   // The concrete destination calls; null: the job's engine and script files.

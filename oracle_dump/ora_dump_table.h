@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,12 @@ class ora_dump_table : public udb_recordset {
   void reset() override;
   // Reports the per-table reading progress to the reader.
   void set_progress();
+  // A Data Pump dump's job table may say how many rows it exported; a
+  // classic dump never says.
+  std::optional<uint64_t> stated_row_count() const override {
+    if (m_job_rows < 0) return std::nullopt;
+    return static_cast<uint64_t>(m_job_rows);
+  }
 
   /* Keys (ora_dump_table_keys.cpp). They read the texts that the catalogue
    * located and put the stream back; the results are only traced. */

@@ -239,10 +239,10 @@ TEST_F(ScriptTest, EveryOptionClearLeavesTheNamesLineAndTheRows) {
                                       kDeptInsert + "\r\nCOMMIT;\r\nSET autocommit=1;\r\n");
 }
 
-TEST_F(ScriptTest, DateIsMonthDayYear) {
+TEST_F(ScriptTest, DateIsYearMonthDay) {
   const std::string script =
       dept_script(dump_options(), L"/out/dept.sql", dmp_test::fixed_day(2025, 1, 5));
-  EXPECT_NE(script.find("\r\n# Creation date: 01/05/2025\r\n"), std::string::npos);
+  EXPECT_NE(script.find("\r\n# Creation date: 2025-01-05\r\n"), std::string::npos);
 }
 
 // --- Sections and statements ---------------------------------------------------------

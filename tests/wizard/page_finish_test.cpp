@@ -256,10 +256,13 @@ TEST_F(FinishPage, SaveSettingsWritesTheJobsProfile) {
     EXPECT_EQ(tk_ucs2_to_utf8(shown[0].filter),
               "Profile Files (.zvt)|*.zvt;*.ZVT;*.[zZ][vV][tT]|All Files (*.*)|*.*");
     EXPECT_EQ(shown[0].name, L"");
+    // Beside the profile saved last.
+    EXPECT_EQ(tk_ucs2_to_utf8(shown[0].folder),
+              std::filesystem::path(golden).parent_path().string() + "/");
     EXPECT_TRUE(shown[0].style & wxFD_SAVE);
     EXPECT_EQ(tk_ucs2_to_utf8(box.message), c.box);
     if (!c.box.empty()) {
-      EXPECT_EQ(tk_ucs2_to_utf8(box.caption), "Tessolan to MySQL 8.5  Error");
+      EXPECT_EQ(tk_ucs2_to_utf8(box.caption), "Tessolan to MySQL 8.5 Error");
       EXPECT_TRUE(box.style & wxICON_ERROR);
     }
     const bool written = c.chosen && !c.folder_in_the_way;

@@ -38,7 +38,7 @@ using wizard_test::wrenfeld_process;
 const std::string kDumps = REALDUMPS_DIR;
 // The error box, and dialog 115, have the sheet's title before "Error"
 // once the sheet exists.
-const std::string kErrorWindow = "^(Tessolan to MySQL 8\\.5  )?Error$";
+const std::string kErrorWindow = "^(Tessolan to MySQL 8\\.5 )?Error$";
 constexpr int kExitFinished = 1;
 constexpr int kExitFinishedWithErrors = 2;
 constexpr int kExitFailed = 255;
