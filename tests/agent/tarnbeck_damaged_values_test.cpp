@@ -132,7 +132,7 @@ std::string classic_dump(const dumpgen::classic_version& version,
   const dumpgen::column_descriptor id{desc::number, 22, 873};
   for (const damaged_value& v : values) {
     const dumpgen::column_descriptor column =
-        v.type == kind::number  ? id
+        v.type == kind::number ? id
         : v.type == kind::date ? dumpgen::column_descriptor{desc::date, 7, 873}
                                : dumpgen::column_descriptor{desc::timestamp, 11, 873};
     const std::string type = v.type == kind::number ? "NUMBER"
@@ -178,16 +178,17 @@ value_case generated_case(const std::string& label, const std::string& dump,
   size_t from = 0;  // the tables' rows come in their order
   for (const damaged_value& v : values) {
     // The row's ID and the damaged value, as they stand in the dump.
-    const std::string id_cell = pump ? dumpgen::pump_field(id_bytes(2)) : dumpgen::cell(id_bytes(2));
+    const std::string id_cell =
+        pump ? dumpgen::pump_field(id_bytes(2)) : dumpgen::cell(id_bytes(2));
     const std::string bad_cell = pump ? dumpgen::pump_field(v.bad) : dumpgen::cell(v.bad);
     const size_t found = dump.find(id_cell + bad_cell, from);
     from = found + 1;
     const size_t at = found + id_cell.size() + (bad_cell.size() - v.bad.size());
-    expected.err += "Error:\n" + std::string(v.table) + ", record #2: The value of column 'V' at byte " +
-                    std::to_string(at) + " (" + hex(v.bad) + ") is no valid " + type_text(v) +
-                    ": NULL is read in its place.\n";
-    const std::string head = "INSERT INTO `" + std::string(v.table) + "`(`ID`, `V`) VALUES(1, " +
-                             v.good_sql;
+    expected.err += "Error:\n" + std::string(v.table) +
+                    ", record #2: The value of column 'V' at byte " + std::to_string(at) + " (" +
+                    hex(v.bad) + ") is no valid " + type_text(v) + ": NULL is read in its place.\n";
+    const std::string head =
+        "INSERT INTO `" + std::string(v.table) + "`(`ID`, `V`) VALUES(1, " + v.good_sql;
     if (v.not_null) {
       expected.err += "Error:\n" + std::string(v.table) +
                       ", record #2: Column 'V' cannot hold NULL: the row is not written.\n";
@@ -200,8 +201,8 @@ value_case generated_case(const std::string& label, const std::string& dump,
     }
   }
   expected.summary = "Converted " + std::to_string(values.size()) +
-                     " tables: " + std::to_string(written) + " rows written, " +
-                     std::to_string(failed) + " rows failed.";
+                     (values.size() == 1 ? " table: " : " tables: ") + std::to_string(written) +
+                     " rows written, " + std::to_string(failed) + " rows failed.";
   return expected;
 }
 
@@ -230,8 +231,8 @@ std::string text_dump(uint16_t charset, const std::vector<std::string>& names, i
   w.create_table("TXT", "\"ID\" NUMBER(2, 0), \"NAME\" VARCHAR2(" + std::to_string(declared) + ")");
   std::vector<std::string> rows;
   for (size_t i = 0; i < names.size(); ++i)
-    rows.push_back(dumpgen::row(form, {dumpgen::cell(id_bytes(static_cast<int>(i + 1))),
-                                       dumpgen::cell(names[i])}));
+    rows.push_back(dumpgen::row(
+        form, {dumpgen::cell(id_bytes(static_cast<int>(i + 1))), dumpgen::cell(names[i])}));
   dumpgen::insert_block(
       w, "TXT", "\"ID\", \"NAME\"",
       dumpgen::descriptor_block(form, {{desc::number, 22, charset},
@@ -246,8 +247,8 @@ std::string text_dump(uint16_t charset, const std::vector<std::string>& names, i
 std::string pump_text_dump(const std::vector<std::string>& names, int declared) {
   std::string rows;
   for (size_t i = 0; i < names.size(); ++i)
-    rows += dumpgen::pump_row({dumpgen::pump_field(id_bytes(static_cast<int>(i + 1))),
-                               dumpgen::pump_field(names[i])});
+    rows += dumpgen::pump_row(
+        {dumpgen::pump_field(id_bytes(static_cast<int>(i + 1))), dumpgen::pump_field(names[i])});
   return dumpgen::make_pump_dump(
              {{"SCOTT",
                "TXT",
@@ -273,7 +274,7 @@ std::vector<value_case> text_cases() {
                    utf8,
                    1,
                    invalid_text_report("AL32UTF8", utf8, utf8_bad, 2),
-                   "Converted 1 tables: 3 rows written, 0 rows failed.",
+                   "Converted 1 table: 3 rows written, 0 rows failed.",
                    {"(2, '\xEF\xBF\xBDyzen 5')"},
                    {}});
   const std::string single_bad = "A\x81Z";
@@ -282,7 +283,7 @@ std::vector<value_case> text_cases() {
                    single,
                    1,
                    invalid_text_report("EE8MSWIN1250", single, single_bad, 3),
-                   "Converted 1 tables: 3 rows written, 0 rows failed.",
+                   "Converted 1 table: 3 rows written, 0 rows failed.",
                    {"(3, 'A\xEF\xBF\xBDZ')"},
                    {}});
   const std::string pump_bad = "P\xC3(1";
@@ -291,7 +292,7 @@ std::vector<value_case> text_cases() {
                    pump,
                    1,
                    invalid_text_report("AL32UTF8", pump, pump_bad, 1),
-                   "Converted 1 tables: 2 rows written, 0 rows failed.",
+                   "Converted 1 table: 2 rows written, 0 rows failed.",
                    {"(2, 'P_2')"},
                    {}});
   // A definition whose length lost a digit: VARCHAR2(1) for VARCHAR2(10).
@@ -301,11 +302,10 @@ std::vector<value_case> text_cases() {
   for (const bool pump_form : {false, true}) {
     cases.push_back({pump_form ? "a text longer than its column, Data Pump"
                                : "a text longer than its column, classic",
-                     pump_form ? pump_text_dump({"P_1", "P"}, 1)
-                               : text_dump(873, {"P_1", "P"}, 1),
+                     pump_form ? pump_text_dump({"P_1", "P"}, 1) : text_dump(873, {"P_1", "P"}, 1),
                      1,
                      too_long,
-                     "Converted 1 tables: 2 rows written, 0 rows failed.",
+                     "Converted 1 table: 2 rows written, 0 rows failed.",
                      {"(1, NULL), (2, 'P')"},
                      {"P_1"}});
   }
@@ -361,8 +361,10 @@ TEST_F(DamagedValues, ADumpTransferredInTextModeIsRefusedAtOnce) {
   }
   const run_result result = convert(crlf);
   EXPECT_EQ(result.exit_code, 255);
-  EXPECT_EQ(result.err, "Error:\nThe file 'case.dmp' looks transferred in text mode (its line ends were changed to "
-                            "CR LF): transfer it again in binary mode.\n");
+  EXPECT_EQ(
+      result.err,
+      "Error:\nThe file 'case.dmp' looks transferred in text mode (its line ends were changed to "
+      "CR LF): transfer it again in binary mode.\n");
 }
 
 // The reproductions of real dumps: a damaged value costs itself, and the
@@ -378,14 +380,17 @@ TEST_F(DamagedValues, RealDumpsWithOneByteChanged) {
     const char* summary;
   };
   const real_case cases[] = {
+      // The dump's index on an expression is left out with its own report.
       {"jjsir__emp.dmp", 3236, 0x28,
+       "Error:\nIndex 'JUP' of table 'EMP' is left out: it is built on UPPER(\"ENAME\"), and only "
+       "indexes on columns are converted.\n"
        "Error:\nEMP, record #9: The value of column 'EMPNO' at byte 3235 (C2 67 28) is no valid "
        "NUMBER: NULL is read in its place.\n",
-       "Converted 1 tables: 14 rows written, 0 rows failed."},
+       "Converted 1 table: 14 rows written, 0 rows failed."},
       {"vannydump__payment.dmp", 285374, 0xf7,
        "Error:\nTABLE_PAYMENT, record #1202: The value of column 'PRODUCT_PRICE' at byte 285372 "
        "(C3 08 AC) is no valid NUMBER: NULL is read in its place.\n",
-       "Converted 1 tables: 1491 rows written, 0 rows failed."},
+       "Converted 1 table: 1491 rows written, 0 rows failed."},
       {"dlctwzx__data.dmp", 99196, 0x9d,
        "Error:\nREPORTTABLE, record #58: The value of column 'REPORTDATE' at byte 99193 (78 79 09 "
        "9C 01 01 01) is no valid DATE: NULL is read in its place.\n",
