@@ -53,7 +53,7 @@ bool names_position_cache(const std::string& path, const std::string& dump) {
 void common_check_dest(const std::wstring& path) {
   tk_log_wmessage(tk_log_trace, L"common_check_dest(%s)", path.c_str());
   tk_refuse_unwritable_target(platform::path_to_bytes(path), "Destination",
-                              "Destination name should specify a file, not folder.");
+                              "Destination name should specify a file, not a folder.");
   if (tk_is_file_exist2(path, tk_file_exists) && !tk_is_file_exist2(path, tk_file_writable))
     throw tk_exception("Destination name specifies an existing read-only file.", tk_error);
   const std::wstring folder = folder_of(path);

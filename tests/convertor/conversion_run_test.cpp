@@ -734,7 +734,7 @@ TEST_F(ConversionRun, DestinationChecksRefuseWithExactTextsAndDeleteNothing) {
     const char* text;
   };
   const check_case cases[] = {
-      {folder, "Destination name should specify a file, not folder."},
+      {folder, "Destination name should specify a file, not a folder."},
       {read_only, "Destination name specifies an existing read-only file."},
       {scratch("missing/out.sql"),
        "Destination path does not exist.\nPlease verify the correct path was given."},

@@ -233,7 +233,7 @@ TEST_F(FilesPage, NextRefusesWithTheCheckText) {
       {"script in a missing folder", false, m_dump, scratch("none/out.sql"), "",
        "Destination path does not exist.\nPlease verify the correct path was given.", true},
       {"script is a folder", false, m_dump, folder, "",
-       "Destination name should specify a file, not folder.", true},
+       "Destination name should specify a file, not a folder.", true},
       {"script is the dump", false, m_dump, m_dump, "",
        "Destination name specifies the source file.", true},
       {"script is the dump by a relative name", false, m_dump, "./exp.dmp", "",

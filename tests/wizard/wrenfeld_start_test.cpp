@@ -232,7 +232,7 @@ TEST_F(WrenfeldStart, ARefusedScriptDestinationEndsBeforeTheSheet) {
     std::string message;
   };
   const std::vector<refused> cases = {
-      {"a folder", folder, "Destination name should specify a file, not folder."},
+      {"a folder", folder, "Destination name should specify a file, not a folder."},
       {"the source itself", dump, "Destination name specifies the source file."},
   };
   for (const refused& c : cases) {
