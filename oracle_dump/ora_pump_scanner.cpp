@@ -110,7 +110,8 @@ ora_pump_scanner::ora_pump_scanner(ora_dump_reader& reader, dump_stream& stream,
     : m_reader(reader),
       m_stream(stream),
       m_context(context),
-      m_file_length(reader.get_file_length()) {}
+      m_file_length(reader.get_file_length()),
+      m_dump_cut(ora_pump_expected_length(stream) > m_file_length) {}
 
 void ora_pump_scanner::run() {
   tk_log_message(tk_log_trace, "Right before main cycle (seek_to_symbols)");
@@ -347,21 +348,30 @@ int64_t ora_pump_scanner::find_end(int64_t from, bool utf16) {
 
 int64_t ora_pump_scanner::take_block(const block& found) {
   if (found.end < 0) {
-    const std::string message =
-        tk_format("The XML block at %lld has no end", ll(found.start));
     // In a dump cut short that is the cut, which opening reports once for
     // the whole dump; what was found before it can still be read.
-    tk_log_message(tk_log_user, "%s", message.c_str());
-    if (ora_pump_expected_length(m_stream) > m_file_length) return -1;
+    if (m_dump_cut) {
+      tk_log_message(tk_log_user, "The XML block at %lld has no end", ll(found.start));
+      return -1;
+    }
     // Its end marker is damaged: what it describes is left out, and the
     // search goes on after its opening.
+    const int64_t resume = found.text + (found.utf16 ? 2 : 1);  // past its "?"
+    // No end marker follows, so every later start without a chain is
+    // endless too: one inside bytes already searched is part of the damage
+    // reported for them. Searched spans never overlap, so however many
+    // starts a dump fakes, each byte is searched once.
+    int64_t& reach = m_endless_reach[found.utf16 ? 1 : 0];
+    if (found.start < reach) return resume;
+    tk_log_message(tk_log_user, "The XML block at %lld has no end", ll(found.start));
     block damaged = found;
     damaged.end = std::min(m_file_length, found.start + kNamingLook);
     std::string bytes;
     std::string problem;
     ora_pump_block::extract_xml(m_stream, damaged.start, damaged.end, bytes, problem);
+    reach = damaged.end;
     note_damaged_block(damaged, bytes);
-    return found.text + (found.utf16 ? 2 : 1);  // past its "?"
+    return resume;
   }
   if (found.end - found.start > max_block) {
     // Text of a table's rows that reads as XML, or a block whose end

@@ -102,6 +102,8 @@ class ora_pump_scanner {
   dump_stream& m_stream;
   ora_dump_file_context& m_context;
   int64_t m_file_length;
+  // Whether the dump is shorter than its header says.
+  bool m_dump_cut;
   std::vector<udb_relationship> m_relationships;
   std::vector<std::string> m_damaged_blocks;
   // Tables whose definition is a damaged block: no other block replaces it.
@@ -114,6 +116,9 @@ class ora_pump_scanner {
   int64_t m_end_found[2] = {-1, -1};
   // How far chunk chains have been walked.
   int64_t m_chain_reach = -1;
+  // How far the bytes of blocks without an end have been searched for a
+  // table's name, per form (8-bit, UTF-16).
+  int64_t m_endless_reach[2] = {-1, -1};
   std::string m_bytes;
   // Catalogue name -> the starts of the blocks read for it.
   std::map<std::wstring, std::vector<int64_t>> m_blocks;
