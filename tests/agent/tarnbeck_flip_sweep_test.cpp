@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/agent/flip_sweep_fixture.h"
 #include "tests/agent/realdump_catalogue.h"
 #include "tests/agent/script_diff.h"
 #include "tests/agent/tarnbeck_runner.h"
@@ -34,28 +35,9 @@ constexpr int kDefaultCases = 8;
 constexpr int kDefaultCases = 40;
 #endif
 
-class FlipSweep : public ::testing::Test {
+class FlipSweep : public flip_sweep_fixture {
  protected:
-  void SetUp() override {
-    if (!std::filesystem::is_directory(kDumps))
-      GTEST_SKIP() << "no real dumps at " << kDumps << ": the flip sweep is skipped";
-  }
-  run_result convert(const std::string& bytes, std::string& script) {
-    test_support::write_file(m_dir.file("flip.dmp"), bytes);
-    std::filesystem::remove(m_dir.file("flip.wpc"));
-    std::filesystem::remove(m_dir.file("flip.sql"));
-    run_setup setup;
-    setup.time_limit = 300;
-    run_result result = run_tarnbeck(m_dir.path(), {"--dump", "--src=flip.dmp", "--dest=flip.sql"},
-                                     m_config.path(), setup);
-    const std::string path = m_dir.file("flip.sql");
-    script = std::filesystem::exists(path) ? test_support::read_file(path) : std::string();
-    return result;
-  }
-
- private:
-  test_support::temp_dir m_dir;
-  test_support::temp_dir m_config;
+  FlipSweep() : flip_sweep_fixture("flip sweep") {}
 };
 
 struct whole_dump {
@@ -73,9 +55,12 @@ enum class damage_kind { flip, zeroed, pump_xml };
 
 const char* kind_name(damage_kind kind) {
   switch (kind) {
-    case damage_kind::flip: return "flip";
-    case damage_kind::zeroed: return "zeroed block";
-    case damage_kind::pump_xml: return "pump xml flip";
+    case damage_kind::flip:
+      return "flip";
+    case damage_kind::zeroed:
+      return "zeroed block";
+    case damage_kind::pump_xml:
+      return "pump xml flip";
   }
   return "";
 }
@@ -154,8 +139,8 @@ TEST_F(FlipSweep, NoChangeButAValueWithinItsColumnPassesWithoutAWord) {
     ++figure.cases;
     std::string script;
     const run_result run = convert(bytes, script);
-    const std::string where = dump.name + " " + kind_name(kind) + " at byte " +
-                              std::to_string(at) + " (" + std::to_string(length) + ", ^ " +
+    const std::string where = dump.name + " " + kind_name(kind) + " at byte " + std::to_string(at) +
+                              " (" + std::to_string(length) + ", ^ " +
                               std::to_string(static_cast<unsigned char>(mask)) + ")";
     ASSERT_FALSE(run.timed_out) << where;
     ++figure.exits[run.exit_code];
@@ -213,8 +198,9 @@ TEST_F(FlipSweep, NoChangeButAValueWithinItsColumnPassesWithoutAWord) {
     std::cout << " exit 0 by change:";
     for (const auto& [change, count] : figure.silent)
       std::cout << " " << change << ": " << count << ";";
-    std::cout << " exit 1 with nothing lost: " << figure.alarms << "; after the end lines: "
-              << figure.after_end << ", of which reported: " << figure.lost_after_end << "\n";
+    std::cout << " exit 1 with nothing lost: " << figure.alarms
+              << "; after the end lines: " << figure.after_end
+              << ", of which reported: " << figure.lost_after_end << "\n";
   }
 }
 

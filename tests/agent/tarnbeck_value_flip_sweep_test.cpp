@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/agent/flip_sweep_fixture.h"
 #include "tests/agent/realdump_catalogue.h"
 #include "tests/agent/tarnbeck_runner.h"
 #include "tests/support/temp_dir.h"
@@ -47,8 +48,8 @@ constexpr uint16_t kChar = 96;
 constexpr uint16_t kTimestamp = 180;
 
 uint16_t le16(const std::string& bytes, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) |
-                               static_cast<uint8_t>(bytes[at + 1]) << 8);
+  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1])
+                                                                     << 8);
 }
 
 // One value's bytes in the dump.
@@ -243,7 +244,8 @@ size_t rows_differing(const std::string& whole, const std::string& other) {
   size_t count = 0;
   for (const auto& [table, rows] : a) {
     const auto found = b.find(table);
-    std::multiset<std::string> rest = found == b.end() ? std::multiset<std::string>() : found->second;
+    std::multiset<std::string> rest =
+        found == b.end() ? std::multiset<std::string>() : found->second;
     for (const std::string& row : rows) {
       const auto match = rest.find(row);
       if (match == rest.end())
@@ -264,28 +266,9 @@ struct whole_dump {
   bool converted = false;
 };
 
-class ValueFlipSweep : public ::testing::Test {
+class ValueFlipSweep : public flip_sweep_fixture {
  protected:
-  void SetUp() override {
-    if (!std::filesystem::is_directory(kDumps))
-      GTEST_SKIP() << "no real dumps at " << kDumps << ": the value flip sweep is skipped";
-  }
-  run_result convert(const std::string& bytes, std::string& script) {
-    test_support::write_file(m_dir.file("flip.dmp"), bytes);
-    std::filesystem::remove(m_dir.file("flip.wpc"));
-    std::filesystem::remove(m_dir.file("flip.sql"));
-    run_setup setup;
-    setup.time_limit = 300;
-    run_result result = run_tarnbeck(m_dir.path(), {"--dump", "--src=flip.dmp", "--dest=flip.sql"},
-                                     m_config.path(), setup);
-    const std::string path = m_dir.file("flip.sql");
-    script = std::filesystem::exists(path) ? test_support::read_file(path) : std::string();
-    return result;
-  }
-
- private:
-  test_support::temp_dir m_dir;
-  test_support::temp_dir m_config;
+  ValueFlipSweep() : flip_sweep_fixture("value flip sweep") {}
 };
 
 TEST_F(ValueFlipSweep, AChangedValueCostsAtMostItsRow) {
