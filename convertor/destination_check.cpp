@@ -58,8 +58,10 @@ void common_check_dest(const std::wstring& path) {
     throw tk_exception("Destination name specifies an existing read-only file.", tk_error);
   const std::wstring folder = folder_of(path);
   if (!tk_is_path_exist(folder))
-    throw tk_exception(
-        "Destination path does not exist.\nPlease verify the correct path was given.", tk_error);
+    throw tk_exception("Destination path does not exist: there is no folder '" +
+                           platform::path_for_display(folder) +
+                           "'.\nPlease verify the correct path was given.",
+                       tk_error);
   if (!tk_check_file_access(folder, tk_generic_write)) {
     const std::string folder_bytes = platform::path_to_bytes(folder);
     const int reason = ::access(folder_bytes.c_str(), W_OK | X_OK) != 0 ? errno : EACCES;

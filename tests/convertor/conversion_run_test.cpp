@@ -731,13 +731,14 @@ TEST_F(ConversionRun, DestinationChecksRefuseWithExactTextsAndDeleteNothing) {
   ::chmod(read_only.c_str(), 0444);
   struct check_case {
     std::string path;
-    const char* text;
+    std::string text;
   };
   const check_case cases[] = {
       {folder, "Destination name should specify a file, not a folder."},
       {read_only, "Destination name specifies an existing read-only file."},
       {scratch("missing/out.sql"),
-       "Destination path does not exist.\nPlease verify the correct path was given."},
+       "Destination path does not exist: there is no folder '" + scratch("missing") +
+           "'.\nPlease verify the correct path was given."},
   };
   job.direct = false;
   for (const check_case& c : cases) {
@@ -748,7 +749,7 @@ TEST_F(ConversionRun, DestinationChecksRefuseWithExactTextsAndDeleteNothing) {
       ADD_FAILURE() << "no refusal";
     } catch (const tk_exception& refusal) {
       EXPECT_EQ(refusal.get_kind(), 1);
-      EXPECT_STREQ(refusal.what(), c.text);
+      EXPECT_EQ(refusal.what(), c.text);
     }
   }
   EXPECT_TRUE(std::filesystem::is_directory(folder));

@@ -231,7 +231,9 @@ TEST_F(FilesPage, NextRefusesWithTheCheckText) {
       {"empty script", false, m_dump, "", "", "You should enter MySQL dump file name", false},
       {"empty database", true, m_dump, "", "", "You should enter MySQL database name", false},
       {"script in a missing folder", false, m_dump, scratch("none/out.sql"), "",
-       "Destination path does not exist.\nPlease verify the correct path was given.", true},
+       "Destination path does not exist: there is no folder '" + scratch("none") +
+           "'.\nPlease verify the correct path was given.",
+       true},
       {"script is a folder", false, m_dump, folder, "",
        "Destination name should specify a file, not a folder.", true},
       {"script is the dump", false, m_dump, m_dump, "",
