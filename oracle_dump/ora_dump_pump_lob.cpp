@@ -41,6 +41,7 @@ void ora_dump_pump_reader_th::lob_bytes(std::istream& stream, uint8_t marker, bo
   pump_value_reader in(stream, stream.rdbuf() == &m_row_buffer ? &m_row_buffer : nullptr,
                        m_file_length);
   m_lob_bytes.clear();
+  m_lob_chunks.clear();
   uint32_t size = in.byte();
   if (size == kChunkedField) size = in.be16();
   tk_log_message(tk_log_detail, "blb_size=%u", size);
@@ -50,6 +51,7 @@ void ora_dump_pump_reader_th::lob_bytes(std::istream& stream, uint8_t marker, bo
   // bounds the list.
   for (bool last = false;;) {
     tk_log_message(tk_log_detail, "blb_size(2)=%u", size);
+    m_lob_chunks.emplace_back(m_lob_bytes.size(), in.pos());
     in.chunk(m_lob_bytes, size);
     if (last) {
       if (size == 1)
@@ -128,6 +130,7 @@ void ora_dump_pump_reader_th::xml_bytes(std::istream& stream, bool& stop, bool& 
   pump_value_reader in(stream, stream.rdbuf() == &m_row_buffer ? &m_row_buffer : nullptr,
                        m_file_length);
   m_lob_bytes.clear();
+  m_lob_chunks.clear();
   uint32_t size = in.byte();
   if (size == kNullField) {
     is_null = true;
@@ -311,7 +314,7 @@ size_t ora_dump_pump_reader_th::read_lob(row_state& row, size_t index) {
     if (m_lob_bytes.empty())
       row.geometries.add_binary1();
     else
-      row.geometries.add_binary2(m_lob_bytes);
+      row.geometries.add_binary2(m_lob_bytes, &m_lob_chunks);
   } else {
     const column_info& info = row.columns[entry];
     uint32_t bytes = 0;

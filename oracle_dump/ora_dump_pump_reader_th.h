@@ -16,6 +16,7 @@
 #include "oracle_dump/bounded_stream_buffer.h"
 #include "oracle_dump/ora_dump_reader_th_9.h"
 #include "oracle_dump/pump_cell_decode.h"
+#include "oracle_dump/pump_geom_reader.h"
 
 class pump_geom_reader;
 class t_orcale_ftd;
@@ -185,5 +186,6 @@ class ora_dump_pump_reader_th : public ora_dump_reader_th_9 {
   std::vector<t_ftd*> m_info_columns;     // the schema m_info was built for
   std::vector<column_info> m_info;
   std::string m_lob_bytes;  // one buffer for every LOB, kept between values
+  pump_geom_reader::image_chunks m_lob_chunks;  // where m_lob_bytes lie in the dump
   uint64_t m_short_continuations = 0;
 };

@@ -304,13 +304,14 @@ bool ora_dump_pump_reader_th::geometry_piece(row_state& row, bool& abort) {
   const uint32_t piece = row.geometries.get_field_no();
   if (piece < pump_geom_reader::piece_gtype || piece > pump_geom_reader::piece_last_reference)
     return false;
+  const int64_t at = row.pos();
   if (piece <= pump_geom_reader::piece_last_number) {
     // A number: its length byte and bytes must lie in the data.
     row.require(1);
     const int size = row.peek();
     if (size != kNullField && size > 0) row.require(1 + size);
   }
-  if (!row.geometries.handle_if(row.in)) return false;
+  if (!row.geometries.handle_if(row.in, at)) return false;
   const uint32_t next = row.geometries.get_field_no();
   // A reference was taken: its image comes with the row's large values.
   if (next > pump_geom_reader::piece_first_reference) {
@@ -598,8 +599,15 @@ void ora_dump_pump_reader_th::put_geometries(row_state& row) {
   tk_log_message(tk_log_detail, "pump_geom_reader::process_record");
   const std::vector<sdo_geometry>& shapes = row.geometries.get_geometries();
   const std::vector<uint32_t>& columns = row.geometries.get_columns();
+  const std::vector<pump_geom_reader::damaged_number>& damage = row.geometries.get_damage();
   for (size_t i = 0; i < shapes.size() && i < columns.size(); ++i) {
     if (columns[i] >= row.column) continue;
+    if (i < damage.size() && !damage[i].bytes.empty()) {
+      // A number of it is damaged: the geometry alone is lost.
+      note_part(row.definition(columns[i]), damage[i].at, damage[i].bytes, "NUMBER");
+      set_field(row, columns[i], 0, ole_variant());
+      continue;
+    }
     const std::optional<std::string> text = shapes[i].to_wkt_str();
     tk_log_message(tk_log_detail, "SDO_GEOMETRY: %s", text ? text->c_str() : "");
     set_field(row, columns[i], 0,

@@ -195,6 +195,9 @@ class ora_dump_reader_th {
   // its (national) character set cannot read.
   void note_value(const t_ftd* column, int64_t at, const char* bytes, size_t length, bool damaged,
                   bool national = false);
+  // Notes the value of column as damaged where a part of it, whose bytes
+  // start at `at`, is no valid `type` (a NUMBER of a geometry).
+  void note_part(const t_ftd* column, int64_t at, const std::string& bytes, const char* type);
   // After a text value of column at `at` was decoded: notes it when the
   // decoding met bytes the character set cannot read.
   void check_text(const t_ftd* column, int64_t at, bool national);

@@ -66,6 +66,12 @@ void ora_dump_reader_th::note_value(const t_ftd* column, int64_t at, const char*
   m_notes.push_back(std::move(note));
 }
 
+void ora_dump_reader_th::note_part(const t_ftd* column, int64_t at, const std::string& bytes,
+                                   const char* type) {
+  note_value(column, at, bytes.data(), bytes.size(), true);
+  m_notes.back().type = type;
+}
+
 void ora_dump_reader_th::start_notes() {
   m_notes.clear();
   m_reader.take_invalid_text();  // what the reading of statements left

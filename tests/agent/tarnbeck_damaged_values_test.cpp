@@ -218,6 +218,81 @@ std::vector<value_case> generated_cases() {
   return cases;
 }
 
+// Tables of an ID and a Data Pump SDO_GEOMETRY SHAPE, three rows each; a
+// NUMBER of row 2's geometry is damaged: inline (SDO_GTYPE or the point's
+// X) or in its SDO_ORDINATES image. The geometry alone is lost.
+struct damaged_geometry {
+  const char* table;
+  bool not_null;
+  enum { gtype, x, ordinate } where;
+  std::string bad;
+};
+
+std::string geometry_row(int id, const damaged_geometry& g) {
+  const bool damaged = id == 2;
+  const std::string seven = dumpgen::pump_field(dumpgen::oracle_number("7"));
+  std::vector<std::string> fields = {dumpgen::pump_field(id_bytes(id))};
+  std::string lobs = dumpgen::null_lob() + dumpgen::null_lob();
+  if (g.where == damaged_geometry::ordinate) {
+    // A line from (0 0) to (7 7).
+    for (const std::string& f : dumpgen::geometry_fields({"2002", "", "", "", ""}))
+      fields.push_back(f);
+    std::string ordinates = dumpgen::geometry_image({"0", "0", "7", "7"});
+    if (damaged) ordinates.replace(ordinates.find(seven), seven.size(), dumpgen::pump_field(g.bad));
+    lobs = dumpgen::pump_lob(dumpgen::geometry_image({"1", "2", "1"})) +
+           dumpgen::pump_lob(ordinates, dumpgen::lob_header::last_04);
+  } else {
+    // The point (7 8).
+    for (const std::string& f : dumpgen::geometry_fields({"2001", "", "7", "8", ""})) {
+      const bool piece = f == (g.where == damaged_geometry::gtype
+                                   ? dumpgen::pump_field(dumpgen::oracle_number("2001"))
+                                   : seven);
+      fields.push_back(damaged && piece ? dumpgen::pump_field(g.bad) : f);
+    }
+  }
+  return dumpgen::pump_lob_row(dumpgen::pump_marker::lob08, static_cast<uint8_t>(fields.size()),
+                               fields, lobs);
+}
+
+value_case geometry_case() {
+  const std::vector<damaged_geometry> geometries = {
+      {"GEOM_A_GTYPE", false, damaged_geometry::gtype, std::string("\x80\x09", 2)},
+      {"GEOM_B_POINT", false, damaged_geometry::x, "\xC2\x70"},
+      {"GEOM_C_ORDINATE", false, damaged_geometry::ordinate, without_last(kMinus800)},
+      {"GEOM_D_NOTNULL", true, damaged_geometry::ordinate, "\xC2\x71"},
+  };
+  std::vector<dumpgen::pump_table> tables;
+  for (const damaged_geometry& g : geometries) {
+    std::vector<dumpgen::pump_column> columns = {{"ID", 1, 2}};
+    for (dumpgen::pump_column& c : dumpgen::geometry_columns("SHAPE", 2)) columns.push_back(c);
+    if (g.not_null) columns[1].extra += "<NOT_NULL>1</NOT_NULL>";
+    std::string rows;
+    for (int id = 1; id <= 3; ++id) rows += geometry_row(id, g);
+    tables.push_back({"SCOTT", g.table, columns, {rows}});
+  }
+  const std::string dump = dumpgen::make_pump_dump(tables).bytes;
+  value_case expected{"a damaged NUMBER of a geometry", dump, 1, "",
+                      "Converted 4 tables: 11 rows written, 1 row failed.", {}, {}};
+  for (const damaged_geometry& g : geometries) {
+    const std::string shape = "ST_GeomFromText('" +
+                              std::string(g.where == damaged_geometry::ordinate
+                                              ? "LINESTRING (0 0, 7 7)"
+                                              : "POINT (7 8)") +
+                              "')";
+    expected.in_script.push_back("INSERT INTO `" + std::string(g.table) +
+                                 "`(`ID`, `SHAPE`) VALUES(1, " + shape + ")" +
+                                 (g.not_null ? "" : ", (2, NULL)") + ", (3, " + shape + ");");
+    const size_t at = dump.find(dumpgen::pump_field(g.bad)) + 1;
+    expected.err += "Error:\n" + std::string(g.table) +
+                    ", record #2: The value of column 'SHAPE' at byte " + std::to_string(at) +
+                    " (" + hex(g.bad) + ") is no valid NUMBER: NULL is read in its place.\n";
+    if (g.not_null)
+      expected.err += "Error:\n" + std::string(g.table) +
+                      ", record #2: Column 'SHAPE' cannot hold NULL: the row is not written.\n";
+  }
+  return expected;
+}
+
 // A table TXT (ID, NAME VARCHAR2(declared)) of the names given, in a
 // classic dump of the CHAR set given.
 std::string text_dump(uint16_t charset, const std::vector<std::string>& names, int declared) {
@@ -346,6 +421,10 @@ class DamagedValues : public agent_folder {
 
 TEST_F(DamagedValues, EachCostsItsValueOrItsRow) {
   for (const value_case& c : generated_cases()) expect_case(c);
+}
+
+TEST_F(DamagedValues, ADamagedNumberOfAGeometryCostsItsValueOrItsRow) {
+  expect_case(geometry_case());
 }
 
 TEST_F(DamagedValues, TextsTheirCharacterSetOrColumnCannotHold) {
