@@ -199,15 +199,26 @@ sql_column_choice text_choice(const t_ftd& column, const target_settings& settin
 sql_column_choice binary_choice(const t_ftd& column) {
   tk_log_message(tk_log_detail, "process as blob");
   const int32_t size = column.size;
-  if (size <= 0 || size > kMediumBytes)
-    return no_default(name(sql_type_longblob), name(sql_type_longblob));
-  if (size <= kMaxVarbinary)
-    return no_default(with_length(name(sql_type_varbinary), size), name(sql_type_varbinary));
-  if (size <= kMaxBlob) return no_default(name(sql_type_blob), name(sql_type_blob));
-  return no_default(name(sql_type_mediumblob), name(sql_type_mediumblob));
+  switch (sql_binary_limit(column)) {
+    case -1:
+      return no_default(name(sql_type_longblob), name(sql_type_longblob));
+    case kMaxBlob:
+      return no_default(name(sql_type_blob), name(sql_type_blob));
+    case kMediumBytes:
+      return no_default(name(sql_type_mediumblob), name(sql_type_mediumblob));
+    default:
+      return no_default(with_length(name(sql_type_varbinary), size), name(sql_type_varbinary));
+  }
 }
 
 }  // namespace
+
+int64_t sql_binary_limit(const t_ftd& column) {
+  const int32_t size = column.size;
+  if (size <= 0 || size > kMediumBytes) return -1;
+  if (size <= kMaxVarbinary) return size;
+  return size <= kMaxBlob ? kMaxBlob : kMediumBytes;
+}
 
 sql_column_choice sql_choose_column_type(const t_ftd& column) {
   tk_log_wmessage(tk_log_detail, L"get_sql_native_type2: %s(%d,%d,%d)", column.name.c_str(),

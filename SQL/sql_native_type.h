@@ -63,6 +63,11 @@ struct sql_column_choice {
   int32_t decimal_scale = 0;
 };
 
+// The most bytes the binary type chosen for a VT_BLOB or byte-array column
+// holds: its length for a VARBINARY, the BLOB and MEDIUMBLOB limits beyond;
+// -1 for a LONGBLOB, whose limit no value here reaches.
+int64_t sql_binary_limit(const t_ftd& column);
+
 // The choice behind get_sql_native_type2, with the same rules and traces.
 sql_column_choice sql_choose_column_type(const t_ftd& column);
 

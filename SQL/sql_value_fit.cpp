@@ -216,6 +216,13 @@ bool text_fits(const udb_field& field, const t_ftd& column) {
   return limit < 0 || static_cast<int64_t>(field.src.bstrVal.str().size()) <= limit;
 }
 
+// A binary value within the bytes its column's type holds.
+bool binary_fits(const udb_field& field, VARTYPE type, const t_ftd& column) {
+  if (type != VT_BLOB && type != (VT_ARRAY | VT_UI1)) return true;
+  const int64_t limit = sql_binary_limit(column);
+  return limit < 0 || ole_variant::get_safe_array_size(field.src.parray) <= limit;
+}
+
 }  // namespace
 
 bool sql_is_integer_type(VARTYPE type) {
@@ -274,6 +281,9 @@ bool sql_value_fits(const udb_field& field, VARTYPE type, const t_ftd& column) {
       return type != VT_BSTR || date_text_fits(field.src.bstrVal.str());
     case VT_BSTR:
       return type != VT_BSTR || text_fits(field, column);
+    case VT_BLOB:
+    case VT_ARRAY | VT_UI1:
+      return binary_fits(field, type, column);
     default:
       if (!sql_is_integer_type(column.vartype) || type == column.vartype) return true;
       return sql_fits_integer_column(field, type, column);
@@ -282,7 +292,7 @@ bool sql_value_fits(const udb_field& field, VARTYPE type, const t_ftd& column) {
 
 tk_exception sql_value_nulled(const udb_field& field, const t_ftd& column) {
   return tk_exception("Column '" + tk_ucs2_to_utf8(column.name) + "' cannot hold the value " +
-                          field.to_string() + ": NULL is written in its place.",
+                          udb_value_text(field) + ": NULL is written in its place.",
                       tk_continuable);
 }
 

@@ -14,6 +14,8 @@
 //    before Christ or beyond 9999) that is no date of the years 1 to 9999;
 //  - VARCHAR and CHAR columns: a text of more characters than the column's
 //    length (which only a damaged dump or definition gives).
+//  - binary columns: a value of more bytes than the column's type holds
+//    (the VARBINARY's length; which, too, only damage gives).
 // A NULL in a NOT NULL column, which only a damaged dump holds, refuses
 // its row too. The common values cost no allocation.
 #pragma once
@@ -56,7 +58,9 @@ class sql_unheld_values {
   // it takes not. Returns the field's type after the
   // check.
   VARTYPE hold(udb_field& field, VARTYPE type, const t_ftd& column, bool nullable) {
-    if (surely_held(type, column.vartype) && !(type == VT_BSTR && longer_than_column(field, column)))
+    if (surely_held(type, column.vartype) &&
+        !(type == VT_BSTR && longer_than_column(field, column)) &&
+        !(type == (VT_ARRAY | VT_UI1) && column.size > 0))
       return type;
     return hold_checked(field, type, column, nullable);
   }

@@ -243,9 +243,19 @@ void udb_recordset::convert_record(udb_record& row) {
   }
 }
 
+std::string udb_value_text(const ole_variant& value) {
+  const VARTYPE type = value.get_type();
+  if (type != VT_BLOB && type != (VT_ARRAY | VT_UI1)) return value.to_string();
+  constexpr unsigned kShown = 16;
+  const unsigned count = ole_variant::get_safe_array_size(value.src.parray);
+  const std::string text = count <= kShown ? value.to_string()
+                                           : ole_variant(kShown, value.src.parray->data()).to_string() + "...";
+  return text + " (" + std::to_string(count) + (count == 1 ? " byte)" : " bytes)");
+}
+
 tk_exception udb_value_out_of_range(const ole_variant& value, const t_ftd& column) {
   return tk_exception("Column '" + tk_ucs2_to_utf8(column.name) + "' cannot hold the value " +
-                          value.to_string() + ": the row is not written.",
+                          udb_value_text(value) + ": the row is not written.",
                       tk_continuable);
 }
 

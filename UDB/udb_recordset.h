@@ -35,6 +35,10 @@ class tk_exception;
 // a clipped value.
 tk_exception udb_value_out_of_range(const ole_variant& value, const t_ftd& column);
 
+// A value as the reports of values name it: its text, but a binary value
+// by its first 16 bytes in hex and its length ("0x0102 (2 bytes)").
+std::string udb_value_text(const ole_variant& value);
+
 class udb_recordset {
  public:
   // The database is not owned and may be null.

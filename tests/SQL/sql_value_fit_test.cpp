@@ -1,12 +1,15 @@
 // The DECIMAL column check on both sides of its limits, for mantissas that
-// fit 64 bits and for wider ones.
+// fit 64 bits and for wider ones; the byte limits of binary columns, and
+// what the writers of both routes do with a value beyond them.
 #include "SQL/sql_value_fit.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "TK/tk_exception.h"
 #include "UDB/t_ftd.h"
 #include "UDB/udb_field.h"
 #include "values/ole_variant.h"
@@ -64,6 +67,58 @@ TEST(SqlValueFits, DecimalColumnLimits) {
     const t_ftd column = decimal_column(c.precision, c.scale);
     EXPECT_EQ(sql_value_fits(field, field.get_type(), column), c.fits)
         << c.value << " in DECIMAL(" << c.precision << "," << c.scale << ")";
+  }
+}
+
+struct binary_case {
+  int32_t size;   // the column's
+  size_t length;  // the value's
+  bool fits;
+};
+
+TEST(SqlValueFits, BinaryColumnLimits) {
+  // VARBINARY(n) up to 255, BLOB up to 65535, MEDIUMBLOB up to 16 MiB - 1,
+  // LONGBLOB beyond or without a size.
+  const binary_case cases[] = {
+      {4, 4, true},         {4, 5, false},        {255, 255, true},   {255, 256, false},
+      {256, 65535, true},   {256, 65536, false},  {65536, 65536, true}, {0, 70000, true},
+  };
+  for (const VARTYPE column_type : {VARTYPE(VT_BLOB), VARTYPE(VT_ARRAY | VT_UI1)}) {
+    for (const binary_case& c : cases) {
+      const udb_field field(L"V", 0, ole_variant(std::vector<uint8_t>(c.length, 0xAB)));
+      const t_ftd column(c.size, L"V", column_type, false, false, ole_variant(), 0, L"");
+      EXPECT_EQ(sql_value_fits(field, field.get_type(), column), c.fits)
+          << c.length << " bytes in a column of " << c.size << ", type " << column_type;
+    }
+  }
+}
+
+// What the script and the live table do with a binary value beyond its
+// column: NULL and a report in a nullable column, the row refused in a
+// NOT NULL one. The report shows the value's first bytes and its length.
+TEST(SqlUnheldValues, ABinaryValueBeyondItsColumn) {
+  const t_ftd column(4, L"RAW", VT_BLOB, false, false, ole_variant(), 0, L"");
+  sql_unheld_values unheld;
+  unheld.start_row();
+  udb_field short_value(L"RAW", 0, ole_variant(std::vector<uint8_t>{1, 2, 3, 4}));
+  EXPECT_EQ(unheld.hold(short_value, short_value.get_type(), column, true), VT_ARRAY | VT_UI1);
+  std::vector<uint8_t> bytes(20);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i);
+  udb_field long_value(L"RAW", 0, ole_variant(bytes));
+  EXPECT_EQ(unheld.hold(long_value, long_value.get_type(), column, true), VT_EMPTY);
+  EXPECT_EQ(long_value.get_type(), VT_EMPTY);
+  ASSERT_EQ(unheld.size(), 1u);
+  EXPECT_STREQ(unheld[0].what(),
+               "Column 'RAW' cannot hold the value 0x000102030405060708090A0B0C0D0E0F... (20 "
+               "bytes): NULL is written in its place.");
+  udb_field refused(L"RAW", 0, ole_variant(std::vector<uint8_t>{1, 2, 3, 4, 5}));
+  try {
+    unheld.hold(refused, refused.get_type(), column, false);
+    ADD_FAILURE() << "a NOT NULL column took a value beyond it";
+  } catch (const tk_exception& failure) {
+    EXPECT_STREQ(failure.what(),
+                 "Column 'RAW' cannot hold the value 0x0102030405 (5 bytes): the row is not "
+                 "written.");
   }
 }
 

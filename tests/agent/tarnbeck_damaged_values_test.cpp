@@ -318,8 +318,10 @@ std::string text_dump(uint16_t charset, const std::vector<std::string>& names, i
   return w.bytes();
 }
 
-// The same table in a Data Pump dump (AL32UTF8).
-std::string pump_text_dump(const std::vector<std::string>& names, int declared) {
+// The same table in a Data Pump dump (AL32UTF8), NAME RAW(declared) for
+// binary.
+std::string pump_text_dump(const std::vector<std::string>& names, int declared,
+                           bool binary = false) {
   std::string rows;
   for (size_t i = 0; i < names.size(); ++i)
     rows += dumpgen::pump_row(
@@ -327,7 +329,9 @@ std::string pump_text_dump(const std::vector<std::string>& names, int declared) 
   return dumpgen::make_pump_dump(
              {{"SCOTT",
                "TXT",
-               {{"ID", 1, 2}, {"NAME", 2, 1, "<LENGTH>" + std::to_string(declared) + "</LENGTH>"}},
+               {{"ID", 1, 2},
+                {"NAME", 2, binary ? 23 : 1,
+                 "<LENGTH>" + std::to_string(declared) + "</LENGTH>"}},
                {rows}}})
       .bytes;
 }
@@ -384,6 +388,17 @@ std::vector<value_case> text_cases() {
                      {"(1, NULL), (2, 'P')"},
                      {"P_1"}});
   }
+  // The same for a binary column, RAW(1) for RAW(10), in Data Pump. (In a
+  // classic dump the row's length of such a value is read as damaged:
+  // its rows are framed by the column's length.)
+  cases.push_back({"a binary value longer than its column, Data Pump",
+                   pump_text_dump({"P-1", "P"}, 1, true),
+                   1,
+                   "Error:\nTXT, record #1: Column 'NAME' cannot hold the value 0x502D31 (3 "
+                   "bytes): NULL is written in its place.\n",
+                   "Converted 1 table: 2 rows written, 0 rows failed.",
+                   {"VARBINARY(1)", "(1, NULL), (2, 0x50)"},
+                   {"0x502D31"}});
   return cases;
 }
 
