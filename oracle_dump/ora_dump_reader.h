@@ -172,6 +172,8 @@ class ora_dump_reader : public tk_singleton<ora_dump_reader> {
   std::unique_ptr<ora_dump_file> refuse_as_no_dump(const std::filesystem::path& path);
   // A file that ends inside its header: refused like one without a header.
   std::unique_ptr<ora_dump_file> refuse_as_cut_header(const std::filesystem::path& path);
+  // A dump whose line feeds a transfer in text mode turned into CR LF.
+  std::unique_ptr<ora_dump_file> refuse_as_text_mode(const std::filesystem::path& path);
   // A classic dump whose header cannot be read.
   std::unique_ptr<ora_dump_file> refuse_as_damaged_header(const std::filesystem::path& path);
   std::unique_ptr<ora_dump_file> refuse(const std::string& message,

@@ -15,6 +15,7 @@
 #include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_dump_scanner.h"
 #include "oracle_dump/ora_pump_job_table.h"
+#include "oracle_dump/ora_text_mode.h"
 
 namespace {
 
@@ -96,24 +97,6 @@ bool pump_header_cut(dump_stream& stream, int64_t length) {
   return length >= 1 && first >= 1 && first <= kNewestPump;
 }
 
-// A classic dump's header is lines of text ended by line feeds; a file
-// transfer in text mode turns each into CR LF, in the header and all
-// through the binary rows after it. The first line tells.
-constexpr std::streamsize kFirstLineBytes = 64;
-
-bool lines_end_in_cr_lf(dump_stream& stream) {
-  char bytes[kFirstLineBytes] = {};
-  stream.clear();
-  safe_seekg(stream, 0);
-  stream.read(bytes, kFirstLineBytes);
-  const auto read = static_cast<size_t>(stream.gcount());
-  stream.clear();
-  safe_seekg(stream, 0);
-  const std::string_view head(bytes, read);
-  const size_t line_end = head.find('\n');
-  return line_end != std::string_view::npos && line_end > 0 && head[line_end - 1] == '\r';
-}
-
 // The bytes a damaged classic header leaves for a look at what follows.
 constexpr size_t kBodyLook = 64 * 1024;
 
@@ -157,17 +140,14 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_catalogue(ora_dump_header h
   if (header.datapump) {
     // A file the opening could not read has been reported already.
     if (m_open_failed) return open_datapump(path);
+    if (ora_pump_transferred_in_text_mode(*m_file, m_file_length))
+      return refuse_as_text_mode(path);
     if (pump_header_cut(*m_file, m_file_length)) return refuse_as_cut_header(path);
     if (classic_after_damaged_header(*m_file, m_file_length)) return refuse_as_damaged_header(path);
     if (may_be_datapump(*m_file, m_file_length)) return open_datapump(path);
     return refuse_as_no_dump(path);
   }
-  if (lines_end_in_cr_lf(*m_file)) {
-    return refuse("The file '" + path.string() +
-                      "' looks transferred in text mode (its line ends were changed to CR LF): "
-                      "transfer it again in binary mode.",
-                  path);
-  }
+  if (ora_classic_lines_end_in_cr_lf(*m_file)) return refuse_as_text_mode(path);
   if (header.cut) return refuse_as_cut_header(path);
   // A dump cut short is always scanned: only the scan finds what the cut
   // took, and its cache may be one of the whole dump.
@@ -230,6 +210,14 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::refuse_as_cut_header(
   return refuse("The file '" + path.string() +
                     "' is not a complete Oracle export dump: it ends at byte " +
                     std::to_string(m_file_length) + ", inside its header.",
+                path);
+}
+
+std::unique_ptr<ora_dump_file> ora_dump_reader::refuse_as_text_mode(
+    const std::filesystem::path& path) {
+  return refuse("The file '" + path.string() +
+                    "' looks transferred in text mode (its line ends were changed to CR LF): "
+                    "transfer it again in binary mode.",
                 path);
 }
 

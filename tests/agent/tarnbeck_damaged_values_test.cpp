@@ -12,11 +12,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/agent/agent_fixture.h"
 #include "tests/support/dumpgen.h"
 #include "tests/support/dumpgen_datapump.h"
+#include "tests/support/dumpgen_pump_job.h"
 #include "tests/support/dumpgen_pump_rows.h"
 #include "tests/support/dumpgen_rows.h"
 #include "tests/support/dumpgen_statements.h"
@@ -446,19 +448,40 @@ TEST_F(DamagedValues, TextsTheirCharacterSetOrColumnCannotHold) {
   for (const value_case& c : text_cases()) expect_case(c);
 }
 
-TEST_F(DamagedValues, ADumpTransferredInTextModeIsRefusedAtOnce) {
-  const std::string dump = classic_dump(dumpgen::damage_case_versions()[1], damaged_values(false));
+// Every line feed of a dump turned into CR LF, as a transfer in text mode
+// does.
+std::string with_cr_lf(const std::string& dump) {
   std::string crlf;
   for (const char c : dump) {
     if (c == '\n') crlf += '\r';
     crlf += c;
   }
-  const run_result result = convert(crlf);
-  EXPECT_EQ(result.exit_code, 255);
-  EXPECT_EQ(
-      result.err,
-      "Error:\nThe file 'case.dmp' looks transferred in text mode (its line ends were changed to "
-      "CR LF): transfer it again in binary mode.\n");
+  return crlf;
+}
+
+TEST_F(DamagedValues, ADumpTransferredInTextModeIsRefusedAtOnce) {
+  std::vector<std::pair<std::string, std::string>> dumps;
+  for (const dumpgen::classic_version& version : dumpgen::damage_case_versions())
+    dumps.emplace_back(version.label, classic_dump(version, damaged_values(false)));
+  // A Data Pump dump whose header says how long it is, with a text of two
+  // lines.
+  std::string pump = pump_text_dump({"two\nlines", "P"}, 20);
+  dumpgen::seal_pump_dump(pump, pump.size() - 1);
+  dumps.emplace_back("Data Pump", pump);
+  if (std::filesystem::is_directory(kDumps)) {
+    // Real ones: the Data Pump dumps with a line feed in the header's
+    // fields (which then move) and without.
+    for (const char* name : {"jjsir__emp.dmp", "datapump__scott.dmp", "convergeddb__HR.DMP"})
+      dumps.emplace_back(name, test_support::read_file(kDumps + "/" + name));
+  }
+  for (const auto& [label, dump] : dumps) {
+    SCOPED_TRACE(label);
+    const run_result result = convert(with_cr_lf(dump));
+    EXPECT_EQ(result.exit_code, 255);
+    EXPECT_EQ(result.err,
+              "Error:\nThe file 'case.dmp' looks transferred in text mode (its line ends were "
+              "changed to CR LF): transfer it again in binary mode.\n");
+  }
 }
 
 // The reproductions of real dumps: a damaged value costs itself, and the
