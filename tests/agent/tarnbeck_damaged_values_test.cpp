@@ -22,6 +22,7 @@
 #include "tests/support/dumpgen_pump_rows.h"
 #include "tests/support/dumpgen_rows.h"
 #include "tests/support/dumpgen_statements.h"
+#include "tests/support/sanitized_share.h"
 
 namespace agent_test {
 namespace {
@@ -296,12 +297,13 @@ value_case geometry_case() {
 }
 
 // A table TXT (ID, NAME VARCHAR2(declared)) of the names given, in a
-// classic dump of the CHAR set given.
-std::string text_dump(uint16_t charset, const std::vector<std::string>& names, int declared) {
-  dumpgen::classic_header header = dumpgen::header_for(dumpgen::damage_case_versions()[1]);
+// classic dump of the version and CHAR set given.
+std::string text_dump(const dumpgen::classic_version& version, uint16_t charset,
+                      const std::vector<std::string>& names, int declared) {
+  dumpgen::classic_header header = dumpgen::header_for(version);
   header.char_charset = charset;
   header.session_charset = charset;
-  const dumpgen::export_form form = dumpgen::damage_case_versions()[1].form;
+  const dumpgen::export_form form = version.form;
   dumpgen::statement_writer w(header);
   w.connect("SCOTT");
   w.table_marker("TXT");
@@ -320,10 +322,12 @@ std::string text_dump(uint16_t charset, const std::vector<std::string>& names, i
   return w.bytes();
 }
 
-// The same table in a Data Pump dump (AL32UTF8), NAME RAW(declared) for
-// binary.
+// The same table in a Data Pump dump (of the character set given), NAME
+// RAW(declared) for binary.
 std::string pump_text_dump(const std::vector<std::string>& names, int declared,
-                           bool binary = false) {
+                           bool binary = false, uint16_t charset = 873) {
+  dumpgen::datapump_header header;
+  header.charset = charset;
   std::string rows;
   for (size_t i = 0; i < names.size(); ++i)
     rows += dumpgen::pump_row(
@@ -334,7 +338,8 @@ std::string pump_text_dump(const std::vector<std::string>& names, int declared,
                {{"ID", 1, 2},
                 {"NAME", 2, binary ? 23 : 1,
                  "<LENGTH>" + std::to_string(declared) + "</LENGTH>"}},
-               {rows}}})
+               {rows}}},
+             header)
       .bytes;
 }
 
@@ -350,50 +355,64 @@ std::vector<value_case> text_cases() {
   std::vector<value_case> cases;
   // 0xFF begins no UTF-8 character; 0x81 is no character of code page 1250.
   const std::string utf8_bad = "\xFFyzen 5";
-  const std::string utf8 = text_dump(873, {"Ryzen 3", utf8_bad, "Ryzen 7"}, 20);
-  cases.push_back({"a byte no UTF-8 text has",
-                   utf8,
-                   1,
-                   invalid_text_report("AL32UTF8", utf8, utf8_bad, 2),
-                   "Converted 1 table: 3 rows written, 0 rows failed.",
-                   {"(2, '\xEF\xBF\xBDyzen 5')"},
-                   {}});
   const std::string single_bad = "A\x81Z";
-  const std::string single = text_dump(170, {"Abc", "Def", single_bad}, 20);
-  cases.push_back({"a byte code page 1250 does not define",
-                   single,
-                   1,
-                   invalid_text_report("EE8MSWIN1250", single, single_bad, 3),
-                   "Converted 1 table: 3 rows written, 0 rows failed.",
-                   {"(3, 'A\xEF\xBF\xBDZ')"},
-                   {}});
-  const std::string pump_bad = "P\xC3(1";
-  const std::string pump = pump_text_dump({pump_bad, "P_2"}, 20);
-  cases.push_back({"a cut UTF-8 character in Data Pump",
-                   pump,
-                   1,
-                   invalid_text_report("AL32UTF8", pump, pump_bad, 1),
-                   "Converted 1 table: 2 rows written, 0 rows failed.",
-                   {"(2, 'P_2')"},
-                   {}});
   // A definition whose length lost a digit: VARCHAR2(1) for VARCHAR2(10).
   const std::string too_long =
       "Error:\nTXT, record #1: Column 'NAME' cannot hold the value P_1: NULL is written in its "
       "place.\n";
-  for (const bool pump_form : {false, true}) {
-    cases.push_back({pump_form ? "a text longer than its column, Data Pump"
-                               : "a text longer than its column, classic",
-                     pump_form ? pump_text_dump({"P_1", "P"}, 1) : text_dump(873, {"P_1", "P"}, 1),
+  for (const dumpgen::classic_version& version : dumpgen::damage_case_versions()) {
+    const std::string utf8 = text_dump(version, 873, {"Ryzen 3", utf8_bad, "Ryzen 7"}, 20);
+    cases.push_back({version.label + std::string(": a byte no UTF-8 text has"),
+                     utf8,
+                     1,
+                     invalid_text_report("AL32UTF8", utf8, utf8_bad, 2),
+                     "Converted 1 table: 3 rows written, 0 rows failed.",
+                     {"(2, '\xEF\xBF\xBDyzen 5')"},
+                     {}});
+    const std::string single = text_dump(version, 170, {"Abc", "Def", single_bad}, 20);
+    cases.push_back({version.label + std::string(": a byte code page 1250 does not define"),
+                     single,
+                     1,
+                     invalid_text_report("EE8MSWIN1250", single, single_bad, 3),
+                     "Converted 1 table: 3 rows written, 0 rows failed.",
+                     {"(3, 'A\xEF\xBF\xBDZ')"},
+                     {}});
+    cases.push_back({version.label + std::string(": a text longer than its column"),
+                     text_dump(version, 873, {"P_1", "P"}, 1),
                      1,
                      too_long,
                      "Converted 1 table: 2 rows written, 0 rows failed.",
                      {"(1, NULL), (2, 'P')"},
                      {"P_1"}});
   }
+  const std::string pump_bad = "P\xC3(1";
+  const std::string pump = pump_text_dump({pump_bad, "P_2"}, 20);
+  cases.push_back({"Data Pump: a cut UTF-8 character",
+                   pump,
+                   1,
+                   invalid_text_report("AL32UTF8", pump, pump_bad, 1),
+                   "Converted 1 table: 2 rows written, 0 rows failed.",
+                   {"(2, 'P_2')"},
+                   {}});
+  const std::string pump_single = pump_text_dump({"Abc", single_bad}, 20, false, 170);
+  cases.push_back({"Data Pump: a byte code page 1250 does not define",
+                   pump_single,
+                   1,
+                   invalid_text_report("EE8MSWIN1250", pump_single, single_bad, 2),
+                   "Converted 1 table: 2 rows written, 0 rows failed.",
+                   {"(2, 'A\xEF\xBF\xBDZ')"},
+                   {}});
+  cases.push_back({"Data Pump: a text longer than its column",
+                   pump_text_dump({"P_1", "P"}, 1),
+                   1,
+                   too_long,
+                   "Converted 1 table: 2 rows written, 0 rows failed.",
+                   {"(1, NULL), (2, 'P')"},
+                   {"P_1"}});
   // The same for a binary column, RAW(1) for RAW(10), in Data Pump. (In a
   // classic dump the row's length of such a value is read as damaged:
   // its rows are framed by the column's length.)
-  cases.push_back({"a binary value longer than its column, Data Pump",
+  cases.push_back({"Data Pump: a binary value longer than its column",
                    pump_text_dump({"P-1", "P"}, 1, true),
                    1,
                    "Error:\nTXT, record #1: Column 'NAME' cannot hold the value 0x502D31 (3 "
@@ -445,7 +464,9 @@ TEST_F(DamagedValues, ADamagedNumberOfAGeometryCostsItsValueOrItsRow) {
 }
 
 TEST_F(DamagedValues, TextsTheirCharacterSetOrColumnCannotHold) {
-  for (const value_case& c : text_cases()) expect_case(c);
+  size_t index = 0;
+  for (const value_case& c : text_cases())
+    if (test_support::in_sanitized_share(index++)) expect_case(c);
 }
 
 // Every line feed of a dump turned into CR LF, as a transfer in text mode
