@@ -1,14 +1,15 @@
-// Copies of the classic real dumps below 2 MB with one byte of a row's
-// value changed at random (fixed seed), each compared with the whole
-// dump's script. The rows of the dump are walked here from their lengths,
-// so that only bytes of values change and every row's framing stays
-// sound: such a change may pass unseen when the value stays a value of
-// its type, or cost that value (NULL) or its row (NOT NULL), with a
+// Copies of the real dumps below 2 MB, classic and Data Pump, with one
+// byte of a row's value changed at random (fixed seed), each compared with
+// the whole dump's script. The rows of the dump are walked here from their
+// lengths, so that only bytes of values change and every row's framing
+// stays sound: such a change may pass unseen when the value stays a value
+// of its type, or cost that value (NULL) or its row (NOT NULL), with a
 // report; it may never cost another row, and a value that is no valid
 // encoding of its type (or text its character set cannot read) may never
-// pass with exit 0. TARNBECK_VALUE_FLIP_CASES sets the number of copies (ten
-// by default); TARNBECK_VALUE_FLIP_SHARD=k/n runs the k-th of every n of
-// them. The figures by outcome are printed.
+// pass with exit 0. Every fourth copy is of a Data Pump dump.
+// TARNBECK_VALUE_FLIP_CASES sets the number of copies (ten by default);
+// TARNBECK_VALUE_FLIP_SHARD=k/n runs the k-th of every n of them. The
+// figures by outcome and form are printed.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -125,6 +126,70 @@ std::vector<value_span> row_values(const std::string& bytes) {
   }
   return all;
 }
+
+// The text between <tag> and </tag> in doc from at on; empty for none.
+std::string element(const std::string& doc, const std::string& tag, size_t at = 0) {
+  const std::string open = "<" + tag + ">";
+  const size_t start = doc.find(open, at);
+  if (start == std::string::npos) return {};
+  const size_t end = doc.find("</" + tag + ">", start);
+  if (end == std::string::npos) return {};
+  return doc.substr(start + open.size(), end - start - open.size());
+}
+
+// The values of a Data Pump dump's ordinary rows (3C, the record's length,
+// the count of fields, each a length byte and its bytes, FF for NULL) in
+// the tables whose columns are all of the plain types: each table's rows
+// start after its STRMTABLE_T document and the zeros up to the next 8-byte
+// boundary, and the walk stops at the first that is no such row or does
+// not end where its length says.
+std::vector<value_span> pump_row_values(const std::string& bytes) {
+  std::vector<value_span> all;
+  for (size_t at = bytes.find("<?xml"); at != std::string::npos; at = bytes.find("<?xml", at + 1)) {
+    const size_t end = bytes.find("</ROWSET>", at);
+    if (end == std::string::npos) break;
+    const std::string doc = bytes.substr(at, end - at);
+    if (doc.find("STRMTABLE_T") == std::string::npos) continue;
+    std::vector<uint16_t> types;
+    bool plain = true;
+    for (size_t item = doc.find("<COL_LIST_ITEM>"); item != std::string::npos;
+         item = doc.find("<COL_LIST_ITEM>", item + 1)) {
+      const auto type = static_cast<uint16_t>(std::atoi(element(doc, "TYPE_NUM", item).c_str()));
+      const bool national = element(doc, "CHARSETFORM", item) == "2";
+      plain = plain && !national &&
+              (type == kVarchar2 || type == kNumber || type == kDate || type == kRaw ||
+               type == kChar || type == kTimestamp);
+      types.push_back(type);
+    }
+    if (!plain || types.empty()) continue;
+    size_t pos = end + 9;
+    while (pos < bytes.size() && pos < end + 9 + 16 && bytes[pos] == 0) ++pos;
+    std::vector<value_span> values;
+    while (pos + 4 <= bytes.size() && static_cast<uint8_t>(bytes[pos]) == 0x3C) {
+      const size_t row_end = pos + (static_cast<uint8_t>(bytes[pos + 1]) << 8 |
+                                    static_cast<uint8_t>(bytes[pos + 2]));
+      const size_t count = static_cast<uint8_t>(bytes[pos + 3]);
+      if (count > types.size() || row_end > bytes.size()) break;
+      size_t field = pos + 4;
+      std::vector<value_span> row;
+      for (size_t k = 0; k < count && field < row_end; ++k) {
+        const auto length = static_cast<uint8_t>(bytes[field++]);
+        if (length == 0xFF) continue;
+        if (length == 0 || length >= 0xFE) break;
+        row.push_back({field, length, types[k]});
+        field += length;
+      }
+      if (field != row_end) break;
+      values.insert(values.end(), row.begin(), row.end());
+      pos = row_end;
+    }
+    all.insert(all.end(), values.begin(), values.end());
+  }
+  return all;
+}
+
+// Whether the dump is a Data Pump one: no classic header's version line.
+bool is_pump(const std::string& bytes) { return bytes.find("EXPORT:V") >= 16; }
 
 // The Oracle id of the dump's CHAR set: two bytes after the header's fifth
 // line, after the session's set.
@@ -264,6 +329,7 @@ struct whole_dump {
   bool utf8 = false;
   std::string script;
   bool converted = false;
+  bool pump = false;
 };
 
 class ValueFlipSweep : public flip_sweep_fixture {
@@ -278,23 +344,33 @@ TEST_F(ValueFlipSweep, AChangedValueCostsAtMostItsRow) {
   int shards = 1;
   if (const char* part = std::getenv("TARNBECK_VALUE_FLIP_SHARD"))
     if (std::sscanf(part, "%d/%d", &shard, &shards) != 2 || shards < 1) shards = 1;
-  std::vector<whole_dump> dumps;
+  std::vector<whole_dump> classic;
+  std::vector<whole_dump> pump;
   for (const std::string& name : catalogued_dumps(kDumps)) {
     const std::string path = kDumps + "/" + name;
     if (std::filesystem::file_size(path) >= kMaxDump) continue;
-    whole_dump dump{name, test_support::read_file(path), {}, false, "", false};
+    whole_dump dump{name, test_support::read_file(path), {}, false, "", false, false};
     if (dump.bytes.find("EXPORT:V07") < 16) continue;  // pairs without character sets
-    dump.values = row_values(dump.bytes);
-    if (dump.values.empty()) continue;  // Data Pump, or rows of other types
-    const int set = char_set_of(dump.bytes);
-    dump.utf8 = set == 871 || set == 873;
-    dumps.push_back(std::move(dump));
+    dump.pump = is_pump(dump.bytes);
+    dump.values = dump.pump ? pump_row_values(dump.bytes) : row_values(dump.bytes);
+    if (dump.values.empty()) continue;  // rows of other types
+    if (dump.pump) {
+      const std::string header = dump.bytes.substr(0, 4096);
+      dump.utf8 = header.find("AL32UTF8") != std::string::npos ||
+                  header.find(std::string("UTF8\0", 5)) != std::string::npos;
+    } else {
+      const int set = char_set_of(dump.bytes);
+      dump.utf8 = set == 871 || set == 873;
+    }
+    (dump.pump ? pump : classic).push_back(std::move(dump));
   }
-  ASSERT_FALSE(dumps.empty());
+  ASSERT_FALSE(classic.empty());
+  ASSERT_FALSE(pump.empty());
 
   std::mt19937_64 random(20261214);
   std::map<std::string, int> outcomes;
   for (int i = 0; i < cases; ++i) {
+    std::vector<whole_dump>& dumps = i % 4 == 3 ? pump : classic;
     whole_dump& dump = dumps[random() % dumps.size()];
     const value_span& value = dump.values[random() % dump.values.size()];
     const size_t at = value.at + random() % value.length;
@@ -330,9 +406,10 @@ TEST_F(ValueFlipSweep, AChangedValueCostsAtMostItsRow) {
     } else {
       outcome = "reported: value NULLed, row refused or text with invalid bytes";
     }
-    ++outcomes[outcome];
+    ++outcomes[std::string(dump.pump ? "Data Pump, " : "classic, ") + outcome];
   }
-  std::cout << "[ value flip sweep ] " << cases << " cases over " << dumps.size() << " dumps;";
+  std::cout << "[ value flip sweep ] " << cases << " cases over " << classic.size()
+            << " classic and " << pump.size() << " Data Pump dumps;";
   for (const auto& [outcome, count] : outcomes) std::cout << " " << outcome << ": " << count << ";";
   std::cout << "\n";
 }
