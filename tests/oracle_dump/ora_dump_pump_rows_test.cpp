@@ -47,6 +47,7 @@ const column_def kDate{"D", ora_code::date, VT_DATE, 7};
 const column_def kText{"T", ora_code::varchar2, VT_BSTR, 10};
 const column_def kLongText{"L", ora_code::varchar2, VT_BSTR, 4000};
 const column_def kBlob{"B", ora_code::blob, VT_BLOB, 4000};
+const column_def kRaw{"R", ora_code::raw, VT_BLOB, 16};
 const column_def kGeometry{"G", ora_code::sdo_geometry, VT_BSTR, 0};
 
 // A handler reading rows of the given columns from bytes in memory; a new
@@ -173,6 +174,13 @@ TEST_F(PumpRowBytes, inline_field_cases) {
        bytes({0x09, 1, 2}) + "ab" + bytes({6, 2, 2}) + "cd" + bytes({2}) + "ef",
        {"abcd", "ef"},
        13},
+      // A RAW field is its bytes alone, though the next one begins 03 01 as
+      // a chunk of a classic LONG RAW does.
+      {"RAW and a field that looks like a LONG RAW chunk",
+       {kRaw, kRaw},
+       bytes({0x3C, 0, 0x0B, 2, 2, 1, 2, 3, 1, 2, 3, 0x3C}),
+       {"0x0102", "0x010203"},
+       11},
       // A 4000-byte text with a length byte is one value, whatever follows.
       {"4000-byte text and a field that looks like a chunk header",
        {kLongText, kText},
