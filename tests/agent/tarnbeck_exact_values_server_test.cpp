@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/agent/tarnbeck_runner.h"
 #include "tests/support/dumpgen.h"
+#include "tests/support/dumpgen_pump_rows.h"
 #include "tests/support/dumpgen_rows.h"
 #include "tests/support/dumpgen_statements.h"
 #include "tests/support/dumpgen_values.h"
@@ -135,10 +137,31 @@ void write_nulls(dumpgen::statement_writer& w) {
   w.end_table();
 }
 
-// A dump of one of four tables (UNHELD above or): WIDE (NUMBER(20,0), (30,0), (38,0)
+// BYTES, a Data Pump dump: RAW(2) columns, nullable and NOT NULL, whose
+// rows 1 and 2 hold three bytes in one of them (as a damaged definition
+// that lost a digit of RAW(20) leaves them); row 3 holds two.
+std::string bytes_dump() {
+  const auto field = [](const std::string& bytes) { return dumpgen::pump_field(bytes); };
+  const std::string two = "\x01\x02";
+  const std::string three = "\x01\x02\x03";
+  std::string rows;
+  rows += dumpgen::pump_row({field(dumpgen::oracle_number("1")), field(three), field(two)});
+  rows += dumpgen::pump_row({field(dumpgen::oracle_number("2")), field(two), field(three)});
+  rows += dumpgen::pump_row({field(dumpgen::oracle_number("3")), field(two), field(two)});
+  return dumpgen::make_pump_dump({{"SCOTT",
+                                   "BYTES",
+                                   {{"ID", 1, 2},
+                                    {"RAWV", 2, 23, "<LENGTH>2</LENGTH>"},
+                                    {"RAWNN", 3, 23, "<NOT_NULL>1</NOT_NULL><LENGTH>2</LENGTH>"}},
+                                   {rows}}})
+      .bytes;
+}
+
+// A dump of one of the tables (UNHELD above, BYTES or): WIDE (NUMBER(20,0), (30,0), (38,0)
 // defaulting to 38 nines, (38,10)), INTS (NUMBER(*,0) and NUMBER, rows 1 and 2 holding 10^19 in
 // one of them) or MOJI (a TIMESTAMP(6) that defaults to SYSTIMESTAMP).
 std::string exact_values_dump(const std::string& table) {
+  if (table == "BYTES") return bytes_dump();
   dumpgen::statement_writer w(dumpgen::header_for(kForm));
   w.connect("SCOTT");
   if (table == "WIDE") write_wide(w);
@@ -287,31 +310,52 @@ TEST_F(ExactValues, ABigintColumnRefusesWhatItCannotHold) {
 // replays to its end.
 TEST_F(ExactValues, AValueItsColumnCannotHoldIsReportedAlikeOnBothRoutes) {
   if (!has_client()) GTEST_SKIP() << "no mariadb or mysql client installed";
-  const std::string reports =
-      "Error:\nUNHELD, record #1: Column 'SAL' cannot hold the value "
-      "80000000000000000000000000000: NULL is written in its place.\n"
-      "Error:\nUNHELD, record #2: Column 'SALNN' cannot hold the value "
-      "80000000000000000000000000000: the row is not written.\n"
-      "Error:\nUNHELD, record #3: Column 'DAY' cannot hold the value -4712-01-01 00:00:00: NULL "
-      "is written in its place.\n"
-      "Error:\nUNHELD, record #4: Column 'DAYNN' cannot hold the value -4712-01-01 00:00:00: the "
-      "row is not written.\n";
-  const std::vector<std::vector<std::string>> expected = {
-      {"1", "NULL", "800.50", "2020-01-02 03:04:05", "2020-01-02 03:04:05"},
-      {"3", "800.50", "800.50", "NULL", "2020-01-02 03:04:05"},
-      {"5", "800.50", "800.50", "2020-01-02 03:04:05", "2020-01-02 03:04:05"}};
-  for (route r : kRoutes) {
-    SCOPED_TRACE(route_name(r));
-    const std::string database = database_for("exact_unheld", r);
-    expect_refusals(convert(r, "UNHELD", database), reports, "3 rows written, 2 rows failed");
-    const auto rows = admin().rows(
-        "SELECT CAST(ID AS CHAR), CAST(SAL AS CHAR), CAST(SALNN AS CHAR), CAST(DAY AS CHAR), "
-        "CAST(DAYNN AS CHAR) FROM `" +
-        database + "`.`UNHELD` ORDER BY ID");
-    ASSERT_EQ(rows.size(), expected.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-      for (size_t k = 0; k < expected[i].size(); ++k)
-        EXPECT_EQ(rows[i][k].value_or("NULL"), expected[i][k]) << "row " << i + 1 << " cell " << k;
+  struct unheld_case {
+    const char* table;
+    std::string reports;
+    const char* summary;
+    const char* columns;  // selected, ordered by ID
+    std::vector<std::vector<std::string>> rows;
+  };
+  const unheld_case cases[] = {
+      {"UNHELD",
+       "Error:\nUNHELD, record #1: Column 'SAL' cannot hold the value "
+       "80000000000000000000000000000: NULL is written in its place.\n"
+       "Error:\nUNHELD, record #2: Column 'SALNN' cannot hold the value "
+       "80000000000000000000000000000: the row is not written.\n"
+       "Error:\nUNHELD, record #3: Column 'DAY' cannot hold the value -4712-01-01 00:00:00: NULL "
+       "is written in its place.\n"
+       "Error:\nUNHELD, record #4: Column 'DAYNN' cannot hold the value -4712-01-01 00:00:00: "
+       "the row is not written.\n",
+       "3 rows written, 2 rows failed",
+       "CAST(ID AS CHAR), CAST(SAL AS CHAR), CAST(SALNN AS CHAR), CAST(DAY AS CHAR), CAST(DAYNN "
+       "AS CHAR)",
+       {{"1", "NULL", "800.50", "2020-01-02 03:04:05", "2020-01-02 03:04:05"},
+        {"3", "800.50", "800.50", "NULL", "2020-01-02 03:04:05"},
+        {"5", "800.50", "800.50", "2020-01-02 03:04:05", "2020-01-02 03:04:05"}}},
+      {"BYTES",
+       "Error:\nBYTES, record #1: Column 'RAWV' cannot hold the value 0x010203 (3 bytes): NULL "
+       "is written in its place.\n"
+       "Error:\nBYTES, record #2: Column 'RAWNN' cannot hold the value 0x010203 (3 bytes): the "
+       "row is not written.\n",
+       "2 rows written, 1 row failed",
+       "CAST(ID AS CHAR), HEX(RAWV), HEX(RAWNN)",
+       {{"1", "NULL", "0102"}, {"3", "0102", "0102"}}},
+  };
+  for (const unheld_case& c : cases) {
+    for (route r : kRoutes) {
+      SCOPED_TRACE(std::string(c.table) + ", " + route_name(r));
+      std::string name = std::string("exact_") + c.table;
+      for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      const std::string database = database_for(name, r);
+      expect_refusals(convert(r, c.table, database), c.reports, c.summary);
+      const auto rows = admin().rows("SELECT " + std::string(c.columns) + " FROM `" + database +
+                                     "`.`" + c.table + "` ORDER BY ID");
+      ASSERT_EQ(rows.size(), c.rows.size());
+      for (size_t i = 0; i < rows.size(); ++i)
+        for (size_t k = 0; k < c.rows[i].size(); ++k)
+          EXPECT_EQ(rows[i][k].value_or("NULL"), c.rows[i][k]) << "row " << i + 1 << " cell " << k;
+    }
   }
 }
 
