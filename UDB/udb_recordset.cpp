@@ -248,8 +248,9 @@ std::string udb_value_text(const ole_variant& value) {
   if (type != VT_BLOB && type != (VT_ARRAY | VT_UI1)) return value.to_string();
   constexpr unsigned kShown = 16;
   const unsigned count = ole_variant::get_safe_array_size(value.src.parray);
-  const std::string text = count <= kShown ? value.to_string()
-                                           : ole_variant(kShown, value.src.parray->data()).to_string() + "...";
+  const std::string text = count <= kShown
+                               ? value.to_string()
+                               : ole_variant(kShown, value.src.parray->data()).to_string() + "...";
   return text + " (" + std::to_string(count) + (count == 1 ? " byte)" : " bytes)");
 }
 

@@ -528,12 +528,11 @@ ora_dump_pump_reader_th::walk_end ora_dump_pump_reader_th::read_field(row_state&
   tk_log_message(tk_log_detail, "Just before get_ole_value call");
   // A RAW field is its bytes alone: the next field follows, even where its
   // first bytes look like a chunk marker of a classic LONG RAW.
-  ole_variant value =
-      info.ora_type == ora_code::raw
-          ? byte_string(ora_chunk_list::read_value(row.in, size))
-      : damage_costs_value(info.definition->vartype, info.ora_type, size)
-          ? value_or_null(row, info, size)
-          : get_ole_value(info.definition->vartype, info.ora_type, row.in, size);
+  ole_variant value = info.ora_type == ora_code::raw
+                          ? byte_string(ora_chunk_list::read_value(row.in, size))
+                      : damage_costs_value(info.definition->vartype, info.ora_type, size)
+                          ? value_or_null(row, info, size)
+                          : get_ole_value(info.definition->vartype, info.ora_type, row.in, size);
   if (value.get_type() == VT_BSTR) check_text(info.definition, value_start + 1, info.national);
   tk_log_message(tk_log_detail, "Right after get_ole_value call");
   if (info.long_text) count_chunk_header(row);

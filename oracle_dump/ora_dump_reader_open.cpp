@@ -140,8 +140,7 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_catalogue(ora_dump_header h
   if (header.datapump) {
     // A file the opening could not read has been reported already.
     if (m_open_failed) return open_datapump(path);
-    if (ora_pump_transferred_in_text_mode(*m_file, m_file_length))
-      return refuse_as_text_mode(path);
+    if (ora_pump_transferred_in_text_mode(*m_file, m_file_length)) return refuse_as_text_mode(path);
     if (pump_header_cut(*m_file, m_file_length)) return refuse_as_cut_header(path);
     if (classic_after_damaged_header(*m_file, m_file_length)) return refuse_as_damaged_header(path);
     if (may_be_datapump(*m_file, m_file_length)) return open_datapump(path);

@@ -80,8 +80,8 @@ TEST(SqlValueFits, BinaryColumnLimits) {
   // VARBINARY(n) up to 255, BLOB up to 65535, MEDIUMBLOB up to 16 MiB - 1,
   // LONGBLOB beyond or without a size.
   const binary_case cases[] = {
-      {4, 4, true},         {4, 5, false},        {255, 255, true},   {255, 256, false},
-      {256, 65535, true},   {256, 65536, false},  {65536, 65536, true}, {0, 70000, true},
+      {4, 4, true},       {4, 5, false},       {255, 255, true},     {255, 256, false},
+      {256, 65535, true}, {256, 65536, false}, {65536, 65536, true}, {0, 70000, true},
   };
   for (const VARTYPE column_type : {VARTYPE(VT_BLOB), VARTYPE(VT_ARRAY | VT_UI1)}) {
     for (const binary_case& c : cases) {

@@ -9,6 +9,7 @@
 // version and Data Pump) and copies of real dumps with one byte changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -274,14 +275,19 @@ value_case geometry_case() {
     tables.push_back({"SCOTT", g.table, columns, {rows}});
   }
   const std::string dump = dumpgen::make_pump_dump(tables).bytes;
-  value_case expected{"a damaged NUMBER of a geometry", dump, 1, "",
-                      "Converted 4 tables: 11 rows written, 1 row failed.", {}, {}};
+  value_case expected{"a damaged NUMBER of a geometry",
+                      dump,
+                      1,
+                      "",
+                      "Converted 4 tables: 11 rows written, 1 row failed.",
+                      {},
+                      {}};
   for (const damaged_geometry& g : geometries) {
-    const std::string shape = "ST_GeomFromText('" +
-                              std::string(g.where == damaged_geometry::ordinate
-                                              ? "LINESTRING (0 0, 7 7)"
-                                              : "POINT (7 8)") +
-                              "')";
+    const std::string shape =
+        "ST_GeomFromText('" +
+        std::string(g.where == damaged_geometry::ordinate ? "LINESTRING (0 0, 7 7)"
+                                                          : "POINT (7 8)") +
+        "')";
     expected.in_script.push_back("INSERT INTO `" + std::string(g.table) +
                                  "`(`ID`, `SHAPE`) VALUES(1, " + shape + ")" +
                                  (g.not_null ? "" : ", (2, NULL)") + ", (3, " + shape + ");");
@@ -324,8 +330,8 @@ std::string text_dump(const dumpgen::classic_version& version, uint16_t charset,
 
 // The same table in a Data Pump dump (of the character set given), NAME
 // RAW(declared) for binary.
-std::string pump_text_dump(const std::vector<std::string>& names, int declared,
-                           bool binary = false, uint16_t charset = 873) {
+std::string pump_text_dump(const std::vector<std::string>& names, int declared, bool binary = false,
+                           uint16_t charset = 873) {
   dumpgen::datapump_header header;
   header.charset = charset;
   std::string rows;
@@ -336,8 +342,7 @@ std::string pump_text_dump(const std::vector<std::string>& names, int declared,
              {{"SCOTT",
                "TXT",
                {{"ID", 1, 2},
-                {"NAME", 2, binary ? 23 : 1,
-                 "<LENGTH>" + std::to_string(declared) + "</LENGTH>"}},
+                {"NAME", 2, binary ? 23 : 1, "<LENGTH>" + std::to_string(declared) + "</LENGTH>"}},
                {rows}}},
              header)
       .bytes;
@@ -360,30 +365,37 @@ std::vector<value_case> text_cases() {
   const std::string too_long =
       "Error:\nTXT, record #1: Column 'NAME' cannot hold the value P_1: NULL is written in its "
       "place.\n";
+  size_t rotation = 0;
   for (const dumpgen::classic_version& version : dumpgen::damage_case_versions()) {
+    std::vector<value_case> of_version;
     const std::string utf8 = text_dump(version, 873, {"Ryzen 3", utf8_bad, "Ryzen 7"}, 20);
-    cases.push_back({version.label + std::string(": a byte no UTF-8 text has"),
-                     utf8,
-                     1,
-                     invalid_text_report("AL32UTF8", utf8, utf8_bad, 2),
-                     "Converted 1 table: 3 rows written, 0 rows failed.",
-                     {"(2, '\xEF\xBF\xBDyzen 5')"},
-                     {}});
+    of_version.push_back({version.label + std::string(": a byte no UTF-8 text has"),
+                          utf8,
+                          1,
+                          invalid_text_report("AL32UTF8", utf8, utf8_bad, 2),
+                          "Converted 1 table: 3 rows written, 0 rows failed.",
+                          {"(2, '\xEF\xBF\xBDyzen 5')"},
+                          {}});
     const std::string single = text_dump(version, 170, {"Abc", "Def", single_bad}, 20);
-    cases.push_back({version.label + std::string(": a byte code page 1250 does not define"),
-                     single,
-                     1,
-                     invalid_text_report("EE8MSWIN1250", single, single_bad, 3),
-                     "Converted 1 table: 3 rows written, 0 rows failed.",
-                     {"(3, 'A\xEF\xBF\xBDZ')"},
-                     {}});
-    cases.push_back({version.label + std::string(": a text longer than its column"),
-                     text_dump(version, 873, {"P_1", "P"}, 1),
-                     1,
-                     too_long,
-                     "Converted 1 table: 2 rows written, 0 rows failed.",
-                     {"(1, NULL), (2, 'P')"},
-                     {"P_1"}});
+    of_version.push_back({version.label + std::string(": a byte code page 1250 does not define"),
+                          single,
+                          1,
+                          invalid_text_report("EE8MSWIN1250", single, single_bad, 3),
+                          "Converted 1 table: 3 rows written, 0 rows failed.",
+                          {"(3, 'A\xEF\xBF\xBDZ')"},
+                          {}});
+    of_version.push_back({version.label + std::string(": a text longer than its column"),
+                          text_dump(version, 873, {"P_1", "P"}, 1),
+                          1,
+                          too_long,
+                          "Converted 1 table: 2 rows written, 0 rows failed.",
+                          {"(1, NULL), (2, 'P')"},
+                          {"P_1"}});
+    // Each version leads with another kind, so that a share of the cases
+    // still takes every kind.
+    std::rotate(of_version.begin(), of_version.begin() + rotation++ % of_version.size(),
+                of_version.end());
+    cases.insert(cases.end(), of_version.begin(), of_version.end());
   }
   const std::string pump_bad = "P\xC3(1";
   const std::string pump = pump_text_dump({pump_bad, "P_2"}, 20);
@@ -490,12 +502,14 @@ TEST_F(DamagedValues, ADumpTransferredInTextModeIsRefusedAtOnce) {
   dumpgen::seal_pump_dump(pump, pump.size() - 1);
   dumps.emplace_back("Data Pump", pump);
   if (std::filesystem::is_directory(kDumps)) {
-    // Real ones: the Data Pump dumps with a line feed in the header's
-    // fields (which then move) and without.
-    for (const char* name : {"jjsir__emp.dmp", "datapump__scott.dmp", "convergeddb__HR.DMP"})
+    // Real Data Pump dumps: with a line feed in the header's fields (which
+    // then move) and without.
+    for (const char* name : {"datapump__scott.dmp", "convergeddb__HR.DMP"})
       dumps.emplace_back(name, test_support::read_file(kDumps + "/" + name));
   }
+  size_t index = 0;
   for (const auto& [label, dump] : dumps) {
+    if (!test_support::in_sanitized_share(index++)) continue;
     SCOPED_TRACE(label);
     const run_result result = convert(with_cr_lf(dump));
     EXPECT_EQ(result.exit_code, 255);

@@ -166,8 +166,8 @@ std::vector<value_span> pump_row_values(const std::string& bytes) {
     while (pos < bytes.size() && pos < end + 9 + 16 && bytes[pos] == 0) ++pos;
     std::vector<value_span> values;
     while (pos + 4 <= bytes.size() && static_cast<uint8_t>(bytes[pos]) == 0x3C) {
-      const size_t row_end = pos + (static_cast<uint8_t>(bytes[pos + 1]) << 8 |
-                                    static_cast<uint8_t>(bytes[pos + 2]));
+      const size_t row_end =
+          pos + (static_cast<uint8_t>(bytes[pos + 1]) << 8 | static_cast<uint8_t>(bytes[pos + 2]));
       const size_t count = static_cast<uint8_t>(bytes[pos + 3]);
       if (count > types.size() || row_end > bytes.size()) break;
       size_t field = pos + 4;
