@@ -1,0 +1,1 @@
+// Carries the test programs' precompiled header (test_code_pch.h).
