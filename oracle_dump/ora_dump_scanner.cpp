@@ -199,4 +199,5 @@ void ora_dump_scanner::text_line(int64_t line_start) {
   m_lines.read_at(line_start, kHeads[0].size(), m_word);
   for (const std::string_view head : kHeads)
     if (m_word.compare(0, head.size(), head) == 0) m_statements.check_text_line(line_start, true);
+  if (m_word == kHeads[0]) m_statements.note_section_end();
 }

@@ -60,7 +60,7 @@ void ora_dump_statements::note_damaged_statements(int64_t position) {
   // check of its end reports.
   if (zeros_to_end(position)) return;
   m_damaged_at = position;
-  const std::string where = m_section.open && !m_section.ignored
+  const std::string where = m_section.open && !m_section.ignored && !m_section_ended
                                 ? " in the section of table '" + shown_name(m_section.name) + "'"
                                 : std::string();
   m_damaged_clauses.push_back(

@@ -145,6 +145,7 @@ void ora_dump_statements::enter_table(const std::wstring& catalogue, const std::
   const auto [owned, fresh] = m_owner_names.try_emplace({m_owner, name}, catalogue);
   if (!fresh && owned->second != catalogue) owned->second.clear();
   m_section = section{true, false, catalogue, m_owner, name};
+  m_section_ended = false;
   tk_log_wmessage(tk_log_trace, L"Table: %s", catalogue.c_str());
 }
 
@@ -311,6 +312,7 @@ void ora_dump_statements::close_section(int64_t position) {
     tk_log_wmessage(tk_log_detail, L"StoreD end pos. for previous table: %lld", ll(position));
   }
   m_section = section{};
+  m_section_ended = false;
 }
 
 void ora_dump_statements::note_marker(const std::string& name) {

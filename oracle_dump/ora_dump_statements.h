@@ -93,6 +93,10 @@ class ora_dump_statements {
   // METRIC, ENDTABLE or GRANT line) read from position: a zero byte in it
   // is reported; after it a statement must follow when statement_follows.
   void check_text_line(int64_t position, bool statement_follows);
+  // An ENDTABLE line: what follows belongs to no table's section until the
+  // next one opens (the open section still takes the statements that name
+  // its table).
+  void note_section_end() { m_section_ended = true; }
   // After ANALSTATS, CALTER or COMMENT: moves past the text the statement
   // carries (length-prefixed pieces and a line feed); true when it reads
   // whole, else the statement is reported and the stream stays.
@@ -238,6 +242,7 @@ class ora_dump_statements {
   int64_t m_statement_due = -1;   // the line where a statement must begin
   int64_t m_damaged_at = -1;      // the last damaged statements reported
   bool m_final_part = false;
+  bool m_section_ended = false;  // an ENDTABLE line came after the last section opened
   // A statement line with zero bytes, and the number of reports then.
   int64_t m_pending_damage = -1;
   size_t m_reports_then = 0;

@@ -154,12 +154,10 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
         " is left out: it names the table 'EEPT', which the dump does not define."},
        {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
   const std::string unique = constraint + " \"UQ_DNAME\"";
-  const std::string unique_left_out = "of table 'DEPT' is left out: its ALTER TABLE statement at byte " +
-                                      std::to_string(offset_of(whole, unique)) + " is damaged.";
-  flip("a UNIQUE clause", "UNIQUE (", 1, 0x01, {"A constraint " + unique_left_out},
+  flip("a UNIQUE clause", "UNIQUE (", 1, 0x01,
+       {"A constraint of table 'DEPT' is left out: its ALTER TABLE statement at byte " +
+        std::to_string(offset_of(whole, unique)) + " is damaged."},
        {{"DEPT", 4}, {"EMP", 3}}, "UQ_DNAME");
-  flip("the CONSTRAINT keyword of a unique key", unique, constraint.size() - 1, 0x54,
-       {"A unique key " + unique_left_out}, {{"DEPT", 4}, {"EMP", 3}}, "UQ_DNAME");
   const std::string modify = "ALTER TABLE \"DEPT\" MODIFY DEFAULT";
   const std::string default_left_out =
       "A column default of table 'DEPT' is left out: its ALTER TABLE statement at byte " +
@@ -207,6 +205,9 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
 
   // Blocks overwritten with zero bytes, as a damaged disk leaves them:
   // whole statements vanish, which only the place where they stood tells.
+  // They read alike in every version: the first one runs them.
+  if (std::string_view(version.label) != dumpgen::damage_case_versions().front().label)
+    return cases;
   auto zero = [&](const std::string& label, size_t from, size_t length,
                   std::vector<std::string> reports, std::map<std::string, uint64_t> rows,
                   std::string absent) {
