@@ -55,6 +55,23 @@ bool end_lines_before_damaged_filler(dump_stream& stream, int64_t end) {
   return changed <= kMaxFillerDamage;
 }
 
+// Whether the data before end stops inside the end lines: the first
+// "EXIT" line began after a line feed, and what follows it begins the end
+// lines. Zero bytes in place of the rest cost nothing.
+bool stops_inside_end_lines(dump_stream& stream, int64_t end) {
+  const auto size = static_cast<int64_t>(kEndLines.size()) + 1;
+  if (end < size) return false;
+  std::array<char, kEndLines.size() + 1> tail;
+  if (!read_at(stream, end - size, tail.data(), size)) return false;
+  const std::string_view text(tail.data(), tail.size());
+  for (size_t at = text.find("\nEXIT"); at != std::string_view::npos;
+       at = text.find("\nEXIT", at + 1)) {
+    const std::string_view rest = text.substr(at + 1);
+    if (kEndLines.substr(0, rest.size()) == rest) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool ora_dump_has_end_lines(dump_stream& stream, int64_t length) {
@@ -66,6 +83,7 @@ bool ora_dump_has_end_lines(dump_stream& stream, int64_t length) {
     whole = read_at(stream, end - size, tail.data(), size) &&
             std::string_view(tail.data(), tail.size()) == kEndLines;
     if (!whole) whole = end_lines_before_damaged_filler(stream, end);
+    if (!whole) whole = stops_inside_end_lines(stream, end);
   }
   stream.clear();
   safe_seekg(stream, 0);

@@ -173,7 +173,8 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_catalogue(ora_dump_header h
       context->m_pmap_indices = std::make_unique<ora_dump_file_context::index_map>();
       ora_dump_scanner scanner(*this, *m_file, *context);
       scanner.run();
-      if (!whole && m_file_length > 0) {
+      // Zero bytes in place of the end lines after the last part cost nothing.
+      if (!whole && m_file_length > 0 && !scanner.reached_final_part()) {
         faults.push_back(ora_dump_cut_message(m_file_length));
         faults.insert(faults.end(), scanner.cut_losses().begin(), scanner.cut_losses().end());
       }

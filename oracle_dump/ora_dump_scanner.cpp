@@ -80,11 +80,14 @@ void ora_dump_scanner::scan_lines() {
   for (;;) {
     // Each pass starts past the last one's start, so the loop ends with
     // the data.
+    m_statements.flush_damage();
     if (!carry_on && !m_lines.skip_past('\n')) break;
+    m_statements.check_statement_line(m_lines.position());
     m_statements.check_insert_line(m_lines.position());
     // Most lines are row data: one whose first byte begins no statement
     // keyword costs this look alone (and now and then a progress report).
     const int first = m_lines.peek();
+    if (first == 'E' || first == 'G' || first == 'M') text_line(m_lines.position());
     if (!m_trace && !may_begin_keyword(first)) {
       carry_on = false;
       // Unless it is an ALTER, CREATE or INSERT statement whose first byte
@@ -133,6 +136,10 @@ bool ora_dump_scanner::dispatch(int64_t line_start, std::string_view keyword) {
     m_lines.read_word(m_word);
     if (m_word == "TABLE") return m_statements.parse_alter(line_start);
     m_statements.check_damaged_statement(line_start);
+  } else if (keyword == "ANALSTATS" || keyword == "CALTER" || keyword == "COMMENT") {
+    return m_statements.skip_carried_text(line_start);
+  } else if (keyword.substr(0, 5) == "ANALC" || keyword.substr(0, 5) == "ANALY") {
+    m_statements.note_final_part();
   } else if (keyword == "INSERT") {
     tk_log_message(tk_log_trace, "Reading table. Found INSERT at pos: %lld", ll(line_start));
     m_statements.parse_insert(line_start);
@@ -178,10 +185,19 @@ void ora_dump_scanner::table_marker(int64_t line_start) {
   const int64_t after_keyword = m_lines.position();
   // A marker is the word TABLE and a table name alone on their line.
   m_lines.read_name(m_word);
-  if (!m_word.empty() && m_lines.peek() == '\n') {
+  const bool marker = !m_word.empty() && m_lines.peek() == '\n';
+  if (marker) {
     m_statements.close_section(line_start);
     m_statements.note_marker(m_word);
-    return;
   }
+  m_statements.check_text_line(line_start, marker);
   m_lines.seek(after_keyword);
+}
+
+void ora_dump_scanner::text_line(int64_t line_start) {
+  static constexpr std::string_view kHeads[] = {"ENDTABLE\n", "GRANT ", "METRIC"};
+  m_lines.read_at(line_start, kHeads[0].size(), m_word);
+  for (const std::string_view head : kHeads)
+    if (m_word.compare(0, head.size(), head) == 0) m_statements.check_text_line(line_start, true);
+  if (m_word == kHeads[0]) m_statements.note_section_end();
 }

@@ -38,6 +38,9 @@ class ora_dump_scanner {
   const std::vector<std::string>& orphan_rows() const { return m_statements.orphan_rows(); }
   // After run: constraints left out (see ora_dump_statements::damaged_clauses).
   const std::vector<std::string>& damaged_clauses() const { return m_statements.damaged_clauses(); }
+  // After run: whether the scan reached the last part of the dump, after
+  // which nothing that is converted follows.
+  bool reached_final_part() const { return m_statements.in_final_part(); }
 
  private:
   void scan_lines();
@@ -46,6 +49,8 @@ class ora_dump_scanner {
   bool dispatch(int64_t line_start, std::string_view keyword);
   bool dispatch_create(int64_t line_start);
   void table_marker(int64_t line_start);
+  // An ENDTABLE, GRANT or METRIC line: text alone, followed by a statement.
+  void text_line(int64_t line_start);
   void note_progress(int64_t line_start);
 
   ora_dump_reader& m_reader;

@@ -145,6 +145,7 @@ void ora_dump_statements::enter_table(const std::wstring& catalogue, const std::
   const auto [owned, fresh] = m_owner_names.try_emplace({m_owner, name}, catalogue);
   if (!fresh && owned->second != catalogue) owned->second.clear();
   m_section = section{true, false, catalogue, m_owner, name};
+  m_section_ended = false;
   tk_log_wmessage(tk_log_trace, L"Table: %s", catalogue.c_str());
 }
 
@@ -195,6 +196,22 @@ void ora_dump_statements::parse_table_description(int64_t position) {
     return;
   }
   const int64_t line_end = m_lines.position() - 1;
+  // Zero bytes in the line: in its column list the definition is lost;
+  // after it, the statements that followed it.
+  int64_t zero_line_end = -1;
+  const int64_t zero = first_zero_in_line(position, zero_line_end);
+  if (zero >= 0) {
+    m_lines.read_at(after_keyword, static_cast<size_t>(line_end - after_keyword), m_text);
+    if (column_list_end(m_text) == std::string::npos) {
+      m_damaged_clauses.push_back("Table '" + shown_name(name) +
+                                  "' is left out: its CREATE TABLE statement at byte " +
+                                  std::to_string(position) + " is damaged.");
+      m_skipped.insert(name);
+      close_section(position);
+      m_lines.seek(line_end);
+      return;
+    }
+  }
   m_lines.seek(after_keyword);
   const std::string tablespace = find_tablespace(line_end);
   m_lines.seek(line_end);
@@ -228,6 +245,10 @@ void ora_dump_statements::parse_table_description(int64_t position) {
   check_columns(catalogue, name, position, after_keyword, line_end);
   // The line after a table's definition begins its rows, if it has any.
   m_insert_line = line_end + 1;
+  if (zero >= 0)
+    note_damaged_statements(zero);
+  else
+    m_statement_due = line_end + 1;
 }
 
 void ora_dump_statements::check_columns(const std::wstring& catalogue, const std::string& name,
@@ -291,6 +312,7 @@ void ora_dump_statements::close_section(int64_t position) {
     tk_log_wmessage(tk_log_detail, L"StoreD end pos. for previous table: %lld", ll(position));
   }
   m_section = section{};
+  m_section_ended = false;
 }
 
 void ora_dump_statements::note_marker(const std::string& name) {
@@ -341,6 +363,7 @@ void ora_dump_statements::parse_index(int64_t position, bool unique) {
   tk_log_message(tk_log_trace, "ora_dump_reader::parse_index(%lld,'%s',b_unique=%d)", ll(position),
                  m_owner.c_str(), unique ? 1 : 0);
   const int64_t start = m_lines.position();
+  if (damaged_line(position)) return;
   m_lines.read_name(m_word);
   tk_log_message(tk_log_detail, "str_buffer1=%s", m_word.c_str());
   if (m_lines.peek() < 0) return;
@@ -383,6 +406,7 @@ void ora_dump_statements::parse_index(int64_t position, bool unique) {
   if (table != m_tables.end() && m_lines.skip_past('\n')) {
     const int64_t end = m_lines.position();
     tk_log_message(tk_log_detail, "end_pos=%lld", ll(end));
+    m_statement_due = end;
     table->second.index_poses.push_back(index_span{start, end, static_cast<uint8_t>(unique)});
   }
   tk_log_message(tk_log_detail, "ora_dump_reader::parse_index - END");
@@ -477,6 +501,7 @@ bool ora_dump_statements::parse_alter(int64_t position) {
   }
   if (end - start <= kMaxComparedAlter) {
     m_lines.read_at(start, static_cast<size_t>(end - start), m_text);
+    if (m_text.rfind(" ENABLE CONSTRAINT ", 0) == 0) note_final_part();
     const auto columns = m_columns.find(catalogue);
     if (ora_damaged_constraint(
             m_text, columns == m_columns.end() ? std::set<std::string>() : columns->second)) {
@@ -499,9 +524,16 @@ bool ora_dump_statements::parse_alter(int64_t position) {
       return true;
     }
   }
+  // Zero bytes ran over its text and maybe over statements after it.
+  if (damaged_line(position)) {
+    m_lines.seek(end);
+    return true;
+  }
   if (end - start <= kMaxComparedAlter) note_foreign_key(name, m_text);
   table->second.alters.emplace_back(start, end);
   skip_default_text(start, end);
+  // After a key a statement follows; after a default, the text that sets it.
+  if (m_lines.position() == end) m_statement_due = end;
   if (rows_follow && m_section.open && !m_section.ignored && m_section.catalogue == catalogue)
     m_insert_line = m_lines.peek() == '\n' ? m_lines.position() + 1 : m_lines.position();
   return true;
@@ -636,6 +668,16 @@ void ora_dump_statements::skip_default_text(int64_t start, int64_t end) {
 
 bool ora_dump_statements::parse_insert(int64_t position) {
   tk_log_message(tk_log_detail, "ora_dump_reader::parse_insert(%lld)", ll(position));
+  int64_t line_end = -1;
+  const int64_t zero = first_zero_in_line(position, line_end);
+  if (zero >= 0 && !zeros_to_end(zero)) {
+    // Zero bytes in place of its text: its rows cannot be read.
+    if (m_section.open && !m_section.ignored)
+      note_damaged_insert(position, m_section.name);
+    else
+      note_damaged_statements(zero);
+    return false;
+  }
   m_lines.read_word(m_word);
   if (m_word != "INTO") {
     check_damaged_statement(position);
@@ -682,6 +724,7 @@ void ora_dump_statements::note_orphan_rows(int64_t position, const std::string& 
 }
 
 void ora_dump_statements::finish(int64_t file_length) {
+  flush_damage();
   check_foreign_keys();
   if (!m_tables.empty()) {
     const auto open =

@@ -79,6 +79,33 @@ class ora_dump_statements {
   // a CREATE [UNIQUE] INDEX statement with one byte changed is reported in
   // damaged_clauses.
   void check_damaged_statement(int64_t position);
+  // At the start of every line: the line where a statement must begin
+  // (after a table's definition, its marker, an index, a key or the text
+  // an ANALSTATS, CALTER or COMMENT statement carries) that begins no
+  // statement or holds a zero byte is reported in damaged_clauses: the
+  // statements that stood there are lost.
+  void check_statement_line(int64_t position);
+  // Before each line: a line checked by check_statement_line that begins
+  // like a statement but holds zero bytes is reported now, unless the
+  // parser of its statement reported it.
+  void flush_damage();
+  // After a statement whose line holds text alone (a table marker, a
+  // METRIC, ENDTABLE or GRANT line) read from position: a zero byte in it
+  // is reported; after it a statement must follow when statement_follows.
+  void check_text_line(int64_t position, bool statement_follows);
+  // An ENDTABLE line: what follows belongs to no table's section until the
+  // next one opens (the open section still takes the statements that name
+  // its table).
+  void note_section_end() { m_section_ended = true; }
+  // After ANALSTATS, CALTER or COMMENT: moves past the text the statement
+  // carries (length-prefixed pieces and a line feed); true when it reads
+  // whole, else the statement is reported and the stream stays.
+  bool skip_carried_text(int64_t position);
+  // A statement of the last part of a dump (statistics to compute,
+  // constraints to enable): nothing that is converted follows it, so a
+  // dump that ends after it lost nothing.
+  void note_final_part() { m_final_part = true; }
+  bool in_final_part() const { return m_final_part; }
   // Rows the scan found for no table it knows, as reports: the table's
   // definition, or the INSERT statement's table name, is damaged.
   const std::vector<std::string>& orphan_rows() const { return m_orphan_rows; }
@@ -129,6 +156,27 @@ class ora_dump_statements {
   // Whether the line at position is an INSERT statement with bytes changed
   // (leaves its first bytes in m_text).
   bool damaged_insert_at(int64_t position);
+  // The first zero byte of the line at position, -1 for none; line_end is
+  // its line feed (-1 when none comes within a statement's bounds). The
+  // position does not change.
+  int64_t first_zero_in_line(int64_t position, int64_t& line_end);
+  // Whether only zero bytes follow position up to the end of the dump.
+  bool zeros_to_end(int64_t position);
+  // Whether the line at position holds zero bytes that are no cut end of
+  // the dump; they are reported.
+  bool damaged_line(int64_t position);
+  // Reports statements from position on as damaged (once per position).
+  void note_damaged_statements(int64_t position);
+  // After zero bytes at zeros_at in the text of the statement at position
+  // (its line ends at line_end): whether they stand in column statistics
+  // alone. A table's column statistics are written one after another, with
+  // nothing between them: zero bytes that begin in them and end in the
+  // statistics of a column of the same table cost those statistics alone.
+  // The stream then stands after the text in which they end.
+  bool within_column_statistics(int64_t position, int64_t line_end, int64_t zeros_at);
+  // Where the column list of a CREATE TABLE line (text from its keyword
+  // on) closes; npos when it does not.
+  static size_t column_list_end(const std::string& line);
   // Reports the rows of the INSERT statement at position as left out, once.
   void note_damaged_insert(int64_t position, const std::string& name);
   // Reports the index of a CREATE INDEX statement at position as left out.
@@ -191,6 +239,13 @@ class ora_dump_statements {
   std::set<std::string> m_skipped;
   std::vector<foreign_key> m_foreign_keys;
   int64_t m_damaged_insert = -1;  // the last damaged INSERT reported
+  int64_t m_statement_due = -1;   // the line where a statement must begin
+  int64_t m_damaged_at = -1;      // the last damaged statements reported
+  bool m_final_part = false;
+  bool m_section_ended = false;  // an ENDTABLE line came after the last section opened
+  // A statement line with zero bytes, and the number of reports then.
+  int64_t m_pending_damage = -1;
+  size_t m_reports_then = 0;
 
   // Scratch words, kept to avoid allocating per statement.
   std::string m_word;

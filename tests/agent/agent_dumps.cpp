@@ -104,6 +104,7 @@ std::string keyed_dump(const classic_version& version) {
   dumpgen::insert_block(w, "DEPT", "\"DEPTNO\", \"DNAME\"",
                         dumpgen::descriptor_block(form, {number(), text(14)}), rows);
   w.alter_primary_key("DEPT", "PK_DEPT", "\"DEPTNO\"");
+  w.alter_unique("DEPT", "UQ_DNAME", "\"DNAME\"");
   w.end_table();
 
   w.table_marker("EMP");

@@ -18,8 +18,9 @@ std::string three_table_dump(bool duplicate_key = false);
 // The same without a key, as the version writes it.
 std::string three_table_dump(const classic_version& version);
 
-// DEPT (DNAME NOT NULL and with a default, 4 rows, primary key) and
-// EMP (3 rows, a foreign key to DEPT), as the version writes them.
+// DEPT (DNAME NOT NULL and with a default, 4 rows, a primary key and a
+// unique key) and EMP (3 rows, an index, a foreign key to DEPT), as the
+// version writes them.
 std::string keyed_dump(const classic_version& version);
 
 // SCOTT.SALES of two partitions, NORTH and SOUTH, of three rows each: one

@@ -138,13 +138,14 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
         "the CREATE TABLE statement at byte " +
         std::to_string(dept_create) + " is damaged."},
        {{"DEPT", 4}, {"EMP", 3}}, "utf8 NOT NULL");
-  const std::string primary = "ALTER TABLE \"DEPT\" ADD  CONSTRAINT";
+  const std::string constraint = "ALTER TABLE \"DEPT\" ADD  CONSTRAINT";
+  const std::string primary = constraint + " \"PK_DEPT\"";
   flip("a primary key", "PRIMARY KEY", 2, 0x01,
        {"A constraint of table 'DEPT' is left out: its ALTER TABLE statement at byte " +
         std::to_string(offset_of(whole, primary)) + " is damaged."},
        {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
   // Its last letter made a NUL byte: the word no longer reads as one.
-  flip("the CONSTRAINT keyword of a primary key", primary, primary.size() - 1, 0x54,
+  flip("the CONSTRAINT keyword of a primary key", primary, constraint.size() - 1, 0x54,
        {"The primary key of table 'DEPT' is left out: its ALTER TABLE statement at byte " +
         std::to_string(offset_of(whole, primary)) + " is damaged."},
        {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
@@ -152,6 +153,11 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
        {"The ALTER TABLE statement at byte " + std::to_string(offset_of(whole, primary)) +
         " is left out: it names the table 'EEPT', which the dump does not define."},
        {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
+  const std::string unique = constraint + " \"UQ_DNAME\"";
+  flip("a UNIQUE clause", "UNIQUE (", 1, 0x01,
+       {"A constraint of table 'DEPT' is left out: its ALTER TABLE statement at byte " +
+        std::to_string(offset_of(whole, unique)) + " is damaged."},
+       {{"DEPT", 4}, {"EMP", 3}}, "UQ_DNAME");
   const std::string modify = "ALTER TABLE \"DEPT\" MODIFY DEFAULT";
   const std::string default_left_out =
       "A column default of table 'DEPT' is left out: its ALTER TABLE statement at byte " +
@@ -196,6 +202,40 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
        {"Foreign key 'FK_DEPTNO' of table 'EMP' is left out: it references table 'DvPT', which "
         "the dump does not define."},
        {{"DEPT", 4}, {"EMP", 3}}, "FOREIGN KEY");
+
+  // Blocks overwritten with zero bytes, as a damaged disk leaves them:
+  // whole statements vanish, which only the place where they stood tells.
+  // They read alike in every version: the first one runs them.
+  if (std::string_view(version.label) != dumpgen::damage_case_versions().front().label)
+    return cases;
+  auto zero = [&](const std::string& label, size_t from, size_t length,
+                  std::vector<std::string> reports, std::map<std::string, uint64_t> rows,
+                  std::string absent) {
+    std::string bytes = whole;
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(from), length, '\0');
+    const int exit_code = reports.empty() ? 0 : 1;
+    cases.push_back({label, bytes, std::move(reports), exit_code, std::move(rows),
+                     std::move(absent)});
+  };
+  const auto statements_at = [](size_t at, const std::string& table) {
+    return "The statements at byte " + std::to_string(at) + " in the section of table '" + table +
+           "' are damaged: what they held (a table's definition or rows, a key, an index or a "
+           "column default) is left out.";
+  };
+  const size_t unique_at = offset_of(whole, unique);
+  zero("a key's statement and the start of the next zeroed", unique_at,
+       whole.find('\n', unique_at) - unique_at + 4, {statements_at(unique_at, "DEPT")},
+       {{"DEPT", 4}, {"EMP", 3}}, "UQ_DNAME");
+  const size_t index_at = offset_of(whole, index);
+  zero("an index zeroed from inside it into what follows", index_at + 20, 40,
+       {statements_at(index_at + 20, "EMP")}, {{"DEPT", 4}, {"EMP", 3}}, "EMP_DEPTNO");
+  zero("a table's column list zeroed", offset_of(whole, "\"DNAME\" VARCHAR2(14)"), 20,
+       {"Table 'DEPT' is left out: its CREATE TABLE statement at byte " +
+        std::to_string(dept_create) + " is damaged."},
+       {{"EMP", 3}}, "PK_DEPT");
+  // The last end line zeroed after the first: the content is whole.
+  zero("the last end line zeroed", offset_of(whole, "EXIT\nEXIT\n") + 5, 5, {},
+       {{"DEPT", 4}, {"EMP", 3}}, "");
   return cases;
 }
 

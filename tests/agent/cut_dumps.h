@@ -27,7 +27,9 @@ std::vector<cut_dump_case> cut_dump_cases(const classic_version& version);
 
 // keyed_dump of the version with one byte changed in a clause the reader
 // must not pass over: the INSERT after a column default, a column type, a
-// NOT NULL clause, a primary and a foreign key, the table name of a key.
+// NOT NULL clause, a primary, a unique and a foreign key, the table name
+// of a key; and with blocks zeroed over whole statements, or over the
+// last end line alone, which costs nothing.
 std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version);
 
 // A dump's first bytes, as many as each of lengths gives: a file that ends

@@ -223,6 +223,28 @@ bool renamed(const table_text& table, const script_text& whole, const script_tex
   return false;
 }
 
+// The definition without UNIQUE keys on the primary key's own columns:
+// an index of the key whose name no longer matches the key's is written as
+// such a key, and loses nothing.
+std::vector<std::string> without_primary_copies(std::vector<std::string> lines) {
+  const auto columns = [](const std::string& line) {
+    const size_t open = line.find('(');
+    std::string list = open == std::string::npos ? std::string() : line.substr(open);
+    while (!list.empty() && (list.back() == ',' || list.back() == '\r')) list.pop_back();
+    return list;
+  };
+  std::string primary;
+  for (const std::string& line : lines)
+    if (line.find("PRIMARY KEY (") != std::string::npos) primary = columns(line);
+  if (primary.empty()) return lines;
+  lines.erase(std::remove_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) {
+                               return line.find("  UNIQUE `") == 0 && columns(line) == primary;
+                             }),
+              lines.end());
+  return lines;
+}
+
 }  // namespace
 
 const char* change_name(script_change change) {
@@ -261,8 +283,9 @@ script_change classify_change(const std::string& whole, const std::string& other
       continue;
     }
     const table_text& changed = found->second;
-    const std::vector<std::string> changed_shape = without_names(changed.definition);
-    const std::vector<std::string> shape = without_names(table.definition);
+    const std::vector<std::string> changed_shape =
+        without_names(without_primary_copies(changed.definition));
+    const std::vector<std::string> shape = without_names(without_primary_copies(table.definition));
     if (count_of(changed_shape, "NOT NULL") < count_of(shape, "NOT NULL"))
       change = worse(change, script_change::not_null_lost);
     else if (count_of(changed_shape, "KEY") < count_of(shape, "KEY"))

@@ -347,6 +347,53 @@ TEST_F(CutDumps, RealDumpsChangedWhereNothingIsConvertedConvertWhole) {
   }
 }
 
+// Blocks of real dumps zeroed, as a damaged disk leaves them. Statements
+// wiped out are reported by the place where they stood; zero bytes in
+// place of the end lines or of the statistics part before them, or inside
+// one table's column statistics, cost nothing: the whole dump's script.
+TEST_F(CutDumps, RealDumpsWithZeroedBlocks) {
+  if (!std::filesystem::is_directory(kDumps))
+    GTEST_SKIP() << "no real dumps at " << kDumps << ": zeroed real dumps not run";
+  const std::tuple<const char*, size_t, size_t, std::vector<std::string>> cases[] = {
+      {"estore__EXPDAT.DMP", 15286, 474, {}},
+      {"communityhospital__db.dmp", 69096, 124, {}},
+      {"restaurant__backup.dmp",
+       34974,
+       179,
+       {"The rows of table 'SAL_ENT' are left out: the INSERT statement at byte 34965 that "
+        "begins them is damaged."}},
+      {"sankbi__northwind.dmp",
+       28401,
+       473,
+       {"Table 'EMPLOYEES' is left out: its CREATE TABLE statement at byte 28043 is damaged."}},
+  };
+  const auto convert = [this](const std::string& bytes, std::string& script) {
+    test_support::write_file(file("real.dmp"), bytes);
+    std::filesystem::remove(file("real.wpc"));
+    std::filesystem::remove(file("real.sql"));
+    const run_result result = run({"--dump", "--src=real.dmp", "--dest=real.sql"});
+    script = test_support::read_file(file("real.sql"));
+    return result;
+  };
+  for (size_t index = 0; index < std::size(cases); ++index) {
+    if (!test_support::in_sanitized_share(index)) continue;
+    const auto& [dump, offset, length, reports] = cases[index];
+    SCOPED_TRACE(std::string(dump) + " zeroed from " + std::to_string(offset));
+    const std::string whole = test_support::read_file(kDumps + "/" + dump);
+    std::string bytes = whole;
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), length, '\0');
+    std::string script;
+    const run_result result = convert(bytes, script);
+    EXPECT_EQ(without_key_reports(result.err), reports_text(reports));
+    EXPECT_EQ(result.exit_code, reports.empty() ? 0 : 1) << result.out;
+    if (reports.empty()) {
+      std::string whole_script;
+      convert(whole, whole_script);
+      EXPECT_EQ(script, whole_script);
+    }
+  }
+}
+
 // A classic header zeroed in part is called damaged, never taken for a
 // later part of a multi-file dump or for no dump at all.
 TEST_F(CutDumps, RealDumpsWithAZeroedHeaderAreRefusedAsDamaged) {

@@ -180,14 +180,12 @@ TEST_F(FlipSweep, NoChangeButAValueWithinItsColumnPassesWithoutAWord) {
     }
     const script_change change = classify_change(dump.script, script);
     ++figure.silent[change_name(change)];
-    // A zeroed block can wipe out whole statements, of which nothing is
-    // left to tell: its figures are printed, not held.
-    if (kind != damage_kind::zeroed) {
-      EXPECT_NE(change, script_change::rows_lost) << where;
-      EXPECT_NE(change, script_change::not_null_lost) << where;
-      EXPECT_NE(change, script_change::key_lost) << where;
-      EXPECT_NE(change, script_change::definition) << where;
-    }
+    // Whole statements wiped out by a zeroed block are told by the place
+    // where they stood.
+    EXPECT_NE(change, script_change::rows_lost) << where;
+    EXPECT_NE(change, script_change::not_null_lost) << where;
+    EXPECT_NE(change, script_change::key_lost) << where;
+    EXPECT_NE(change, script_change::definition) << where;
     if (change != script_change::none && change != script_change::value_changed)
       std::cout << "[ flip ] " << where << ": exit 0, " << change_name(change) << "\n";
   }

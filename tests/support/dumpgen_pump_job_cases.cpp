@@ -119,6 +119,26 @@ std::vector<pump_job_case> pump_job_cases() {
                      {"DEPT"}});
   }
 
+  // EMP's owner changed in its full definition (SCOTT made SCOTU): what
+  // the block describes is left out, no table appears under the new name,
+  // and the run goes on.
+  built owned = whole;
+  owned.bytes[definition - std::string("T</OWNER_NAME>").size()] ^= 0x01;
+  cases.push_back({"an owner changed in a full definition",
+                   owned.bytes,
+                   {"The metadata block at byte " + std::to_string(opening - 4) +
+                    " of the dump is damaged: it gives table 'EMP' the owner 'SCOTU' instead of "
+                    "'SCOTT', and what it describes of the table (its columns, keys or indexes) "
+                    "is left out."},
+                   "",
+                   kAll});
+
+  // A byte of the job table's bookkeeping row, which counts no table: the
+  // job table is never converted, so nothing is lost.
+  built booked = whole;
+  booked.bytes[whole.bytes.find("TABLE_DATA", whole.layout.partitions[2][0].rows) + 3] ^= 0x01;
+  cases.push_back({"the job table's bookkeeping changed", booked.bytes, {}, "", kAll});
+
   // A byte changed in the tag that tells EMP's full definition for one:
   // the block cannot tell what it describes.
   built untold = whole;

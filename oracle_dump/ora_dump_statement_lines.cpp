@@ -1,0 +1,214 @@
+// What the scan checks of the lines between the statements it converts:
+// in the text part of a classic dump every statement is a line of text,
+// and after a table's definition, its marker, an index or a key the next
+// line begins a statement. A block of the dump overwritten (by zero bytes
+// above all) leaves a line with zero bytes in it, or no statement where
+// one must begin: whatever statements stood there are lost, and that is
+// reported, since nothing else would tell.
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "TK/tk_log.h"
+#include "oracle_dump/ora_dump_reader.h"
+#include "oracle_dump/ora_dump_statements.h"
+
+namespace {
+
+// A statement line is read this far for its line feed; a CREATE TABLE
+// line of a thousand columns is far shorter.
+constexpr int64_t kMaxStatementLine = int64_t{1} << 20;
+// The text an ANALSTATS, CALTER or COMMENT statement carries is one piece
+// of text after a 2-byte length, or pieces after the marker FD FF up to
+// one of length 0; either ends with a line feed.
+constexpr int64_t kMaxCarriedText = int64_t{1} << 20;
+// The end of the dump is looked for in pieces of this size.
+constexpr size_t kPiece = 64 * 1024;
+
+}  // namespace
+
+int64_t ora_dump_statements::first_zero_in_line(int64_t position, int64_t& line_end) {
+  const int64_t saved = m_lines.position();
+  m_lines.seek(position);
+  line_end = m_lines.find_ahead('\n', kMaxStatementLine);
+  const int64_t zero =
+      m_lines.find_ahead('\0', line_end < 0 ? kMaxStatementLine : line_end - position);
+  m_lines.seek(saved);
+  return zero >= 0 && (line_end < 0 || zero < line_end) ? zero : -1;
+}
+
+bool ora_dump_statements::zeros_to_end(int64_t position) {
+  for (int64_t at = position;; at += static_cast<int64_t>(kPiece)) {
+    m_lines.read_at(at, kPiece, m_text);
+    if (m_text.find_first_not_of('\0') != std::string::npos) return false;
+    if (m_text.size() < kPiece) return true;
+  }
+}
+
+bool ora_dump_statements::damaged_line(int64_t position) {
+  int64_t line_end = -1;
+  const int64_t zero = first_zero_in_line(position, line_end);
+  if (zero < 0 || zeros_to_end(zero)) return false;
+  note_damaged_statements(zero);
+  return true;
+}
+
+void ora_dump_statements::note_damaged_statements(int64_t position) {
+  m_pending_damage = -1;
+  if (m_final_part || position == m_damaged_at) return;
+  // Zero bytes from here to the end are the dump's end cut off, which the
+  // check of its end reports.
+  if (zeros_to_end(position)) return;
+  m_damaged_at = position;
+  const std::string where = m_section.open && !m_section.ignored && !m_section_ended
+                                ? " in the section of table '" + shown_name(m_section.name) + "'"
+                                : std::string();
+  m_damaged_clauses.push_back(
+      "The statements at byte " + std::to_string(position) + where +
+      " are damaged: what they held (a table's definition or rows, a key, an index or a column "
+      "default) is left out.");
+}
+
+void ora_dump_statements::check_statement_line(int64_t position) {
+  if (position != m_statement_due) return;
+  m_statement_due = -1;
+  const int first = m_lines.peek();
+  // The end of the dump is a cut, reported as such; the text of a METRIC
+  // line may run on over lines that begin with a blank or are empty.
+  if (first < 0 || first == '\n' || first == ' ') return;
+  int64_t line_end = -1;
+  const int64_t zero = first_zero_in_line(position, line_end);
+  if (first >= 'A' && first <= 'Z' && zero < 0) return;
+  tk_log_message(tk_log_trace, "No statement where one must begin at %lld",
+                 static_cast<long long>(position));
+  // The parser of the line may know better what it lost.
+  m_pending_damage = zero >= 0 ? zero : position;
+  m_reports_then = m_damaged_clauses.size() + m_orphan_rows.size();
+}
+
+void ora_dump_statements::flush_damage() {
+  if (m_pending_damage < 0) return;
+  const int64_t position = m_pending_damage;
+  m_pending_damage = -1;
+  if (m_damaged_clauses.size() + m_orphan_rows.size() == m_reports_then)
+    note_damaged_statements(position);
+}
+
+void ora_dump_statements::check_text_line(int64_t position, bool statement_follows) {
+  int64_t line_end = -1;
+  const int64_t zero = first_zero_in_line(position, line_end);
+  if (zero >= 0) {
+    note_damaged_statements(zero);
+    return;
+  }
+  if (statement_follows && line_end >= 0) m_statement_due = line_end + 1;
+}
+
+bool ora_dump_statements::skip_carried_text(int64_t position) {
+  const int64_t start = m_lines.position();
+  int64_t line_end = -1;
+  if (damaged_line(position)) return false;
+  first_zero_in_line(position, line_end);
+  if (line_end < 0) return true;  // the end of the dump: a cut
+  int64_t at = line_end + 1;
+  m_lines.read_at(at, 2, m_text);
+  const bool pieces = m_text == "\xFD\xFF";
+  if (pieces) at += 2;
+  bool whole = false;
+  for (int64_t carried = 0; carried <= kMaxCarriedText;) {
+    m_lines.read_at(at, 2, m_text);
+    if (m_text.size() < 2) return true;  // the end of the dump: a cut
+    const int64_t length =
+        static_cast<uint8_t>(m_text[0]) | static_cast<int64_t>(static_cast<uint8_t>(m_text[1])) << 8;
+    at += 2;
+    if (length == 0 && pieces) {
+      whole = true;
+      break;
+    }
+    if (at + length > m_reader.get_file_length()) return true;  // the end of the dump: a cut
+    // Zero bytes inside a piece cost its statistics or comment alone.
+    if (length == 0) break;
+    at += length;
+    carried += length;
+    if (!pieces) {
+      whole = true;
+      break;
+    }
+  }
+  m_lines.read_at(at, 1, m_text);
+  if (m_text.empty()) return true;
+  if (!whole || m_text != "\n") {
+    m_lines.seek(start);
+    // A changed byte of a length is passed over as before; zero bytes in
+    // place of the text may have run over the statements after it.
+    const int64_t text_start = line_end + 1;
+    m_lines.seek(text_start);
+    const int64_t text_end = m_lines.find_ahead('\n', kMaxCarriedText);
+    m_lines.read_at(text_start,
+                    static_cast<size_t>((text_end < 0 ? kMaxCarriedText : text_end) - text_start),
+                    m_text);
+    m_lines.seek(start);
+    const size_t zeros = m_text.find(std::string(3, '\0'));
+    if (zeros == std::string::npos) return false;
+    const int64_t zeros_at = text_start + static_cast<int64_t>(zeros);
+    if (within_column_statistics(position, line_end, zeros_at)) return true;
+    note_damaged_statements(zeros_at);
+    return false;
+  }
+  m_lines.seek(at + 1);
+  m_statement_due = at + 1;
+  return true;
+}
+
+bool ora_dump_statements::within_column_statistics(int64_t position, int64_t line_end,
+                                                   int64_t zeros_at) {
+  // The table the statistics are of: ANALSTATS TR "NAME".
+  static constexpr std::string_view kTableStatistics = "ANALSTATS T";
+  m_lines.read_at(position, static_cast<size_t>(std::min<int64_t>(line_end - position, 512)),
+                  m_text);
+  const size_t open = m_text.find('"');
+  const size_t close = open == std::string::npos ? open : m_text.find('"', open + 1);
+  if (m_text.compare(0, kTableStatistics.size(), kTableStatistics) != 0 ||
+      close == std::string::npos)
+    return false;
+  const std::string call =
+      "SET_COLUMN_STATS(NULL,'" + m_text.substr(open, close - open + 1) + "'";
+  // Where the zero bytes end.
+  int64_t resume = zeros_at;
+  for (;;) {
+    m_lines.read_at(resume, kPiece, m_text);
+    const size_t data = m_text.find_first_not_of('\0');
+    if (data != std::string::npos) {
+      resume += static_cast<int64_t>(data);
+      break;
+    }
+    if (m_text.size() < kPiece) return false;
+    resume += static_cast<int64_t>(kPiece);
+  }
+  // The rest of the text up to its end, on the same line.
+  constexpr std::string_view kTextEnd("\0\0\n", 3);
+  m_lines.read_at(resume, 4096, m_text);
+  const size_t end = m_text.find(kTextEnd);
+  if (end == std::string::npos || m_text.find('\n') < end ||
+      m_text.find(call) == std::string::npos || m_text.find(call) > end)
+    return false;
+  m_statement_due = resume + static_cast<int64_t>(end + kTextEnd.size());
+  m_lines.seek(m_statement_due);
+  return true;
+}
+
+size_t ora_dump_statements::column_list_end(const std::string& line) {
+  const size_t open = line.find('(');
+  if (open == std::string::npos) return std::string::npos;
+  int depth = 0;
+  bool quoted = false;
+  for (size_t at = open; at < line.size(); ++at) {
+    const char byte = line[at];
+    if (byte == '\0') return std::string::npos;
+    if (byte == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (byte == '(') ++depth;
+    if (byte == ')' && --depth == 0) return at;
+  }
+  return std::string::npos;
+}
