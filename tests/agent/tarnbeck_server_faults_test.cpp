@@ -138,13 +138,19 @@ TEST(LostServer, EndsTheRunWithOneMessage) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(arriving) << "the run never created its table";
-    // Rows go in batches committed together: some are stored first.
-    bool stored = false;
-    for (int attempt = 0; attempt < 3000 && !stored; ++attempt) {
-      stored = watch.value("SELECT COUNT(*) FROM lost_server.BIG").value_or("0") != "0";
+    // Rows go in batches committed together. The first batch shows once its
+    // COMMIT has run on the server, which may be before the run has its
+    // answer; a second one shows only after the run had the first's.
+    std::string first_count;
+    bool second_stored = false;
+    for (int attempt = 0; attempt < 3000 && !second_stored; ++attempt) {
+      const std::string count =
+          watch.value("SELECT COUNT(*) FROM lost_server.BIG").value_or("0");
+      if (count != "0" && first_count.empty()) first_count = count;
+      second_stored = !first_count.empty() && count != first_count;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_TRUE(stored) << "the run stored no rows";
+    ASSERT_TRUE(second_stored) << "the run stored fewer than two batches";
   }
   server.kill_now();
 
