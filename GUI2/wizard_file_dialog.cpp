@@ -8,7 +8,6 @@
 
 #include "TK/tk_assert.h"
 #include "TK/tk_file_name.h"
-#include "TK/tk_files.h"
 #include "TK/tk_log.h"
 #include "TK/tk_system.h"
 
@@ -35,25 +34,24 @@ std::optional<std::wstring> run_toolkit_file_dialog(const file_dialog_settings& 
   return dialog.GetPath().ToStdWstring();
 }
 
-std::wstring file_dialog_default_folder(const std::wstring& program_folder) {
-  if (tk_check_file_access(program_folder, tk_generic_write)) return program_folder;
-  const std::wstring documents = tk_get_user_home_wpath();
-  tk_log_wmessage(tk_log_detail, L"file_dialog: %s is not writable, using %s",
-                  program_folder.c_str(), documents.c_str());
-  return documents.empty() ? program_folder : documents;
+std::wstring file_dialog_default_folder() { return tk_get_user_home_wpath(); }
+
+std::wstring file_dialog_start_folder(const std::wstring& path, const std::wstring& near) {
+  if (!path.empty()) return tk_file_wname(path).get_folder();
+  if (!near.empty()) return tk_file_wname(near).get_folder();
+  return file_dialog_default_folder();
 }
 
 file_dialog::file_dialog(wxWindow* owner, const file_dialog_text& text, const std::wstring& path,
-                         long style)
+                         long style, const std::wstring& near)
     : m_path(path) {
   tk_log_wmessage(tk_log_trace, L"file_dialog::ctor(%s)", path.c_str());
-  const tk_file_wname parts(path);  // an empty path: the program, no name
   m_settings.owner = owner;
   m_settings.title = text.title;
   m_settings.filter = text.filter;
-  m_settings.folder =
-      path.empty() ? file_dialog_default_folder(parts.get_folder()) : parts.get_folder();
-  m_settings.name = parts.name;
+  m_settings.folder = file_dialog_start_folder(path, near);
+  // An empty path fills in no name.
+  if (!path.empty()) m_settings.name = tk_file_wname(path).name;
   m_settings.style = style;
 }
 
@@ -76,8 +74,8 @@ std::wstring extension_filter(const std::wstring& kind, const std::wstring& exte
 std::optional<std::wstring> file_dialog::run() const { return current_runner()(m_settings); }
 
 open_file_dialog::open_file_dialog(wxWindow* owner, const file_dialog_text& text,
-                                   const std::wstring& path)
-    : file_dialog(owner, text, path, wxFD_OPEN | wxFD_FILE_MUST_EXIST) {}
+                                   const std::wstring& path, const std::wstring& near)
+    : file_dialog(owner, text, path, wxFD_OPEN | wxFD_FILE_MUST_EXIST, near) {}
 
 bool open_file_dialog::show() {
   tk_log_message(tk_log_trace, "open_file_dialog::show");
@@ -88,8 +86,9 @@ bool open_file_dialog::show() {
 }
 
 save_file_dialog::save_file_dialog(wxWindow* owner, const file_dialog_text& text,
-                                   const std::wstring& path, const std::wstring& extension)
-    : file_dialog(owner, text, path, wxFD_SAVE) {
+                                   const std::wstring& path, const std::wstring& extension,
+                                   const std::wstring& near)
+    : file_dialog(owner, text, path, wxFD_SAVE, near) {
   TK_ASSERT(!extension.empty(), "g_f_dlg", 111);
   m_extension = extension.front() == L'.' ? extension : L"." + extension;
 }

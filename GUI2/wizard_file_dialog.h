@@ -3,11 +3,11 @@
 // extension.
 //
 // The dialog opens in the folder of the path the caller had, with that
-// path's name (without its extension) filled in. An empty path means the
-// program's folder, or the user's documents folder when the program's
-// folder is not writable (an installed program). The folder is handed to
-// the dialog; the process's current directory never changes, since it
-// decides where the data files are found and workers run meanwhile.
+// path's name (without its extension) filled in. For an empty path it opens
+// in the folder of a related file the caller names (the current dump or
+// profile), else in the user's documents folder (the home folder where
+// there is none). The folder is handed to the dialog; the process's current directory never
+// changes, since it decides where the data files are found and workers run meanwhile.
 //
 // Every dialog runs through one replaceable function, so tests answer it
 // without a window.
@@ -39,10 +39,13 @@ file_dialog_runner set_file_dialog_runner(file_dialog_runner runner);
 // The toolkit's dialog (wxFileDialog), as the program runs it.
 std::optional<std::wstring> run_toolkit_file_dialog(const file_dialog_settings& settings);
 
-// The folder a dialog opens in for an empty path, given the program's
-// folder: that folder when the user may create files in it, else the
-// user's documents folder (or the program's folder when there is none).
-std::wstring file_dialog_default_folder(const std::wstring& program_folder);
+// The folder a dialog opens in when neither its path nor a related file
+// names one: the user's documents folder, else the home folder; empty when
+// neither is known.
+std::wstring file_dialog_default_folder();
+// The folder a dialog opens in: that of path, else that of near (a related
+// file: the current dump or profile), else the default folder.
+std::wstring file_dialog_start_folder(const std::wstring& path, const std::wstring& near);
 
 // A filter and a title, as the pages name their dialogs.
 struct file_dialog_text {
@@ -67,7 +70,8 @@ class file_dialog {
   const file_dialog_settings& settings() const { return m_settings; }
 
  protected:
-  file_dialog(wxWindow* owner, const file_dialog_text& text, const std::wstring& path, long style);
+  file_dialog(wxWindow* owner, const file_dialog_text& text, const std::wstring& path, long style,
+              const std::wstring& near);
   ~file_dialog() = default;
   // Runs the dialog through the current runner.
   std::optional<std::wstring> run() const;
@@ -79,7 +83,10 @@ class file_dialog {
 // Chooses an existing file.
 class open_file_dialog final : public file_dialog {
  public:
-  open_file_dialog(wxWindow* owner, const file_dialog_text& text, const std::wstring& path);
+  // near: a related file, whose folder the dialog opens in when path is
+  // empty.
+  open_file_dialog(wxWindow* owner, const file_dialog_text& text, const std::wstring& path,
+                   const std::wstring& near = std::wstring());
   bool show() override;
 };
 
@@ -89,7 +96,7 @@ class open_file_dialog final : public file_dialog {
 class save_file_dialog final : public file_dialog {
  public:
   save_file_dialog(wxWindow* owner, const file_dialog_text& text, const std::wstring& path,
-                   const std::wstring& extension);
+                   const std::wstring& extension, const std::wstring& near = std::wstring());
   bool show() override;
 
   // The default extension, with its leading dot.

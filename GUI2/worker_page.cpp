@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "GUI2/wizard_boxes.h"
 #include "GUI2/wizard_sheet.h"
 #include "GUI2/wizard_worker.h"
 #include "TK/tk_assert.h"
@@ -52,7 +53,7 @@ bool worker_page::on_cancel() {
   if (!m_working) return wizard_page::on_cancel();
   if (m_cancel_asked) return false;
   if (m_steps.hold) m_steps.hold(true);
-  const bool stop = wizard_page::on_cancel();
+  const bool stop = wizard_question(cancel_question());
   // The work may have ended while the question was open.
   const bool waits = stop && m_working;
   if (waits) {
@@ -72,6 +73,10 @@ void worker_page::on_worker_end() {
     return;
   }
   work_ended();
+}
+
+std::wstring worker_page::cancel_question() const {
+  return L"Are you sure you want to exit the wizard?";
 }
 
 void worker_page::work_cancelled() { sheet().end(wizard_sheet::ending::cancelled); }

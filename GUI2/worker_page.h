@@ -1,7 +1,7 @@
 // A page whose work runs on a worker thread while the page is shown: the
 // reading and conversion pages.
 //
-// While the work runs, Back and Next are off and Cancel asks the usual
+// While the work runs, Back and Next are off and Cancel asks the page's
 // question, the work held while it is open; No lets it go on, Yes asks it
 // to stop and, once it has ended, the page decides what follows (by
 // default the wizard closes), the event loop running meanwhile (a dialog
@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "GUI2/page_worker.h"
 #include "GUI2/wizard_page.h"
@@ -41,6 +42,9 @@ class worker_page : public wizard_page {
   virtual void work_ended() = 0;
   // On the GUI thread, once a work the user cancelled has ended.
   virtual void work_cancelled();
+  // What Cancel asks while the work runs; Yes stops it. By default the
+  // wizard then closes, and the question says so.
+  virtual std::wstring cancel_question() const;
   // Asks a running work to stop and waits for it; every derived destructor
   // calls it first, while the whole page still exists.
   void end_work();

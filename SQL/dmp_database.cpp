@@ -82,12 +82,11 @@ dmp_database::dmp_database(sql_engine& engine, const std::wstring& path,
 }
 
 dmp_database::~dmp_database() {
-  if (!m_output.is_open()) return;
-  try {
-    close();
-  } catch (const tk_exception& e) {
-    tk_log_message(tk_log_user, "%s", e.what());
-  }
+  // A script nobody closed belongs to a run that did not end: it gets no
+  // closing statements, and a script file is removed, not put in place.
+  if (m_output.is_open())
+    tk_log_message(tk_log_trace, "dmp_database::dtor - script '%s' left unfinished",
+                   m_output.get_path().c_str());
 }
 
 void dmp_database::write_line(std::string_view text) {
@@ -103,7 +102,7 @@ void dmp_database::write_head(const std::wstring& path, const dmp_clock& clock) 
     }
     const dmp_day today = clock();
     char date[32];
-    std::snprintf(date, sizeof date, "%02d/%02d/%04d", today.month, today.day, today.year);
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", today.year, today.month, today.day);
     write_line("# File name: " + comment_text(platform::path_for_display(shown)));
     write_line(std::string("# Creation date: ") + date);
     write_line("# Created by " + comment_text(m_options.created_by));
@@ -250,10 +249,13 @@ std::unique_ptr<udb_recordset> dmp_database::create_table(const std::wstring& na
   m_left_out_indexes.emplace(name, left_out_indexes);
   std::map<std::wstring, std::wstring>& references = m_reference_types[name];
   const sql_schema& final_columns = column_builder.get_schema();
+  std::set<std::wstring>& not_null = m_not_null_columns[name];
   for (size_t i = 0; i < final_columns.size() && i < column_builder.get_reference_types().size();
-       ++i)
-    if (final_columns[i] != nullptr)
-      references[final_columns[i]->name] = column_builder.get_reference_types()[i];
+       ++i) {
+    if (final_columns[i] == nullptr) continue;
+    references[final_columns[i]->name] = column_builder.get_reference_types()[i];
+    if (column_builder.get_not_null()[i]) not_null.insert(final_columns[i]->name);
+  }
   return std::make_unique<dmp_recordset>(m_output, this, name, column_builder.get_schema(),
                                          m_options, m_engine.fast_insert,
                                          column_builder.get_charsets());

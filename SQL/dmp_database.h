@@ -16,14 +16,16 @@
 //
 // Every byte goes through one checked output: a script that cannot be
 // created or written completely throws kind 1, never ends quietly. Call
-// close() when the conversion is done; the destructor closes a script that
-// is still open but can only log a failure. The database must outlive the
-// recordsets it returns.
+// close() when the conversion is done: only a closed script file is put in
+// place at its path. A script destroyed open is left unfinished, and its
+// file removed (the file that stood at the path stays as it was). The
+// database must outlive the recordsets it returns.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -154,6 +156,10 @@ class dmp_database : public udb_database {
                                const udb_relationship& relationship) const;
   std::wstring reference_mismatch(const std::wstring& child, const std::wstring& parent,
                                   const udb_relationship& relationship) const;
+  // Why the server would refuse the key's rule (SET NULL over a column
+  // that takes no NULL); empty when it would not.
+  std::wstring rule_mismatch(const std::wstring& child, const udb_relationship& relationship,
+                             const std::wstring& rule) const;
   std::wstring mapped_columns(const std::wstring& table,
                               const std::vector<std::wstring>& columns) const;
   // The table name as statements write it: backquoted in the new dialect.
@@ -173,6 +179,8 @@ class dmp_database : public udb_database {
   // each (type, key attribute, character set), so that the script never
   // holds a constraint the server refuses.
   std::map<std::wstring, std::map<std::wstring, std::wstring>> m_reference_types;
+  // Per table, its final column names that take no NULL.
+  std::map<std::wstring, std::set<std::wstring>> m_not_null_columns;
   // Between a key section's FOREIGN_KEY_CHECKS = 0 and its = 1.
   bool m_key_checks_off = false;
 };

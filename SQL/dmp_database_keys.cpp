@@ -96,6 +96,21 @@ std::wstring dmp_database::reference_mismatch(const std::wstring& child, const s
   return {};
 }
 
+std::wstring dmp_database::rule_mismatch(const std::wstring& child,
+                                         const udb_relationship& relationship,
+                                         const std::wstring& rule) const {
+  if (rule.find(L"SET NULL") == std::wstring::npos) return {};
+  const auto not_null = m_not_null_columns.find(child);
+  if (not_null == m_not_null_columns.end()) return {};
+  for (const std::wstring& column : relationship.fk_fields) {
+    const std::wstring name = m_names_map.get_fn_mapped_name(child, column, true);
+    if (not_null->second.count(name) != 0)
+      return L"Its rule " + rule + L" needs column " + sql_engine::quote_name(child) + L"." +
+             sql_engine::quote_name(name) + L" to take NULL, which it does not.";
+  }
+  return {};
+}
+
 void dmp_database::write_lock(const std::wstring& table, const std::wstring& other) {
   std::string line = "LOCK TABLES " + quoted_utf8(table) + " WRITE";
   if (!other.empty() && other != table) line += ", " + quoted_utf8(other) + " WRITE";
@@ -157,7 +172,7 @@ void dmp_database::create_relationships(const std::vector<udb_relationship>& rel
     try {
       rule = sql_checked_fk_rule(relationship.properties);
     } catch (const tk_exception& failure) {
-      report_item_failure(sql_fk_context(relationship), failure);
+      report_item_failure(sql_fk_context(relationship), sql_fk_refusal(failure.what()));
       continue;
     }
     const std::wstring child = m_names_map.get_tn_mapped_name(relationship.fk_table, false);
@@ -170,11 +185,9 @@ void dmp_database::create_relationships(const std::vector<udb_relationship>& rel
     // is refused here, before its indexes.
     std::wstring refusal = unindexable_key(child, parent, relationship);
     if (refusal.empty()) refusal = reference_mismatch(child, parent, relationship);
+    if (refusal.empty()) refusal = rule_mismatch(child, relationship, rule);
     if (!refusal.empty()) {
-      report_item_failure(
-          sql_fk_context(relationship),
-          tk_exception(std::string(sql_fk_failure_text) + "\n" + tk_ucs2_to_utf8(refusal),
-                       tk_continuable));
+      report_item_failure(sql_fk_context(relationship), sql_fk_refusal(tk_ucs2_to_utf8(refusal)));
       continue;
     }
     const std::wstring child_columns = mapped_columns(child, relationship.fk_fields);

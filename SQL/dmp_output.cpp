@@ -1,7 +1,6 @@
 // Checked, buffered script output and the hexadecimal encoder.
 #include "SQL/dmp_output.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,49 +33,47 @@ constexpr hex_table kHex;
 }  // namespace
 
 void dmp_throw_write_error(const std::string& path, int error) {
-  throw_system("Cannot write script file '" + path + "': ", error);
+  platform::set_last_error(error);
+  throw dmp_write_failure("Cannot write script file '" + path + "': ");
 }
 
 // --- dmp_file_sink -----------------------------------------------------------
 
-dmp_file_sink::dmp_file_sink(const std::string& path) {
-  // The front ends refuse a pipe at the path; one put there since must not
-  // hold the run waiting for a reader.
-  m_descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (m_descriptor < 0)
+dmp_file_sink::dmp_file_sink(const std::string& path) : m_file(path) {
+  if (m_file.descriptor() < 0)
     throw_system("Cannot create script file '" + platform::path_for_display(path) + "': ",
-                 errno != 0 ? errno : EIO);
-  ::fcntl(m_descriptor, F_SETFL, ::fcntl(m_descriptor, F_GETFL) & ~O_NONBLOCK);
+                 m_file.error());
 }
 
-dmp_file_sink::~dmp_file_sink() {
-  if (m_descriptor >= 0) ::close(m_descriptor);
-}
+dmp_file_sink::~dmp_file_sink() = default;
 
 int dmp_file_sink::write(const char* bytes, size_t count) {
-  if (m_descriptor < 0) return EBADF;
+  const int descriptor = m_file.descriptor();
+  if (descriptor < 0) return EBADF;
   while (count > 0) {
-    const ssize_t written = ::write(m_descriptor, bytes, count);
+    const ssize_t written = ::write(descriptor, bytes, count);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return errno != 0 ? errno : EIO;
+      m_error = errno != 0 ? errno : EIO;
+      return m_error;
     }
     // A regular file takes nothing only when it cannot take anything.
-    if (written == 0) return ENOSPC;
+    if (written == 0) return m_error = ENOSPC;
     bytes += written;
     count -= static_cast<size_t>(written);
   }
   return 0;
 }
 
-int dmp_file_sink::flush() { return m_descriptor < 0 ? EBADF : 0; }
+int dmp_file_sink::flush() { return m_file.descriptor() < 0 ? EBADF : 0; }
 
 int dmp_file_sink::close() {
-  if (m_descriptor < 0) return EBADF;
-  const int descriptor = m_descriptor;
-  m_descriptor = -1;
-  if (::close(descriptor) == 0) return 0;
-  return errno != 0 ? errno : EIO;
+  if (m_file.descriptor() < 0) return EBADF;
+  if (m_error != 0) {
+    m_file.discard();
+    return m_error;
+  }
+  return m_file.commit();
 }
 
 // --- dmp_output --------------------------------------------------------------

@@ -19,6 +19,9 @@
 #include <string>
 #include <string_view>
 
+#include "TK/tk_exception.h"
+#include "platform/staged_file.h"
+
 // Where the bytes of a script go. Each call returns 0 on success or an
 // errno value.
 class dmp_sink {
@@ -31,10 +34,12 @@ class dmp_sink {
   virtual int close() = 0;
 };
 
-// A script file, created or emptied.
+// A script file. Its bytes go to a temporary file beside it, which a
+// successful close puts in place; a script that is not closed, or whose
+// writing failed, is removed and the file at the path stays as it was.
 class dmp_file_sink : public dmp_sink {
  public:
-  // Opens the file at the UTF-8 path for writing in binary mode. Throws
+  // Creates the temporary file for the script at the UTF-8 path. Throws
   // kind 1 "Cannot create script file '<path>': <system text>" when it
   // cannot.
   explicit dmp_file_sink(const std::string& path);
@@ -46,10 +51,12 @@ class dmp_file_sink : public dmp_sink {
   // all (no stdio copy); flush has nothing to hand over.
   int write(const char* bytes, size_t count) override;
   int flush() override;
+  // Renames the temporary file over the script, unless a write failed.
   int close() override;
 
  private:
-  int m_descriptor = -1;
+  platform::staged_file m_file;
+  int m_error = 0;  // the first failed write's errno value
 };
 
 // Buffered, checked output over a sink.
@@ -114,6 +121,13 @@ class dmp_output {
 // out (2 * count characters, no terminator).
 void dmp_hex_encode(const uint8_t* bytes, size_t count, char* out);
 
-// The kind-1 exception for a script that cannot be written, with the
-// system's text for the error.
+// A script that cannot be written: kind 1, "Cannot write script file
+// '<path>': <system text>". Its own type, so that a run ends on it instead
+// of going on with the next table into a script that takes nothing.
+class dmp_write_failure : public tk_exception_ex {
+ public:
+  explicit dmp_write_failure(const std::string& prefix) : tk_exception_ex(prefix, tk_error) {}
+};
+
+// Throws dmp_write_failure with the system's text for the error.
 [[noreturn]] void dmp_throw_write_error(const std::string& path, int error);

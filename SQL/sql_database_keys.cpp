@@ -11,6 +11,7 @@
 
 #include "SQL/sql_database.h"
 #include "SQL/sql_engine.h"
+#include "SQL/sql_exception.h"
 #include "SQL/sql_fk_rule.h"
 #include "SQL/sql_view_text.h"
 #include "TK/tk_assert.h"
@@ -145,9 +146,10 @@ void sql_database::create_relationship(const udb_relationship& relationship, udb
     }
   } catch (const tk_exception& e) {
     tk_log_message(tk_log_user, "Error while creating FK:\n%s\n", e.what());
-    report_item_failure(
-        sql_fk_context(relationship),
-        tk_exception(std::string(sql_fk_failure_text) + "\n" + e.what(), tk_continuable));
+    // Only the server's refusal leaves the cause unnamed.
+    const bool server = dynamic_cast<const sql_exception*>(&e) != nullptr;
+    report_item_failure(sql_fk_context(relationship),
+                        server ? sql_fk_server_refusal(e.what()) : sql_fk_refusal(e.what()));
   }
 }
 

@@ -181,8 +181,12 @@ void sql_engine::connect(const std::string& host, const std::string& user,
 
   tk_log_message(tk_log_user, "Connecting to MySQL server...");
   if (mysql_real_connect(&m_connection, host.c_str(), user.c_str(), password.c_str(), nullptr,
-                         static_cast<unsigned>(port), nullptr, kClientRememberOptions) == nullptr)
-    throw sql_exception(&m_connection);
+                         static_cast<unsigned>(port), nullptr, kClientRememberOptions) == nullptr) {
+    // The client's reason, with the server it was meant for.
+    throw sql_exception((host.empty() ? std::string("localhost") : host) + ":" +
+                            std::to_string(port) + ": " + mysql_error(&m_connection),
+                        mysql_errno(&m_connection));
+  }
   m_connected = true;
   set_up_session(password);
 }

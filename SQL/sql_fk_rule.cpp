@@ -4,11 +4,18 @@
 #include <sstream>
 #include <vector>
 
-#include "TK/tk_exception.h"
 #include "TK/tk_unicode.h"
 
-const char* const sql_fk_failure_text =
-    "Cannot create foreign key. Contact to the product's support for the solution.";
+tk_exception sql_fk_refusal(const std::string& cause) {
+  return tk_exception("Cannot create foreign key.\n" + cause, tk_continuable);
+}
+
+tk_exception sql_fk_server_refusal(const std::string& server_text) {
+  return tk_exception(
+      "Cannot create foreign key. Contact to the product's support for the solution.\n" +
+          server_text,
+      tk_continuable);
+}
 
 std::string sql_report_name(const std::wstring& name) {
   try {

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "TK/tk_exception.h"
 #include "UDB/udb_relationship.h"
 
 // The rule in canonical form (single blanks, upper case), empty for a text
@@ -24,5 +25,10 @@ std::string sql_report_name(const std::wstring& name);
 // '<name>'", or the child table's name for a key without one.
 std::string sql_fk_context(const udb_relationship& relationship);
 
-// The text a failed foreign key is reported with, before its cause.
-extern const char* const sql_fk_failure_text;
+// The report (kind 0) of a key refused for a cause the run names: the
+// cause follows "Cannot create foreign key." on a line of its own.
+tk_exception sql_fk_refusal(const std::string& cause);
+
+// The report (kind 0) of a key the server refused for a cause the run
+// cannot name: the server's text, after a request to contact support.
+tk_exception sql_fk_server_refusal(const std::string& server_text);

@@ -147,6 +147,7 @@ void sql_schema_initializer::get_init_chunks(std::vector<std::wstring>& chunks,
   m_auto_name.clear();
   m_charsets.assign(m_copies.size(), std::wstring());
   m_reference_types.assign(m_copies.size(), std::wstring());
+  m_not_null.assign(m_copies.size(), false);
   for (size_t i = 0; i < m_copies.size(); ++i) {
     std::wstring definition = column_definition(i, m_source_names[i], properties);
     tk_log_wmessage(tk_log_trace, L"sql_query=%s", definition.c_str());
@@ -168,7 +169,9 @@ std::wstring sql_schema_initializer::column_definition(size_t index,
   m_reference_types[index] = sql_reference_type(type) + key_text_clause(source_name, type);
   if (!m_charsets[index].empty())
     m_reference_types[index] += L" CHARACTER SET " + m_charsets[index];
-  text += not_null_clause(column, source_name);
+  const std::wstring not_null = not_null_clause(column, source_name);
+  m_not_null[index] = !not_null.empty();
+  text += not_null;
   text += default_clause(column, type);
   text += auto_increment_clause(column);
   if (!column.comment.empty()) {

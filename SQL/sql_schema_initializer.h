@@ -69,6 +69,9 @@ class sql_schema_initializer {
   // left out (a reference may differ in length, not in type, sign,
   // character set or collation). Filled by get_init_chunks.
   const std::vector<std::wstring>& get_reference_types() const { return m_reference_types; }
+  // Whether each column's definition says NOT NULL, in column order.
+  // Filled by get_init_chunks.
+  const std::vector<bool>& get_not_null() const { return m_not_null; }
   // Source name to final name, for every renamed column.
   const t_names_map& get_mapped_pairs() const { return m_validator->get_mapped_pairs(); }
 
@@ -103,5 +106,6 @@ class sql_schema_initializer {
   std::vector<std::wstring> m_source_names;  // of each copy
   std::vector<std::wstring> m_charsets;
   std::vector<std::wstring> m_reference_types;  // of each copy's definition
+  std::vector<bool> m_not_null;                 // of each copy's definition
   sql_schema m_schema;
 };

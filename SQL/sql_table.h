@@ -64,6 +64,10 @@ class sql_table : public sql_recordset {
   // every batch after it on the connection.
   // Sends the pending batch, restores autocommit and ends the batches.
   void end_batches();
+  // Ends batched writing without sending what is pending: the answer of a
+  // batch on its way is read, then every row not committed yet is rolled
+  // back (a stopped run). Nothing is reported.
+  void abandon_batches();
 
   // Rows by key (sql_table_keys.cpp). update1 raises the server's refusal
   // as sql_exception (kind 0) and sends nothing for a row without fields

@@ -89,6 +89,23 @@ void sql_table::end_batches() {
   restore_autocommit();
 }
 
+void sql_table::abandon_batches() {
+  tk_log_message(tk_log_trace, "sql_table::abandon_batches");
+  if (m_outcomes == nullptr) return;
+  m_outcomes = nullptr;
+  m_batch = row_batch();
+  const row_batch sent = std::exchange(m_sent, row_batch());
+  try {
+    // The connection takes nothing else before the answer is read.
+    if (!sent.records.empty()) read_answer(sent);
+  } catch (const tk_exception& failure) {
+    tk_log_message(tk_log_user, "%s", failure.what());
+  }
+  m_unconfirmed.clear();
+  rollback_quietly();
+  restore_autocommit();
+}
+
 void sql_table::flush_batches(const sql_row_outcomes* outcomes) {
   send_batch(outcomes);
   settle_sent_batch(outcomes);

@@ -197,6 +197,25 @@ bool date_text_fits(const std::wstring& text) {
   return date.type == ole_date::pure_time || (date.src.wYear >= 1 && date.src.wYear <= kMaxYear);
 }
 
+// The longest text of a VARCHAR or CHAR column, in characters; -1 for the
+// text columns without a length (TEXT types, geometry). Every character
+// set makes a column of up to the row limit's share of the widest one a
+// VARCHAR of the column's length.
+constexpr int32_t kLongestFixedChar = 255;
+constexpr int32_t kLongestSureVarchar = (65535 - 3) / 4;
+
+int64_t text_length_limit(const t_ftd& column) {
+  if (t_ftd_is_spatial(column.dw_reserved) || column.size <= 0) return -1;
+  if (column.dw_reserved == t_ftd_fixed_char && column.size <= kLongestFixedChar)
+    return column.size;
+  return column.size <= kLongestSureVarchar ? column.size : -1;
+}
+
+bool text_fits(const udb_field& field, const t_ftd& column) {
+  const int64_t limit = text_length_limit(column);
+  return limit < 0 || static_cast<int64_t>(field.src.bstrVal.str().size()) <= limit;
+}
+
 }  // namespace
 
 bool sql_is_integer_type(VARTYPE type) {
@@ -253,6 +272,8 @@ bool sql_value_fits(const udb_field& field, VARTYPE type, const t_ftd& column) {
       return float_fits(field, type);
     case VT_DATE:
       return type != VT_BSTR || date_text_fits(field.src.bstrVal.str());
+    case VT_BSTR:
+      return type != VT_BSTR || text_fits(field, column);
     default:
       if (!sql_is_integer_type(column.vartype) || type == column.vartype) return true;
       return sql_fits_integer_column(field, type, column);

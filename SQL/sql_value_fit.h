@@ -11,7 +11,9 @@
 //  - integer columns: a value outside the type's range;
 //  - FLOAT columns: a value beyond the largest float;
 //  - date columns: a text (which is how the readers hand over a date
-//    before Christ or beyond 9999) that is no date of the years 1 to 9999.
+//    before Christ or beyond 9999) that is no date of the years 1 to 9999;
+//  - VARCHAR and CHAR columns: a text of more characters than the column's
+//    length (which only a damaged dump or definition gives).
 // A NULL in a NOT NULL column, which only a damaged dump holds, refuses
 // its row too. The common values cost no allocation.
 #pragma once
@@ -22,9 +24,9 @@
 
 #include "TK/tk_exception.h"
 #include "UDB/t_ftd.h"
+#include "UDB/udb_field.h"
 #include "platform/oleaut_types.h"
 
-class udb_field;
 
 // Whether the field, whose type (field.get_type()) is given, fits the
 // column. NULL fits every column.
@@ -54,7 +56,8 @@ class sql_unheld_values {
   // it takes not. Returns the field's type after the
   // check.
   VARTYPE hold(udb_field& field, VARTYPE type, const t_ftd& column, bool nullable) {
-    if (surely_held(type, column.vartype)) return type;
+    if (surely_held(type, column.vartype) && !(type == VT_BSTR && longer_than_column(field, column)))
+      return type;
     return hold_checked(field, type, column, nullable);
   }
   // Forgets the notes of the row before.
@@ -74,6 +77,12 @@ class sql_unheld_values {
     return column_type == VT_BSTR || (type == column_type && type != VT_DECIMAL);
   }
   VARTYPE hold_checked(udb_field& field, VARTYPE type, const t_ftd& column, bool nullable);
+  // The cheap test before text_fits: more characters than a column with a
+  // length has.
+  static bool longer_than_column(const udb_field& field, const t_ftd& column) {
+    return column.vartype == VT_BSTR && column.size > 0 &&
+           field.src.bstrVal.str().size() > static_cast<size_t>(column.size);
+  }
 
   std::vector<tk_exception> m_reports;
   size_t m_count = 0;

@@ -40,6 +40,10 @@ class front_end_services : public tk_singleton<front_end_services> {
   virtual bool run_opens_dump() const { return false; }
   virtual bool empty_selection_means_all() const { return false; }
   virtual bool skip_missing_entries() const { return false; }
+  // Whether a script of a stopped run is kept, ended by a comment that says
+  // it is incomplete (the wizard's Cancel), or removed (the agent stopped by
+  // a signal, which leaves the earlier file at the path as it was).
+  virtual bool keeps_stopped_script() const { return true; }
 };
 
 // The registered services, or null.

@@ -44,17 +44,19 @@ void cut_utf8(std::string& text, size_t max_characters) {
   }
 }
 
-bool write_all(int fd, const std::string& bytes) {
+// 0, or the errno value of the failed write.
+int write_all(int fd, const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return errno != 0 ? errno : EIO;
     }
+    if (written == 0) return ENOSPC;
     done += static_cast<size_t>(written);
   }
-  return true;
+  return 0;
 }
 
 }  // namespace
@@ -104,13 +106,27 @@ bool tk_logger::wants(int level) {
   return level >= m_minimum_level.load(std::memory_order_relaxed);
 }
 
+void tk_logger::report_failure(const std::string& file, int error) {
+  if (!m_failure_report || m_failure_reported.exchange(true)) return;
+  m_failure_report(file, error);
+}
+
 void tk_logger::truncate_once() {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  if (m_truncated.load(std::memory_order_relaxed)) return;
-  const int fd = open(m_file_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd >= 0) close(fd);
-  m_truncated.store(true, std::memory_order_release);
-  refresh_floor();
+  int error = 0;
+  std::string file;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_truncated.load(std::memory_order_relaxed)) return;
+    const int fd = open(m_file_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd >= 0)
+      close(fd);
+    else
+      error = errno;
+    file = m_file_name;
+    m_truncated.store(true, std::memory_order_release);
+    refresh_floor();
+  }
+  if (error != 0) report_failure(file, error);
 }
 
 void tk_logger::write_line(const std::string& text) {
@@ -125,11 +141,22 @@ void tk_logger::write_line(const std::string& text) {
   line += text;
   line += "\r\n";
 
-  std::lock_guard<std::mutex> lock(m_mutex);
-  const int fd = open(m_file_name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-  if (fd < 0) return;  // an unwritable log never disturbs the work being logged
-  write_all(fd, line);
-  close(fd);
+  // An unwritable log never disturbs the work being logged: it is told
+  // once, and the work goes on.
+  int error = 0;
+  std::string file;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int fd = open(m_file_name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      error = errno;
+    } else {
+      error = write_all(fd, line);
+      if (close(fd) != 0 && error == 0) error = errno;
+    }
+    if (error != 0) file = m_file_name;
+  }
+  if (error != 0) report_failure(file, error);
 }
 
 std::atomic<int> tk_log_floor{INT_MAX};

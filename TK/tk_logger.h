@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -73,8 +74,16 @@ class tk_logger : public tk_singleton<tk_logger> {
   using clock_function = std::tm (*)();
   void set_clock(clock_function clock) { m_clock = clock; }
 
+  // Told once, with the file's name and the errno value, when the log file
+  // first cannot be opened or written (a full disk); the work being logged
+  // goes on, and so does the log's trying. Set before logging starts.
+  using failure_report = std::function<void(const std::string& file, int error)>;
+  void set_failure_report(failure_report report) { m_failure_report = std::move(report); }
+
  private:
   void truncate_once();
+  // Tells the failure report, the first time only; called without the lock.
+  void report_failure(const std::string& file, int error);
   // Publishes the lowest level this logger writes now, when it is the
   // registered one.
   void refresh_floor();
@@ -86,4 +95,6 @@ class tk_logger : public tk_singleton<tk_logger> {
   std::atomic<bool> m_truncated{false};
   std::atomic<bool> m_timestamps;
   clock_function m_clock;
+  failure_report m_failure_report;
+  std::atomic<bool> m_failure_reported{false};
 };

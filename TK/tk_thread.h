@@ -28,6 +28,9 @@ class tk_thread_functor {
 
   // Asks the running work to end at its next check; callable from any thread.
   void request_stop();
+  // The same from a signal handler: only marks the stop (a held wait is not
+  // woken; the console agent holds none).
+  void request_stop_from_signal() noexcept { m_stop.store(true, std::memory_order_release); }
   bool stop_requested() const { return m_stop.load(std::memory_order_acquire); }
   // Clears a stop request before a new run.
   void clear_stop() { m_stop.store(false, std::memory_order_release); }

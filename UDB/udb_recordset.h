@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,11 +106,19 @@ class udb_recordset {
   int32_t get_key_index() const { return m_key_index; }
   udb_database* get_database() const { return m_database; }
   uint64_t get_row_count() const { return m_row_count; }
+  // How many rows the source says the table holds, where it says so;
+  // nothing when it does not.
+  virtual std::optional<uint64_t> stated_row_count() const { return std::nullopt; }
 
   // Told, once the row has gone, of each value of it that a destination
   // wrote as NULL because the value's column cannot hold it; the report
   // names the column and the value. Unset: the reports are only logged.
   std::function<void(const tk_exception& report)> on_value_nulled;
+  // Told by a source of what it could not read as the dump holds it: with
+  // of_row, as the row is read, of a value of it read as NULL because its
+  // bytes are damaged; without, once the table is read, of what concerns
+  // a column as a whole. Unset: the reports are only logged.
+  std::function<void(const tk_exception& report, bool of_row)> on_read_report;
 
  protected:
   std::wstring m_query;

@@ -18,6 +18,9 @@ class udb_relationship {
   std::wstring fk_table;     // the child table
   std::wstring pk_table;     // the parent table
   std::wstring properties;   // rule text written after the REFERENCES clause
+  // Whether the source enforced the key. A disabled key promised nothing
+  // about the values its columns hold.
+  bool enabled = true;
   std::vector<std::wstring> fk_fields;
   std::vector<std::wstring> pk_fields;
 };

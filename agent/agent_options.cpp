@@ -5,7 +5,6 @@
 #include <cstring>
 #include <iostream>
 
-#include "TK/tk_cmdli.h"
 #include "TK/tk_exception.h"
 #include "TK/tk_files.h"
 #include "TK/tk_log.h"
@@ -14,6 +13,7 @@
 #include "TK/tk_unicode.h"
 #include "agent/console_error_handler.h"
 #include "agent/console_services.h"
+#include "agent/option_matcher.h"
 #include "agent/tab_file.h"
 #include "convertor/wrenfeld_convertor.h"
 #include "platform/file_identity.h"
@@ -43,34 +43,29 @@ enum option_id : int {
   opt_src,
   opt_tab_def,
   opt_tab_file,
-  opt_short_help,
 };
 
-// Order matters: the first prefix an argument starts with wins, and the
-// closing empty prefix takes every other argument as positional.
-constexpr tk_cmdli_option kOptions[] = {
-    {opt_case_sense, "--case_sense"},
-    {opt_charset, "--charset="},
-    {opt_dest, "--dest="},
-    {opt_dump, "--dump"},
-    {opt_engine, "--engine="},
-    {opt_help, "--help"},
-    {opt_logfile, "--logfile="},
-    {opt_mode, "--mode="},
-    {opt_mysqlh, "--mysqlh="},
-    {opt_mysqlu, "--mysqlu="},
-    {opt_mysqlp, "--mysqlp="},
-    {opt_num2bigint, "--num2bigint"},
-    {opt_ora_schema, "--ora_schema"},
-    {opt_port, "--port="},
-    {opt_profile, "--profile="},
-    {opt_silent, "--silent"},
-    {opt_skip_idx, "--skip_idx"},
-    {opt_src, "--src="},
-    {opt_tab_def, "--tab_def"},
-    {opt_tab_file, "--tab_file="},
-    {opt_short_help, "-h"},
-    {0, ""},
+constexpr agent_option kOptions[] = {
+    {opt_case_sense, "--case_sense", nullptr},
+    {opt_charset, "--charset", "CHARSET"},
+    {opt_dest, "--dest", "DEST"},
+    {opt_dump, "--dump", nullptr},
+    {opt_engine, "--engine", "ENGINE"},
+    {opt_help, "--help", nullptr},
+    {opt_logfile, "--logfile", "FILE"},
+    {opt_mode, "--mode", "MODE"},
+    {opt_mysqlh, "--mysqlh", "HOST"},
+    {opt_mysqlu, "--mysqlu", "USER"},
+    {opt_mysqlp, "--mysqlp", "PASSWORD"},
+    {opt_num2bigint, "--num2bigint", nullptr},
+    {opt_ora_schema, "--ora_schema", nullptr},
+    {opt_port, "--port", "PORT"},
+    {opt_profile, "--profile", "FILE"},
+    {opt_silent, "--silent", nullptr},
+    {opt_skip_idx, "--skip_idx", nullptr},
+    {opt_src, "--src", "FILE"},
+    {opt_tab_def, "--tab_def", nullptr},
+    {opt_tab_file, "--tab_file", "FILE"},
 };
 
 constexpr const char* kPasswordPrefix = "--mysqlp=";
@@ -154,12 +149,25 @@ class log_file_hold {
 // then skipped).
 bool wide_value(const char* value, std::wstring& out) { return tk_ansi_to_unicode2(value, out); }
 
-// Only the five texts "0" to "4" name a mode.
-bool read_mode(const char* value, int& mode) {
-  const char last = static_cast<char>('0' + udb_converter::synchronise_tables);
-  if (value[0] < '0' || value[0] > last || value[1] != '\0') return false;
-  mode = value[0] - '0';
-  return true;
+// A refused word of the command line: named in one line, then where the
+// options are explained.
+[[noreturn]] void refuse_argument(const std::string& what) {
+  fail_with_message("tarnbeck: " + what + "\nTry 'tarnbeck --help' for more information.");
+}
+
+// The value as a number from first to last, written in plain decimal
+// digits with no sign, blank or leading zero; else the option is refused.
+int checked_number(const char* option, const char* value, int first, int last) {
+  long number = 0;
+  bool plain = value[0] != '\0' && (value[0] != '0' || value[1] == '\0');
+  for (const char* c = value; plain && *c != '\0'; ++c) {
+    plain = *c >= '0' && *c <= '9' && number <= last;
+    number = number * 10 + (*c - '0');
+  }
+  if (!plain || number < first || number > last)
+    refuse_argument(std::string(option) + " takes a number from " + std::to_string(first) +
+                    " to " + std::to_string(last) + ", not '" + value + "'");
+  return static_cast<int>(number);
 }
 
 void trace_arguments(unsigned argc, char** argv) {
@@ -216,10 +224,6 @@ bool apply_option(wrenfeld_convertor& job, int id, const char* value, mysql_text
       tk_log_wmessage(tk_log_detail, L"parse_cmd_line - got engine '%s'", wide.c_str());
       job.engine.storage_engine = wide;
       break;
-    case opt_short_help:
-      // "-h" alone; "-hx" is no option.
-      if (*value != '\0') fail_with_message(agent_usage_text());
-      [[fallthrough]];
     case opt_help:
       show_help();
     case opt_logfile:
@@ -227,8 +231,7 @@ bool apply_option(wrenfeld_convertor& job, int id, const char* value, mysql_text
       job.set_logfile(value);
       break;
     case opt_mode: {
-      int mode = 0;
-      if (!read_mode(value, mode)) fail_with_message("Invalid merge/overwrite mode");
+      const int mode = checked_number("--mode", value, 0, udb_converter::synchronise_tables);
       tk_log_message(tk_log_trace, "\tgot mode %d", mode);
       tk_log_message(tk_log_detail, "udb_converter::set_mode(%d)", mode);
       job.mode = mode;
@@ -253,6 +256,7 @@ bool apply_option(wrenfeld_convertor& job, int id, const char* value, mysql_text
       job.opener.reader.set_keep_owner(true);
       break;
     case opt_port:
+      checked_number("--port", value, 1, 65535);
       mysql.port = value;
       break;
     case opt_profile:
@@ -284,7 +288,7 @@ bool apply_option(wrenfeld_convertor& job, int id, const char* value, mysql_text
       tk_log_message(tk_log_trace, "\tparse_cmd_line - got tab_file %s", value);
       process_tab_file(job, value);
       break;
-    default:  // positional: counted by the cursor
+    default:
       break;
   }
   return false;
@@ -311,7 +315,8 @@ void refuse_unreadable_source(const std::wstring& source) {
   const platform::read_check check = platform::check_readable_file(platform::path_to_bytes(source));
   if (check.obstacle == platform::read_obstacle::none) return;
   if (check.obstacle == platform::read_obstacle::missing)
-    fail_with_message("Source file does not exist.\nPlease verify the correct file name was given.");
+    fail_with_message("Source file '" + platform::path_for_display(source) +
+                      "' does not exist.\nPlease verify the correct file name was given.");
   fail_with_message("Source file '" + platform::path_for_display(source) +
                     "' cannot be read: " + read_obstacle_text(check) + ".");
 }
@@ -343,16 +348,20 @@ bool parse_cmd_line(unsigned argc, char** argv) {
   bool profile_loaded = false;
   log_file_hold log_hold;
 
-  ansi_cmd_line line(static_cast<int>(argc), argv, kOptions);
-  while (line.has_current()) {
-    profile_loaded = apply_option(job, line.get_id(), line.get_value(), mysql) || profile_loaded;
-    line.next();
+  // A stray word is refused once every option was seen, so that --help
+  // anywhere still shows the usage.
+  std::string stray;
+  for (unsigned i = 1; i < argc; ++i) {
+    std::string refusal;
+    const matched_word word = match_option_word(argv[i] != nullptr ? argv[i] : "", kOptions, refusal);
+    if (!refusal.empty()) refuse_argument(refusal);
+    if (word.id < 0) {
+      if (stray.empty()) stray = argv[i];
+      continue;
+    }
+    profile_loaded = apply_option(job, word.id, word.value.c_str(), mysql) || profile_loaded;
   }
-
-  if (line.get_positional_count() > 0) {
-    tk_log_message(tk_log_trace, "GetNFiles returns true");
-    return false;
-  }
+  if (!stray.empty()) refuse_argument("unexpected argument '" + stray + "'");
   if (job.dest.empty())
     fail_with_message("You should enter destination MySQL database or dump file name");
   if (job.src.empty()) fail_with_message("You should enter Oracle dump file name");

@@ -4,7 +4,9 @@
 // Options act in the order given; a later option overrides an earlier one
 // and a profile overrides what came before it. Every error the parser
 // finds ends the process (exit code 255) after its message, through
-// fail_with_message or a tk_exception for the console error handler;
+// fail_with_message or a tk_exception for the console error handler; a
+// word it cannot take (option_matcher.h, a --port or --mode out of range, a
+// stray word) is named in one line followed by a pointer to --help.
 // --help (or -h) prints the usage on standard output and ends it with 0.
 #pragma once
 
@@ -20,7 +22,7 @@ std::string agent_usage_text();
 
 // Fills the registered wrenfeld_convertor (and its engine, and the console
 // error handler for --silent) from argv. True when the job is ready to
-// run, false when the usage text is to be shown (a positional argument).
+// run.
 // The log file takes effect only once every option has been read, and is
 // refused when it is the source itself.
 bool parse_cmd_line(unsigned argc, char** argv);

@@ -28,6 +28,8 @@ void console_error_handler::handle(const tk_exception& failure, bool no_stop) {
   std::string message = context.empty() ? std::string() : context + ": ";
   const std::string known = texts.convert(failure.get_code());
   message += known.empty() ? std::string(failure.what()) : known;
+  if (!known.empty() && mysql_error_text_wants_reason(failure.get_code()))
+    message += "\n" + std::string(failure.what());
   tk_log_message(tk_log_user, "Error:\n%s", message.c_str());
   std::replace(message.begin(), message.end(), '\n', ' ');
   if (!quiet) m_out << "Error:\n" << message << '\n' << std::flush;

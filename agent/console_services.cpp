@@ -68,7 +68,7 @@ void console_services::notice_run_end(const run_totals& totals) {
 }
 
 void console_services::notice_table_missing(const std::wstring& table) {
-  write(m_err, "Table " + shown(table) + " not exists", true);
+  write(m_err, "Table '" + shown(table) + "' is not in the dump", true);
 }
 
 console_services* agent_console() { return dynamic_cast<console_services*>(tk_front_end()); }

@@ -36,12 +36,13 @@ class console_services : public front_end_services {
   bool run_opens_dump() const override { return true; }
   bool empty_selection_means_all() const override { return true; }
   bool skip_missing_entries() const override { return true; }
+  bool keeps_stopped_script() const override { return false; }
 
   // A whole line on standard error, unless the job is silent.
   void error_line(const std::string& text);
   // A whole line on standard output, unless the job is silent.
   void output_line(const std::string& text);
-  // The closing line on standard output: tables, rows written, rows failed.
+  // The closing line on standard output (run_totals_line).
   void notice_run_end(const run_totals& totals);
   // Ends a progress line left open on standard output, so that a line on
   // standard error starts on a line of its own.

@@ -17,12 +17,18 @@
 #include "agent/agent_options.h"
 #include "agent/console_error_handler.h"
 #include "agent/console_services.h"
+#include "agent/stop_signals.h"
 #include "convertor/system_databases.h"
 #include "convertor/wrenfeld_convertor.h"
+#include "platform/last_error.h"
+#include "platform/path_text.h"
 
 namespace {
 
 constexpr int kFailed = 255;
+// A run stopped by a signal ends as a shell reports a process the signal
+// ended: 128 plus its number.
+constexpr int kSignalBase = 128;
 
 int exit_code(run_outcome outcome) {
   switch (outcome) {
@@ -35,12 +41,25 @@ int exit_code(run_outcome outcome) {
   }
 }
 
+// A log that cannot be written is told once; the run goes on.
+void report_log_failure(std::ostream& err, const std::string& file, int error) {
+  const std::string text = "Cannot write the log file '" + platform::path_for_display(file) +
+                           "': " + platform::system_error_text(error);
+  if (console_services* console = agent_console()) {
+    console->error_line(text);
+    return;
+  }
+  const auto* job = tk_singleton<wrenfeld_convertor>::get_if();
+  if (job == nullptr || !job->silent) err << text << '\n' << std::flush;
+}
+
 // The job's whole life: options, checks, connection and run.
 int convert(int argc, char** argv, console_error_handler& handler, std::ostream& out,
             std::ostream& err) {
   try {
     wrenfeld_convertor job(wrenfeld_settings::agent);
     console_services console(job, out, err);
+    const stop_signals signals(job);
     if (argc <= 1 || !parse_cmd_line(static_cast<unsigned>(argc), argv))
       fail_with_message(agent_usage_text());
     // Both names go into statements unquoted; nothing reaches the server
@@ -52,7 +71,23 @@ int convert(int argc, char** argv, console_error_handler& handler, std::ostream&
       refuse_system_database(job.dest);
       job.connect_mysql_server();
     }
-    job();
+    try {
+      job();
+    } catch (const tk_process_exit&) {
+      // An error that ended the run was reported; the totals still close
+      // a run that got to its tables.
+      if (job.get_totals().tables > 0) console.notice_run_end(job.get_totals());
+      throw;
+    }
+    if (job.get_outcome() == run_outcome::aborted && stop_signals::received() != 0) {
+      const int number = stop_signals::received();
+      console.error_line(stopped_run_text(number, job.get_stop_point(), !job.direct,
+                                          platform::path_for_display(job.dest)));
+      // A live run's totals are what the server keeps; a script run wrote
+      // nothing.
+      if (job.direct) console.notice_run_end(job.get_totals());
+      return kSignalBase + number;
+    }
     // The totals close a run that got to its tables; a dump that could not
     // be read has its error as the last word.
     if (job.get_outcome() != run_outcome::failed || job.get_totals().tables > 0)
@@ -72,6 +107,9 @@ int convert(int argc, char** argv, console_error_handler& handler, std::ostream&
 
 int tarnbeck_main(int argc, char** argv, std::ostream& out, std::ostream& err) {
   tk_logger logger(nullptr, false, tk_log_user, false);
+  logger.set_failure_report([&err](const std::string& file, int error) {
+    report_log_failure(err, file, error);
+  });
   console_error_handler handler(err);
   try {
     return convert(argc, argv, handler, out, err);

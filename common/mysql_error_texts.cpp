@@ -52,3 +52,7 @@ constexpr tk_error_row kMySqlTexts[] = {
 }  // namespace
 
 std::span<const tk_error_row> mysql_error_texts() { return kMySqlTexts; }
+
+bool mysql_error_text_wants_reason(int32_t code) {
+  return code == kMySqlBase + 2002 || code == kMySqlBase + 2003 || code == kMySqlBase + 2005;
+}

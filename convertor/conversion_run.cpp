@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "SQL/dmp_output.h"
 #include "SQL/sql_database.h"
 #include "SQL/sql_exception.h"
 #include "SQL/sql_table.h"
@@ -33,6 +34,7 @@
 #include "convertor/run_state.h"
 #include "convertor/system_databases.h"
 #include "convertor/wrenfeld_convertor.h"
+#include "platform/text_compare.h"
 
 namespace {
 
@@ -56,8 +58,8 @@ std::tm local_now() {
 
 void log_moment(const char* what) {
   const std::tm t = local_now();
-  tk_log_message(tk_log_user, "%s on %02d/%02d/%04d at %02d:%02d:%02d", what, t.tm_mday,
-                 t.tm_mon + 1, t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+  tk_log_message(tk_log_user, "%s on %04d-%02d-%02d at %02d:%02d:%02d", what, t.tm_year + 1900,
+                 t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
 }
 
 // A line for the user: the log and the wizard's log window.
@@ -127,6 +129,11 @@ class batch_scope {
     sql_table* table = std::exchange(m_table, nullptr);
     if (table != nullptr) table->end_batches();
   }
+  // A stopped run: the rows not committed yet are rolled back, not sent.
+  void abandon() {
+    sql_table* table = std::exchange(m_table, nullptr);
+    if (table != nullptr) table->abandon_batches();
+  }
 
  private:
   sql_table* m_table;
@@ -135,7 +142,7 @@ class batch_scope {
 
 }  // namespace
 
-std::wstring wrenfeld_convertor::get_title() { return L"Tessolan to MySQL 8.5 "; }
+std::wstring wrenfeld_convertor::get_title() { return L"Tessolan to MySQL 8.5"; }
 
 conversion_links& wrenfeld_convertor::active_links() {
   return links != nullptr ? *links : m_engine_links;
@@ -214,16 +221,35 @@ udb_owned_schema wrenfeld_convertor::get_schema(const std::wstring& name) {
   return udb_owned_schema(table->get_schema());
 }
 
+namespace {
+
+// The dump's own spelling of a chosen table name: the name itself where
+// the dump has it, else the first of the dump's names equal to it but for
+// case, else the name as it was chosen (a table the dump lacks).
+std::wstring dump_spelling(const std::vector<std::wstring>& dump_names, const std::wstring& name) {
+  for (const std::wstring& table : dump_names)
+    if (table == name) return table;
+  for (const std::wstring& table : dump_names)
+    if (platform::equal_no_case_locale(table, name)) return table;
+  return name;
+}
+
+}  // namespace
+
 // The profile's entries, then the chosen tables, each source name once (the
-// first time it comes, compared exactly). The chosen names the profile does
-// not hold yet join its list. With the agent's switch an empty selection
-// stands for every table of the dump.
+// first time it comes, compared exactly). A chosen name selects the dump's
+// table by name ignoring case, and the table keeps the dump's name. The
+// chosen names the profile does not hold yet join its list. With the
+// agent's switch an empty selection stands for every table of the dump.
 std::vector<std::wstring> wrenfeld_convertor::entries_to_visit(udb_database& source) {
   front_end_services* services = tk_front_end();
-  std::vector<std::wstring> chosen = selected_tables;
+  const std::vector<std::wstring> dump_names = source.get_table_names();
+  std::vector<std::wstring> chosen;
+  for (const std::wstring& name : selected_tables)
+    chosen.push_back(dump_spelling(dump_names, name));
   if (chosen.empty() && profile_tables.empty() && services != nullptr &&
       services->empty_selection_means_all())
-    chosen = source.get_table_names();
+    chosen = dump_names;
   std::unordered_set<std::wstring> held;
   for (const entry& item : profile_tables) held.insert(item.first);
   for (const std::wstring& name : chosen)
@@ -296,7 +322,7 @@ void wrenfeld_convertor::operator()() {
           m_totals.rows_written > 0 ? run_outcome::completed_with_errors : run_outcome::failed;
     } catch (const tk_final_exception&) {
       m_outcome = run_outcome::aborted;
-      end_stopped_run(state);
+      end_stopped_run(state, names);
     } catch (const tk_exception& failure) {
       m_outcome = run_outcome::failed;
       report(failure, true);
@@ -386,7 +412,7 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
       }
     }
     const udb_indexes indexes = skip_idx ? udb_indexes() : source->get_indexes();
-    give_key_comparisons(state, name, columns, indexes);
+    const std::vector<const t_ftd*> retyped = give_key_comparisons(state, name, columns, indexes);
     std::unique_ptr<udb_recordset> target = destination.create_table(new_name, columns, indexes);
     ++m_totals.tables;
     if (!state.validator->is_acceptable(name)) state.validator->add_existing_name(new_name);
@@ -398,12 +424,16 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
     table_records = source->get_row_count();
     state.filling = name;
     state.rows_before = m_totals.rows_written;
-    state.source_rows = table_records;
+    state.source_rows = source->stated_row_count();
     tk_log_message(tk_log_user, "Converting table %s", tk_ucs2_to_utf8(name).c_str());
     if (services != nullptr) services->notice_table_started(name);
     if (tab_def) return;
 
-    copy_rows(name, *source, *target, dates);
+    // The values of a column retyped for its key, in a table the run made.
+    const key_number_values key_numbers = existed && mode != overwrite_tables
+                                              ? key_number_values()
+                                              : key_number_values(retyped, indexes);
+    copy_rows(name, *source, *target, dates, key_numbers);
     user_line(L"Table '" + name + L"' (" + std::to_wstring(records_done.load()) +
               L" records) is converted");
     if (services != nullptr) services->notice_table_done(name, records_done);
@@ -413,6 +443,9 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
       dates.follow_columns(edited_column);
       date_post_process(new_name, columns, indexes, dates);
     }
+  } catch (const dmp_write_failure&) {
+    // The script takes nothing more: the run ends.
+    throw;
   } catch (const tk_exception& failure) {
     throw_if_connection_lost(failure, name, records_done + 1);
     report_entry(name, failure);
@@ -427,7 +460,8 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
 /* ---- Rows ---- */
 
 void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& source,
-                                   udb_recordset& target, dates_map& dates) {
+                                   udb_recordset& target, dates_map& dates,
+                                   const key_number_values& key_numbers) {
   sql_table_mutator* edits = get_table_mutator(name);
   const bool edit_rows = edits != nullptr && !edits->fields().empty();
   const bool date_statistics = !keeps_existing_rows();
@@ -451,7 +485,7 @@ void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& sour
     throw_if_connection_lost(failure, name, record);
     const auto* refusal = dynamic_cast<const sql_exception*>(&failure);
     if (refusal != nullptr && refusal->get_code() == kDuplicateKey && keeps_existing_rows()) {
-      ++m_totals.rows_written;  // merge keeps the old row
+      ++m_totals.rows_present;  // merge keeps the old row
       return;
     }
     ++m_totals.rows_failed;
@@ -461,26 +495,68 @@ void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& sour
   target.on_value_nulled = [this, &name](const tk_exception& report) {
     report_row(name, records_done + 1, report);
   };
+  const std::function<void(const tk_exception&)>& key_number_nulled = target.on_value_nulled;
+  // A value the source read as NULL is reported with its row, before the
+  // row goes; what concerns a column as a whole, with the table.
+  source.on_read_report = [this, &name](const tk_exception& report_of, bool of_row) {
+    if (of_row) {
+      report_row(name, records_done + 1, report_of);
+      return;
+    }
+    if (error_handler* handler = tk_singleton<error_handler>::get_if()) handler->context.clear();
+    report(report_of, false);
+  };
+  const uint64_t written_before = m_totals.rows_written;
   batch_scope batches(batched, outcomes);
   source.reset();
   for (;;) {
-    check_stop();
+    try {
+      check_stop();
+    } catch (const tk_final_exception&) {
+      // Where the front end drops a stopped run's unfinished work, the rows
+      // not committed yet are rolled back instead of sent.
+      const front_end_services* services = tk_front_end();
+      if (services == nullptr || !services->keeps_stopped_script()) batches.abandon();
+      throw;
+    }
     if (source.is_eof()) break;
-    udb_record* row = source.get_item1();
+    udb_record* row = nullptr;
+    try {
+      row = source.get_item1();
+    } catch (const tk_exception& failure) {
+      // The table ends at a row the reader cannot frame: say which row,
+      // and what of the table is written.
+      const std::string what = failure.what();
+      if (failure.get_kind() == tk_internal || what.rfind("The row at byte ", 0) != 0) throw;
+      batches.end();
+      throw tk_exception(what + " It is row " +
+                             std::to_string(records_done + 1) + " of the table; " +
+                             std::to_string(m_totals.rows_written - written_before) +
+                             " of its rows were written before it.",
+                         failure.get_kind());
+    }
     if (row == nullptr) break;
     current_stored = false;
     try {
       udb_record* edited = edit_rows ? edits->modify2(row) : row;
+      if (!key_numbers.empty()) key_numbers.hold(*edited, key_number_nulled);
       bool pending = batched != nullptr;  // its batch has not gone yet
+      bool written = true;
       try {
         target.append_record(*edited);
       } catch (const sql_exception& failure) {
         if (failure.get_code() != kDuplicateKey || !keeps_existing_rows()) throw;
         // The key exists: merge keeps the old row, synchronise rewrites it.
-        if (mode == synchronise_tables) target.update1(*edited);
+        if (mode == synchronise_tables) {
+          target.update1(*edited);
+          ++m_totals.rows_updated;
+        } else {
+          ++m_totals.rows_present;
+        }
         pending = false;
+        written = false;
       }
-      if (!pending) ++m_totals.rows_written;
+      if (!pending && written) ++m_totals.rows_written;
       if (date_statistics) {
         if (pending && !current_stored)
           dates.hold_rec_stat(records_done + 1, row);
@@ -506,17 +582,21 @@ void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& sour
     }
   }
   batches.end();
+  source.on_read_report = nullptr;
 }
 
-// A stopped run leaves the destination as it is: the rows written stay.
-// What is missing is logged, and a script ends with its statements closed
-// and a last comment that says so.
-void wrenfeld_convertor::end_stopped_run(run_state& state) {
+// A stopped run leaves the destination as it is: the rows written stay
+// (a live table's open transaction was rolled back). What is missing is
+// logged; a script the front end keeps ends with its statements closed and
+// a last comment that says so, else it is removed.
+void wrenfeld_convertor::end_stopped_run(run_state& state, const std::vector<std::wstring>& names) {
   m_stop.table = state.filling;
   m_stop.table_rows = m_totals.rows_written - state.rows_before;
   m_stop.table_source = state.source_rows;
+  m_stop.record = state.filling.empty() ? 0 : records_done + 1;
   const uint32_t begun = table_index + (state.filling.empty() ? 0 : 1);
   m_stop.tables_left = tables_total > begun ? tables_total - begun : 0;
+  m_stop.not_started = not_started_tables_text(names, begun);
   m_stop.in_foreign_keys = state.in_foreign_keys;
   const std::wstring how = stop_requested() ? L"cancelled" : L"aborted";
   std::wstring missing = run_incomplete_text(m_stop);
@@ -524,6 +604,11 @@ void wrenfeld_convertor::end_stopped_run(run_state& state) {
   if (direct) {
     user_line(L"The conversion was " + how + L"." + missing +
               L" The rows written stay in the database.");
+    return;
+  }
+  const front_end_services* services = tk_front_end();
+  if (services != nullptr && !services->keeps_stopped_script()) {
+    user_line(L"The conversion was " + how + L"." + missing + L" No script was written.");
     return;
   }
   user_line(L"The conversion was " + how + L"." + missing + L" The script is incomplete.");

@@ -1,4 +1,6 @@
 // Checks of the destination before a run, and removal of an old one.
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -20,10 +22,15 @@
 
 namespace {
 
-// The folder a file path would be created in.
+// The folder a file path would be created in: for a symbolic link, the
+// folder of the file it points to, where the script's temporary file goes.
 std::wstring folder_of(const std::wstring& path) {
-  const std::filesystem::path narrow(platform::path_to_bytes(path));
+  std::filesystem::path narrow(platform::path_to_bytes(path));
   std::error_code error;
+  if (std::filesystem::is_symlink(narrow, error)) {
+    const std::filesystem::path target = std::filesystem::canonical(narrow, error);
+    if (!error) narrow = target;
+  }
   std::filesystem::path full = std::filesystem::absolute(narrow, error);
   if (error) full = narrow;
   return platform::path_from_bytes(full.parent_path().string());
@@ -46,18 +53,25 @@ bool names_position_cache(const std::string& path, const std::string& dump) {
 void common_check_dest(const std::wstring& path) {
   tk_log_wmessage(tk_log_trace, L"common_check_dest(%s)", path.c_str());
   tk_refuse_unwritable_target(platform::path_to_bytes(path), "Destination",
-                              "Destination name should specify a file, not folder.");
+                              "Destination name should specify a file, not a folder.");
   if (tk_is_file_exist2(path, tk_file_exists) && !tk_is_file_exist2(path, tk_file_writable))
     throw tk_exception("Destination name specifies an existing read-only file.", tk_error);
   const std::wstring folder = folder_of(path);
   if (!tk_is_path_exist(folder))
-    throw tk_exception(
-        "Destination path does not exist.\nPlease verify the correct path was given.", tk_error);
-  if (!tk_check_file_access(folder, tk_generic_write))
-    throw tk_exception(
-        "Cannot create or write into the destination file.\nRun the program as Administrator or "
-        "change folder.",
-        tk_error);
+    throw tk_exception("Destination path does not exist: there is no folder '" +
+                           platform::path_for_display(folder) +
+                           "'.\nPlease verify the correct path was given.",
+                       tk_error);
+  if (!tk_check_file_access(folder, tk_generic_write)) {
+    const std::string folder_bytes = platform::path_to_bytes(folder);
+    const int reason = ::access(folder_bytes.c_str(), W_OK | X_OK) != 0 ? errno : EACCES;
+    throw tk_exception("Cannot create or write into the destination file '" +
+                           platform::path_for_display(path) +
+                           "': " + platform::system_error_text(reason) +
+                           ".\nCheck the permissions of the folder '" +
+                           platform::path_for_display(folder) + "', or choose another folder.",
+                       tk_error);
+  }
 }
 
 bool wrenfeld_convertor::dest_is_source() const {
@@ -94,13 +108,6 @@ void wrenfeld_convertor::check_dest() {
     return;
   }
   refuse_clashing_files();
+  // An existing script stays until the new one replaces it whole.
   common_check_dest(dest);
-  // Only a regular file is removed; a symbolic link to one stays a link and
-  // the script is written through it.
-  const std::string script = platform::path_to_bytes(dest);
-  const platform::output_target target = platform::examine_output_target(script);
-  if (target.kind != platform::output_target_kind::regular || target.through_link) return;
-  // Another process may have removed it since the test: that is no failure.
-  if (!platform::delete_file(script) && platform::last_error() != ENOENT)
-    throw tk_exception_ex("", tk_error);
 }

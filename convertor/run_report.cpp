@@ -4,10 +4,24 @@
 
 #include "convertor/wrenfeld_convertor.h"
 
+namespace {
+
+// "1 row", "2 rows".
+std::string counted(uint64_t count, const char* one, const char* more) {
+  return std::to_string(count) + " " + (count == 1 ? one : more);
+}
+
+}  // namespace
+
 std::string run_totals_line(const run_totals& totals) {
-  return "Converted " + std::to_string(totals.tables) +
-         " tables: " + std::to_string(totals.rows_written) + " rows written, " +
-         std::to_string(totals.rows_failed) + " rows failed.";
+  std::string line = "Converted " + counted(totals.tables, "table", "tables") + ": " +
+                     counted(totals.rows_written, "row", "rows") + " written, " +
+                     counted(totals.rows_failed, "row", "rows") + " failed";
+  if (totals.rows_present > 0)
+    line += ", " + counted(totals.rows_present, "row", "rows") + " already present";
+  if (totals.rows_updated > 0)
+    line += ", " + counted(totals.rows_updated, "row", "rows") + " updated";
+  return line + ".";
 }
 
 std::wstring grouped_count(uint64_t count) {
@@ -25,13 +39,14 @@ std::wstring run_incomplete_text(const run_stop_point& stop) {
   const auto add = [&text](const std::wstring& part) {
     text += (text.empty() ? L"" : L"; ") + part;
   };
+  const auto rows = [](uint64_t count) { return count == 1 ? L" row" : L" rows"; };
   // A dump that does not give the table's row count: only what it has.
-  if (!stop.table.empty() && stop.table_source > stop.table_rows)
+  if (!stop.table.empty() && stop.table_source)
     add(L"Table '" + stop.table + L"' has " + grouped_count(stop.table_rows) + L" of " +
-        grouped_count(stop.table_source) + L" rows");
+        grouped_count(*stop.table_source) + rows(*stop.table_source));
   else if (!stop.table.empty())
     add(L"Table '" + stop.table + L"' has " + grouped_count(stop.table_rows) +
-        L" rows and may lack more");
+        rows(stop.table_rows) + L" and may lack more");
   if (stop.tables_left == 1) add(L"1 table was not converted");
   if (stop.tables_left > 1) add(grouped_count(stop.tables_left) + L" tables were not converted");
   if (stop.in_foreign_keys) add(L"the foreign keys were not all created");

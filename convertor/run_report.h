@@ -3,23 +3,31 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct run_totals;
 
 // Where a run stood when it was stopped (Cancel, Abort).
 struct run_stop_point {
-  std::wstring table;         // the table being filled; empty between tables
-  uint64_t table_rows = 0;    // rows of that table the destination took
-  uint64_t table_source = 0;  // rows of that table in the dump
-  uint32_t tables_left = 0;   // entries the run never began
+  std::wstring table;       // the table being filled; empty between tables
+  uint64_t table_rows = 0;  // rows of that table the destination took
+  // Rows of that table the dump says it holds; nothing when it does not say.
+  std::optional<uint64_t> table_source;
+  uint32_t tables_left = 0;  // entries the run never began
   bool in_foreign_keys = false;
+  uint64_t record = 0;      // the table's record the run stopped before
+  std::string not_started{};  // the entries never begun, by name (not_started_tables_text)
 };
 
-// "Converted N tables: R rows written, F rows failed."
+// "Converted N tables: R rows written, F rows failed.", with ", P rows
+// already present" (merge) and ", U rows updated" (synchronise) where there
+// are any; "1 table", "1 row" in the singular.
 std::string run_totals_line(const run_totals& totals);
 // What the stop left out, e.g. "Table 'ZIPCODE' has 12,001 of 52,144 rows;
-// 3 tables were not converted." Empty when nothing was left out.
+// 3 tables were not converted.", or for a table whose dump gives no count
+// "Table 'ZIPCODE' has 1 row and may lack more." Empty when nothing was left
+// out.
 std::wstring run_incomplete_text(const run_stop_point& stop);
 // A count with a comma every three digits: 52,144.
 std::wstring grouped_count(uint64_t count);

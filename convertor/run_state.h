@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -22,9 +23,9 @@ struct wrenfeld_convertor::run_state {
   // Source names of the entries not reached yet.
   std::set<std::wstring> pending_tables;
   // The table being filled (empty between tables), the run's written rows
-  // before it and its rows in the dump; whether the keys are being made.
+  // before it and its rows as the dump states them; whether the keys are being made.
   std::wstring filling;
   uint64_t rows_before = 0;
-  uint64_t source_rows = 0;
+  std::optional<uint64_t> source_rows;
   bool in_foreign_keys = false;
 };

@@ -79,7 +79,12 @@ bool sql_type_attributes_load() {
 
 sql_type_attributes sql_type_attributes_of(const std::wstring& type) {
   sql_type_attributes result;
-  for (const std::wstring& word : lists().typ[type]) {
+  // Looked up without adding the name: an empty list still says that
+  // "sql.typ" has not been read.
+  const auto& all = lists().typ.lists();
+  const auto listed = all.find(type);
+  if (listed == all.end()) return result;
+  for (const std::wstring& word : listed->second) {
     if (word_is(word, L"LENGTH")) result.length = true;
     if (word_is(word, L"PRECISION")) result.precision = true;
     if (word_is(word, L"SCALE")) result.scale = true;

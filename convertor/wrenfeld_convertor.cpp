@@ -20,12 +20,21 @@ constexpr const wchar_t* kDirectMode = L"direct mode";
 constexpr const wchar_t* kCaseSensitive = L"case sensitive";
 constexpr const wchar_t* kCharacterSet = L"character set";
 constexpr const wchar_t* kStorageEngine = L"storage engine";
+constexpr const wchar_t* kMergeSchema = L"merge schema and table names";
+constexpr const wchar_t* kNumberToBigint = L"number without precision to bigint";
 
 // The modes a run knows: overwrite database, overwrite tables, skip
 // existing tables, merge, synchronise.
 constexpr int kLastMode = udb_converter::synchronise_tables;
 
 const wchar_t* flag_text(bool flag) { return flag ? L"1" : L"0"; }
+
+// A flag key: "1" sets, any other text clears, a missing or empty key
+// leaves the flag as it is.
+void load_flag(const udb_profile& profile, const wchar_t* key, bool& flag) {
+  const std::wstring text = profile.get_value(kMySqlSection, key);
+  if (!text.empty()) flag = text == L"1";
+}
 
 void sleep_for(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -151,10 +160,12 @@ bool wrenfeld_convertor::load_profile(udb_profile& profile) {
     mode = previous_mode;
   }
   mysql_converter_impl::load_profile(profile);
-  const std::wstring direct_mode = profile.get_value(kMySqlSection, kDirectMode);
-  if (!direct_mode.empty()) direct = direct_mode == L"1";
-  const std::wstring case_text = profile.get_value(kMySqlSection, kCaseSensitive);
-  if (!case_text.empty()) case_sensitive = case_text == L"1";
+  load_flag(profile, kDirectMode, direct);
+  load_flag(profile, kCaseSensitive, case_sensitive);
+  load_flag(profile, kMergeSchema, use_schema);
+  // The reading that follows names the tables the same way.
+  opener.reader.set_keep_owner(use_schema);
+  load_flag(profile, kNumberToBigint, num2bigint);
   const std::wstring charset = profile.get_value(udb_generic_settings, kCharacterSet);
   if (!charset.empty()) engine.charset = charset;
   const std::wstring storage = profile.get_value(udb_generic_settings, kStorageEngine);
@@ -166,8 +177,9 @@ bool wrenfeld_convertor::load_profile(udb_profile& profile) {
 
 bool wrenfeld_convertor::load_profile_file(const std::wstring& path) {
   udb_profile profile;
-  if (!profile.load(path)) return false;
-  return load_profile(profile);
+  if (!profile.load(path) || !load_profile(profile)) return false;
+  profile_path = path;
+  return true;
 }
 
 bool wrenfeld_convertor::store_profile(udb_profile& profile) {
@@ -175,6 +187,8 @@ bool wrenfeld_convertor::store_profile(udb_profile& profile) {
   if (!mysql_converter_impl::store_profile(profile)) return false;
   profile.add_value(kMySqlSection, kDirectMode, flag_text(direct));
   profile.add_value(kMySqlSection, kCaseSensitive, flag_text(case_sensitive));
+  profile.add_value(kMySqlSection, kMergeSchema, flag_text(use_schema));
+  profile.add_value(kMySqlSection, kNumberToBigint, flag_text(num2bigint));
   profile.add_value(udb_generic_settings, kCharacterSet, engine.charset);
   profile.add_value(udb_generic_settings, kStorageEngine, engine.storage_engine);
   return true;
@@ -182,7 +196,10 @@ bool wrenfeld_convertor::store_profile(udb_profile& profile) {
 
 bool wrenfeld_convertor::store_profile_file(const std::wstring& path) {
   udb_profile profile;
-  return store_profile(profile) && sql_db_mutator::store(profile) && profile.store(path);
+  if (!store_profile(profile) || !sql_db_mutator::store(profile) || !profile.store(path))
+    return false;
+  profile_path = path;
+  return true;
 }
 
 /* ---- Worker functor ---- */

@@ -23,6 +23,7 @@
 #include "UDB/udb_converter.h"
 #include "UDB/udb_owned_schema.h"
 #include "convertor/conversion_links.h"
+#include "convertor/key_number_values.h"
 #include "convertor/mysql_converter_impl.h"
 #include "convertor/ora_dump_opener.h"
 #include "convertor/run_report.h"
@@ -57,6 +58,8 @@ struct run_totals {
   uint32_t tables = 0;        // tables created in the destination
   uint64_t rows_written = 0;  // rows the destination took
   uint64_t rows_failed = 0;   // rows reported as errors
+  uint64_t rows_present = 0;  // rows merge skipped: their key was there already
+  uint64_t rows_updated = 0;  // rows synchronise rewrote: their key was there already
 };
 
 class wrenfeld_convertor : public udb_converter,
@@ -84,13 +87,18 @@ class wrenfeld_convertor : public udb_converter,
   bool load_profile(udb_profile& profile);
   // Reads the file and takes its settings. A missing file throws
   // tk_exception (kind 1); false when it cannot be read or load_profile is
-  // false.
+  // false. A profile taken becomes the current one.
   bool load_profile_file(const std::wstring& path);
   // Puts the settings into the profile (without the "Type Mappings").
   bool store_profile(udb_profile& profile);
   // Writes the settings and the "Type Mappings" to the file; false when it
-  // cannot be written.
+  // cannot be written. A profile written becomes the current one.
   bool store_profile_file(const std::wstring& path);
+  // The profile loaded or saved last (empty when none), else the dump: the
+  // file beside which a profile is looked for.
+  const std::wstring& profile_path_or_source() const {
+    return profile_path.empty() ? src : profile_path;
+  }
 
   // The conversion run: every entry of the opened dump into the
   // destination, with the progress fields kept current. It ends on every
@@ -103,9 +111,10 @@ class wrenfeld_convertor : public udb_converter,
   // the overwrite mode, or a new script file. The caller owns it.
   std::unique_ptr<udb_database> get_dest_base();
   // Clears the way for a run: in overwrite mode 0 an existing live
-  // database is dropped; an existing script file is deleted after
-  // common_check_dest. A destination that names the dump itself, or any
-  // failed test, throws kind 1 before anything is deleted.
+  // database is dropped; a script's path passes common_check_dest (an
+  // existing script stays until the new one replaces it whole). A
+  // destination that names the dump itself, or any failed test, throws
+  // kind 1 before anything is deleted.
   void check_dest();
   // Throws kind 1 when two of the files a script run writes or reads would
   // be one file by any spelling: the script and the dump, the log or the
@@ -115,7 +124,7 @@ class wrenfeld_convertor : public udb_converter,
   // Whether dest names the dump file itself (any spelling or link); the
   // pages and the unattended start check it without deleting anything.
   bool dest_is_source() const;
-  // "Tessolan to MySQL 8.5 ".
+  // "Tessolan to MySQL 8.5".
   static std::wstring get_title();
   // Replaces the list by the table names of the opened dump, in the dump's
   // order. Without an opened dump: an internal error.
@@ -144,6 +153,7 @@ class wrenfeld_convertor : public udb_converter,
   bool direct = true;           // a live server; false: a script file
   bool case_sensitive = false;  // handed to the engine by a run
   bool num2bigint = false;      // handed to the reader by a run
+  std::wstring profile_path;    // the profile loaded or saved last
   ora_dump_opener_t<wrenfeld_convertor> opener;
   std::unique_ptr<udb_database> run_source;  // the dump a run used
   // The concrete destination calls; null: the job's engine and script files.
@@ -178,7 +188,7 @@ class wrenfeld_convertor : public udb_converter,
   std::vector<std::wstring> entries_to_visit(udb_database& source);
   void convert_entry(run_state& state, const std::wstring& name);
   void copy_rows(const std::wstring& name, udb_recordset& source, udb_recordset& target,
-                 dates_map& dates);
+                 dates_map& dates, const key_number_values& key_numbers);
   // A first pass over a table's rows that have date columns: what their
   // values need (date_statistics.cpp). Null for a table without date
   // columns, and for one whose rows cannot all be read: such a table's
@@ -190,9 +200,10 @@ class wrenfeld_convertor : public udb_converter,
   bool primary_key_columns(udb_database& source, const udb_relationship& key,
                            std::vector<std::wstring>& columns);
   // Before a table is created: its columns that reference a key the run
-  // will create take the key column's comparison (key_comparisons_run.cpp).
-  void give_key_comparisons(run_state& state, const std::wstring& table, udb_schema& columns,
-                            const udb_indexes& indexes);
+  // will create take the key column's comparison, or its type where both
+  // are numbers (key_comparisons_run.cpp). Returns the columns retyped.
+  std::vector<const t_ftd*> give_key_comparisons(run_state& state, const std::wstring& table,
+                                                 udb_schema& columns, const udb_indexes& indexes);
   // Reports a row or entry error; Abort leaves through tk_final_exception.
   void report(const tk_exception& failure, bool no_stop);
   // The one message of a run whose server went away; not_started names the
@@ -207,7 +218,7 @@ class wrenfeld_convertor : public udb_converter,
   // when a stop was requested.
   void check_stop();
   // After Abort or a stop: what is missing, logged, and a script ended.
-  void end_stopped_run(run_state& state);
+  void end_stopped_run(run_state& state, const std::vector<std::wstring>& names);
 
   engine_links m_engine_links{engine};
   std::atomic<run_outcome> m_outcome{run_outcome::none};

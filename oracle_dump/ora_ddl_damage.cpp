@@ -1,6 +1,7 @@
 // Damaged NOT NULL clauses and ALTER TABLE constraints.
 #include "oracle_dump/ora_ddl_damage.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -97,6 +98,21 @@ bool near_constraint_word(const std::string& word) {
   return false;
 }
 
+// The ALTER TABLE statements a dump writes besides ADD: MODIFY DEFAULT
+// (read by the default checks), the setting text after it, and the
+// statements that switch a constraint on or off, which change no
+// definition. One byte changed in their first words still tells them; any
+// other text is a statement that no longer reads as one.
+bool passed_over_form(std::string_view text) {
+  static constexpr std::string_view kForms[] = {"MODIFY ", "ENABLE ", "DISABLE "};
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  for (std::string_view form : kForms) {
+    const std::string_view head = text.substr(0, form.size());
+    if (head == form || one_byte_off(head, form)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string ora_damaged_not_null(const std::string& body) {
@@ -125,7 +141,7 @@ std::set<std::string> ora_column_names(const std::string& body) {
 bool ora_damaged_constraint(std::string_view text, const std::set<std::string>& columns) {
   const std::vector<std::string> words = statement_words(text);
   if (words.empty()) return false;
-  if (words[0] != "ADD") return one_byte_off(words[0], "ADD");
+  if (words[0] != "ADD") return one_byte_off(words[0], "ADD") || !passed_over_form(text);
   const std::set<std::string>* known = columns.empty() ? nullptr : &columns;
   size_t at = 1;
   auto word = [&words](size_t index) {
@@ -146,8 +162,89 @@ bool ora_damaged_constraint(std::string_view text, const std::set<std::string>& 
            (!word(at + 4).empty() &&
             (!is_quoted_name(word(at + 4)) || !readable_column_list(word(at + 5), nullptr)));
   if (kind == "CHECK") return word(at + 1).empty() || word(at + 1).front() != '(';
-  // After CONSTRAINT and its name, a kind of constraint must follow.
-  return at > 1 || near_constraint_word(kind);
+  // ADD adds a constraint of one of the kinds above, and nothing else.
+  return true;
+}
+
+std::string ora_constraint_kind(std::string_view text) {
+  const std::vector<std::string> words = statement_words(text);
+  const auto has = [&words](std::string_view word) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+  };
+  if (has("PRIMARY")) return "The primary key";
+  if (has("FOREIGN") || has("REFERENCES")) return "A foreign key";
+  if (has("UNIQUE")) return "A unique key";
+  return "A constraint";
+}
+
+bool ora_foreign_key_target(std::string_view text, std::string& key, std::string& table) {
+  const std::vector<std::string> words = statement_words(text);
+  size_t at = 1;
+  key.clear();
+  if (words.size() > 2 && words[0] == "ADD" && words[1] == "CONSTRAINT") {
+    key = without_quotes(words[2]);
+    at = 3;
+  }
+  if (words.size() < at + 5 || words[0] != "ADD" || words[at] != "FOREIGN" ||
+      words[at + 3] != "REFERENCES" || !is_quoted_name(words[at + 4]))
+    return false;
+  table = words[at + 4];
+  return true;
+}
+
+ora_index_list ora_read_index_list(std::string_view text, const std::set<std::string>& columns) {
+  const std::vector<std::string> words = statement_words(text);
+  if (words.empty() || words[0].size() < 2 || words[0].front() != '(' ||
+      words[0].back() != ')')
+    return {};
+  const std::string_view list = std::string_view(words[0]).substr(1, words[0].size() - 2);
+  ora_index_list read{ora_index_list::columns, ""};
+  // The parts between commas outside quotes and parentheses.
+  size_t start = 0;
+  int depth = 0;
+  bool quoted = false;
+  for (size_t at = 0; at <= list.size(); ++at) {
+    if (at < list.size()) {
+      const char c = list[at];
+      if (c == '"') quoted = !quoted;
+      if (quoted) continue;
+      if (c == '(') ++depth;
+      if (c == ')') --depth;
+      if (c != ',' || depth != 0) continue;
+    }
+    std::string part(list.substr(start, at - start));
+    while (!part.empty() && is_blank(part.back())) part.pop_back();
+    while (!part.empty() && is_blank(part.front())) part.erase(0, 1);
+    start = at + 1;
+    if (is_quoted_name(part) && part.find('"', 1) == part.size() - 1) {
+      if (!columns.empty() && columns.count(without_quotes(part)) == 0) return {};
+    } else if (part.find('(') != std::string::npos) {
+      if (read.kind == ora_index_list::columns) read = {ora_index_list::expression, part};
+    } else if (part.size() > 5 && part.compare(part.size() - 5, 5, " DESC") == 0 &&
+               is_quoted_name(part.substr(0, part.size() - 5))) {
+      if (read.kind == ora_index_list::columns) read = {ora_index_list::expression, part};
+    } else {
+      return {};
+    }
+  }
+  return depth == 0 && !quoted ? read : ora_index_list{};
+}
+
+size_t ora_insert_head_changes(std::string_view line) {
+  constexpr std::string_view kHead = "INSERT INTO \"";
+  static_assert(kHead.size() == ora_insert_head_size);
+  size_t changes = kHead.size() - std::min(kHead.size(), line.size());
+  for (size_t i = 0; i < kHead.size() && i < line.size(); ++i)
+    changes += line[i] != kHead[i] ? 1 : 0;
+  return changes;
+}
+
+bool ora_damaged_insert(std::string_view line) {
+  // More changes than that leave too little of an INSERT to tell.
+  constexpr size_t kMostChanges = 3;
+  const size_t changes = ora_insert_head_changes(line);
+  if (changes == 0 || changes > kMostChanges) return false;
+  return changes == 1 || line.find("\") VALUES (:1") != std::string_view::npos;
 }
 
 ora_statement_head ora_near_statement_head(std::string_view line) {

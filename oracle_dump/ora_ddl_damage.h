@@ -26,6 +26,39 @@ std::set<std::string> ora_column_names(const std::string& body);
 // statement of another kind.
 bool ora_damaged_constraint(std::string_view text, const std::set<std::string>& columns);
 
+// What a damaged ALTER TABLE ... ADD text (after its table name) would
+// have added, as a report names it: "The primary key", "A foreign key",
+// "A unique key" or "A constraint" when its words no longer tell.
+std::string ora_constraint_kind(std::string_view text);
+
+// The name of the key (quotes removed, empty for an unnamed one) and the
+// referenced table (as written: quoted, perhaps "OWNER"."NAME") of an
+// ALTER TABLE text after its table name that adds a foreign key; false for
+// any other statement.
+bool ora_foreign_key_target(std::string_view text, std::string& key, std::string& table);
+
+// How the column list of a CREATE INDEX statement reads (text: after the
+// table's name): a list of the table's columns (when columns is not
+// empty), one with a part that is no column's name (an expression, or a
+// column in descending order), or damaged (no list, a quoted name the
+// table does not have).
+struct ora_index_list {
+  enum kind_t { columns, expression, damaged } kind = damaged;
+  std::string part;  // the first part that is no column's name
+};
+ora_index_list ora_read_index_list(std::string_view text, const std::set<std::string>& columns);
+
+// An INSERT statement that no longer reads as one, whose rows would be
+// passed over as if the table had none: the line's first bytes differ from
+// `INSERT INTO "` in one byte, or in up to three when the line (from its
+// start, up to its line feed or a bound) goes on as an INSERT does, with
+// its column list and the first bind of its values: `") VALUES (:1`.
+// ora_insert_head_changes tells from the first bytes alone whether the
+// rest of the line is needed: the bytes that differ from the head.
+inline constexpr size_t ora_insert_head_size = 13;
+size_t ora_insert_head_changes(std::string_view line);
+bool ora_damaged_insert(std::string_view line);
+
 // The statement a line's first bytes would begin but for one changed
 // byte: `ALTER TABLE "`, `CREATE INDEX "` or `CREATE UNIQUE INDEX "`. The
 // statement no longer reads as one, and what it sets would vanish.

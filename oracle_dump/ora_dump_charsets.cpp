@@ -173,3 +173,19 @@ int ora_dump_charsets::decoding_of(int id) {
   if (id == kUtf8Id || id == kAl32Utf8Id) return cp_utf8;
   return cp_ansi;
 }
+
+const char* ora_dump_charsets::oracle_name(int id) {
+  static constexpr id_name kNames[] = {
+      {1, "US7ASCII"},         {31, "WE8ISO8859P1"},    {32, "EE8ISO8859P2"},
+      {33, "SE8ISO8859P3"},    {34, "NEE8ISO8859P4"},   {35, "CL8ISO8859P5"},
+      {36, "AR8ISO8859P6"},    {37, "EL8ISO8859P7"},    {38, "IW8ISO8859P8"},
+      {39, "WE8ISO8859P9"},    {40, "NE8ISO8859P10"},   {46, "WE8ISO8859P15"},
+      {47, "BLT8ISO8859P13"},  {170, "EE8MSWIN1250"},   {171, "CL8MSWIN1251"},
+      {174, "EL8MSWIN1253"},   {175, "IW8MSWIN1255"},   {176, "TR8MSWIN1254"},
+      {177, "AR8MSWIN1256"},   {178, "WE8MSWIN1252"},   {179, "BLT8MSWIN1257"},
+      {871, "UTF8"},           {873, "AL32UTF8"},       {2000, "AL16UTF16"},
+  };
+  for (const id_name& entry : kNames)
+    if (entry.id == id) return entry.name;
+  return nullptr;
+}

@@ -31,6 +31,10 @@ class ora_dump_charsets {
   // everything else goes through a code page.
   static int decoding_of(int id);
 
+  // Oracle's name of a common character set ("AL32UTF8"); null for other
+  // ids.
+  static const char* oracle_name(int id);
+
   const std::map<int, std::string>& ora_cp_table() const { return m_ora_cp_table; }
   const std::map<std::string, int>& ms_cp_table() const { return m_ms_cp_table; }
 

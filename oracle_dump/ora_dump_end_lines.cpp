@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "oracle_dump/ora_dump_reader.h"
@@ -35,6 +36,25 @@ int64_t data_end(dump_stream& stream, int64_t length) {
   return 0;
 }
 
+// A changed byte in the filler leaves the dump whole: its content ends at
+// the end lines. More non-zero bytes than this after them are data, and
+// the end lines before them a value that happens to read so.
+constexpr size_t kMaxFillerDamage = 16;
+
+// Whether the last piece before end holds the end lines followed by
+// filler with a few changed bytes.
+bool end_lines_before_damaged_filler(dump_stream& stream, int64_t end) {
+  const int64_t start = std::max<int64_t>(0, end - kPiece);
+  std::string piece(static_cast<size_t>(end - start), '\0');
+  if (!read_at(stream, start, piece.data(), end - start)) return false;
+  const size_t marker = piece.rfind(kEndLines);
+  if (marker == std::string::npos) return false;
+  size_t changed = 0;
+  for (size_t at = marker + kEndLines.size(); at < piece.size(); ++at)
+    changed += piece[at] != '\0' ? 1 : 0;
+  return changed <= kMaxFillerDamage;
+}
+
 }  // namespace
 
 bool ora_dump_has_end_lines(dump_stream& stream, int64_t length) {
@@ -45,6 +65,7 @@ bool ora_dump_has_end_lines(dump_stream& stream, int64_t length) {
     std::array<char, kEndLines.size()> tail;
     whole = read_at(stream, end - size, tail.data(), size) &&
             std::string_view(tail.data(), tail.size()) == kEndLines;
+    if (!whole) whole = end_lines_before_damaged_filler(stream, end);
   }
   stream.clear();
   safe_seekg(stream, 0);

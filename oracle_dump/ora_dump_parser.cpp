@@ -88,6 +88,22 @@ bool is_con_list(std::wstring_view name) { return begins_ends(name, L"CON", L"_L
 // CON1_LIST_ITEM, ...
 bool is_con_item(std::wstring_view name) { return begins_ends(name, L"CON", L"_LIST_ITEM", 14); }
 
+// The rule text of a foreign key's delete rule as its metadata numbers it:
+// none for 0; a number Oracle does not define is kept in a text the key
+// writers refuse, so that the key is reported rather than made without it.
+std::wstring delete_rule(int32_t refact) {
+  switch (refact) {
+    case 0:
+      return {};
+    case 1:
+      return L"ON DELETE CASCADE";
+    case 2:
+      return L"ON DELETE SET NULL";
+    default:
+      return L"ON DELETE <referential action " + std::to_wstring(refact) + L">";
+  }
+}
+
 bool is_blank(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
 
 // A decimal number: blanks and a sign first, digits up to the first other
@@ -197,6 +213,8 @@ enum class ora_dump_parser::frame_kind {
   intcol_num,
   base_intcol_num,
   not_null,
+  refact,   // a foreign key's delete rule: 1 CASCADE, 2 SET NULL
+  enabled,  // present and not 0 on an enforced constraint
 };
 
 struct ora_dump_parser::frame {
@@ -409,6 +427,7 @@ bool ora_dump_parser::dispatch_start(frame& top, const std::wstring& name) {
     case frame_kind::conx_list:
       if (!is_con_item(name)) return false;
       reset_desc();
+      reset_key_state();
       push(frame_kind::conx_item);
       return true;
     case frame_kind::conx_item:
@@ -483,6 +502,7 @@ bool ora_dump_parser::start_in_constraint(bool own_keys, const std::wstring& nam
     push(frame_kind::baseobj);
   } else if (same(name, own_keys ? L"CON1" : L"CON2")) {
     m_level = parse_level::constraint;
+    reset_key_state();
     start_list(frame_kind::conx_item);
   } else {
     return false;
@@ -539,6 +559,10 @@ bool ora_dump_parser::start_in_constraint_item(const std::wstring& name) {
     push(frame_kind::name);
   } else if (same(name, L"CONTYPE")) {
     push(frame_kind::contype);
+  } else if (same(name, L"REFACT")) {
+    push(frame_kind::refact);
+  } else if (same(name, L"ENABLED")) {
+    push(frame_kind::enabled);
   } else {
     return false;
   }
@@ -705,6 +729,12 @@ void ora_dump_parser::apply_value(const frame& top) {
       break;
     case frame_kind::not_null:
       m_desc.not_null = text == L"1";
+      break;
+    case frame_kind::refact:
+      m_refact = number_of(text);
+      break;
+    case frame_kind::enabled:
+      m_key_enabled = number_of(text) != 0;
       break;
     default:
       break;
@@ -917,6 +947,11 @@ void ora_dump_parser::add_global_index() {
   clear_map();
 }
 
+void ora_dump_parser::reset_key_state() {
+  m_refact = 0;
+  m_key_enabled = false;
+}
+
 void ora_dump_parser::add_foreign_key() {
   tk_log_message(tk_log_trace, "ora_dump_parser::add_foreign_key(%s)",
                  utf8_of(m_constraint_name).c_str());
@@ -928,7 +963,10 @@ void ora_dump_parser::add_foreign_key() {
   // listed.
   for (const auto& [key, desc] : m_map) relationship.fk_fields.push_back(desc.name);
   for (const field_desc& desc : m_referenced) relationship.pk_fields.push_back(desc.name);
+  relationship.properties = delete_rule(m_refact);
+  relationship.enabled = m_key_enabled;
   m_rels.push_back(std::move(relationship));
+  reset_key_state();
   reset_desc();
   clear_map();
   m_referenced.clear();

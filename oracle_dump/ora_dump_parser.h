@@ -174,6 +174,8 @@ class ora_dump_parser : public xercesc::HandlerBase {
   void add_index();
   void add_global_index();
   void add_foreign_key();
+  // Forgets the delete rule and enabled state of the constraint item before.
+  void reset_key_state();
 
   std::vector<frame> m_frames;
   udb_recordset* m_table = nullptr;
@@ -184,6 +186,8 @@ class ora_dump_parser : public xercesc::HandlerBase {
   parse_level m_level = parse_level::none;
   object_kind m_kind = kind_none;
   int m_contype = 0;
+  int32_t m_refact = 0;        // the item's REFACT
+  bool m_key_enabled = false;  // the item's ENABLED: absent on a disabled key
   bool m_describing = false;
   bool m_malformed = false;  // the XML reader reported an error
   ora_dump_file_context::index_map* m_global = nullptr;

@@ -145,9 +145,18 @@ class ora_dump_pump_reader_th : public ora_dump_reader_th_9 {
   // The value of such a cell of size bytes into field (not yet framed).
   void fill_inline_cell(udb_field& field, const column_info& info, const char* bytes,
                         uint32_t size);
+  // fill_inline_cell for the cell just consumed from row's buffer: bytes
+  // that are no value of the column's type give NULL, noted, as does text
+  // its character set cannot read.
+  void fill_inline_cell_or_null(row_state& row, udb_field& field, const column_info& info,
+                                const char* bytes, uint32_t size);
   // Every column from the current one on gets an empty field; the large
   // ones are queued for the second pass, which clear_flags cancels.
   void add_last_fields(row_state& row, bool clear_flags);
+  // The value of a cell of size bytes, a sound length for its column, at
+  // the row's position: NULL, noted, when the bytes are no value of the
+  // column's type, the row after the cell.
+  ole_variant value_or_null(row_state& row, const column_info& info, uint32_t size);
   size_t lobs_to_read(const row_state& row) const;
   void xmltype_pass(row_state& row, size_t count);
   void lob_pass(row_state& row, size_t count);

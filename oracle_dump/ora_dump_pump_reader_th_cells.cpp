@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "TK/tk_exception.h"
 #include "TK/tk_log.h"
 #include "UDB/udb_record.h"
 #include "oracle_dump/cell_fill.h"
@@ -96,6 +97,21 @@ void take_value(udb_field& field, ole_variant&& value) {
   }
 }
 
+void ora_dump_pump_reader_th::fill_inline_cell_or_null(row_state& row, udb_field& field,
+                                                       const column_info& info,
+                                                       const char* bytes, uint32_t size) {
+  try {
+    fill_inline_cell(field, info, bytes, size);
+  } catch (const tk_exception& failure) {
+    // The cell's length lies within the row: only this value is lost.
+    if (failure.get_kind() != tk_continuable) throw;
+    field.assign_empty();
+    note_value(info.definition, row.pos() - size, bytes, size, true);
+    return;
+  }
+  if (info.kind == pump_cell_kind::text) check_text(info.definition, row.pos() - size, info.national);
+}
+
 bool ora_dump_pump_reader_th::read_inline_cell(row_state& row, const column_info& info,
                                                uint32_t size, uint32_t declared) {
   // Traced steps take the generic way, which logs them.
@@ -106,7 +122,7 @@ bool ora_dump_pump_reader_th::read_inline_cell(row_state& row, const column_info
   if (bytes == nullptr) return false;
   row.buffer.consume(size);
   udb_field& field = *(*row.record)[row.column];
-  fill_inline_cell(field, info, bytes, size);
+  fill_inline_cell_or_null(row, field, info, bytes, size);
   frame(field, info.definition->name, declared);
   ++row.column;
   return true;
@@ -152,7 +168,7 @@ void ora_dump_pump_reader_th::read_plain_fields(row_state& row) {
     // Consumed first: a damaged cell throws with the buffer after it.
     buffer.consume(1 + size);
     at = bytes + size;
-    fill_inline_cell(field, info, bytes, size);
+    fill_inline_cell_or_null(row, field, info, bytes, size);
     frame(field, info.definition->name, info.declared);
     if (!info.long_text) continue;
     // The chunk header test of read_field, on the bytes at hand.

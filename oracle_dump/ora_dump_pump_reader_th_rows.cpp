@@ -138,6 +138,7 @@ std::unique_ptr<udb_record> ora_dump_pump_reader_th::get_record(std::istream& st
                                                                 int64_t end_pos,
                                                                 int64_t& next_pos) {
   tk_log_message(tk_log_detail, "ora_dump_pump_reader_th::get_record");
+  start_notes();
   ora_clear_state(stream);
   const int64_t start = ora_stream_position(stream);
   tk_log_message(tk_log_detail, "pos=%lld", ll(start));
@@ -523,11 +524,33 @@ ora_dump_pump_reader_th::walk_end ora_dump_pump_reader_th::read_field(row_state&
     return walk_end::columns_done;
   }
   tk_log_message(tk_log_detail, "Just before get_ole_value call");
-  ole_variant value = get_ole_value(info.definition->vartype, info.ora_type, row.in, size);
+  ole_variant value = damage_costs_value(info.definition->vartype, info.ora_type, size)
+                          ? value_or_null(row, info, size)
+                          : get_ole_value(info.definition->vartype, info.ora_type, row.in, size);
+  if (value.get_type() == VT_BSTR) check_text(info.definition, value_start + 1, info.national);
   tk_log_message(tk_log_detail, "Right after get_ole_value call");
   if (info.long_text) count_chunk_header(row);
   add_field(row, declared, std::move(value));
   return walk_end::columns_done;
+}
+
+ole_variant ora_dump_pump_reader_th::value_or_null(row_state& row, const column_info& info,
+                                                   uint32_t size) {
+  const int64_t at = row.pos();
+  try {
+    return get_ole_value(info.definition->vartype, info.ora_type, row.in, size);
+  } catch (const tk_exception& failure) {
+    // Its length lies within the row: the row reads on after the value.
+    if (failure.get_kind() != tk_continuable) throw;
+    ora_clear_state(row.in);
+    row.seek(at);
+    char bytes[max_note_bytes] = {};
+    const uint32_t count = std::min<uint32_t>(size, max_note_bytes);
+    for (uint32_t i = 0; i < count; ++i) bytes[i] = static_cast<char>(row.byte());
+    note_value(info.definition, at, bytes, count, true);
+    row.seek(at + size);
+    return ole_variant();
+  }
 }
 
 void ora_dump_pump_reader_th::count_chunk_header(row_state& row) {

@@ -25,10 +25,15 @@ const char kLaterPart[] =
     "This is a non-leading part of multifile dump. The program can extract data from the first "
     "part of multifile dump only. See 'Troubleshooting' article of the product documentation for "
     "solution.";
+const char kDamagedHeader[] =
+    "The dump's header is damaged: its export mode and character sets cannot be read, so nothing "
+    "of it can be converted.";
 
 constexpr std::string_view kExportPrefix = "EXPORT:V";
 constexpr int kTokensBeforeVersion = 5;
 constexpr int kLinesBeforeCharsets = 5;
+// Where the header's lines end at the latest.
+constexpr int64_t kMaxHeaderLines = 1024;
 constexpr int kSingleFile = 32;
 constexpr int kFirstPart = 1;
 // No header word is longer; the rest of a longer one is skipped unread.
@@ -61,6 +66,11 @@ int export_version_of(const std::string& token) {
 }
 
 // A word without its leading marker character.
+// The export modes a header's third line gives, after its marker byte.
+bool readable_mode(const std::string& mode) {
+  return mode == "USERS" || mode == "TABLES" || mode == "ENTIRE";
+}
+
 std::string without_marker(const std::string& token) {
   return token.empty() ? token : token.substr(1);
 }
@@ -150,6 +160,9 @@ void ora_dump_reader::begin_open() {
   m_char_set = cp_ansi;
   m_nchar_set = cp_utf16;
   m_session_charset = 0;
+  m_char_set_id = 0;
+  m_nchar_set_id = 0;
+  m_invalid_text = false;
   m_ansi_char_set = 0;
 }
 
@@ -202,6 +215,7 @@ ora_dump_header ora_dump_reader::read_opened_header(bool opened) {
 
   if (header.version <= 7) {
     m_char_set = get_cp(pre_number[1], pre_number[2]);
+    m_char_set_id = pre_number[1] << 8 | pre_number[2];
     if (m_char_set == cp_ansi) set_ansi_cp(pre_number[1], pre_number[2]);
   } else if (!header.cut) {
     const int64_t buffer_size = announced_buffer_size(in);
@@ -220,11 +234,15 @@ void ora_dump_reader::read_charsets_and_parts(ora_dump_header& header) {
   dump_stream& in = *m_file;
   std::streampos found;
   for (int i = 0; i < kLinesBeforeCharsets; ++i) seek_to_symbols(in, "\n", 1, found);
+  // Header lines are short: line feeds found far beyond them were not theirs.
+  const bool lines_whole = stream_position(in) <= kMaxHeaderLines;
 
   // Bytes 0-1 repeat the export session's set; 2-3 the CHAR set, 4-5 NCHAR.
   unsigned char ids[6] = {};
   const bool whole_ids = read_exactly(in, ids, sizeof ids);
   m_char_set = get_cp(ids[2], ids[3]);
+  m_char_set_id = ids[2] << 8 | ids[3];
+  m_nchar_set_id = ids[4] << 8 | ids[5];
   tk_write_user_line(tk_format("Dump charset: %d\r\n", m_char_set));
   if (m_char_set == cp_ansi) set_ansi_cp(ids[2], ids[3]);
   // The NCHAR set only chooses a kind: CHAR text keeps its code page.
@@ -242,10 +260,16 @@ void ora_dump_reader::read_charsets_and_parts(ora_dump_header& header) {
   tk_log_message(tk_log_detail, "n_part=%d", header.part_flag);
   if (header.part_flag == kSingleFile) return;
   if (header.part_flag != kFirstPart) {
-    tk_log_message(tk_log_user, "%s", kLaterPart);
+    // A later part has a header as whole as the first part's; a part flag
+    // after lines that are no header's is damage.
+    const char* refusal =
+        readable_mode(header.tablespace_name) && lines_whole && header.part_flag != 0
+            ? kLaterPart
+            : kDamagedHeader;
+    tk_log_message(tk_log_user, "%s", refusal);
     m_ui_progress = -1;
     m_open_failed = true;
-    tk_singleton<error_handler>::instance().handle(tk_exception(kLaterPart, tk_error), false);
+    tk_singleton<error_handler>::instance().handle(tk_exception(refusal, tk_error), false);
   }
   tk_log_message(tk_log_detail, "Reading at pos=%lld", static_cast<long long>(stream_position(in)));
   unsigned char size[8] = {};

@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "TK/tk_singleton.h"
 #include "oracle_dump/dump_source.h"
@@ -128,6 +129,12 @@ class ora_dump_reader : public tk_singleton<ora_dump_reader> {
   std::wstring get_wstring(const char* bytes, size_t length, bool national);
   // The same into out, whose memory is reused.
   void get_wstring(const char* bytes, size_t length, bool national, std::wstring& out);
+  // Whether a get_wstring since the last call met bytes its character set
+  // cannot read (each became U+FFFD); the call clears it.
+  bool take_invalid_text() { return std::exchange(m_invalid_text, false); }
+  // The name of the character set of the dump's (national) text, as Oracle
+  // names it; its id where no name is known.
+  std::string charset_name(bool national) const;
 
   /* Moving through the dump. */
   // Searches forward for length bytes (at most 512) equal to pattern. On a
@@ -165,6 +172,8 @@ class ora_dump_reader : public tk_singleton<ora_dump_reader> {
   std::unique_ptr<ora_dump_file> refuse_as_no_dump(const std::filesystem::path& path);
   // A file that ends inside its header: refused like one without a header.
   std::unique_ptr<ora_dump_file> refuse_as_cut_header(const std::filesystem::path& path);
+  // A classic dump whose header cannot be read.
+  std::unique_ptr<ora_dump_file> refuse_as_damaged_header(const std::filesystem::path& path);
   std::unique_ptr<ora_dump_file> refuse(const std::string& message,
                                         const std::filesystem::path& path);
 
@@ -183,6 +192,9 @@ class ora_dump_reader : public tk_singleton<ora_dump_reader> {
   int32_t m_char_set = cp_ansi;
   int32_t m_nchar_set = cp_utf16;
   int32_t m_session_charset = 0;
+  int32_t m_char_set_id = 0;   // the Oracle id of the CHAR set; 0 unknown
+  int32_t m_nchar_set_id = 0;  // and of the NCHAR set
+  bool m_invalid_text = false;  // see take_invalid_text
   bool m_keep_owner = false;
   bool m_num2bigint = false;
   ora_dump_charsets m_charsets;

@@ -1,5 +1,6 @@
 // Opening a dump: the catalogue after the header, from the position cache
 // or from a scan, handed to a new ora_dump_file.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,6 +96,49 @@ bool pump_header_cut(dump_stream& stream, int64_t length) {
   return length >= 1 && first >= 1 && first <= kNewestPump;
 }
 
+// A classic dump's header is lines of text ended by line feeds; a file
+// transfer in text mode turns each into CR LF, in the header and all
+// through the binary rows after it. The first line tells.
+constexpr std::streamsize kFirstLineBytes = 64;
+
+bool lines_end_in_cr_lf(dump_stream& stream) {
+  char bytes[kFirstLineBytes] = {};
+  stream.clear();
+  safe_seekg(stream, 0);
+  stream.read(bytes, kFirstLineBytes);
+  const auto read = static_cast<size_t>(stream.gcount());
+  stream.clear();
+  safe_seekg(stream, 0);
+  const std::string_view head(bytes, read);
+  const size_t line_end = head.find('\n');
+  return line_end != std::string_view::npos && line_end > 0 && head[line_end - 1] == '\r';
+}
+
+// The bytes a damaged classic header leaves for a look at what follows.
+constexpr size_t kBodyLook = 64 * 1024;
+
+// Whether a file without a readable classic header holds the lines that
+// follow one (the export mode, the first statements) and no Data Pump
+// metadata: a classic dump whose header was damaged.
+bool classic_after_damaged_header(dump_stream& stream, int64_t length) {
+  std::string bytes(static_cast<size_t>(std::min<int64_t>(length, kBodyLook)), '\0');
+  stream.clear();
+  safe_seekg(stream, 0);
+  stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(stream.gcount()));
+  stream.clear();
+  safe_seekg(stream, 0);
+  static constexpr std::string_view kXml = "<?xml";
+  static constexpr std::string_view kWideXml("<\0?\0x\0m\0l", 9);
+  if (bytes.find(kXml) != std::string::npos || bytes.find(kWideXml) != std::string::npos)
+    return false;
+  static constexpr std::string_view kClassicLines[] = {
+      "\nRUSERS\n", "\nRTABLES\n", "\nRENTIRE\n", "\nCONNECT ", "\nTABLE \"", "\nCREATE TABLE \""};
+  for (std::string_view line : kClassicLines)
+    if (bytes.find(line) != std::string::npos) return true;
+  return false;
+}
+
 }  // namespace
 
 std::unique_ptr<ora_dump_file> ora_dump_reader::open(const std::filesystem::path& path) {
@@ -114,8 +158,15 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_catalogue(ora_dump_header h
     // A file the opening could not read has been reported already.
     if (m_open_failed) return open_datapump(path);
     if (pump_header_cut(*m_file, m_file_length)) return refuse_as_cut_header(path);
+    if (classic_after_damaged_header(*m_file, m_file_length)) return refuse_as_damaged_header(path);
     if (may_be_datapump(*m_file, m_file_length)) return open_datapump(path);
     return refuse_as_no_dump(path);
+  }
+  if (lines_end_in_cr_lf(*m_file)) {
+    return refuse("The file '" + path.string() +
+                      "' looks transferred in text mode (its line ends were changed to CR LF): "
+                      "transfer it again in binary mode.",
+                  path);
   }
   if (header.cut) return refuse_as_cut_header(path);
   // A dump cut short is always scanned: only the scan finds what the cut
@@ -179,6 +230,14 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::refuse_as_cut_header(
   return refuse("The file '" + path.string() +
                     "' is not a complete Oracle export dump: it ends at byte " +
                     std::to_string(m_file_length) + ", inside its header.",
+                path);
+}
+
+std::unique_ptr<ora_dump_file> ora_dump_reader::refuse_as_damaged_header(
+    const std::filesystem::path& path) {
+  return refuse("The file '" + path.string() +
+                    "' is an Oracle export dump whose header is damaged: its version and "
+                    "character sets cannot be read, so nothing of it can be converted.",
                 path);
 }
 

@@ -91,6 +91,7 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_datapump(const std::filesys
   unsigned char charset[2];
   read_field(in, kCharset, charset, sizeof charset);
   m_char_set = get_cp(charset[0], charset[1]);
+  m_char_set_id = charset[0] << 8 | charset[1];
   tk_write_user_line(tk_format("Dump charset: %d\r\n", m_char_set));
 
   unsigned char flags = 0;

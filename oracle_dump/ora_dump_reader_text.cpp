@@ -17,6 +17,7 @@
 namespace {
 
 constexpr size_t kTracedBytes = 10;
+constexpr wchar_t kReplacement = L'\uFFFD';
 
 // How many bytes precede the first zero byte, as a null-terminated text ends.
 size_t length_to_zero(const char* bytes, size_t length) {
@@ -76,6 +77,23 @@ void ora_dump_reader::set_ansi_cp(uint8_t high, uint8_t low) {
   if (code_page != 0) m_ansi_char_set = code_page;
 }
 
+std::string ora_dump_reader::charset_name(bool national) const {
+  const int32_t id = national ? m_nchar_set_id : m_char_set_id;
+  if (const char* name = ora_dump_charsets::oracle_name(id)) return name;
+  // Else the code page's name.
+  const auto& names = m_charsets.ora_cp_table();
+  if (const auto found = names.find(id); found != names.end() && !found->second.empty())
+    return found->second;
+  switch (national ? m_nchar_set : m_char_set) {
+    case cp_utf8:
+      return "AL32UTF8";
+    case cp_utf16:
+      return "AL16UTF16";
+    default:
+      return std::to_string(id);
+  }
+}
+
 std::wstring ora_dump_reader::get_wstring(const char* bytes, size_t length, bool national) {
   std::wstring out;
   get_wstring(bytes, length, national, out);
@@ -105,6 +123,8 @@ void ora_dump_reader::get_wstring(const char* bytes, size_t length, bool nationa
       // raises the conversion error.
       if (!platform::decode_code_page(code_page, text, out))
         out = tk_ansi_to_ucs2(std::string(text), code_page);
+      // A byte the code page does not define became U+FFFD.
+      if (out.find(kReplacement) != std::wstring::npos) m_invalid_text = true;
       return;
     }
     case cp_utf8: {
@@ -126,6 +146,7 @@ void ora_dump_reader::get_wstring(const char* bytes, size_t length, bool nationa
       }
       tk_log_message(tk_log_detail, "Cannot convert utf8to16, switch to standard procedure");
       out = tk_utf8_to_ucs2(text);
+      m_invalid_text = true;
       return;
     }
     case cp_utf16: {

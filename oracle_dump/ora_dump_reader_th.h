@@ -65,6 +65,21 @@ class ora_dump_reader_th {
   // (an end-of-row marker among its values), to be reported once the
   // reading has moved on; empty for a sound row. Taking it clears it.
   std::string take_row_fault() { return std::exchange(m_row_fault, std::string()); }
+
+  // A value of the last row read, within the row's sound lengths, whose
+  // bytes are no valid value of its type (NULL took its place), or whose
+  // text holds bytes its character set cannot read (each became U+FFFD).
+  struct value_note {
+    const t_ftd* column = nullptr;
+    int64_t at = 0;      // the byte of the dump where the value's bytes start
+    std::string bytes;   // the value's first bytes, at most max_note_bytes
+    std::string type;    // damaged: the type it is no value of; empty: invalid text
+    bool national = false;  // invalid text: in the national character set
+    bool damaged() const { return !type.empty(); }
+  };
+  static constexpr size_t max_note_bytes = 16;
+  // The notes of the last row read, in the order of its values.
+  const std::vector<value_note>& row_notes() const { return m_notes; }
   // An XMLTYPE value of length bytes: 8 header bytes, then text in the
   // code page of charset_id up to its first zero byte; empty for 8 bytes
   // or fewer.
@@ -173,6 +188,21 @@ class ora_dump_reader_th {
   // column descriptors, one per column type in types; then the zero padding.
   void skip_value_descriptions(std::istream& stream, const std::vector<uint16_t>& types,
                                int64_t file_length);
+  // Forgets the notes of the row before; get_record calls it first.
+  void start_notes();
+  // Notes the value of column whose bytes start at `at` (the first of
+  // them in bytes): damaged, no valid value of its type, or text with bytes
+  // its (national) character set cannot read.
+  void note_value(const t_ftd* column, int64_t at, const char* bytes, size_t length, bool damaged,
+                  bool national = false);
+  // After a text value of column at `at` was decoded: notes it when the
+  // decoding met bytes the character set cannot read.
+  void check_text(const t_ftd* column, int64_t at, bool national);
+  // Whether a length suits a value that decode_value_or_null may NULL: one
+  // of the lengths the column's type has, so that the row's framing is
+  // sound and only the bytes are damaged.
+  static bool damage_costs_value(VARTYPE vartype, int32_t ora_type, uint32_t length);
+
   // reader: the reader that opened the dump, which holds its length and
   // character sets and outlives the handler.
   ora_dump_reader_th(ora_dump_reader& reader, int16_t skip_blob_flag);
@@ -212,6 +242,7 @@ class ora_dump_reader_th {
   std::unique_ptr<udb_record> m_spare_record;  // see recycle_record
   std::vector<uint8_t> m_filled;  // get_record's columns given a value, kept to save allocations
   std::string m_value_bytes;      // get_string_value's bytes, kept for the same reason
+  std::vector<value_note> m_notes;  // see row_notes
   // The memory of a text that get_record replaced in a recycled record,
   // which get_string_value decodes the next text into.
   std::wstring m_spare_text;
@@ -238,9 +269,13 @@ class ora_dump_reader_th {
   size_t read_plain_values(row_reading& row, const std::vector<field_slot>& slots, size_t k);
   // A plain value of length bytes (1 or more) at data into field, as
   // read_cell and the refill would leave it. ascii_kept: whether the
-  // slot's character set decodes ASCII bytes unchanged.
+  // slot's character set decodes ASCII bytes unchanged; at: where data
+  // lies in the dump. Bytes that are no value of the column's type give
+  // NULL, noted.
   void fill_plain_cell(const field_slot& slot, const uint8_t* data, uint16_t length,
-                       bool ascii_kept, udb_field& field);
+                       bool ascii_kept, int64_t at, udb_field& field);
+  void fill_plain_value(const field_slot& slot, const uint8_t* data, uint16_t length,
+                        bool ascii_kept, int64_t at, udb_field& field);
   // The memory of a text field for the text that replaces it.
   std::wstring reusable_text(udb_field& field);
   // Whether the text of a (national) column decodes ASCII bytes to the
@@ -249,6 +284,10 @@ class ora_dump_reader_th {
   // The value whose length word is word, at position.
   ole_variant read_cell(row_reading& row, const field_slot& slot, uint16_t word, int64_t position);
   ole_variant read_by_type(row_reading& row, const field_slot& slot, uint16_t word,
+                           int64_t position);
+  // read_by_type for a value of a sound length: bytes that are no value of
+  // the column's type give NULL, noted, and the stream after the value.
+  ole_variant read_or_null(row_reading& row, const field_slot& slot, uint16_t word,
                            int64_t position);
   // The LOB values that follow the row.
   void read_lobs(row_reading& row, const std::vector<field_slot>& slots);

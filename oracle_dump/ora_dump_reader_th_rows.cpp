@@ -433,6 +433,7 @@ std::unique_ptr<udb_record> ora_dump_reader_th::get_record(std::istream& stream,
   tk_log_message(tk_log_trace, "ora_dump_reader_th::get_record");
   tk_log_message(tk_log_detail, "end_pos=%lld", ll(end_pos));
   m_row_fault.clear();
+  start_notes();
   const std::vector<field_slot>& slots = field_slots(schema);
   row_reading row(stream, schema, m_reader.get_file_length(), end_pos);
   const row_binding binding(m_row_stream, m_row_buffer, stream, row.input.buffer());
@@ -506,6 +507,11 @@ bool ora_dump_reader_th::read_values(row_reading& row, const std::vector<field_s
     }
     ole_variant value = read_cell(row, slot, word, position);
     row.input.sync();
+    if (column != nullptr && value.get_type() == VT_BSTR) {
+      const bool national =
+          slot.ora_type == ora_code::nchar || slot.ora_type == ora_code::nvarchar2;
+      check_text(column, position + 2, national);
+    }
     if (slot.is_lob() && word != kLongRawData && word != kLongLength && word != kNullValue)
       row.lob_queue.push_back(k);
     if (column == nullptr) continue;
@@ -539,8 +545,23 @@ std::wstring ora_dump_reader_th::reusable_text(udb_field& field) {
 }
 
 inline void ora_dump_reader_th::fill_plain_cell(const field_slot& slot, const uint8_t* data,
-                                                uint16_t length, bool ascii_kept,
+                                                uint16_t length, bool ascii_kept, int64_t at,
                                                 udb_field& field) {
+  try {
+    fill_plain_value(slot, data, length, ascii_kept, at, field);
+  } catch (const tk_exception& failure) {
+    // The row's lengths hold: only this value is lost.
+    if (failure.get_kind() != tk_continuable) throw;
+    keep_text_memory(field, m_spare_text);
+    field.assign_empty();
+    note_value(slot.definition, at, reinterpret_cast<const char*>(data), length, true);
+  }
+  frame(field, *slot.definition);
+}
+
+inline void ora_dump_reader_th::fill_plain_value(const field_slot& slot, const uint8_t* data,
+                                                 uint16_t length, bool ascii_kept, int64_t at,
+                                                 udb_field& field) {
   switch (slot.quick) {
     case field_slot::cell::number: {
       DECIMAL decimal;
@@ -584,10 +605,10 @@ inline void ora_dump_reader_th::fill_plain_cell(const field_slot& slot, const ui
       }
       m_reader.get_wstring(bytes, length, national, text);
       field.assign_text(std::move(text));
+      check_text(slot.definition, at, national);
       break;
     }
   }
-  frame(field, *slot.definition);
 }
 
 size_t ora_dump_reader_th::read_plain_values(row_reading& row, const std::vector<field_slot>& slots,
@@ -595,6 +616,8 @@ size_t ora_dump_reader_th::read_plain_values(row_reading& row, const std::vector
   size_t count = 0;
   const char* start = row.input.window(row.limits.end, count);
   if (start == nullptr) return k;
+  // Where the window starts in the dump, for the notes of damaged values.
+  const int64_t start_at = row.input.position();
   window_cursor bytes(row.input, start, count);
   const bool ascii_kept = decodes_ascii_unchanged(false);
   const bool national_ascii_kept = decodes_ascii_unchanged(true);
@@ -623,7 +646,8 @@ size_t ora_dump_reader_th::read_plain_values(row_reading& row, const std::vector
     const uint8_t* data = bytes.at + 2;
     bytes.at = data + word;
     const bool national = slot.quick == field_slot::cell::national_text;
-    fill_plain_cell(slot, data, word, national ? national_ascii_kept : ascii_kept, field);
+    fill_plain_cell(slot, data, word, national ? national_ascii_kept : ascii_kept,
+                    start_at + (data - reinterpret_cast<const uint8_t*>(start)), field);
     m_filled[static_cast<size_t>(slot.column)] = 1;
   }
   return k;
@@ -669,10 +693,33 @@ ole_variant ora_dump_reader_th::read_cell(row_reading& row, const field_slot& sl
     }
     limits.check(position + 2, word);
   }
+  if (word != kLongRawData && damage_costs_value(column->vartype, slot.ora_type, word))
+    return read_or_null(row, slot, word, position);
   ole_variant value = read_by_type(row, slot, word, position);
   // A chunked value gives no length: checked once read.
   if (word == kLongRawData) limits.check_after(stream);
   return value;
+}
+
+ole_variant ora_dump_reader_th::read_or_null(row_reading& row, const field_slot& slot,
+                                             uint16_t word, int64_t position) {
+  try {
+    return read_by_type(row, slot, word, position);
+  } catch (const tk_exception& failure) {
+    // Its length lies within the row: the row reads on after the value.
+    if (failure.get_kind() != tk_continuable) throw;
+    std::istream& stream = row.stream;
+    ora_clear_state(stream);
+    const int64_t at = position + 2;
+    safe_seekg(stream, at);
+    char bytes[max_note_bytes] = {};
+    const auto count = static_cast<std::streamsize>(std::min<size_t>(word, max_note_bytes));
+    stream.read(bytes, count);
+    note_value(slot.definition, at, bytes, static_cast<size_t>(stream.gcount()), true);
+    ora_clear_state(stream);
+    safe_seekg(stream, at + word);
+    return ole_variant();
+  }
 }
 
 ole_variant ora_dump_reader_th::read_by_type(row_reading& row, const field_slot& slot,

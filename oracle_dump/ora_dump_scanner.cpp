@@ -87,10 +87,10 @@ void ora_dump_scanner::scan_lines() {
     const int first = m_lines.peek();
     if (!m_trace && !may_begin_keyword(first)) {
       carry_on = false;
-      // Unless it is an ALTER or CREATE statement whose first byte was
-      // changed.
+      // Unless it is an ALTER, CREATE or INSERT statement whose first byte
+      // was changed.
       if (first >= 0 && first != '\n' && m_lines.skip_byte() &&
-          (m_lines.peek() == 'L' || m_lines.peek() == 'R'))
+          (m_lines.peek() == 'L' || m_lines.peek() == 'R' || m_lines.peek() == 'N'))
         m_statements.check_damaged_statement(m_lines.position() - 1);
       if (++passed_over % kProgressLines == 0) note_progress(m_lines.position());
       continue;
@@ -136,8 +136,10 @@ bool ora_dump_scanner::dispatch(int64_t line_start, std::string_view keyword) {
   } else if (keyword == "INSERT") {
     tk_log_message(tk_log_trace, "Reading table. Found INSERT at pos: %lld", ll(line_start));
     m_statements.parse_insert(line_start);
-  } else if (keyword.size() == 5 || keyword.size() == 6 || keyword.size() >= 11) {
-    // "ALTER", "CREATE", or them and the word after, with a byte changed.
+  } else if (keyword.size() == 5 || keyword.size() == 6 || keyword.size() >= 11 ||
+             keyword.front() == 'I') {
+    // "ALTER", "CREATE", "INSERT", or them and the word after, with a byte
+    // changed.
     m_statements.check_damaged_statement(line_start);
   }
   return false;

@@ -20,6 +20,9 @@ constexpr size_t kMaxParenText = 4096;
 // An INSERT line longer than this is not read as one (see the table's
 // opening), so its end is looked for no further.
 constexpr int64_t kMaxInsertLine = int64_t{1} << 20;
+// The bytes of a line looked at for the column list and the binds of a
+// damaged INSERT statement.
+constexpr size_t kMaxInsertHead = 16 * 1024;
 // ALTER texts compared when a repeated export writes them again.
 constexpr int64_t kMaxComparedAlter = 64 * 1024;
 
@@ -257,13 +260,25 @@ void ora_dump_statements::check_insert_line(int64_t position) {
     m_rows_after_alter = true;
     return;
   }
-  size_t differing = 0;
-  for (size_t i = 0; i < kInsert.size(); ++i) differing += m_text[i] != kInsert[i] ? 1 : 0;
-  // One changed byte: an INSERT statement that no longer reads as one, and
-  // whose rows would be passed over as if the table had none. Another
-  // statement differs in most of these bytes.
-  if (differing != 1 || !m_section.open || m_section.ignored) return;
-  m_orphan_rows.push_back("The rows of table '" + shown_name(m_section.name) +
+  // An INSERT statement that no longer reads as one, whose rows would be
+  // passed over as if the table had none.
+  if (!m_section.open || m_section.ignored || !damaged_insert_at(position)) return;
+  note_damaged_insert(position, m_section.name);
+}
+
+bool ora_dump_statements::damaged_insert_at(int64_t position) {
+  // Most lines are rows: their first bytes are far from an INSERT's.
+  m_lines.read_at(position, ora_insert_head_size, m_text);
+  const size_t changes = ora_insert_head_changes(m_text);
+  if (changes == 0 || changes > 3) return false;
+  m_lines.read_at(position, kMaxInsertHead, m_text);
+  return ora_damaged_insert(std::string_view(m_text).substr(0, m_text.find('\n')));
+}
+
+void ora_dump_statements::note_damaged_insert(int64_t position, const std::string& name) {
+  if (position == m_damaged_insert) return;
+  m_damaged_insert = position;
+  m_orphan_rows.push_back("The rows of table '" + shown_name(name) +
                           "' are left out: the INSERT statement at byte " +
                           std::to_string(position) + " that begins them is damaged.");
 }
@@ -301,8 +316,19 @@ std::vector<std::string> ora_dump_statements::cut_losses() {
   }
   if (!m_section.open || m_section.ignored) return {};
   const auto open = m_tables.find(m_section.catalogue);
-  if (open == m_tables.end() || (!open->second.v_data_start_pos.empty() && !m_insert_cut))
-    return {};
+  if (open == m_tables.end()) return {};
+  if (!open->second.v_data_start_pos.empty() && !m_insert_cut) {
+    // In a dump that ends each table's section with its end line, a
+    // section without one lost what follows its rows.
+    m_lines.seek(open->second.v_data_start_pos.back());
+    if (m_lines.skip_past("\nENDTABLE\n")) return {};
+    m_lines.seek(0);
+    if (!m_lines.skip_past("\nENDTABLE\n") || m_lines.position() > open->second.start_pos)
+      return {};
+    return {"What followed the rows of table '" + shown_name(m_section.name) +
+            "' (its keys, indexes and column defaults, if it had any) is lost: the dump ends "
+            "before the end of its section."};
+  }
   // A table exported without rows has no INSERT; its end line shows that
   // nothing of it was lost.
   m_lines.seek(open->second.start_pos);
@@ -327,18 +353,31 @@ void ora_dump_statements::parse_index(int64_t position, bool unique) {
   }
   m_lines.read_name(m_word);
   tk_log_message(tk_log_detail, "str_buffer3=%s", m_word.c_str());
-  // An index on an unquoted table name is not recorded.
-  if (m_lines.peek() < 0 || !is_quoted(m_word)) return;
+  if (m_lines.peek() < 0) return;
+  // Inside a table's section, an index belongs to a table the dump
+  // defines: an unquoted or unknown name is a damaged one.
+  const bool in_section = m_section.open && !m_section.ignored;
+  if (!is_quoted(m_word)) {
+    if (in_section) note_damaged_index(position, index_name);
+    return;
+  }
 
   const std::string name = embellish_name(m_word, '"');
   tk_log_message(tk_log_detail, "str_buffer4=%s", name.c_str());
   std::wstring catalogue;
-  // Dumps index tables they do not define (temporary ones, the outlines'):
-  // an unknown table is no sign of damage here.
-  if (resolve(name, catalogue) != target::table) {
+  // Dumps index tables they do not define (temporary ones, the outlines')
+  // outside any table's section.
+  const target found = resolve(name, catalogue);
+  if (found != target::table) {
     tk_log_message(tk_log_detail, "%s is not found in map_unique_names", name.c_str());
+    if (found == target::none && in_section && m_skipped.count(name) == 0)
+      m_damaged_clauses.push_back("Index '" + tk_ucs2_to_utf8(wide(index_name)) +
+                                  "' is left out: its CREATE INDEX statement at byte " +
+                                  std::to_string(position) + " names the table '" +
+                                  shown_name(name) + "', which the dump does not define.");
     return;
   }
+  if (!check_index_list(position, index_name, name, catalogue, unique)) return;
   tk_log_message(tk_log_trace, "Read CREATE INDEX section at position: %lld", ll(position));
   const auto table = m_tables.find(catalogue);
   if (table != m_tables.end() && m_lines.skip_past('\n')) {
@@ -441,7 +480,7 @@ bool ora_dump_statements::parse_alter(int64_t position) {
     const auto columns = m_columns.find(catalogue);
     if (ora_damaged_constraint(
             m_text, columns == m_columns.end() ? std::set<std::string>() : columns->second)) {
-      m_damaged_clauses.push_back("A constraint of table '" + shown_name(name) +
+      m_damaged_clauses.push_back(ora_constraint_kind(m_text) + " of table '" + shown_name(name) +
                                   "' is left out: its ALTER TABLE statement at byte " +
                                   std::to_string(position) + " is damaged.");
       m_lines.seek(end);
@@ -460,11 +499,71 @@ bool ora_dump_statements::parse_alter(int64_t position) {
       return true;
     }
   }
+  if (end - start <= kMaxComparedAlter) note_foreign_key(name, m_text);
   table->second.alters.emplace_back(start, end);
   skip_default_text(start, end);
   if (rows_follow && m_section.open && !m_section.ignored && m_section.catalogue == catalogue)
     m_insert_line = m_lines.peek() == '\n' ? m_lines.position() + 1 : m_lines.position();
   return true;
+}
+
+void ora_dump_statements::note_foreign_key(const std::string& name, const std::string& text) {
+  std::string key;
+  std::string referenced;
+  if (!ora_foreign_key_target(text, key, referenced)) return;
+  m_foreign_keys.push_back({m_owner, shown_name(name), key, referenced});
+}
+
+bool ora_dump_statements::defines(const std::string& owner, const std::string& name) {
+  const auto owned = m_owner_names.find({owner, name});
+  if (owned != m_owner_names.end()) return true;
+  const std::wstring full = wide(m_reader.get_full_name(name, owner));
+  return m_unique_names.count(full) != 0 || m_non_unique_names.count(full) != 0 ||
+         m_skipped.count(name) != 0;
+}
+
+void ora_dump_statements::check_foreign_keys() {
+  for (const foreign_key& key : m_foreign_keys) {
+    // "OWNER"."NAME" or "NAME" of the statement's owner.
+    const size_t dot = key.referenced.find("\".\"");
+    const std::string owner =
+        dot == std::string::npos ? key.owner : key.referenced.substr(1, dot - 1);
+    const std::string name = dot == std::string::npos
+                                 ? embellish_name(key.referenced, '"')
+                                 : key.referenced.substr(dot + 3, key.referenced.size() - dot - 4);
+    if (defines(owner, name)) continue;
+    const std::string shown = tk_ucs2_to_utf8(
+        wide(dot == std::string::npos ? name : owner + "." + name));
+    const std::string what = key.key.empty() ? "A foreign key"
+                                             : "Foreign key '" + tk_ucs2_to_utf8(wide(key.key)) + "'";
+    m_damaged_clauses.push_back(what + " of table '" + key.table +
+                                "' is left out: it references table '" + shown +
+                                "', which the dump does not define.");
+  }
+}
+
+bool ora_dump_statements::check_index_list(int64_t position, const std::string& index_name,
+                                           const std::string& name, const std::wstring& catalogue,
+                                           bool unique) {
+  const int64_t after_name = m_lines.position();
+  const int64_t line_end = m_lines.find_ahead('\n', kMaxComparedAlter);
+  if (line_end < 0) return true;  // cut short: the cut is reported
+  m_lines.read_at(after_name, static_cast<size_t>(line_end - after_name), m_text);
+  const auto columns = m_columns.find(catalogue);
+  const ora_index_list list = ora_read_index_list(
+      m_text, columns == m_columns.end() ? std::set<std::string>() : columns->second);
+  if (list.kind == ora_index_list::columns) return true;
+  if (list.kind == ora_index_list::damaged) {
+    note_damaged_index(position, index_name);
+  } else {
+    m_damaged_clauses.push_back(std::string(unique ? "Unique index '" : "Index '") +
+                                tk_ucs2_to_utf8(wide(index_name)) + "' of table '" +
+                                shown_name(name) + "' is left out: it is built on " +
+                                tk_ucs2_to_utf8(wide(list.part)) +
+                                ", and only indexes on columns are converted.");
+  }
+  m_lines.seek(line_end + 1);
+  return false;
 }
 
 void ora_dump_statements::note_damaged_index(int64_t position, const std::string& name) {
@@ -486,6 +585,19 @@ bool ora_dump_statements::default_readable(int64_t end, const std::set<std::stri
 }
 
 void ora_dump_statements::check_damaged_statement(int64_t position) {
+  if (damaged_insert_at(position)) {
+    // The table its name gives, else the one whose section it is in.
+    const size_t open = m_text.find('"');
+    const size_t close = open == std::string::npos ? open : m_text.find('"', open + 1);
+    const std::string name =
+        close == std::string::npos ? std::string() : m_text.substr(open + 1, close - open - 1);
+    std::wstring catalogue;
+    if (!name.empty() && resolve(name, catalogue) == target::table)
+      note_damaged_insert(position, name);
+    else if (m_section.open && !m_section.ignored)
+      note_damaged_insert(position, m_section.name);
+    return;
+  }
   constexpr size_t kLongestName = 258;
   m_lines.read_at(position, ora_longest_statement_head + kLongestName, m_text);
   const ora_statement_head head = ora_near_statement_head(m_text);
@@ -525,9 +637,13 @@ void ora_dump_statements::skip_default_text(int64_t start, int64_t end) {
 bool ora_dump_statements::parse_insert(int64_t position) {
   tk_log_message(tk_log_detail, "ora_dump_reader::parse_insert(%lld)", ll(position));
   m_lines.read_word(m_word);
-  if (m_word != "INTO") return false;
+  if (m_word != "INTO") {
+    check_damaged_statement(position);
+    return false;
+  }
   if (!read_to_paren(m_text)) {
     m_insert_cut = m_lines.peek() < 0;
+    if (!m_insert_cut) check_damaged_statement(position);
     return false;
   }
   m_insert_cut = m_lines.find_ahead('\n', kMaxInsertLine) < 0;
@@ -566,6 +682,7 @@ void ora_dump_statements::note_orphan_rows(int64_t position, const std::string& 
 }
 
 void ora_dump_statements::finish(int64_t file_length) {
+  check_foreign_keys();
   if (!m_tables.empty()) {
     const auto open =
         m_section.open && !m_section.ignored ? m_tables.find(m_section.catalogue) : m_tables.end();

@@ -121,6 +121,16 @@ class ora_dump_statements {
   bool same_alter_recorded(const table_pos& table, int64_t start, int64_t end);
   // Rows of an INSERT at position naming a table that resolves to none.
   void note_orphan_rows(int64_t position, const std::string& name);
+  // Whether the column list of a CREATE INDEX statement (the stream after
+  // its table's name) names columns of the table; else the index is
+  // reported as left out, and the stream stands after the statement.
+  bool check_index_list(int64_t position, const std::string& index_name, const std::string& name,
+                        const std::wstring& catalogue, bool unique);
+  // Whether the line at position is an INSERT statement with bytes changed
+  // (leaves its first bytes in m_text).
+  bool damaged_insert_at(int64_t position);
+  // Reports the rows of the INSERT statement at position as left out, once.
+  void note_damaged_insert(int64_t position, const std::string& name);
   // Reports the index of a CREATE INDEX statement at position as left out.
   void note_damaged_index(int64_t position, const std::string& name);
   // Whether the statement setting a column default after the MODIFY
@@ -133,6 +143,19 @@ class ora_dump_statements {
   // column names for the checks of its ALTER statements.
   void check_columns(const std::wstring& catalogue, const std::string& name, int64_t position,
                      int64_t after_keyword, int64_t line_end);
+
+  // A foreign key as its ALTER TABLE statement gives it, kept until the
+  // end of the scan: the table it references must be one the dump defines.
+  struct foreign_key {
+    std::string owner;       // the owner of the statement
+    std::string table;       // the table it belongs to, as reports show it
+    std::string key;         // its name, empty when it has none
+    std::string referenced;  // the referenced table as written, quoted
+  };
+  void note_foreign_key(const std::string& name, const std::string& text);
+  // Reports the foreign keys whose referenced table the dump does not define.
+  void check_foreign_keys();
+  bool defines(const std::string& owner, const std::string& name);
 
   ora_dump_reader& m_reader;
   dump_line_reader& m_lines;
@@ -166,6 +189,8 @@ class ora_dump_statements {
   bool m_rows_after_alter = false;
   // Names of tables left out on purpose (object tables of XMLTYPE).
   std::set<std::string> m_skipped;
+  std::vector<foreign_key> m_foreign_keys;
+  int64_t m_damaged_insert = -1;  // the last damaged INSERT reported
 
   // Scratch words, kept to avoid allocating per statement.
   std::string m_word;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,12 @@ class ora_dump_table : public udb_recordset {
   void reset() override;
   // Reports the per-table reading progress to the reader.
   void set_progress();
+  // A Data Pump dump's job table may say how many rows it exported; a
+  // classic dump never says.
+  std::optional<uint64_t> stated_row_count() const override {
+    if (m_job_rows < 0) return std::nullopt;
+    return static_cast<uint64_t>(m_job_rows);
+  }
 
   /* Keys (ora_dump_table_keys.cpp). They read the texts that the catalogue
    * located and put the stream back; the results are only traced. */
@@ -140,4 +147,25 @@ class ora_dump_table : public udb_recordset {
   int m_unique_constraints = 0;
   std::unique_ptr<udb_record> m_record;
   std::string m_row_fault;  // the damage of the row get_item1 read last
+
+  /* The values the handler could not read as they stand
+   * (ora_dump_table_notes.cpp). */
+  // The text columns whose values hold bytes the character set cannot read.
+  struct invalid_text_column {
+    const t_ftd* column = nullptr;
+    bool national = false;
+    uint64_t values = 0;
+    uint64_t first_row = 0;  // 1-based, in the dump's order
+    int64_t first_at = 0;    // the byte of the dump
+  };
+  std::vector<invalid_text_column> m_invalid_texts;
+  // The 1-based number of the current row in the dump's order.
+  uint64_t row_number() const;
+  // Reports the damaged values of the row just read and counts its
+  // invalid texts.
+  void take_row_notes();
+  // Reports the columns with invalid text, once each, and forgets them.
+  void report_invalid_texts();
+  // The failure of the current row, naming its byte where it does not.
+  [[noreturn]] void throw_row_failure(const tk_exception& failure, int64_t row_pos);
 };

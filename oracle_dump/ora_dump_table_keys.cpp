@@ -6,6 +6,8 @@
 // bytes, each capped; every loop is bounded by its text's span, so damaged
 // texts give fewer keys, never a hang.
 #include <algorithm>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,6 +43,54 @@ std::string next_word(std::istream& stream) {
     c = buffer->snextc();
   }
   return word;
+}
+
+// Whether a "(" comes next, past blanks.
+bool next_is_list(std::istream& stream) {
+  std::streambuf* buffer = stream.rdbuf();
+  int c = buffer->sgetc();
+  while (c == ' ' || c == '\t') c = buffer->snextc();
+  return c == '(';
+}
+
+// The rest of a statement: the text up to its line feed (or a NUL byte,
+// or the end), capped.
+std::string rest_of_line(std::istream& stream) {
+  std::string text;
+  std::streambuf* buffer = stream.rdbuf();
+  for (int c = buffer->sgetc();
+       c != std::char_traits<char>::eof() && c != '\n' && c != '\0' && text.size() < kMaxWord;
+       c = buffer->snextc())
+    text += static_cast<char>(c);
+  return text;
+}
+
+// What follows a foreign key's columns: its delete rule ("ON DELETE
+// CASCADE", "ON DELETE SET NULL"), then the constraint's state. The rule
+// is kept as written, so that a rule the key writers do not know is
+// reported with the key rather than dropped.
+struct key_state {
+  std::string rule;
+  bool enabled = true;
+};
+
+key_state key_state_of(const std::string& clause) {
+  static const std::set<std::string> kStateWords = {
+      "ENABLE", "DISABLE",    "VALIDATE",  "NOVALIDATE", "RELY",      "NORELY",
+      "NOT",    "DEFERRABLE", "INITIALLY", "USING",      "EXCEPTIONS"};
+  std::vector<std::string> words;
+  std::istringstream text(clause);
+  for (std::string word; text >> word;) words.push_back(word);
+  key_state state;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (words[i] == "DISABLE") state.enabled = false;
+    if (words[i] != "ON" || i + 1 >= words.size() || words[i + 1] != "DELETE") continue;
+    state.rule = "ON DELETE";
+    for (i += 2; i < words.size() && kStateWords.count(words[i]) == 0; ++i)
+      state.rule += " " + words[i];
+    --i;
+  }
+  return state;
 }
 
 std::string without_char(std::string text, char removed) {
@@ -232,7 +282,17 @@ void ora_dump_table::parse_keys(std::istream& stream,
     relationship.pk_table =
         ora_table_desc::decode_name(dump_reader(), without_char(next_word(stream), '"'));
     tk_log_wmessage(tk_log_trace, L"rel.pk_table=%s", relationship.pk_table.c_str());
-    ora_table_desc::get_field_list(dump_reader(), stream, relationship.pk_fields);
+    // Without a column list the key names the parent's primary key, and
+    // the words after the table are the key's state.
+    if (next_is_list(stream))
+      ora_table_desc::get_field_list(dump_reader(), stream, relationship.pk_fields);
+    const key_state state = key_state_of(rest_of_line(stream));
+    // Keywords only: a byte outside ASCII (damage) stays visible to the
+    // rule check, which refuses the key with it.
+    for (const char c : state.rule)
+      relationship.properties +=
+          static_cast<unsigned char>(c) < 0x80 ? static_cast<wchar_t>(c) : L'?';
+    relationship.enabled = state.enabled;
     relationships.push_back(std::move(relationship));
   }
   tk_log_message(tk_log_trace, "ora_dump_table::parse_keys - at the end, rels.size=%d",

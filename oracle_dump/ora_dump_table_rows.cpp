@@ -66,8 +66,13 @@ udb_record* ora_dump_table::get_item1() {
   if ((other_partition || restore.start() != row.pos) && ora_stream_position(*m_stream) != row.pos)
     m_stream->rdbuf()->pubseekpos(row.pos, std::ios_base::in);
   int64_t last_pos = 0;
-  m_record = m_handler->get_record(*m_stream, m_schema, rows_end(row.partition), last_pos);
+  try {
+    m_record = m_handler->get_record(*m_stream, m_schema, rows_end(row.partition), last_pos);
+  } catch (const tk_exception& failure) {
+    throw_row_failure(failure, row.pos);
+  }
   m_row_fault = m_handler->take_row_fault();
+  if (m_record != nullptr && !m_handler->row_notes().empty()) take_row_notes();
   tk_log_message(tk_log_detail, ">>> last_pos=%lld", ll(last_pos));
   // A row that read nothing, or an end-of-block marker, ends the block.
   // The end test may step over a few bytes to the next row's start.
@@ -95,6 +100,7 @@ void ora_dump_table::next() {
   }
   if (m_row_count == 0) m_row_count = 1;
   move_on();
+  if (is_eof()) report_invalid_texts();
   // Thrown only now, past the damaged row: the rows after it still follow.
   if (!m_row_fault.empty())
     throw tk_exception(std::exchange(m_row_fault, std::string()), tk_continuable);
@@ -146,6 +152,7 @@ void ora_dump_table::reset() {
   m_lst_records.clear();
   m_record.reset();
   m_row_fault.clear();
+  m_invalid_texts.clear();
   m_current_partition = 0;
   m_row_count = m_first_count;
   m_stream->clear();

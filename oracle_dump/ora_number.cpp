@@ -32,6 +32,32 @@ constexpr size_t kMaxDecimalDigits = 29;
   throw tk_exception(std::string("Can't read record. Number error."), tk_continuable);
 }
 
+// The digits Oracle writes: the base-100 digits between the exponent and
+// the end, or the negative terminator.
+constexpr size_t kMostDigits = 20;
+constexpr int kPositiveZeroDigit = 1;    // the byte of digit 0 in a positive number
+constexpr int kNegativeZeroDigit = 101;  // and in a negative one
+
+// Whether the bytes have the shape of a NUMBER other than zero and the
+// infinities: an exponent that is not zero's, digits that neither start
+// nor end with 0 (Oracle drops those), and the terminator a negative
+// number of fewer than 20 digits ends with. The range of each digit
+// the decoders check as they go.
+bool has_number_shape(const uint8_t* bytes, size_t length) {
+  if (bytes[0] == kZeroExponent) return false;
+  const bool negative = bytes[0] < kZeroExponent;
+  size_t end = length;
+  if (negative) {
+    if (bytes[end - 1] == kNegativeTerminator)
+      --end;
+    else if (length - 1 < kMostDigits)
+      return false;
+  }
+  if (end < 2 || end - 1 > kMostDigits) return false;
+  const int zero_digit = negative ? kNegativeZeroDigit : kPositiveZeroDigit;
+  return bytes[1] != zero_digit && bytes[end - 1] != zero_digit;
+}
+
 bool rest_is_zero(const uint8_t* bytes, size_t length) {
   for (size_t i = 1; i < length; ++i) {
     if (bytes[i] != 0) return false;
@@ -162,6 +188,7 @@ ole_variant ora_number::decode(const uint8_t* bytes, size_t length) {
   if (length == 1 && bytes[0] == 0) return ole_variant(-std::numeric_limits<double>::infinity());
   if (length == 2 && bytes[0] == 0xFF && bytes[1] == 0x65)
     return ole_variant(std::numeric_limits<double>::infinity());
+  if (!has_number_shape(bytes, length)) number_error();
 
   const bool negative = bytes[0] < kZeroExponent;
   tk_log_message(tk_log_detail, negative ? "Negative number" : "Positive number");
@@ -215,6 +242,10 @@ bool ora_number::decode_small(const uint8_t* bytes, size_t length, DECIMAL& valu
   if (length == 0 || length > max_length || tk_log_may_pass(tk_log_detail)) return false;
   zero = bytes[0] == kZeroExponent && rest_is_zero(bytes, length);
   if (zero) return true;
+  // The infinities take decode's way; any other shape is damage.
+  if ((length == 1 && bytes[0] == 0) || (length == 2 && bytes[0] == 0xFF && bytes[1] == 0x65))
+    return false;
+  if (!has_number_shape(bytes, length)) number_error();
   const bool negative = bytes[0] < kZeroExponent;
   size_t end = length;
   if (negative && bytes[end - 1] == kNegativeTerminator) --end;

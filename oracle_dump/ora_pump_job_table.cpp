@@ -156,12 +156,18 @@ void ora_pump_check_dump(ora_dump_file& file, ora_dump_file_context::table_map& 
   if (cut) file.add_read_fault(ora_dump_cut_message(file_length));
 
   xml_platform platform;
+  const std::wstring job = ora_pump_job_name(in);
   std::set<std::wstring> reported;  // full names
   std::vector<std::wstring> damaged;
   for (const auto& [name, table] : catalogue)
     if (!definition_parses(in, name, table, reader)) damaged.push_back(name);
   for (const std::wstring& name : damaged) {
-    file.add_read_fault(
+    // The job table is never converted: its damage costs nothing.
+    if (catalogue[name].str_full_name == job)
+      tk_log_wmessage(tk_log_user, L"The definition of the dump's job table %s is damaged.",
+                      job.c_str());
+    else
+      file.add_read_fault(
         tk_wformat(L"The definition of table '%s' in the dump is damaged and "
                    L"cannot be read: the table is left out.",
                    name.c_str()));
@@ -169,7 +175,6 @@ void ora_pump_check_dump(ora_dump_file& file, ora_dump_file_context::table_map& 
     catalogue.erase(name);
   }
 
-  const std::wstring job = ora_pump_job_name(in);
   std::map<std::wstring, std::wstring> by_full_name;
   for (const auto& [name, table] : catalogue) by_full_name.emplace(table.str_full_name, name);
   const auto job_entry = by_full_name.find(job);
@@ -193,11 +198,11 @@ void ora_pump_check_dump(ora_dump_file& file, ora_dump_file_context::table_map& 
     const std::unique_ptr<udb_recordset> job_table = file.get_job_table(0);
     counts = ora_pump_job_row_counts(*job_table);
   } catch (const tk_exception& failure) {
-    if (!cut)
-      file.add_read_fault(
-          tk_wformat(L"The dump's job table %s could not be read (%hs), so the "
-                     L"rows of its tables cannot be counted.",
-                     job.c_str(), failure.what()));
+    // Its rows are the job's bookkeeping: no data of the user is lost.
+    tk_log_wmessage(tk_log_user,
+                    L"The dump's job table %s could not be read (%hs), so the rows of its "
+                    L"tables cannot be counted.",
+                    job.c_str(), failure.what());
   }
   for (const auto& [full_name, rows] : counts) {
     if (reported.count(full_name) != 0) continue;

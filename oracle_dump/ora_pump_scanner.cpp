@@ -1,13 +1,14 @@
 // The block search of a Data Pump dump.
 #include "oracle_dump/ora_pump_scanner.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 #include <string_view>
 #include <xercesc/util/XMLException.hpp>
 
-#include "TK/error_handler.h"
 #include "TK/tk_exception.h"
 #include "TK/tk_format.h"
 #include "TK/tk_log.h"
@@ -26,6 +27,9 @@ constexpr std::string_view kXmlStart = "?xml version";
 constexpr std::string_view kRowsetStart = "<ROWSET><ROW>";
 constexpr std::string_view kEnd = "</ROW></ROWSET>";
 constexpr size_t kLookahead = 70;
+// The bytes of a block without an end that are searched for its table's
+// name.
+constexpr int64_t kNamingLook = 64 * 1024;
 const char kUnreadable[] =
     "The program cannot read Oracle dump file. It may be corrupted or does not comply with Oracle "
     "dump file format.";
@@ -106,7 +110,8 @@ ora_pump_scanner::ora_pump_scanner(ora_dump_reader& reader, dump_stream& stream,
     : m_reader(reader),
       m_stream(stream),
       m_context(context),
-      m_file_length(reader.get_file_length()) {}
+      m_file_length(reader.get_file_length()),
+      m_dump_cut(ora_pump_expected_length(stream) > m_file_length) {}
 
 void ora_pump_scanner::run() {
   tk_log_message(tk_log_trace, "Right before main cycle (seek_to_symbols)");
@@ -343,19 +348,37 @@ int64_t ora_pump_scanner::find_end(int64_t from, bool utf16) {
 
 int64_t ora_pump_scanner::take_block(const block& found) {
   if (found.end < 0) {
-    const std::string message =
-        tk_format("The XML block at %lld has no end; the search stops there", ll(found.start));
     // In a dump cut short that is the cut, which opening reports once for
     // the whole dump; what was found before it can still be read.
-    if (ora_pump_expected_length(m_stream) > m_file_length)
-      tk_log_message(tk_log_user, "%s", message.c_str());
-    else
-      report(message);
-    return -1;
+    if (m_dump_cut) {
+      tk_log_message(tk_log_user, "The XML block at %lld has no end", ll(found.start));
+      return -1;
+    }
+    // Its end marker is damaged: what it describes is left out, and the
+    // search goes on after its opening.
+    const int64_t resume = found.text + (found.utf16 ? 2 : 1);  // past its "?"
+    // No end marker follows, so every later start without a chain is
+    // endless too: one inside bytes already searched is part of the damage
+    // reported for them. Searched spans never overlap, so however many
+    // starts a dump fakes, each byte is searched once.
+    int64_t& reach = m_endless_reach[found.utf16 ? 1 : 0];
+    if (found.start < reach) return resume;
+    tk_log_message(tk_log_user, "The XML block at %lld has no end", ll(found.start));
+    block damaged = found;
+    damaged.end = std::min(m_file_length, found.start + kNamingLook);
+    std::string bytes;
+    std::string problem;
+    ora_pump_block::extract_xml(m_stream, damaged.start, damaged.end, bytes, problem);
+    reach = damaged.end;
+    note_damaged_block(damaged, bytes);
+    return resume;
   }
   if (found.end - found.start > max_block) {
-    report(tk_format("The XML block at %lld is too large to be metadata; it is skipped",
-                     ll(found.start)));
+    // Text of a table's rows that reads as XML, or a block whose end
+    // marker was lost: in the latter case its table is missed by the
+    // dump's checks.
+    tk_log_message(tk_log_user, "The XML block at %lld is too large to be metadata; it is skipped",
+                   ll(found.start));
     return found.text + (found.utf16 ? 2 : 1);  // past its "?"
   }
   m_reader.set_progress(found.end, m_file_length);
@@ -363,8 +386,10 @@ int64_t ora_pump_scanner::take_block(const block& found) {
   std::string bytes;
   std::string problem;
   if (!ora_pump_block::extract_xml(m_stream, found.start, found.end, bytes, problem)) {
-    report(tk_format("The XML block at %lld is damaged (%s); it is skipped", ll(found.start),
-                     problem.c_str()));
+    // The chunks before the damage may still name the block's table.
+    tk_log_message(tk_log_user, "The XML block at %lld is damaged (%s)", ll(found.start),
+                   problem.c_str());
+    note_damaged_block(found, bytes);
     return found.end;
   }
   const std::string text =
@@ -383,6 +408,7 @@ int64_t ora_pump_scanner::take_block(const block& found) {
   tk_write_wizard_log(L"Table '" + catalogue_name + L"' is found\r\n");
   (*m_context.m_pmap_tables)[catalogue_name].str_full_name = parser.get_owner() + L"." + name;
   record_positions(found, parser.get_kind(), catalogue_name);
+  m_blocks[catalogue_name].push_back(found.start);
   return found.end;
 }
 
@@ -477,16 +503,50 @@ int ora_pump_scanner::first_data_byte(int64_t position, int64_t& where) {
   return -1;
 }
 
-void ora_pump_scanner::report(const std::string& message) {
-  tk_log_message(tk_log_user, "%s", message.c_str());
-  // The first damage is shown; a dump damaged all over is not a dialog per
-  // block.
-  if (m_reported || !tk_singleton<error_handler>::has()) return;
-  m_reported = true;
-  tk_singleton<error_handler>::instance().handle(tk_exception(message, tk_error), false);
+void ora_pump_scanner::drop_damaged_owners() {
+  ora_dump_file_context::table_map& catalogue = *m_context.m_pmap_tables;
+  // Full name -> catalogue name of the tables whose blocks were read.
+  std::map<std::wstring, std::wstring> by_full_name;
+  // Owner -> the blocks that name it.
+  std::map<std::wstring, size_t> owner_blocks;
+  for (const auto& [name, blocks] : m_blocks) {
+    const std::wstring& full_name = catalogue[name].str_full_name;
+    by_full_name[full_name] = name;
+    owner_blocks[full_name.substr(0, full_name.find(L'.'))] += blocks.size();
+  }
+  std::vector<std::wstring> damaged;
+  for (const auto& [full_name, name] : by_full_name) {
+    const size_t dot = full_name.find(L'.');
+    // A block before rows keeps them: they are converted, under the name
+    // the block gives, and the job table tells they are not where it says.
+    if (dot == std::wstring::npos || owner_blocks[full_name.substr(0, dot)] != 1 ||
+        !catalogue[name].v_data_end_pos.empty())
+      continue;
+    // The same table under an owner one byte away that other blocks name
+    // too: the owner's name in this block is damaged.
+    for (const auto& [other, other_name] : by_full_name) {
+      if (other == full_name || other.size() != full_name.size() ||
+          other.compare(dot, std::wstring::npos, full_name, dot, std::wstring::npos) != 0 ||
+          owner_blocks[other.substr(0, dot)] < 2)
+        continue;
+      size_t differing = 0;
+      for (size_t i = 0; i < dot; ++i) differing += other[i] != full_name[i] ? 1 : 0;
+      if (differing != 1) continue;
+      m_damaged_blocks.push_back(tk_wformat(
+          L"The metadata block at byte %lld of the dump is damaged: it gives table '%s' the "
+          L"owner '%s' instead of '%s', and what it describes of the table (its columns, keys "
+          L"or indexes) is left out.",
+          ll(m_blocks[name].front()), full_name.substr(dot + 1).c_str(),
+          full_name.substr(0, dot).c_str(), other.substr(0, dot).c_str()));
+      damaged.push_back(name);
+      break;
+    }
+  }
+  for (const std::wstring& name : damaged) catalogue.erase(name);
 }
 
 void ora_pump_scanner::finish() {
+  drop_damaged_owners();
   if (m_has_previous) {
     table_pos& previous = (*m_context.m_pmap_tables)[m_previous];
     if (!previous.v_data_end_pos.empty() &&

@@ -12,14 +12,16 @@
 //
 // Each byte is visited a bounded number of times: block starts are found
 // with memchr over chunks read whole, every end-marker search resumes where the last one stopped,
-// and a block larger than max_block is refused. Damage is reported and the
-// search goes on; it never throws. A block without an end in a dump
-// shorter than its header says is only logged: the cut is reported once,
-// when the dump is opened.
+// and a block larger than max_block is passed over. A block that cannot
+// be read costs what it describes, which is reported, and the search goes
+// on; it never throws. A block without an end in a dump shorter than its
+// header says is only logged: the cut is reported once, when the dump is
+// opened.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -88,7 +90,10 @@ class ora_pump_scanner {
   // The first non-zero byte at or after position, and where it is; -1 at
   // the end of the dump.
   int first_data_byte(int64_t position, int64_t& where);
-  void report(const std::string& message);
+  // Drops the tables of an owner that one block alone names, one byte away
+  // from the owner of a table of the same name that more blocks name: the
+  // owner's name in that block is damaged. Each is reported.
+  void drop_damaged_owners();
   void finish();
   // Reports the dump as unreadable after a failure the search did not expect.
   void report_unreadable();
@@ -97,6 +102,8 @@ class ora_pump_scanner {
   dump_stream& m_stream;
   ora_dump_file_context& m_context;
   int64_t m_file_length;
+  // Whether the dump is shorter than its header says.
+  bool m_dump_cut;
   std::vector<udb_relationship> m_relationships;
   std::vector<std::string> m_damaged_blocks;
   // Tables whose definition is a damaged block: no other block replaces it.
@@ -107,8 +114,12 @@ class ora_pump_scanner {
   // End-marker searches: [from, found) holds no marker of that form.
   int64_t m_end_from[2] = {-1, -1};
   int64_t m_end_found[2] = {-1, -1};
-  bool m_reported = false;
   // How far chunk chains have been walked.
   int64_t m_chain_reach = -1;
+  // How far the bytes of blocks without an end have been searched for a
+  // table's name, per form (8-bit, UTF-16).
+  int64_t m_endless_reach[2] = {-1, -1};
   std::string m_bytes;
+  // Catalogue name -> the starts of the blocks read for it.
+  std::map<std::wstring, std::vector<int64_t>> m_blocks;
 };

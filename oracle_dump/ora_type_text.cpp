@@ -5,6 +5,7 @@
 
 #include "TK/tk_log.h"
 #include "TK/tk_string.h"
+#include "oracle_dump/ora_number_type.h"
 #include "oracle_dump/t_orcale_ftd.h"
 #include "platform/c_locale_numbers.h"
 
@@ -86,28 +87,6 @@ bool begins_with_keyword(std::string_view upper, std::string_view keyword) {
          (word == "UROWID" && first == "ROWID");
 }
 
-// The exact type of a NUMBER precision read as an unsigned number, as
-// (size, VARTYPE): the integer types while every value of the precision
-// fits them (18 digits in a BIGINT), then DECIMAL up to the widest DECIMAL
-// a server has; beyond it the caller decides.
-bool integer_of(uint32_t precision, int32_t& size, VARTYPE& vartype) {
-  struct step {
-    uint32_t up_to;
-    int32_t size;
-    VARTYPE vartype;
-  };
-  static constexpr step kSteps[] = {
-      {2, 1, VT_I1}, {4, 2, VT_I2}, {9, 4, VT_I4}, {18, 8, VT_I8}, {65, 8, VT_DECIMAL}};
-  for (const step& s : kSteps) {
-    if (precision <= s.up_to) {
-      size = s.size;
-      vartype = s.vartype;
-      return true;
-    }
-  }
-  return false;
-}
-
 // Whether the precision of a type text is "*" (Oracle's own 38 digits):
 // NUMBER(*,0) keeps the BIGINT it always had, like NUMBER without a
 // precision.
@@ -122,38 +101,26 @@ bool number_type(const std::vector<int32_t>& numbers, bool star, int32_t& size, 
                  int32_t& scale, int32_t& precision, bool bigint) {
   tk_log_message(tk_log_detail, "Processing NUMBER");
   tk_log_message(tk_log_detail, "count_sizes=%d", static_cast<int>(numbers.size()));
-  if (numbers.empty()) {
-    precision = 0;
-    scale = 0;
-    size = 8;
-    vartype = bigint ? VT_I8 : VT_R8;
-    return true;
-  }
-  if (numbers[0] < 0) return false;
-  int64_t digits = numbers[0];
+  if (!numbers.empty() && numbers[0] < 0) return false;
+  const int32_t given_precision = numbers.empty() ? 0 : numbers[0];
   const int32_t given_scale = numbers.size() >= 2 ? numbers[1] : 0;
+  vartype = ora_number_vartype(given_precision, given_scale, bigint);
+  size = ora_number_size(vartype);
   if (given_scale > 0) {
-    precision = numbers[0];
+    precision = given_precision;
     scale = given_scale;
     tk_log_message(tk_log_detail, "precision=%d, scale=%d", precision, scale);
-    size = 8;
-    vartype = VT_DECIMAL;
     return true;
   }
   // A negative scale rounds to tens, hundreds ...: the values are integers
   // of that many more digits.
-  digits -= given_scale;
+  const int64_t digits = int64_t{given_precision} - given_scale;
   precision = digits > INT32_MAX ? INT32_MAX : static_cast<int32_t>(digits);
   scale = 0;
   tk_log_message(tk_log_detail, "precision=%d", precision);
   if (star && given_scale == 0) {
     size = 8;
     vartype = VT_I8;
-    return true;
-  }
-  if (!integer_of(static_cast<uint32_t>(precision), size, vartype)) {
-    size = 8;
-    vartype = bigint ? VT_I8 : VT_R8;
   }
   return true;
 }

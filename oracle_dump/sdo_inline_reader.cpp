@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "TK/tk_exception.h"
 #include "TK/tk_log.h"
 #include "oracle_dump/ora_chunk_list.h"
 #include "oracle_dump/ora_number.h"
@@ -41,13 +42,18 @@ class value_cursor {
   }
 
   // One length-prefixed NUMBER; an empty optional inside the result is a
-  // NULL number. Nothing when it runs past the value.
+  // NULL number. Nothing when it runs past the value or is no NUMBER.
   std::optional<std::optional<double>> read_number() {
     const std::optional<uint8_t> size = read_byte();
     if (!size) return std::nullopt;
     if (*size == kNullNumber || *size == 0) return std::optional<double>();
     if (*size > m_length - m_at) return std::nullopt;
-    const double value = ora_number::decode_double(m_bytes + m_at, *size);
+    double value = 0;
+    try {
+      value = ora_number::decode_double(m_bytes + m_at, *size);
+    } catch (const tk_exception&) {
+      return std::nullopt;
+    }
     m_at += *size;
     return std::optional<double>(value);
   }

@@ -3,6 +3,7 @@
 
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
+#include "oracle_dump/ora_number_type.h"
 
 namespace {
 
@@ -48,31 +49,6 @@ constexpr native_code kNativeCodes[] = {
     {ora_type_num::varray, ora_code::varray},
     {ora_type_num::named_type, ora_code::object},
 };
-
-// The exact VARTYPE of a NUMBER precision read as an unsigned number: an
-// integer type while every value of the precision fits it (18 digits in a
-// BIGINT), then DECIMAL up to the widest DECIMAL a server has; VT_EMPTY
-// beyond.
-VARTYPE integer_type(uint32_t precision) {
-  if (precision <= 2) return VT_I1;
-  if (precision <= 4) return VT_I2;
-  if (precision <= 9) return VT_I4;
-  if (precision <= 18) return VT_I8;
-  if (precision <= 65) return VT_DECIMAL;
-  return VT_EMPTY;
-}
-
-VARTYPE number_type(int32_t precision, int32_t scale, bool bigint) {
-  tk_log_message(tk_log_trace, "Got NUMBER, is_num2bigint=%d", bigint ? 1 : 0);
-  if (scale > 0) return VT_DECIMAL;
-  // A negative scale rounds to tens, hundreds ...: an integer of more digits.
-  const int64_t digits = int64_t{precision} - (scale < 0 ? int64_t{scale} : 0);
-  const uint32_t unsigned_digits =
-      digits > int64_t{UINT32_MAX} ? UINT32_MAX : static_cast<uint32_t>(digits);
-  const VARTYPE integer = unsigned_digits == 0 ? VT_EMPTY : integer_type(unsigned_digits);
-  if (integer != VT_EMPTY) return integer;
-  return bigint ? VT_I8 : VT_R8;
-}
 
 std::wstring decimal(int32_t value) { return std::to_wstring(value); }
 
@@ -130,7 +106,8 @@ VARTYPE t_orcale_ftd::ora2oletype(int32_t ora_type_code, int32_t length, int32_t
   tk_log_message(tk_log_detail, "length=%d", length);
   switch (ora_type_code) {
     case ora_code::number:
-      return number_type(precision, scale, num2bigint);
+      tk_log_message(tk_log_trace, "Got NUMBER, is_num2bigint=%d", num2bigint ? 1 : 0);
+      return ora_number_vartype(precision, scale, num2bigint);
     case ora_code::blob:
     case ora_code::bfile:
     case ora_code::raw:

@@ -71,6 +71,19 @@ bool same_type(const sql_native_type& a, const sql_native_type& b) {
 
 enum list_column { column_check, column_name, column_type, column_default };
 
+// A type as the list shows it: its name with the sizes it takes, as the
+// dialog asks for them ("CHAR(10)", "DECIMAL(10,2)"); a size not given is
+// left out.
+std::wstring list_type_text(const std::wstring& name, std::optional<int64_t> length,
+                            std::optional<int64_t> precision, std::optional<int64_t> scale) {
+  const sql_type_attributes takes = sql_type_attributes_of(name);
+  const auto given = [](std::optional<int64_t> size) { return size && *size >= 0; };
+  if (takes.length && given(length)) return name + L"(" + std::to_wstring(*length) + L")";
+  if (takes.precision && takes.scale && given(precision) && given(scale))
+    return name + L"(" + std::to_wstring(*precision) + L"," + std::to_wstring(*scale) + L")";
+  return name;
+}
+
 }  // namespace
 
 edit_table_dialog::edit_table_dialog(wxWindow* owner, const std::wstring& table)
@@ -90,6 +103,10 @@ edit_table_dialog::edit_table_dialog(wxWindow* owner, const std::wstring& table,
   Bind(wxEVT_LIST_ITEM_CHECKED, &edit_table_dialog::on_item_checked, this, kListId);
   Bind(wxEVT_LIST_ITEM_UNCHECKED, &edit_table_dialog::on_item_checked, this, kListId);
   Bind(wxEVT_CHOICE, &edit_table_dialog::on_type_chosen, this, kTypeId);
+  // The list shows each change at once.
+  for (const int id : {kFieldNameId, kDefaultId, kLengthId, kPrecisionId, kScaleId})
+    Bind(
+        wxEVT_TEXT, [this](wxCommandEvent&) { list_shown_field(); }, id);
   Bind(wxEVT_BUTTON, &edit_table_dialog::on_ok, this, wxID_OK);
   Bind(wxEVT_BUTTON, &edit_table_dialog::on_help, this, wxID_HELP);
   wxAcceleratorEntry f1(wxACCEL_NORMAL, WXK_F1, wxID_HELP);
@@ -104,9 +121,10 @@ void edit_table_dialog::build() {
   auto* table_box = new wxStaticBoxSizer(wxHORIZONTAL, this, L" Table info ");
   wxWindow* table_parent = table_box->GetStaticBox();
   m_table_name = new wxTextCtrl(table_parent, kTableNameId);
+  // Every control keeps the default border from the box's frame.
   table_box->Add(new wxStaticText(table_parent, wxID_ANY, L"&Name:"),
-                 wxSizerFlags().Centre().Border(wxRIGHT));
-  table_box->Add(m_table_name, wxSizerFlags(1).Border(wxALL, 2));
+                 wxSizerFlags().Centre().Border(wxLEFT | wxTOP | wxBOTTOM));
+  table_box->Add(m_table_name, wxSizerFlags(1).Border(wxALL));
 
   auto* field_box = new wxStaticBoxSizer(wxVERTICAL, this, L" Field info ");
   wxWindow* field_parent = field_box->GetStaticBox();
@@ -122,7 +140,7 @@ void edit_table_dialog::build() {
   add_row(L"N&ame:", m_field_name);
   add_row(L"&Type:", m_type);
   add_row(L"&Default:", m_default);
-  field_box->Add(grid, wxSizerFlags().Expand().Border(wxALL, 2));
+  field_box->Add(grid, wxSizerFlags().Expand().Border(wxALL));
 
   auto* sizes = new wxBoxSizer(wxHORIZONTAL);
   auto add_size = [&](int label_id, const wchar_t* label, int id, wxStaticText*& label_ctrl,
@@ -138,7 +156,7 @@ void edit_table_dialog::build() {
   add_size(kLengthLabelId, L"&Length:", kLengthId, m_length_label, m_length);
   add_size(kPrecisionLabelId, L"&Prec.:", kPrecisionId, m_precision_label, m_precision);
   add_size(kScaleLabelId, L"&Scale:", kScaleId, m_scale_label, m_scale);
-  field_box->Add(sizes, wxSizerFlags().Border(wxALL, 2));
+  field_box->Add(sizes, wxSizerFlags().Border(wxLEFT | wxRIGHT | wxBOTTOM));
   for (wxWindow* hidden :
        {static_cast<wxWindow*>(m_precision_label), static_cast<wxWindow*>(m_precision),
         static_cast<wxWindow*>(m_scale_label), static_cast<wxWindow*>(m_scale)}) {
@@ -146,11 +164,13 @@ void edit_table_dialog::build() {
   }
 
   auto* top = new wxBoxSizer(wxVERTICAL);
-  top->Add(m_list, wxSizerFlags(1).Expand().Border(wxALL));
-  top->Add(table_box, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT));
-  top->Add(field_box, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT | wxTOP));
+  // The dialog's margin around every part, and the same space between them.
+  const int margin = wxSizerFlags::GetDefaultBorder() * 2;
+  top->Add(m_list, wxSizerFlags(1).Expand().Border(wxALL, margin));
+  top->Add(table_box, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT | wxBOTTOM, margin));
+  top->Add(field_box, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT | wxBOTTOM, margin));
   top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL | wxHELP),
-           wxSizerFlags().Expand().Border(wxALL));
+           wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT | wxBOTTOM, margin));
   SetSizerAndFit(top);
 }
 
@@ -170,6 +190,13 @@ void edit_table_dialog::on_init(wxInitDialogEvent& event) {
     m_list->AppendColumn(header);
   load_table_edits();
   for (size_t column = m_schema.size(); column-- > 0;) add_item(column);
+  // A field edited before shows its edit, with the sizes its type takes (a
+  // missing "sql.typ" is said when a row is chosen).
+  try {
+    sql_type_attributes_load();
+  } catch (const tk_exception&) {
+  }
+  for (long row = 0; row < m_list->GetItemCount(); ++row) list_held_edit(row);
   fit_columns();
   m_checking = true;
   for (long row = 0; row < m_list->GetItemCount(); ++row) {
@@ -388,6 +415,7 @@ bool edit_table_dialog::leave_row(long row) {
     return true;
   }
   m_edits[name] = edit;
+  list_held_edit(row);
   return true;
 }
 
@@ -448,11 +476,44 @@ void edit_table_dialog::on_item_checked(wxListEvent& event) {
   if (!read_field_edit(row, edit)) return;
   edit.status = checked ? 1 : 2;
   m_edits[field_name(row)] = edit;
+  list_held_edit(row);
   show_ctrl();
 }
 
 void edit_table_dialog::on_type_chosen(wxCommandEvent&) {
-  if (m_initialised) show_ctrl();
+  if (!m_initialised) return;
+  show_ctrl();
+  list_shown_field();
+}
+
+void edit_table_dialog::list_row(long row, const std::wstring& name, const std::wstring& type,
+                                 const std::wstring& default_value) {
+  m_list->SetItem(row, column_name, name);
+  m_list->SetItem(row, column_type, type);
+  m_list->SetItem(row, column_default, default_value);
+}
+
+void edit_table_dialog::list_held_edit(long row) {
+  const auto held = m_edits.find(field_name(row));
+  if (held == m_edits.end()) return;
+  const field_edit& edit = held->second;
+  list_row(
+      row, edit.new_name,
+      list_type_text(edit.type.type_name, edit.type.length, edit.type.precision, edit.type.scale),
+      edit.type.default_value);
+}
+
+void edit_table_dialog::list_shown_field() {
+  if (!m_initialised || m_abandoned || m_row < 0) return;
+  const int chosen = m_type->GetSelection();
+  const std::wstring type =
+      chosen == wxNOT_FOUND ? current_type(m_row) : m_type->GetString(chosen).ToStdWstring();
+  const auto size = [](const wxTextCtrl& edit) {
+    return read_number(edit, std::numeric_limits<int32_t>::max());
+  };
+  list_row(m_row, text_of(*m_field_name),
+           list_type_text(type, size(*m_length), size(*m_precision), size(*m_scale)),
+           m_default->GetValue().ToStdWstring());
 }
 
 void edit_table_dialog::on_ok(wxCommandEvent&) {

@@ -84,6 +84,12 @@ class edit_table_dialog : public wxDialog {
   // when the previous row refused.
   bool change_row(long row);
   void show_row(long row);
+  // The row's texts in the list: the field as its held edit has it, or as
+  // the controls show it now (the shown row).
+  void list_row(long row, const std::wstring& name, const std::wstring& type,
+                const std::wstring& default_value);
+  void list_held_edit(long row);
+  void list_shown_field();
   // The type name a row's field has now: its held edit's, else its default.
   std::wstring current_type(long row) const;
   // The error box, then the dialog ends with Cancel.

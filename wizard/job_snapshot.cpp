@@ -22,6 +22,8 @@ job_snapshot::job_snapshot(const wrenfeld_convertor& job)
       m_port(job.port),
       m_direct(job.direct),
       m_case_sensitive(job.case_sensitive),
+      m_use_schema(job.use_schema),
+      m_num2bigint(job.num2bigint),
       m_charset(job.engine.charset),
       m_storage_engine(job.engine.storage_engine) {
   job.sql_db_mutator::store(m_type_mappings);
@@ -49,6 +51,9 @@ void job_snapshot::restore(wrenfeld_convertor& job) const {
   job.port = m_port;
   job.direct = m_direct;
   job.case_sensitive = m_case_sensitive;
+  job.use_schema = m_use_schema;
+  job.opener.reader.set_keep_owner(m_use_schema);
+  job.num2bigint = m_num2bigint;
   job.engine.charset = m_charset;
   job.engine.storage_engine = m_storage_engine;
   // Loading replaces every edit by the kept lines; the profile is read

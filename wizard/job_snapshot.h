@@ -35,6 +35,8 @@ class job_snapshot {
   std::string m_port;
   bool m_direct;
   bool m_case_sensitive;
+  bool m_use_schema;
+  bool m_num2bigint;
   std::wstring m_charset;
   std::wstring m_storage_engine;
   // The table edits, as a profile's "Type Mappings" lines hold them.

@@ -39,6 +39,20 @@ void select_by_prefix(wxChoice& list, const std::wstring& name) {
   }
 }
 
+// The character set's entry: as its name selects it; else, for a name the
+// list gives under another (utf8mb3 is utf8 on older servers and in the
+// built-in list), that name's entry; else the name itself, added, so the box
+// always shows the set the run will use.
+void select_charset(wxChoice& list, const std::wstring& name) {
+  select_by_prefix(list, name);
+  if (list.GetSelection() != wxNOT_FOUND || name.empty()) return;
+  if (platform::equal_no_case_ascii(name, L"utf8mb3")) {
+    select_by_prefix(list, L"utf8 ");
+    if (list.GetSelection() != wxNOT_FOUND) return;
+  }
+  list.SetSelection(list.Append(name));
+}
+
 void fill(wxChoice& list, const std::vector<std::wstring>& entries) {
   list.Clear();
   for (const std::wstring& entry : entries) list.Append(entry);
@@ -92,7 +106,7 @@ bool conversion_settings::page_init() {
     fill(choice_of(*this, kStorageEngine), job.engine.get_storage_engines());
     m_lists_filled = true;
   }
-  select_by_prefix(choice_of(*this, kCharset), job.engine.charset);
+  select_charset(choice_of(*this, kCharset), job.engine.charset);
   select_by_prefix(choice_of(*this, kStorageEngine), job.engine.storage_engine);
   return true;
 }

@@ -87,3 +87,7 @@ void progress_page::work_cancelled() {
   sheet().set_work_cancelled(true);
   sheet().show_page(kFinishPage);
 }
+
+std::wstring progress_page::cancel_question() const {
+  return L"Are you sure you want to stop the conversion?";
+}

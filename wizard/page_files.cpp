@@ -46,10 +46,20 @@ void add_path_row(wxWindow* page, wxSizer& sizer, int label_id, const char* labe
   sizer.Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
 }
 
-// Puts the chosen path into the edit; a cancelled dialog leaves it.
+// Puts the chosen path into the edit; a cancelled dialog leaves it. True
+// when a path was chosen.
 template <typename Dialog>
-void take_choice(Dialog& dialog, wxTextCtrl& target) {
-  if (dialog.show()) target.ChangeValue(dialog.path());
+bool take_choice(Dialog& dialog, wxTextCtrl& target) {
+  if (!dialog.show()) return false;
+  target.ChangeValue(dialog.path());
+  return true;
+}
+
+// The destination proposed for a dump (or for a stored destination): its
+// name for a database, its folder and name with ".sql" for a script.
+std::wstring proposed_dest(const std::wstring& path, bool direct) {
+  const tk_file_wname parts(path);
+  return direct ? parts.name : parts.get_folder() + parts.name + L".sql";
 }
 
 }  // namespace
@@ -62,12 +72,15 @@ void sel_file_page::build(wxSizer& sizer) {
   add_path_row(this, sizer, wxID_ANY, "Oracle dump file path:", kSourceEdit, kSourceBrowse);
   // Its text follows the destination kind on every activation.
   add_path_row(this, sizer, kDestLabel, "My&SQL dump file path:", kDestEdit, kDestBrowse);
-  FindWindow(kDestBrowse)->Hide();
   add_path_row(this, sizer, wxID_ANY, "&Logfile (leave blank to disable logging):", kLogEdit,
                kLogBrowse);
 
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { browse_source(); }, kSourceBrowse);
+  // Typing counts like a choice: the destination follows the source, and a
+  // name typed afterwards stays.
+  Bind(
+      wxEVT_TEXT, [this](wxCommandEvent&) { source_chosen(); }, kSourceEdit);
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { browse_dest(); }, kDestBrowse);
   Bind(
@@ -78,14 +91,13 @@ bool sel_file_page::page_init() {
   tk_log_message(tk_log_trace, "sel_file_page::page_init");
   const wrenfeld_convertor& job = wizard_job();
   FindWindow(kDestLabel)->SetLabel(job.direct ? "My&SQL database name:" : "My&SQL dump file path:");
+  FindWindow(kDestBrowse)->Show(!job.direct);
   // With nothing stored the edits keep what they show.
   if (!job.src.empty() || !job.dest.empty()) {
     edit(*this, kSourceEdit).ChangeValue(job.src);
     // Without a destination the dump's name is proposed.
-    const tk_file_wname proposal(job.dest.empty() ? job.src : job.dest);
-    FindWindow(kDestBrowse)->Show(!job.direct);
     edit(*this, kDestEdit)
-        .ChangeValue(job.direct ? proposal.name : proposal.get_folder() + proposal.name + L".sql");
+        .ChangeValue(proposed_dest(job.dest.empty() ? job.src : job.dest, job.direct));
     if (!job.log_file.empty()) edit(*this, kLogEdit).ChangeValue(tk_acp_to_ucs2(job.log_file));
   }
   Layout();
@@ -148,22 +160,28 @@ bool sel_file_page::check_files() {
   return wizard_question(L"Destination file already exists. Overwrite?");
 }
 
+void sel_file_page::source_chosen() {
+  const std::wstring source = edit_text(*this, kSourceEdit);
+  if (source.empty()) return;
+  edit(*this, kDestEdit).ChangeValue(proposed_dest(source, wizard_job().direct));
+}
+
 void sel_file_page::browse_source() {
   open_file_dialog dialog(
       this, {extension_filter(L"Oracle Dump Files", L"dmp"), L"Select Oracle Dump File"},
-      edit_text(*this, kSourceEdit));
-  take_choice(dialog, edit(*this, kSourceEdit));
+      edit_text(*this, kSourceEdit), wizard_job().profile_path);
+  if (take_choice(dialog, edit(*this, kSourceEdit))) source_chosen();
 }
 
 void sel_file_page::browse_dest() {
   save_file_dialog dialog(
       this, {extension_filter(L"MySQL Dump Files", L"sql"), L"Select MySQL Dump File"},
-      edit_text(*this, kDestEdit), L"sql");
+      edit_text(*this, kDestEdit), L"sql", edit_text(*this, kSourceEdit));
   take_choice(dialog, edit(*this, kDestEdit));
 }
 
 void sel_file_page::browse_log() {
   save_file_dialog dialog(this, {L"Log Files (.log)|*.log|All Files (*.*)|*.*", L"Select Log File"},
-                          edit_text(*this, kLogEdit), L"log");
+                          edit_text(*this, kLogEdit), L"log", edit_text(*this, kSourceEdit));
   take_choice(dialog, edit(*this, kLogEdit));
 }

@@ -104,7 +104,8 @@ void finish_page::on_store() {
   try {
     TK_ASSERT(m_extension.size() == 3 || m_extension.size() == 4, "page_finish", __LINE__);
     const file_dialog_text text{extension_filter(L"Profile Files", m_extension), L"Select Profile"};
-    save_file_dialog dialog(this, text, std::wstring(), m_extension);
+    save_file_dialog dialog(this, text, std::wstring(), m_extension,
+                            wizard_job().profile_path_or_source());
     if (!dialog.show()) return;
     if (!wizard_job().store_profile_file(dialog.path()))
       wizard_error(L"Cannot save the settings to '" + dialog.path() + L"'.");

@@ -21,6 +21,11 @@ ora_dump_progress_page::~ora_dump_progress_page() { end_work(); }
 bool ora_dump_progress_page::page_init() {
   tk_log_message(tk_log_trace, "ora_dump_progress_page::page_init");
   reset_progress_controls(*this, kLogBox, kProgressBar);
+  wrenfeld_convertor& job = wizard_job();
+  // The run starts here: its log file is emptied and written from now on,
+  // and the dump is read with the table names the run will use.
+  hold_trace_log(false);
+  job.opener.reader.set_keep_owner(job.use_schema);
   start_work({[] { wizard_job().opener(); }, nullptr, nullptr});
   return true;
 }

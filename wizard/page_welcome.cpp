@@ -83,8 +83,10 @@ void welcome_page::on_load() {
     if (m_extension.size() != 3 && m_extension.size() != 4)
       throw tk_mail_assertion("page_welcome", __LINE__);
     const file_dialog_text text{extension_filter(L"Profile Files", m_extension), L"Select Profile"};
-    open_file_dialog dialog(this, text, std::wstring());
+    open_file_dialog dialog(this, text, std::wstring(), job.profile_path_or_source());
     if (!dialog.show()) return;
+    // The profile's log file is only emptied when its run starts.
+    hold_trace_log(true);
     // A profile is taken whole or not at all.
     const job_snapshot before(job);
     try {

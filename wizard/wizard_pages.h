@@ -147,6 +147,9 @@ class sel_file_page : public storing_page {
   // Next's checks after the store; false when the page stays. A refused
   // name throws.
   bool check_files();
+  // A dump chosen or typed: the destination becomes the one proposed for
+  // it, whatever it held; a name typed after this stays.
+  void source_chosen();
   void browse_source();
   void browse_dest();
   void browse_log();
@@ -298,6 +301,8 @@ class progress_page : public worker_page {
   void build(wxSizer& sizer) override;
   void work_ended() override;
   void work_cancelled() override;
+  // Yes stops the run and shows the finish page: the wizard stays.
+  std::wstring cancel_question() const override;
 
  private:
   // On the worker: check_dest, then the run.

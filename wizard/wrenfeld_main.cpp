@@ -1,11 +1,10 @@
-// Start-up of the wizard, in order: the trace log (off), the wizard's
-// error handler, the conversion job (every setting from the settings
-// store); the command line as a profile, which makes the run unattended;
-// for an unattended run the connection to a live server and the checks of
-// the destination that delete nothing; the sheet with the pages of the
-// mode, shown until it ends. Everything built here is destroyed on every
-// way out before the exit code is returned: the pages (their workers
-// joined), the sheet, then the job, which writes the settings back.
+// Start-up of the wizard, in order: the trace log (off, and held until a
+// run reads its dump), the wizard's error handler, the conversion job
+// (every setting from the settings store); the command line as a profile, which makes the run
+// unattended; for an unattended run the connection to a live server and the checks of the
+// destination that delete nothing; the sheet with the pages of the mode, shown until it ends.
+// Everything built here is destroyed on every way out before the exit code is returned: the pages
+// (their workers joined), the sheet, then the job, which writes the settings back.
 #include "wizard/wrenfeld_main.h"
 
 #include <exception>
@@ -20,6 +19,7 @@
 #include "TK/tk_process_exit.h"
 #include "TK/tk_unicode.h"
 #include "wizard/job_snapshot.h"
+#include "wizard/wizard_job.h"
 #include "wizard/wizard_pages.h"
 
 namespace {
@@ -118,6 +118,7 @@ int wrenfeld_exit_code(wizard_sheet::ending how, run_outcome outcome, bool error
 
 int wrenfeld_main(const std::vector<std::string>& args) {
   tk_logger logger(nullptr, false, tk_log_user, false);
+  hold_trace_log(true);
   wizard_error_handler handler;
   // Copy in the internal-error dialog reaches the toolkit's clipboard
   // while the program runs.

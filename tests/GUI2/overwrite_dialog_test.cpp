@@ -21,7 +21,7 @@
 
 namespace {
 
-const std::wstring kTitle = L"Tessolan to MySQL 8.5 ";
+const std::wstring kTitle = L"Tessolan to MySQL 8.5";
 const std::wstring kText =
     L"The destination database already exists. Select one of the\noptions below. Click "
     L"'Help' button for more information.";

@@ -40,7 +40,7 @@ using test_support::click;
 using test_support::dialog_driver;
 using test_support::press_escape;
 
-const std::wstring kTitle = L"Tessolan to MySQL 8.5 ";
+const std::wstring kTitle = L"Tessolan to MySQL 8.5";
 constexpr int kDuplicateKey = 0x400000 + 1062;
 const std::string kDuplicateText =
     "EMP, record #7: Duplicate field values being used for an unique index were found. See "
@@ -455,7 +455,7 @@ TEST_F(WizardErrorHandler, InternalErrorDialog) {
       const std::vector<std::string> argv = mail_program.arguments();
       ASSERT_EQ(argv.size(), 5u);
       EXPECT_EQ(argv[0], "--subject");
-      EXPECT_EQ(argv[1], "Bug report on Tessolan to MySQL 8.5 ");
+      EXPECT_EQ(argv[1], "Bug report on Tessolan to MySQL 8.5");
       EXPECT_EQ(argv[2], "--body");
       EXPECT_EQ(argv[3], message);
     }

@@ -171,59 +171,61 @@ TEST(FileDialog, OpensInTheOldPathsFolderWithItsNameWithoutExtension) {
   }
 }
 
-TEST(FileDialog, AnEmptyPathOpensInTheProgramsFolder) {
-  // The test program's folder, as /proc/self/exe names it; an installed
-  // copy the user may not write into opens in the documents folder.
-  std::vector<char> exe(4096);
-  const ssize_t length = readlink("/proc/self/exe", exe.data(), exe.size());
-  ASSERT_GT(length, 0);
-  std::string folder(exe.data(), static_cast<size_t>(length));
-  folder.erase(folder.rfind('/') + 1);
-  const std::wstring expected =
-      access(folder.c_str(), W_OK) == 0 ? wide(folder) : tk_get_user_home_wpath();
-  scripted_runner runner(std::nullopt);
-  open_file_dialog dialog(nullptr, kProfiles, L"");
-  dialog.show();
-  ASSERT_EQ(runner.shown.size(), 1u);
-  EXPECT_EQ(runner.shown[0].folder, expected);
-  EXPECT_EQ(runner.shown[0].name, L"");
+// The folder of the caller's path, else that of the related file it names
+// (the current dump or profile), else the documents folder: never the
+// program's own folder.
+TEST(FileDialog, TheDialogOpensBesideThePathOrTheRelatedFile) {
+  const struct {
+    const wchar_t* path;
+    const wchar_t* near;
+    std::wstring folder;
+    const wchar_t* name;
+  } cases[] = {
+      {L"/data/old.dmp", L"/srv/jobs/job.zvt", L"/data/", L"old"},
+      {L"", L"/srv/jobs/job.zvt", L"/srv/jobs/", L""},
+      {L"", L"", file_dialog_default_folder(), L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(tk_ucs2_to_utf8(c.folder));
+    scripted_runner runner(std::nullopt);
+    open_file_dialog open(nullptr, kProfiles, c.path, c.near);
+    open.show();
+    save_file_dialog save(nullptr, kProfiles, c.path, L"zvt", c.near);
+    save.show();
+    ASSERT_EQ(runner.shown.size(), 2u);
+    for (const file_dialog_settings& shown : runner.shown) {
+      EXPECT_EQ(shown.folder, c.folder);
+      EXPECT_EQ(shown.name, c.name);
+    }
+  }
 }
 
-// A home with or without a Documents folder and a program folder whose
-// mode bits forbid writing.
+// A home with or without a Documents folder, and one whose documents
+// folder the user named elsewhere.
 class DefaultFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (test_support::running_as_root())
-      GTEST_SKIP() << "root writes into any folder: mode bits cannot make one unwritable";
-    m_program = m_dir.file("program");
     m_home = m_dir.file("home");
-    ASSERT_EQ(mkdir(m_program.c_str(), 0555), 0);
     ASSERT_EQ(mkdir(m_home.c_str(), 0755), 0);
   }
-  void TearDown() override { chmod(m_program.c_str(), 0755); }
 
   test_support::temp_dir m_dir;
-  std::string m_program;
   std::string m_home;
 };
 
-TEST_F(DefaultFolder, AnUnwritableProgramFolderGivesTheDocumentsFolder) {
+TEST_F(DefaultFolder, TheDocumentsFolderElseTheHome) {
   test_support::scoped_env home("HOME", m_home);
   test_support::scoped_env config("XDG_CONFIG_HOME", m_dir.file("config"));
   // Without a Documents folder: the home folder.
-  EXPECT_EQ(file_dialog_default_folder(wide(m_program)), wide(m_home));
+  EXPECT_EQ(file_dialog_default_folder(), wide(m_home));
   ASSERT_EQ(mkdir((m_home + "/Documents").c_str(), 0755), 0);
-  EXPECT_EQ(file_dialog_default_folder(wide(m_program)), wide(m_home + "/Documents"));
+  EXPECT_EQ(file_dialog_default_folder(), wide(m_home + "/Documents"));
   // The folder the user named for documents comes first.
   ASSERT_EQ(mkdir(m_dir.file("config").c_str(), 0755), 0);
   ASSERT_EQ(mkdir((m_home + "/Papers").c_str(), 0755), 0);
   test_support::write_file(m_dir.file("config/user-dirs.dirs"),
                            "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
-  EXPECT_EQ(file_dialog_default_folder(wide(m_program)), wide(m_home + "/Papers"));
-  // Writable again: the program's folder.
-  ASSERT_EQ(chmod(m_program.c_str(), 0755), 0);
-  EXPECT_EQ(file_dialog_default_folder(wide(m_program)), wide(m_program));
+  EXPECT_EQ(file_dialog_default_folder(), wide(m_home + "/Papers"));
 }
 
 TEST(FileDialog, CancelLeavesTheCallersPath) {

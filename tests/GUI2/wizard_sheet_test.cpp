@@ -26,7 +26,7 @@
 
 namespace {
 
-const std::wstring kTitle = L"Tessolan to MySQL 8.5 ";
+const std::wstring kTitle = L"Tessolan to MySQL 8.5";
 
 void pump_until(const std::function<bool()>& done) {
   while (!done()) {

@@ -61,7 +61,7 @@ TEST(WizardWorker, WhatEscapesTheWorkEndsWhereItBelongs) {
     SCOPED_TRACE(row.name);
     recording_handler handler;
     handler.exit_on_report = row.exit_on_report;
-    auto sheet = std::make_unique<wizard_sheet>(L"Tessolan to MySQL 8.5 ");
+    auto sheet = std::make_unique<wizard_sheet>(L"Tessolan to MySQL 8.5");
     sheet->add_page(std::make_unique<empty_page>());
     std::thread worker;
     wizard_sheet* shown = sheet.get();

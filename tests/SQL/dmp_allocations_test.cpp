@@ -42,7 +42,7 @@ using dmp_test::table;
 table narrow_table() {
   table t;
   t.add(L"ID", VT_I4);
-  t.add(L"NAME", VT_BSTR, 30);
+  t.add(L"NAME", VT_BSTR, 40);
   t.add(L"AMOUNT", VT_DECIMAL, 12).scale = 2;
   t.add(L"CREATED", VT_DATE);
   t.add(L"NOTE", VT_BSTR, 10);

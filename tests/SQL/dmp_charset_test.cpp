@@ -218,6 +218,7 @@ TEST_F(LatinScript, RowsWithLostCharactersAreRefusedWhole) {
 }
 
 TEST_F(LatinScript, LargeTextIsCheckedBeforeItsStatement) {
+  m_people.owned[1]->size = 0;  // a column of large text
   udb_recordset& rows = create();
   std::wstring big(dmp_large_value_size + 10, L'a');
   big.back() = L'\u0107';

@@ -239,10 +239,10 @@ TEST_F(ScriptTest, EveryOptionClearLeavesTheNamesLineAndTheRows) {
                                       kDeptInsert + "\r\nCOMMIT;\r\nSET autocommit=1;\r\n");
 }
 
-TEST_F(ScriptTest, DateIsMonthDayYear) {
+TEST_F(ScriptTest, DateIsYearMonthDay) {
   const std::string script =
       dept_script(dump_options(), L"/out/dept.sql", dmp_test::fixed_day(2025, 1, 5));
-  EXPECT_NE(script.find("\r\n# Creation date: 01/05/2025\r\n"), std::string::npos);
+  EXPECT_NE(script.find("\r\n# Creation date: 2025-01-05\r\n"), std::string::npos);
 }
 
 // --- Sections and statements ---------------------------------------------------------
@@ -431,27 +431,17 @@ TEST_F(ScriptTest, WriteFailuresAreReportedAndStick) {
     EXPECT_STREQ(e->what(), "Cannot write script file '/out/dept.sql': No space left on device");
   }
   script.reset();
-
-  // A script left open is closed by the destructor, which cannot throw: it
-  // logs the failure.
-  m_sink->fail_after = UINT64_MAX;
-  script = open(dump_options());
-  write_dept(*script);
-  m_sink->fail_after = m_sink->count;
-  test_support::log_capture log(3);
-  script.reset();
-  EXPECT_TRUE(log.has_line("Cannot write script file '/out/dept.sql': No space left on device"));
 }
 
-TEST_F(ScriptTest, DestructorClosesAnOpenScript) {
+TEST_F(ScriptTest, AScriptDestroyedOpenIsLeftUnfinished) {
   {
     std::unique_ptr<dmp_database> script = open(dump_options());
     write_dept(*script);
   }
-  const std::string end =
-      std::string(kDeptInsert) + "\r\nCOMMIT;\r\nUNLOCK TABLES;\r\nSET autocommit=1;\r\n";
-  EXPECT_EQ(text().substr(text().size() - end.size()), end);
-  EXPECT_TRUE(m_sink->closed);
+  // Its run did not end: no closing statements, and the sink is not closed
+  // (a script file is removed, not put in place).
+  EXPECT_EQ(text().find("COMMIT;"), std::string::npos);
+  EXPECT_FALSE(m_sink->closed);
 }
 
 }  // namespace

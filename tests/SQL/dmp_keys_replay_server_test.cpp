@@ -103,9 +103,13 @@ TEST_F(ScriptKeysReplay, ForeignKeysAreCreated) {
                           L"on  delete   cascade"),
          udb_relationship(L"FK_MGR", L"", L"EMP", L"EMP", {L"MGR"}, {L"EMPNO"}, L""),
          udb_relationship(L"FK_BAD", L"", L"EMP", L"DEPT", {L"DEPTNO"}, {L"DEPTNO"},
-                          L"ON DELETE CASCADE; DROP TABLE DEPT")});
+                          L"ON DELETE CASCADE; DROP TABLE DEPT"),
+         // The server refuses SET NULL over a NOT NULL column: the script
+         // leaves the key out rather than stop there.
+         udb_relationship(L"FK_NULL", L"", L"EMP", L"EMP", {L"EMPNO"}, {L"EMPNO"},
+                          L"ON DELETE SET NULL")});
     script->close();
-    EXPECT_EQ(script->get_item_failures(), 1u);
+    EXPECT_EQ(script->get_item_failures(), 2u);
   }
   expect_replays(path);
   const auto rules = admin().rows(
@@ -176,10 +180,11 @@ TEST_F(ScriptKeysReplay, AStoppedScriptReplaysAndTurnsTheKeyChecksBackOn) {
       script.close_incomplete("This script is incomplete: the conversion was cancelled.");
     }
     const std::string text = test_support::read_file(path);
-    EXPECT_EQ(text.substr(text.rfind("UNLOCK TABLES;")),
-              "UNLOCK TABLES;\r\n" +
-                  std::string(in_keys ? "SET FOREIGN_KEY_CHECKS = 1;\r\n" : "SET autocommit=1;\r\n") +
-                  "# This script is incomplete: the conversion was cancelled.\r\n");
+    EXPECT_EQ(
+        text.substr(text.rfind("UNLOCK TABLES;")),
+        "UNLOCK TABLES;\r\n" +
+            std::string(in_keys ? "SET FOREIGN_KEY_CHECKS = 1;\r\n" : "SET autocommit=1;\r\n") +
+            "# This script is incomplete: the conversion was cancelled.\r\n");
     std::ofstream(path, std::ios::app) << "SELECT @@FOREIGN_KEY_CHECKS AS checks;\n";
     std::string messages;
     ASSERT_EQ(test_support::replay_script(client(), settings(), path, "", messages), 0) << messages;

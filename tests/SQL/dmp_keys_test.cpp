@@ -187,8 +187,9 @@ TEST_F(ScriptKeysTest, ForeignKeySections) {
        true,
        {},
        {fk(L"FK_A", L"EMP", L"DEPT"), fk(L"FK_B", L"EMP", L"DEPT")},
-       {"COMMIT;", "UNLOCK TABLES;", "SET autocommit=1;", "", kSetOff, kLockEmp, kAddIndex, kLockBoth,
-        constraint_x + "FK_A" + rest_x, kLockBoth, constraint_x + "FK_B" + rest_x, kSetOn},
+       {"COMMIT;", "UNLOCK TABLES;", "SET autocommit=1;", "", kSetOff, kLockEmp, kAddIndex,
+        kLockBoth, constraint_x + "FK_A" + rest_x, kLockBoth, constraint_x + "FK_B" + rest_x,
+        kSetOn},
        {}},
       {"self-reference",
        false,
@@ -240,7 +241,8 @@ TEST_F(ScriptKeysTest, ForeignKeySections) {
     for (size_t i = 0; i < c.reported.size(); ++i) {
       EXPECT_EQ(m_handler.reports[i].context, c.reported[i]);
       EXPECT_EQ(m_handler.reports[i].kind, tk_continuable);
-      EXPECT_TRUE(m_handler.reports[i].message.starts_with("Unsupported foreign key rule: "))
+      EXPECT_TRUE(m_handler.reports[i].message.starts_with(
+          "Cannot create foreign key.\nUnsupported foreign key rule: "))
           << m_handler.reports[i].message;
     }
     EXPECT_EQ(script.get_item_failures(), c.reported.size());

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -78,6 +81,51 @@ TEST(ScriptOutput, FileGetsEveryByteAndStartsEmpty) {
     const std::string held((std::istreambuf_iterator<char>(file)),
                            std::istreambuf_iterator<char>());
     EXPECT_TRUE(held == expected) << held.size() << " of " << expected.size();
+  }
+}
+
+// Until it is closed, a script file is a temporary file beside its path:
+// the earlier file stays whole, and only a close puts the new one in place
+// (through a link, in place of the link's target, the link kept).
+TEST(ScriptOutput, TheFileAtThePathIsReplacedOnlyByAClose) {
+  struct replace_case {
+    const char* what;
+    bool through_link;
+    bool closed;
+  };
+  const replace_case cases[] = {
+      {"closed", false, true},
+      {"left open", false, false},
+      {"closed through a link", true, true},
+      {"left open through a link", true, false},
+  };
+  for (const replace_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::temp_dir dir;
+    const std::string target = dir.file("script.sql");
+    test_support::write_file(target, "earlier");
+    ::chmod(target.c_str(), 0640);
+    std::string path = target;
+    if (c.through_link) {
+      path = dir.file("link.sql");
+      std::filesystem::create_symlink("script.sql", path);
+    }
+    {
+      dmp_output out(std::make_unique<dmp_file_sink>(path), path);
+      out.write("new");
+      out.flush();
+      EXPECT_EQ(test_support::read_file(target), "earlier");
+      if (c.closed) out.close();
+    }
+    EXPECT_EQ(test_support::read_file(target), c.closed ? "new" : "earlier");
+    const auto files = std::distance(std::filesystem::directory_iterator(dir.path()), {});
+    EXPECT_EQ(files, c.through_link ? 2 : 1) << "a file was left";
+    if (c.through_link) {
+      EXPECT_TRUE(std::filesystem::is_symlink(path));
+    }
+    struct stat status {};
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u) << "the replaced file's permissions were not kept";
   }
 }
 

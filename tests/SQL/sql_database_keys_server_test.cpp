@@ -197,7 +197,9 @@ TEST_F(SqlDatabaseKeys, FailedRecordsAreReportedWithTheirCause) {
       fk(L"FK_B", L"EMP", L"DEPT"),
   });
 
-  const std::string failure = std::string(sql_fk_failure_text) + "\n";
+  // A cause the run names is told as it is; the server's follows a request
+  // to contact support.
+  const std::string failure = "Cannot create foreign key.\n";
   ASSERT_EQ(handler.reports.size(), 4u);
   const struct {
     const char* context;
@@ -217,8 +219,10 @@ TEST_F(SqlDatabaseKeys, FailedRecordsAreReportedWithTheirCause) {
   const report& refused = handler.reports[3];
   EXPECT_EQ(refused.context, "EMP");
   EXPECT_EQ(refused.kind, 0);
-  ASSERT_EQ(refused.text.rfind(failure, 0), 0u) << refused.text;
-  const std::string cause = refused.text.substr(failure.size());
+  const std::string unknown =
+      "Cannot create foreign key. Contact to the product's support for the solution.\n";
+  ASSERT_EQ(refused.text.rfind(unknown, 0), 0u) << refused.text;
+  const std::string cause = refused.text.substr(unknown.size());
   EXPECT_NE(cause.find("onstraint"), std::string::npos) << cause;
 
   EXPECT_EQ(count_of(log.text(), "Error while creating FK:"), 4u);

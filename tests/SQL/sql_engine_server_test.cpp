@@ -141,7 +141,9 @@ TEST_F(SqlEngineServer, FailedConnectsLeaveTheEngineReadyForTheNextOne) {
     } catch (const sql_exception& e) {
       EXPECT_EQ(e.get_code(), c.code);
       EXPECT_EQ(e.get_kind(), tk_continuable);
-      EXPECT_EQ(std::string(e.what()).rfind(c.text_start, 0), 0u) << e.what();
+      // After the server it was meant for, "host:port: ".
+      EXPECT_NE(std::string(e.what()).find(": " + std::string(c.text_start)), std::string::npos)
+          << e.what();
     }
     EXPECT_FALSE(engine.is_connected());
   }

@@ -102,7 +102,7 @@ TEST(SqlEngineOffline, RefusedConnectionLeavesTheEngineUsable) {
     // MariaDB's client library reports every failed connect as 2002 (MySQL's
     // reports a TCP one as 2003); the text names the host either way.
     EXPECT_EQ(e->get_code(), 0x4007D2);
-    EXPECT_EQ(std::string(e->what()).rfind("Can't connect", 0), 0u) << e->what();
+    EXPECT_EQ(std::string(e->what()).rfind("127.0.0.1:1: Can't connect", 0), 0u) << e->what();
     EXPECT_EQ(e->get_kind(), tk_continuable);
     EXPECT_FALSE(engine.is_connected());
   }

@@ -13,13 +13,16 @@
 #include "SQL/sql_exception.h"
 #include "SQL/sql_table.h"
 #include "TK/tk_exception.h"
+#include "TK/tk_unicode.h"
 #include "tests/SQL/sql_live_fixture.h"
 #include "tests/support/log_capture.h"
 
 namespace {
 
 constexpr int kRows = 10000;
-constexpr int kTooLongRow = 5000;
+// Row 5,000 holds the name the table's CHECK refuses.
+constexpr int kRefusedRow = 5000;
+constexpr char kRefusedName[] = "refuse me";
 // Rows whose ID repeats a taken one: row 1 the row stored before, the
 // others rows 5 to 8.
 const std::vector<std::pair<int, int>> kDuplicateRows = {
@@ -34,7 +37,8 @@ int id_of(int record) {
 udb_record make_row(int record) {
   udb_record row;
   row.add_field(std::make_unique<udb_field>(L"ID", 0, ole_variant(id_of(record))));
-  const std::wstring name = record == kTooLongRow ? L"elevenchars" : L"n" + std::to_wstring(record);
+  const std::wstring name =
+      record == kRefusedRow ? tk_utf8_to_ucs2(kRefusedName) : L"n" + std::to_wstring(record);
   row.add_field(std::make_unique<udb_field>(L"NAME", 0, ole_variant(name)));
   return row;
 }
@@ -69,7 +73,8 @@ struct recorder {
 
 class SqlTableBatches : public sql_live::live_test {
  protected:
-  // T (ID INT primary key, NAME VARCHAR(10)) holding ID 0, on the engine.
+  // T (ID INT primary key, NAME VARCHAR(10)) holding ID 0, on the engine;
+  // the server refuses kRefusedName.
   std::unique_ptr<sql_table> create(sql_database& database, const std::string& engine) {
     sql_live::source_table source;
     source.add(L"ID", VT_I4).b_not_null = true;
@@ -81,6 +86,7 @@ class SqlTableBatches : public sql_live::live_test {
     if (table == nullptr) return nullptr;
     rows.release();
     admin().exec("ALTER TABLE " + qualified("T") + " ENGINE=" + engine);
+    test_support::mariadb_refuse_text(admin(), qualified("T"), "NAME", kRefusedName);
     admin().exec("INSERT INTO " + qualified("T") + " VALUES (0, 'before')");
     return std::unique_ptr<sql_table>(table);
   }
@@ -141,7 +147,7 @@ TEST_F(SqlTableBatches, ReportEachRefusedRowAsOneStatementPerRowDoesOnEveryEngin
   }
   std::set<uint64_t> failed;
   for (const report& r : per_row) failed.insert(r.record);
-  ASSERT_EQ(failed, (std::set<uint64_t>{1, 999, 1000, 1001, kTooLongRow, kRows}));
+  ASSERT_EQ(failed, (std::set<uint64_t>{1, 999, 1000, 1001, kRefusedRow, kRows}));
 
   for (const char* engine : {"InnoDB", "MyISAM", "Aria"}) {
     SCOPED_TRACE(engine);

@@ -58,7 +58,7 @@ const std::vector<load_case> kCases = {
      false},
     {"refused rows among stored ones",
      {{1, L"fits", 1.0, L"1", {}, {}},
-      {2, L"thirteen char", 2.0, L"2", {}, {}},        // too long
+      {2, L"thirteen char", 2.0, L"2", {}, {}},        // too long: NULL
       {1, L"again", 3.0, L"3", {}, {}},                // a taken key
       {4, L"fits too", 4.0, L"123456789012", {}, {}},  // out of range
       {5, L"date", 5.0, L"5", L"2020-13-01", {}},      // no such date
@@ -187,20 +187,23 @@ class SqlTableLoads : public sql_live::live_test {
 
 TEST_F(SqlTableLoads, StoreAndReportWhatOneInsertPerRowDoes) { check_cases(); }
 
-// Loads grow from 1,000 rows and commit together: a refused row in the
-// second load takes back that load alone, and the first stays.
+// Loads grow from 1,000 rows and commit together: a row in the second
+// load that the server refuses (a CHECK of the table) takes back that load
+// alone, and the first stays.
 TEST_F(SqlTableLoads, AnUndoneLoadTakesBackItsOwnRowsOnly) {
   constexpr int kRows = 2500;
   constexpr int kRefused = 1500;
   auto database = open();
-  auto reference = create(*database, L"R");
   auto batched = create(*database, L"V");
-  ASSERT_TRUE(reference && batched);
+  ASSERT_TRUE(batched);
+  test_support::mariadb_refuse_text(admin(), qualified("V"), "TXT", "refuse me");
   load_case c{"many rows", {}, true, true};
   for (int id = 1; id <= kRows; ++id)
-    c.rows.push_back({id, id == kRefused ? L"thirteen char" : L"row", 1.0, L"1", {}, {}});
+    c.rows.push_back({id, id == kRefused ? L"refuse me" : L"row", 1.0, L"1", {}, {}});
+  // The refused row alone, one INSERT, into V itself: the server's text
+  // names the table. The refusal leaves V empty.
   const load_case refused_alone{"the refused row", {c.rows[kRefused - 1]}, false, true};
-  const std::vector<report> expected = write_one_by_one(*reference, refused_alone);
+  const std::vector<report> expected = write_one_by_one(*batched, refused_alone);
   ASSERT_EQ(expected.size(), 1u);
   const std::vector<report> reports = write_in_batches(*batched, c);
   ASSERT_EQ(reports.size(), 1u);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "tests/support/dumpgen.h"
+#include "tests/support/dumpgen_datapump.h"
+#include "tests/support/dumpgen_pump_rows.h"
 #include "tests/support/dumpgen_rows.h"
 #include "tests/support/dumpgen_statements.h"
 #include "tests/support/dumpgen_values.h"
@@ -119,6 +121,25 @@ std::string keyed_dump(const classic_version& version) {
   return w.bytes();
 }
 
+std::string partitioned_dump(const classic_version& version) {
+  const export_form form = version.form;
+  dumpgen::statement_writer w(dumpgen::header_for(version));
+  w.connect("SCOTT");
+  w.table_marker("SALES");
+  w.create_table("SALES", "\"ID\" NUMBER(4, 0), \"REGION\" VARCHAR2(8)");
+  // One INSERT statement for each partition's rows.
+  for (const char* region : {"NORTH", "SOUTH"}) {
+    std::vector<std::string> rows;
+    for (int i = 1; i <= 3; ++i)
+      rows.push_back(dumpgen::row(form, {num(i), dumpgen::cell(region)}));
+    dumpgen::insert_block(w, "SALES", "\"ID\", \"REGION\"",
+                          dumpgen::descriptor_block(form, {number(), text(8)}), rows);
+  }
+  w.end_table();
+  w.exit_trailer();
+  return w.bytes();
+}
+
 std::string three_table_dump(bool duplicate_key) {
   return three_table_dump_as(duplicate_key, {"v10", kForm, dumpgen::version_word(kForm).c_str()});
 }
@@ -164,6 +185,119 @@ std::string referenced_text_keys_dump() {
   w.end_table();
   w.exit_trailer();
   return w.bytes();
+}
+
+namespace {
+
+struct keyed_table {
+  const char* name;
+  const char* id_type;
+  const char* pid_type;  // none for a parent
+  std::vector<std::vector<std::string>> rows;
+  const char* parent = "";
+  const char* rule = "";
+  const char* parent_column = "ID";
+  bool unique_pid = false;  // PID has a unique key too
+};
+
+// In the order of their names, which is the order Data Pump tables come in.
+const keyed_table kKeyedTables[] = {
+    {"CBIG", "NUMBER(10, 0)", "NUMBER(10, 0)", {{"1", "1"}, {"2", "2"}}, "PNUM"},
+    {"CNUM", "NUMBER(10, 0)", "NUMBER", {{"1", "1"}, {"2", "2.5"}}, "PBIG"},
+    {"GRAND", "NUMBER(10, 0)", nullptr, {{"1"}}},
+    {"LEAF", "NUMBER(10, 0)", "NUMBER(5, 0)", {{"1", "1"}}, "MID", "", "PID"},
+    {"MID", "NUMBER(10, 0)", "NUMBER", {{"1", "1"}}, "GRAND", "", "ID", true},
+    {"C_CASCADE", "NUMBER(10, 0)", "NUMBER(10, 0)", {{"1", "1"}}, "P", "ON DELETE CASCADE"},
+    {"C_NONE", "NUMBER(10, 0)", "NUMBER(10, 0)", {{"1", "3"}}, "P"},
+    {"C_SET_NULL", "NUMBER(10, 0)", "NUMBER(10, 0)", {{"1", "2"}}, "P", "ON DELETE SET NULL"},
+    {"P", "NUMBER(10, 0)", nullptr, {{"1"}, {"2"}, {"3"}}},
+    {"PBIG", "NUMBER(10, 0)", nullptr, {{"1"}, {"2"}}},
+    {"PNUM", "NUMBER", nullptr, {{"1"}, {"2"}}},
+};
+
+std::string keyed_classic_dump() {
+  dumpgen::statement_writer w(dumpgen::header_for(kForm));
+  w.connect("SCOTT");
+  for (const keyed_table& t : kKeyedTables) {
+    const bool child = t.pid_type != nullptr;
+    w.table_marker(t.name);
+    w.create_table(t.name, "\"ID\" " + std::string(t.id_type) +
+                               (child ? ", \"PID\" " + std::string(t.pid_type) : ""));
+    std::vector<std::string> rows;
+    for (const auto& values : t.rows) {
+      std::vector<std::string> cells;
+      for (const std::string& value : values)
+        cells.push_back(dumpgen::cell(dumpgen::oracle_number(value)));
+      rows.push_back(dumpgen::row(kForm, cells));
+    }
+    dumpgen::insert_block(w, t.name, child ? "\"ID\", \"PID\"" : "\"ID\"",
+                          dumpgen::descriptor_block(kForm, child ? std::vector{number(), number()}
+                                                                 : std::vector{number()}),
+                          rows);
+    if (!child) w.alter_primary_key(t.name, "PK_" + std::string(t.name), "\"ID\"");
+    if (t.unique_pid) w.alter_unique(t.name, "UQ_" + std::string(t.name), "\"PID\"");
+    w.end_table();
+  }
+  // The referential constraints come last, as the export writes them.
+  w.line("METRICSUreferential integrity constraints");
+  for (const keyed_table& t : kKeyedTables) {
+    if (t.pid_type == nullptr) continue;
+    w.table_marker(t.name);
+    w.alter_foreign_key(t.name, "FK_" + std::string(t.name), "\"PID\"", t.parent,
+                        "\"" + std::string(t.parent_column) + "\"", t.rule);
+    w.end_table();
+  }
+  w.exit_trailer();
+  return w.bytes();
+}
+
+std::string keyed_pump_dump() {
+  std::vector<dumpgen::pump_table> tables;
+  // NUMBER(10): a precision and scale; NUMBER: neither.
+  const auto column = [](const char* name, int col_num, const std::string& type) {
+    return dumpgen::pump_column{
+        name, col_num, 2,
+        type == "NUMBER" ? "" : "<PRECISION_NUM>10</PRECISION_NUM><SCALE>0</SCALE>"};
+  };
+  for (const keyed_table& t : kKeyedTables) {
+    const bool child = t.pid_type != nullptr;
+    dumpgen::pump_table table{"SCOTT", t.name, {column("ID", 1, t.id_type)}, {}};
+    if (child) table.columns.push_back(column("PID", 2, t.pid_type));
+    std::string rows;
+    for (const auto& values : t.rows) {
+      std::vector<std::string> fields;
+      for (const std::string& value : values)
+        fields.push_back(dumpgen::pump_field(dumpgen::oracle_number(value)));
+      rows += dumpgen::pump_row(fields);
+    }
+    table.partitions.push_back(rows);
+    if (child) {
+      const std::string rule = t.rule;
+      dumpgen::pump_constraint key{
+          "FK_" + std::string(t.name), 4, {{"PID", 2}}, t.parent, {t.parent_column}};
+      key.refact = rule == "ON DELETE CASCADE" ? 1 : rule == "ON DELETE SET NULL" ? 2 : 0;
+      table.constraints =
+          "<CON2_LIST>" + dumpgen::constraint_item(key, "CON2_LIST_ITEM") + "</CON2_LIST>";
+      if (t.unique_pid)
+        table.constraints = "<CON1_LIST>" +
+                            dumpgen::constraint_item({"UQ_" + std::string(t.name), 3, {{"PID", 2}}},
+                                                     "CON1_LIST_ITEM") +
+                            "</CON1_LIST>" + table.constraints;
+    } else {
+      table.constraints = "<CON1_LIST>" +
+                          dumpgen::constraint_item({"PK_" + std::string(t.name), 2, {{"ID", 1}}},
+                                                   "CON1_LIST_ITEM") +
+                          "</CON1_LIST>";
+    }
+    tables.push_back(std::move(table));
+  }
+  return dumpgen::make_pump_dump(tables).bytes;
+}
+
+}  // namespace
+
+std::string key_rules_dump(bool data_pump) {
+  return data_pump ? keyed_pump_dump() : keyed_classic_dump();
 }
 
 std::string many_rows_dump(int rows, int tables_after) {

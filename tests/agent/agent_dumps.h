@@ -22,6 +22,10 @@ std::string three_table_dump(const classic_version& version);
 // EMP (3 rows, a foreign key to DEPT), as the version writes them.
 std::string keyed_dump(const classic_version& version);
 
+// SCOTT.SALES of two partitions, NORTH and SOUTH, of three rows each: one
+// INSERT statement per partition, as a partitioned table is exported.
+std::string partitioned_dump(const classic_version& version);
+
 // What a run over three_table_dump(), named exp.dmp, prints: every table,
 // in the order of the dump's catalogue (sorted by name), not the order the
 // dump writes them in.
@@ -39,6 +43,18 @@ inline constexpr char kThreeTableProgress[] =
 // 1, 'abc') with FK_CVAR_P to PCODE and FK_CVAR_ALT to PALT, both on CODE;
 // CCHAR (ID, CODE CHAR(3): 1, 'AB1') with FK_CCHAR to PCHAR.
 std::string referenced_text_keys_dump();
+
+// Foreign keys with delete rules and numeric keys of other types, as a
+// classic dump (version 10) or a Data Pump dump: P (ID NUMBER(10) primary
+// key: 1, 2, 3) referenced by C_CASCADE (ID, PID: 1, 1) ON DELETE CASCADE,
+// C_SET_NULL (1, 2) ON DELETE SET NULL and C_NONE (1, 3) without a rule;
+// PBIG (ID NUMBER(10) primary key: 1, 2) referenced by CNUM (ID, PID
+// NUMBER: 1, 1 and 2, 2.5); PNUM (ID NUMBER primary key: 1, 2) referenced
+// by CBIG (ID, PID NUMBER(10): 1, 1 and 2, 2); a chain: GRAND (ID
+// NUMBER(10) primary key: 1) referenced by MID (ID, PID NUMBER unique: 1,
+// 1), whose PID LEAF (ID, PID NUMBER(5): 1, 1) references. Each key is
+// named FK_ and its child's name.
+std::string key_rules_dump(bool data_pump);
 
 // One table, BIG, of `rows` rows (ID, NAME), in INSERT blocks of 1000 rows:
 // a live run over it lasts long enough to be interrupted. Then

@@ -51,15 +51,15 @@ TEST(ConsoleErrorHandler, PrintsByKindAndEndsForSeriousOnes) {
        "Error:\nserver text line two\n", false},
       {"connection refused", tk_continuable, 2003, "", false,
        "Error:\nCannot connect to the MySQL server. Check to verify that MySQL server is "
-       "launched and the correct host/port values were given.\n",
+       "launched and the correct host/port values were given. server text line two\n",
        false},
       {"2002 as 2003", tk_continuable, 2002, "", false,
        "Error:\nCannot connect to the MySQL server. Check to verify that MySQL server is "
-       "launched and the correct host/port values were given.\n",
+       "launched and the correct host/port values were given. server text line two\n",
        false},
       {"2005 as 2003", tk_continuable, 2005, "", false,
        "Error:\nCannot connect to the MySQL server. Check to verify that MySQL server is "
-       "launched and the correct host/port values were given.\n",
+       "launched and the correct host/port values were given. server text line two\n",
        false},
       {"1251 as 1249", tk_error, 1251, "", false,
        "Error:\nThe program does not support authentication protocol requested by server. See "

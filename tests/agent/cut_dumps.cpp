@@ -48,9 +48,12 @@ std::vector<cut_dump_case> cut_dump_cases(const classic_version& version) {
       {{"DEPT", 4}, {"EMP", 0}});
   const size_t sixth = emp_row(whole, 5);
   cut("cut inside EMP's rows", sixth + 8,
-      {"EMP: The row at byte " + std::to_string(sixth) +
+      {"What followed the rows of table 'EMP' (its keys, indexes and column defaults, if it had "
+       "any) is lost: the dump ends before the end of its section.",
+       "EMP: The row at byte " + std::to_string(sixth) +
        " runs past the end of the dump file at byte " + std::to_string(sixth + 8) +
-       ": the dump was cut short or the row is damaged, and the rows after it are lost."},
+       ": the dump was cut short or the row is damaged, and the rows after it are lost. It is "
+       "row 6 of the table; 5 of its rows were written before it."},
       {{"DEPT", 4}, {"EMP", 5}});
   cut("cut before the end lines", offset_of(whole, "EXIT\nEXIT\n"), {},
       {{"DEPT", 4}, {"EMP", 14}, {"BONUS", 0}});
@@ -65,7 +68,8 @@ std::vector<cut_dump_case> cut_dump_cases(const classic_version& version) {
                    {"EMP: The row at byte " + std::to_string(third) +
                     " is damaged: its value of ENAME at byte " + std::to_string(third + 5) +
                     " has the length 258, more than the column can hold (40 bytes), and the rows "
-                    "after it cannot be read."},
+                    "after it cannot be read. It is row 3 of the table; 2 of its rows were written "
+                    "before it."},
                    1,
                    {{"DEPT", 4}, {"EMP", 2}, {"BONUS", 0}}});
   // Inside the first byte, the version word and the character sets.
@@ -89,6 +93,34 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
        {"The rows of table 'DEPT' are left out: the INSERT statement at byte " +
         std::to_string(dept_insert) + " that begins them is damaged."},
        {{"DEPT", 0}, {"EMP", 3}}, "");
+  // Two bytes of EMP's INSERT, on the line after its definition: either
+  // alone is one byte away from an INSERT.
+  const std::string emp_insert = "INSERT INTO \"EMP\"";
+  std::string twice = whole;
+  twice[offset_of(whole, emp_insert) + 1] ^= 0x01;
+  twice[offset_of(whole, emp_insert) + 4] ^= 0x01;
+  cases.push_back({"two bytes of an INSERT",
+                   twice,
+                   {"The rows of table 'EMP' are left out: the INSERT statement at byte " +
+                    std::to_string(offset_of(whole, emp_insert)) + " that begins them is damaged."},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 0}},
+                   ""});
+  // The INSERT of a partitioned table's second partition, its first byte
+  // or two of its bytes.
+  const std::string parted = partitioned_dump(version);
+  const size_t second = parted.find("INSERT INTO \"SALES\"", parted.find("INSERT INTO \"SALES\"") + 1);
+  for (const std::vector<size_t>& changed : {std::vector<size_t>{0}, std::vector<size_t>{2, 7}}) {
+    std::string bytes = parted;
+    for (const size_t at : changed) bytes[second + at] ^= 0x10;
+    cases.push_back({"a partition's INSERT, " + std::to_string(changed.size()) + " byte(s)",
+                     bytes,
+                     {"The rows of table 'SALES' are left out: the INSERT statement at byte " +
+                      std::to_string(second) + " that begins them is damaged."},
+                     1,
+                     {{"SALES", 3}},
+                     "SOUTH"});
+  }
   const size_t dept_create = offset_of(whole, "CREATE TABLE \"DEPT\"");
   flip("a column type", "VARCHAR2(14)", 4, 0x69,
        {"DEPT: Table 'DEPT' and its rows are left out: the column definition \"DNAME\" "
@@ -109,6 +141,11 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   const std::string primary = "ALTER TABLE \"DEPT\" ADD  CONSTRAINT";
   flip("a primary key", "PRIMARY KEY", 2, 0x01,
        {"A constraint of table 'DEPT' is left out: its ALTER TABLE statement at byte " +
+        std::to_string(offset_of(whole, primary)) + " is damaged."},
+       {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
+  // Its last letter made a NUL byte: the word no longer reads as one.
+  flip("the CONSTRAINT keyword of a primary key", primary, primary.size() - 1, 0x54,
+       {"The primary key of table 'DEPT' is left out: its ALTER TABLE statement at byte " +
         std::to_string(offset_of(whole, primary)) + " is damaged."},
        {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
   flip("a key's table name", primary, 13, 0x01,
@@ -139,10 +176,25 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
        {{"DEPT", 4}, {"EMP", 3}}, "EMP_DEPTNO");
   flip("an index's ON", index, index.size() - 1, 0x01, {index_left_out}, {{"DEPT", 4}, {"EMP", 3}},
        "EMP_DEPTNO");
+  flip("an index's table name", index + " \"EMP\"", index.size() + 3, 0x01,
+       {"Index 'EMP_DEPTNO' is left out: its CREATE INDEX statement at byte " +
+        std::to_string(offset_of(whole, index)) +
+        " names the table 'ELP', which the dump does not define."},
+       {{"DEPT", 4}, {"EMP", 3}}, "EMP_DEPTNO");
+  flip("an index's column", index + " \"EMP\" (\"DEPTNO\"", index.size() + 10, 0x01,
+       {index_left_out}, {{"DEPT", 4}, {"EMP", 3}}, "EMP_DEPTNO");
   const std::string foreign = "ALTER TABLE \"EMP\" ADD CONSTRAINT";
   flip("a foreign key", "FOREIGN KEY", 1, 0x20,
-       {"A constraint of table 'EMP' is left out: its ALTER TABLE statement at byte " +
+       {"A foreign key of table 'EMP' is left out: its ALTER TABLE statement at byte " +
         std::to_string(offset_of(whole, foreign)) + " is damaged."},
+       {{"DEPT", 4}, {"EMP", 3}}, "FOREIGN KEY");
+  flip("the CONSTRAINT keyword of a foreign key", foreign, foreign.size() - 1, 0x54,
+       {"A foreign key of table 'EMP' is left out: its ALTER TABLE statement at byte " +
+        std::to_string(offset_of(whole, foreign)) + " is damaged."},
+       {{"DEPT", 4}, {"EMP", 3}}, "FOREIGN KEY");
+  flip("a foreign key's referenced table", "REFERENCES \"DEPT\"", 13, 0x33,
+       {"Foreign key 'FK_DEPTNO' of table 'EMP' is left out: it references table 'DvPT', which "
+        "the dump does not define."},
        {{"DEPT", 4}, {"EMP", 3}}, "FOREIGN KEY");
   return cases;
 }

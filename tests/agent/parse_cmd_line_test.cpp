@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TK/tk_process_exit.h"
 #include "TK/tk_unicode.h"
 #include "agent/agent_options.h"
 #include "agent/console_error_handler.h"
@@ -79,7 +80,7 @@ TEST_F(ParseCommandLine, EachOptionSetsItsSetting) {
          EXPECT_EQ(j.engine.charset, L"latin1");
        }},
       {"MySQL texts trimmed, empty port", {"--dest=db", "--mysqlh= h ", "--mysqlu=u",
-                                           "--mysqlp= p w ", "--port="},
+                                           "--mysqlp= p w "},
        [](const wrenfeld_convertor& j, const console_error_handler&) {
          EXPECT_EQ(j.host + "|" + j.user + "|" + j.password + "|" + j.port, "h|u|p w|3306");
        }},
@@ -113,9 +114,10 @@ TEST_F(ParseCommandLine, EachOptionSetsItsSetting) {
   }
 }
 
-TEST_F(ParseCommandLine, APositionalArgumentAsksForTheUsageText) {
-  EXPECT_FALSE(parse({"--dest=db", "x"}, [](const wrenfeld_convertor&,
-                                             const console_error_handler&) {}));
+TEST_F(ParseCommandLine, APositionalArgumentIsRefused) {
+  EXPECT_THROW(parse({"--dest=db", "x"}, [](const wrenfeld_convertor&,
+                                            const console_error_handler&) {}),
+               tk_process_exit);
 }
 
 TEST_F(ParseCommandLine, ThePasswordNeverReachesTheTrace) {

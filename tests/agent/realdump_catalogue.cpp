@@ -41,6 +41,11 @@ bool is_key_report(const std::string& report) {
   return report.find(": Cannot create foreign key") != std::string::npos;
 }
 
+bool is_expression_index_report(const std::string& report) {
+  return report.rfind("Index '", 0) == 0 &&
+         report.find(", and only indexes on columns are converted.") != std::string::npos;
+}
+
 std::string without_key_reports(const std::string& err) {
   std::string kept;
   for (const std::string& report : error_reports(err))

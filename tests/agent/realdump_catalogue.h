@@ -22,6 +22,9 @@ std::vector<std::string> error_reports(const std::string& err);
 // Whether a report is of a foreign key the run could not create (a child
 // column whose MySQL type differs from its parent's, for instance).
 bool is_key_report(const std::string& report);
+// Whether a report is of an index built on an expression, which no MySQL
+// index can take and a healthy dump may hold.
+bool is_expression_index_report(const std::string& report);
 // The standard error without the reports of foreign keys.
 std::string without_key_reports(const std::string& err);
 

@@ -189,6 +189,40 @@ script_change compare_rows(const table_text& whole, const table_text& other) {
   return change;
 }
 
+// The lines with every name between backquotes made the same, without the
+// comma that ends a line, in order: what a changed name leaves alike (a
+// changed index name may move its line among the keys).
+std::vector<std::string> without_names(const std::vector<std::string>& lines) {
+  std::vector<std::string> masked;
+  for (const std::string& line : lines) {
+    std::string text;
+    bool quoted = false;
+    for (const char c : line) {
+      if (c == '`') {
+        quoted = !quoted;
+        text += quoted ? "`N" : "`";
+      } else if (!quoted) {
+        text += c;
+      }
+    }
+    while (!text.empty() && (text.back() == ',' || text.back() == '\r')) text.pop_back();
+    masked.push_back(text);
+  }
+  std::sort(masked.begin(), masked.end());
+  return masked;
+}
+
+// Whether the other script holds a table the whole one does not, alike to
+// table but for its names: the table's name was changed.
+bool renamed(const table_text& table, const script_text& whole, const script_text& other) {
+  for (const auto& [name, candidate] : other.tables)
+    if (whole.tables.count(name) == 0 &&
+        without_names(candidate.definition) == without_names(table.definition) &&
+        candidate.rows.size() >= table.rows.size())
+      return true;
+  return false;
+}
+
 }  // namespace
 
 const char* change_name(script_change change) {
@@ -203,6 +237,8 @@ const char* change_name(script_change change) {
       return "key lost";
     case script_change::definition:
       return "definition changed";
+    case script_change::name_changed:
+      return "name changed";
     case script_change::value_nulled:
       return "value NULLed";
     case script_change::value_beyond:
@@ -220,21 +256,30 @@ script_change classify_change(const std::string& whole, const std::string& other
   for (const auto& [name, table] : before.tables) {
     const auto found = after.tables.find(name);
     if (found == after.tables.end()) {
-      change = worse(change, script_change::rows_lost);
+      change = worse(change, renamed(table, before, after) ? script_change::name_changed
+                                                           : script_change::rows_lost);
       continue;
     }
     const table_text& changed = found->second;
-    if (count_of(changed.definition, "NOT NULL") < count_of(table.definition, "NOT NULL"))
+    const std::vector<std::string> changed_shape = without_names(changed.definition);
+    const std::vector<std::string> shape = without_names(table.definition);
+    if (count_of(changed_shape, "NOT NULL") < count_of(shape, "NOT NULL"))
       change = worse(change, script_change::not_null_lost);
-    else if (count_of(changed.definition, "KEY") < count_of(table.definition, "KEY"))
+    else if (count_of(changed_shape, "KEY") < count_of(shape, "KEY"))
       change = worse(change, script_change::key_lost);
-    else if (changed.definition != table.definition)
+    else if (changed_shape != shape)
       change = worse(change, script_change::definition);
+    else if (changed.definition != table.definition)
+      change = worse(change, script_change::name_changed);
     change = worse(change, compare_rows(table, changed));
   }
-  if (count_of(after.keys, "KEY") < count_of(before.keys, "KEY") ||
+  if (count_of(without_names(after.keys), "KEY") < count_of(without_names(before.keys), "KEY") ||
       after.keys.size() < before.keys.size())
     change = worse(change, script_change::key_lost);
+  else if (without_names(after.keys) != without_names(before.keys))
+    change = worse(change, script_change::definition);
+  else if (after.keys != before.keys)
+    change = worse(change, script_change::name_changed);
   return change;
 }
 

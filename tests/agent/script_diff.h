@@ -15,6 +15,7 @@ enum class script_change {
   not_null_lost,  // a column lost its NOT NULL
   key_lost,       // a primary, unique or foreign key is gone
   definition,     // another change of a table's definition
+  name_changed,   // a table's, a column's or a key's name changed, nothing else
   value_nulled,   // a value became NULL
   value_beyond,   // a value changed beyond its column's range
   value_changed,  // a value changed within its column's range

@@ -2,9 +2,9 @@
 // database and as a script replayed by the command-line client into a
 // second, which must hold the same database. For every table the column
 // definitions (information_schema.COLUMNS), the indexes (STATISTICS), the
-// foreign keys (KEY_COLUMN_USAGE) and the multiset of rows, every cell and
-// NULL included, are compared; each difference is listed by dump, table and
-// column.
+// foreign keys (KEY_COLUMN_USAGE, their delete rules REFERENTIAL_CONSTRAINTS)
+// and the multiset of rows, every cell and NULL included, are compared; each
+// difference is listed by dump, table and column.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -70,7 +70,7 @@ struct database_image {
   std::map<std::string, std::vector<std::string>> column_order;
   // Table -> index name -> "non-unique 0: A, B(10)".
   std::map<std::string, std::map<std::string, std::string>> indexes;
-  // Table -> foreign key name -> "A, B -> PARENT(X, Y)".
+  // Table -> foreign key name -> "A, B -> PARENT(X, Y) ON DELETE RULE".
   std::map<std::string, std::map<std::string, std::string>> keys;
 };
 
@@ -121,6 +121,12 @@ database_image read_image(test_support::mariadb_connection& server, const std::s
   for (const auto& [table, keys] : sides)
     for (const auto& [name, key] : keys)
       image.keys[table][name] = key.first + " -> " + key.second + ")";
+  // And what deleting a parent row does.
+  for (const auto& row :
+       server.rows("SELECT TABLE_NAME, CONSTRAINT_NAME, DELETE_RULE FROM "
+                   "information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA='" +
+                   database + "'"))
+    image.keys[row[0].value_or("")][row[1].value_or("")] += " ON DELETE " + row[2].value_or("NULL");
   return image;
 }
 

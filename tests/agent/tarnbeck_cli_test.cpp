@@ -35,28 +35,61 @@ void expect_case(const cli_case& c, const run_result& result) {
   EXPECT_EQ(result.err, c.err == kUsage ? usage() : c.err) << c.name;
 }
 
+// A refused word: named in one line, then the pointer to --help.
+std::string refusal(const std::string& line) {
+  return "tarnbeck: " + line + "\nTry 'tarnbeck --help' for more information.\n";
+}
+
 TEST_F(CommandLine, UsageAndParseErrors) {
-  const std::string mode_error = "Invalid merge/overwrite mode\n";
+  const auto mode_error = [](const std::string& value) {
+    return refusal("--mode takes a number from 0 to 4, not '" + value + "'");
+  };
+  const auto port_error = [](const std::string& value) {
+    return refusal("--port takes a number from 1 to 65535, not '" + value + "'");
+  };
   const std::vector<cli_case> cases = {
       {"no argument", {}, "", kUsage, 255},
       {"help", {"--help"}, kUsage, "", 0},
       {"short help", {"-h"}, kUsage, "", 0},
-      {"short help with a tail", {"-hx"}, "", kUsage, 255},
+      {"help abbreviated", {"--hel"}, kUsage, "", 0},
+      {"short help with a tail", {"-hx"}, "", refusal("unknown option '-hx'"), 255},
+      {"short option", {"-V"}, "", refusal("unknown option '-V'"), 255},
+      {"unknown option", {"--bogus"}, "", refusal("unknown option '--bogus'"), 255},
+      {"word longer than an option", {"--helpme"}, "", refusal("unknown option '--helpme'"), 255},
+      {"flag with a tail", {"--dumpfile"}, "", refusal("unknown option '--dumpfile'"), 255},
+      {"ambiguous abbreviation", {"--d=x"}, "",
+       refusal("option '--d' is ambiguous; possibilities: '--dest' '--dump'"), 255},
+      {"help with a value", {"--help=yes"}, "",
+       refusal("option '--help' takes no value, not 'yes'"), 255},
+      {"silent with a value", {"--silent=no"}, "",
+       refusal("option '--silent' takes no value, not 'no'"), 255},
       {"help after valid options", {kScript, kSource, "--dest=x.sql", "--help"}, kUsage, "", 0},
       {"help after a stray word", {"x", "--help"}, kUsage, "", 0},
-      {"stray word", {kScript, kSource, "--dest=x.sql", "x"}, "", kUsage, 255},
-      {"src without equals", {kScript, "--src", "--dest=x.sql"}, "", kUsage, 255},
+      {"stray word", {kScript, kSource, "--dest=x.sql", "x"}, "",
+       refusal("unexpected argument 'x'"), 255},
+      {"src without equals", {kScript, "--src", "exp.dmp", "--dest=x.sql"}, "",
+       refusal("option '--src' needs a value: --src=FILE"), 255},
+      {"abbreviated option without equals", {"--tab_f"}, "",
+       refusal("option '--tab_file' needs a value: --tab_file=FILE"), 255},
       {"silent before help", {"--silent", "--help"}, "", "", 0},
+      {"silent abbreviated", {"--sil", "--help"}, "", "", 0},
       {"help before silent", {"--help", "--silent"}, kUsage, "", 0},
       {"silent before a stray word", {"--silent", "x"}, "", "", 255},
-      {"mode 5", {"--mode=5", "--tab_file=missing.txt"}, "", mode_error, 255},
-      {"mode 04", {"--mode=04", "--tab_file=missing.txt"}, "", mode_error, 255},
-      {"mode +1", {"--mode=+1", "--tab_file=missing.txt"}, "", mode_error, 255},
-      {"mode 1x", {"--mode=1x", "--tab_file=missing.txt"}, "", mode_error, 255},
-      {"mode empty", {"--mode=", "--tab_file=missing.txt"}, "", mode_error, 255},
-      {"mode blank 1", {"--mode= 1", "--tab_file=missing.txt"}, "", mode_error, 255},
-      {"mode -1", {"--mode=-1", "--tab_file=missing.txt"}, "", mode_error, 255},
-      {"silent after a refused mode", {"--mode=9", "--silent"}, "", mode_error, 255},
+      {"mode 7", {"--mode=7", "--tab_file=missing.txt"}, "", mode_error("7"), 255},
+      {"mode 04", {"--mode=04", "--tab_file=missing.txt"}, "", mode_error("04"), 255},
+      {"mode +1", {"--mode=+1", "--tab_file=missing.txt"}, "", mode_error("+1"), 255},
+      {"mode 1x", {"--mode=1x", "--tab_file=missing.txt"}, "", mode_error("1x"), 255},
+      {"mode empty", {"--mode=", "--tab_file=missing.txt"}, "", mode_error(""), 255},
+      {"mode blank 1", {"--mode= 1", "--tab_file=missing.txt"}, "", mode_error(" 1"), 255},
+      {"mode -1", {"--mode=-1", "--tab_file=missing.txt"}, "", mode_error("-1"), 255},
+      {"silent after a refused mode", {"--mode=9", "--silent"}, "", mode_error("9"), 255},
+      {"port with a tail", {kSource, "--dest=db", "--port=33933abc"}, "",
+       port_error("33933abc"), 255},
+      {"port 0", {"--port=0"}, "", port_error("0"), 255},
+      {"port 65536", {"--port=65536"}, "", port_error("65536"), 255},
+      {"port empty", {"--port="}, "", port_error(""), 255},
+      {"port far too large", {"--port=99999999999999999999"}, "",
+       port_error("99999999999999999999"), 255},
       {"nothing given",
        {"--mode=4"},
        "",
@@ -71,7 +104,7 @@ TEST_F(CommandLine, UsageAndParseErrors) {
       {"source file missing",
        {"--dest=x", "--src=none.dmp"},
        "",
-       "Source file does not exist.\nPlease verify the correct file name was given.\n",
+       "Source file 'none.dmp' does not exist.\nPlease verify the correct file name was given.\n",
        255},
       {"source is a folder",
        {"--dest=x", "--src=."},
@@ -80,7 +113,7 @@ TEST_F(CommandLine, UsageAndParseErrors) {
        255},
       {"silent hides the final checks", {"--dest=x", "--silent"}, "", "", 255},
       {"21 positional arguments", std::vector<std::string>(21, "x"), "",
-       "Internal error: " + make_err_meggase("..\\TK/tk_cmdli", 52) + "\n", 255},
+       refusal("unexpected argument 'x'"), 255},
   };
   for (const cli_case& c : cases) expect_case(c, run(c.args));
 }
@@ -108,8 +141,6 @@ TEST_F(CommandLine, ServiceErrorsArePrintedByTheErrorHandler) {
        "", "Error:\nProfile does not exist. Please verify the correct path/name was given.\n", 255},
       {"log file is a folder", {kScript, kSource, "--dest=x.sql", "--logfile=logs"},
        "", "Error:\nLogfile name specifies an existing path.\n", 255},
-      {"port without a number", {kSource, "--dest=db", "--port=abc"},
-       "", "Error:\nInvalid port number\n", 255},
       {"profile with a byte-order mark", {kSource, kScript, "--dest=x.sql", "--profile=bom.zvt"},
        "", refused_profile, 255},
       {"profile with damaged mappings",

@@ -5,9 +5,11 @@
 // rows without a word.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/agent/agent_fixture.h"
@@ -125,13 +127,14 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
        "\x14",
        {"STUDENTGOAL: The row at byte 548128 is damaged: its value of SUBJECT at byte 548138 has "
         "the length 5126, more than the column can hold (80 bytes), and the rows after it cannot "
-        "be read."}},
+        "be read. It is row 1930 of the table; 1929 of its rows were written before it."}},
       {"restaurant__backup.dmp",
        0,
        13552,
        "\xFD\xFF",  // its bytes 02 00 become FF FF
        {"CUSTOMER_ENT: The row at byte 13552 is damaged: an end-of-rows marker at byte "
-        "13552 stands where its value 1 of 7 belongs, and the rows after it cannot be read."}},
+        "13552 stands where its value 1 of 7 belongs, and the rows after it cannot be read. It "
+        "is row 1 of the table; 0 of its rows were written before it."}},
       {"dongkoo__demo.dmp", 0, 0, "", {cut(106496)}},
       // A text's length 6 becomes 132, more than its VARCHAR2(32) holds:
       // never read on into the next row.
@@ -141,7 +144,8 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
        "\x82",
        {"HDB_DATATYPE: The row at byte 36369 is damaged: its value of DATATYPE_TYPE at byte "
         "36452 has the length 132, more than the column can hold (128 bytes), and the rows after "
-        "it cannot be read."}},
+        "it cannot be read. It is row 241 of the table; 240 of its rows were written before "
+        "it."}},
       // The I of INSERT changed, on the line after the table's column
       // defaults.
       {"alphaoffice__expdat.dmp", 0, 30303, "\x1b", {damaged_insert("ADDRESS_USAGES", 30303)}},
@@ -197,6 +201,90 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
        "\x10",
        {"What an ALTER TABLE statement of table 'DEPT' sets (a key or a column default) is left "
         "out: the statement at byte 3779 is damaged."}},
+      // The last letter of CONSTRAINT made a NUL byte: a primary key and
+      // a foreign key that the key parser would pass over.
+      {"soyun2__210303_scott.dmp",
+       0,
+       3812,
+       "\x54",
+       {"The primary key of table 'DEPT' is left out: its ALTER TABLE statement at byte 3779 is "
+        "damaged."}},
+      {"soyun2__210303_scott.dmp",
+       0,
+       12287,
+       "\x54",
+       {"A foreign key of table 'EMP' is left out: its ALTER TABLE statement at byte 12256 is "
+        "damaged."}},
+      {"freetic__car.dmp",
+       0,
+       10589,
+       "\x54",
+       {"The primary key of table 'COLUMN_PRIMARY' is left out: its ALTER TABLE statement at "
+        "byte 10546 is damaged."}},
+      {"freetic__car.dmp",
+       0,
+       21433,
+       "\x54",
+       {"The primary key of table 'TRANSACTION_1' is left out: its ALTER TABLE statement at "
+        "byte 21391 is damaged."}},
+      {"jjsir__emp.dmp",
+       0,
+       3730,
+       "\x54",
+       {"The primary key of table 'EMP' is left out: its ALTER TABLE statement at byte 3698 is "
+        "damaged.",
+        "Index 'JUP' of table 'EMP' is left out: it is built on UPPER(\"ENAME\"), and only "
+        "indexes on columns are converted."}},
+      // A foreign key's referenced table name changed.
+      {"dlctwzx__data.dmp",
+       0,
+       621243,
+       "\x33",
+       {"A foreign key of table 'STUCLASS' is left out: it references table 'CLrSSES', which the "
+        "dump does not define."}},
+      {"dlctwzx__data.dmp",
+       0,
+       621114,
+       "\x33",
+       {"A foreign key of table 'CLASSES' is left out: it references table 'CLrSSTEACHER', which "
+        "the dump does not define."}},
+      // The table name and the column of an index.
+      {"javierzc05__hr.dmp",
+       0,
+       6302,
+       "\x01",
+       {"Index 'DEPT_LOCATION_IX' is left out: its CREATE INDEX statement at byte 6265 names the "
+        "table 'DDPARTMENTS', which the dump does not define."}},
+      {"javierzc05__hr.dmp",
+       0,
+       6317,
+       "\x01",
+       {"Index 'DEPT_LOCATION_IX' is left out: its CREATE INDEX statement at byte 6265 is "
+        "damaged."}},
+      // Whole: its index on UPPER("ENAME") is left out.
+      {"jjsir__emp.dmp",
+       0,
+       0,
+       "",
+       {"Index 'JUP' of table 'EMP' is left out: it is built on UPPER(\"ENAME\"), and only "
+        "indexes on columns are converted."}},
+      // A chunk header of DETAIL's block before its rows: DETAIL is left
+      // out, CUSTOMER still converts.
+      {"ride__EXPDAT.DMP",
+       0,
+       173615,
+       "\x10",
+       {"The definition of table 'DETAIL' in the dump is damaged and cannot be read: the table "
+        "is left out."}},
+      // The owner's name in CUSTOMER's full definition: no empty table
+      // appears under the changed name.
+      {"ride__EXPDAT.DMP",
+       0,
+       179742,
+       "\x01",
+       {"The metadata block at byte 179510 of the dump is damaged: it gives table 'CUSTOMER' the "
+        "owner 'RKY' instead of 'SKY', and what it describes of the table (its columns, keys or "
+        "indexes) is left out."}},
       // The "e" of "version" in the opening of COMPAGNIA_AEREA's full
       // definition: its keys and NOT NULL are never taken from the block
       // before its rows instead.
@@ -220,6 +308,68 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
     const run_result result = run({"--dump", "--src=real.dmp", "--dest=real.sql"});
     EXPECT_EQ(without_key_reports(result.err), reports_text(c.reports));
     EXPECT_EQ(result.exit_code, 1) << result.out;
+  }
+}
+
+// Changed where the dump holds nothing that is converted: the zero filler
+// after a classic dump's end lines, and a byte that the Data Pump job table
+// alone depends on. The run writes the whole dump's script, without a word.
+TEST_F(CutDumps, RealDumpsChangedWhereNothingIsConvertedConvertWhole) {
+  if (!std::filesystem::is_directory(kDumps))
+    GTEST_SKIP() << "no real dumps at " << kDumps << ": changed real dumps not run";
+  struct unharmed_case {
+    const char* dump;
+    size_t offset;
+    char mask;
+  };
+  const unharmed_case cases[] = {
+      {"soyun2__210303_scott.dmp", 14000, '\x41'},
+      {"soyun2__210303_scott.dmp", 14335, '\x0a'},
+      {"ride__EXPDAT.DMP", 173613, '\x10'},
+  };
+  for (size_t index = 0; index < std::size(cases); ++index) {
+    if (!test_support::in_sanitized_share(index)) continue;
+    const unharmed_case& c = cases[index];
+    SCOPED_TRACE(std::string(c.dump) + " byte " + std::to_string(c.offset));
+    std::string bytes = test_support::read_file(kDumps + "/" + c.dump);
+    std::string scripts[2];
+    for (std::string& script : scripts) {
+      test_support::write_file(file("real.dmp"), bytes);
+      std::filesystem::remove(file("real.wpc"));
+      std::filesystem::remove(file("real.sql"));
+      const run_result result = run({"--dump", "--src=real.dmp", "--dest=real.sql"});
+      EXPECT_EQ(result.err, "");
+      EXPECT_EQ(result.exit_code, 0) << result.out;
+      script = test_support::read_file(file("real.sql"));
+      bytes[c.offset] = static_cast<char>(bytes[c.offset] ^ c.mask);
+    }
+    EXPECT_EQ(scripts[0], scripts[1]);
+  }
+}
+
+// A classic header zeroed in part is called damaged, never taken for a
+// later part of a multi-file dump or for no dump at all.
+TEST_F(CutDumps, RealDumpsWithAZeroedHeaderAreRefusedAsDamaged) {
+  if (!std::filesystem::is_directory(kDumps))
+    GTEST_SKIP() << "no real dumps at " << kDumps << ": zeroed headers not run";
+  const std::string damaged =
+      "The dump's header is damaged: its export mode and character sets cannot be read, so "
+      "nothing of it can be converted.";
+  const std::string unversioned =
+      "The file 'cut.dmp' is an Oracle export dump whose header is damaged: its version and "
+      "character sets cannot be read, so nothing of it can be converted.";
+  const std::tuple<const char*, size_t, size_t, std::string> cases[] = {
+      {"soyun2__210303_scott.dmp", 0, 64, unversioned},
+      {"soyun2__210303_scott.dmp", 16, 16, damaged},
+      {"soyun2__210303_scott.dmp", 40, 64, damaged},
+      {"soyun2__210303_scott.dmp", 48, 16, damaged},
+      {"hdb__standardData_V080106F.dmp", 0, 512, unversioned},
+  };
+  for (const auto& [dump, offset, length, report] : cases) {
+    SCOPED_TRACE(std::string(dump) + " zeroed from " + std::to_string(offset));
+    std::string bytes = test_support::read_file(kDumps + "/" + dump);
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), length, '\0');
+    expect_reported({dump, bytes, {report}, 255, {}, ""});
   }
 }
 

@@ -32,7 +32,7 @@ TEST_F(Destinations, WhatIsNoRegularFileIsRefusedAndLeftAsItWas) {
     run_result result = run({"--dump", "--src=exp.dmp", "--dest=" + target.name});
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, refusal("Destination", target,
-                                  "Destination name should specify a file, not folder."));
+                                  "Destination name should specify a file, not a folder."));
     EXPECT_EQ(result.exit_code, 255);
     EXPECT_EQ(test_support::path_state(file(target.name)), before);
 

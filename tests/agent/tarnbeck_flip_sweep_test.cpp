@@ -1,5 +1,6 @@
-// Copies of the real dumps below 2 MB with one byte changed at random
-// (fixed seed): a run that ends with 0 must have written what the whole
+// Copies of the real dumps below 2 MB with one byte changed at random, a
+// block zeroed, or a byte of a Data Pump metadata block changed (fixed
+// seed): a run that ends with 0 must have written what the whole
 // dump gives but for values changed within their columns, which no check
 // of the format can see. A run that loses rows, a key or a NOT NULL must
 // say so. TARNBECK_FLIP_CASES sets the number of copies (a few dozen by
@@ -7,14 +8,17 @@
 // that n processes share a large run. The figures by kind are printed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tests/agent/flip_sweep_fixture.h"
 #include "tests/agent/realdump_catalogue.h"
 #include "tests/agent/script_diff.h"
 #include "tests/agent/tarnbeck_runner.h"
@@ -31,35 +35,63 @@ constexpr int kDefaultCases = 8;
 constexpr int kDefaultCases = 40;
 #endif
 
-class FlipSweep : public ::testing::Test {
+class FlipSweep : public flip_sweep_fixture {
  protected:
-  void SetUp() override {
-    if (!std::filesystem::is_directory(kDumps))
-      GTEST_SKIP() << "no real dumps at " << kDumps << ": the flip sweep is skipped";
-  }
-  run_result convert(const std::string& bytes, std::string& script) {
-    test_support::write_file(m_dir.file("flip.dmp"), bytes);
-    std::filesystem::remove(m_dir.file("flip.wpc"));
-    std::filesystem::remove(m_dir.file("flip.sql"));
-    run_setup setup;
-    setup.time_limit = 300;
-    run_result result = run_tarnbeck(m_dir.path(), {"--dump", "--src=flip.dmp", "--dest=flip.sql"},
-                                     m_config.path(), setup);
-    const std::string path = m_dir.file("flip.sql");
-    script = std::filesystem::exists(path) ? test_support::read_file(path) : std::string();
-    return result;
-  }
-
- private:
-  test_support::temp_dir m_dir;
-  test_support::temp_dir m_config;
+  FlipSweep() : flip_sweep_fixture("flip sweep") {}
 };
 
 struct whole_dump {
   std::string name;
   std::string bytes;
-  std::string script;  // converted when a changed copy first exits 0
+  std::string script;  // converted when a changed copy first needs it
   bool converted = false;
+  std::string err;  // the whole dump's reports
+  int exit_code = 0;
+};
+
+// The damage done to a copy: one byte changed anywhere, a block of 16 to
+// 512 bytes zeroed, or one byte changed inside a Data Pump metadata block.
+enum class damage_kind { flip, zeroed, pump_xml };
+
+const char* kind_name(damage_kind kind) {
+  switch (kind) {
+    case damage_kind::flip:
+      return "flip";
+    case damage_kind::zeroed:
+      return "zeroed block";
+    case damage_kind::pump_xml:
+      return "pump xml flip";
+  }
+  return "";
+}
+
+// [start, end) of every metadata block of a Data Pump dump; none for a
+// classic one.
+std::vector<std::pair<size_t, size_t>> pump_blocks(const std::string& bytes) {
+  std::vector<std::pair<size_t, size_t>> blocks;
+  if (bytes.compare(3, 7, "EXPORT:") == 0) return blocks;
+  for (size_t at = bytes.find("<?xml version"); at != std::string::npos;
+       at = bytes.find("<?xml version", at + 1)) {
+    const size_t end = bytes.find("</ROW></ROWSET>", at);
+    if (end != std::string::npos) blocks.emplace_back(at, end);
+  }
+  return blocks;
+}
+
+// Where the end lines of a classic dump end; npos for other dumps.
+size_t content_end(const std::string& bytes) {
+  if (bytes.compare(3, 7, "EXPORT:") != 0) return std::string::npos;
+  const size_t end = bytes.rfind("EXIT\nEXIT\n");
+  return end == std::string::npos ? end : end + 10;
+}
+
+struct kind_figures {
+  int cases = 0;
+  std::map<int, int> exits;
+  std::map<std::string, int> silent;  // changes of runs that exit 0
+  int after_end = 0;                  // damage after the end lines
+  int lost_after_end = 0;             // ... that changed the run's result
+  int alarms = 0;                     // exit 1 with the whole dump's script
 };
 
 TEST_F(FlipSweep, NoChangeButAValueWithinItsColumnPassesWithoutAWord) {
@@ -70,48 +102,106 @@ TEST_F(FlipSweep, NoChangeButAValueWithinItsColumnPassesWithoutAWord) {
   if (const char* part = std::getenv("TARNBECK_FLIP_SHARD"))
     if (std::sscanf(part, "%d/%d", &shard, &shards) != 2 || shards < 1) shards = 1;
   std::vector<whole_dump> dumps;
+  std::vector<size_t> pumps;  // the Data Pump dumps among them
   for (const std::string& name : catalogued_dumps(kDumps)) {
     const std::string path = kDumps + "/" + name;
     if (std::filesystem::file_size(path) >= kMaxDump) continue;
-    dumps.push_back({name, test_support::read_file(path), "", false});
+    dumps.push_back({name, test_support::read_file(path), "", false, "", 0});
+    if (!pump_blocks(dumps.back().bytes).empty()) pumps.push_back(dumps.size() - 1);
   }
   ASSERT_FALSE(dumps.empty());
 
   std::mt19937_64 random(20261214);
-  std::map<int, int> exits;
-  std::map<std::string, int> silent;  // changes of runs that exit 0
+  std::map<damage_kind, kind_figures> figures;
   for (int i = 0; i < cases; ++i) {
-    whole_dump& dump = dumps[random() % dumps.size()];
-    const size_t at = random() % dump.bytes.size();
+    const auto kind = static_cast<damage_kind>(i % 3);
+    whole_dump& dump = kind == damage_kind::pump_xml && !pumps.empty()
+                           ? dumps[pumps[random() % pumps.size()]]
+                           : dumps[random() % dumps.size()];
+    size_t at = random() % dump.bytes.size();
+    size_t length = 1;
+    if (kind == damage_kind::zeroed) length = 16 + random() % 497;
+    if (kind == damage_kind::pump_xml) {
+      const auto blocks = pump_blocks(dump.bytes);
+      const auto& [start, end] = blocks[random() % blocks.size()];
+      at = start + random() % (end - start);
+    }
     const auto mask = static_cast<char>(1 + random() % 255);
     if (i % shards != shard) continue;
     std::string bytes = dump.bytes;
-    bytes[at] = static_cast<char>(bytes[at] ^ mask);
+    length = std::min(length, bytes.size() - at);
+    if (kind == damage_kind::zeroed)
+      std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), length, '\0');
+    else
+      bytes[at] = static_cast<char>(bytes[at] ^ mask);
+    if (bytes == dump.bytes) continue;
+    kind_figures& figure = figures[kind];
+    ++figure.cases;
     std::string script;
     const run_result run = convert(bytes, script);
-    ASSERT_FALSE(run.timed_out) << dump.name << " byte " << at;
-    ++exits[run.exit_code];
-    if (run.exit_code != 0) continue;
+    const std::string where = dump.name + " " + kind_name(kind) + " at byte " + std::to_string(at) +
+                              " (" + std::to_string(length) + ", ^ " +
+                              std::to_string(static_cast<unsigned char>(mask)) + ")";
+    ASSERT_FALSE(run.timed_out) << where;
+    ++figure.exits[run.exit_code];
+    // One damaged metadata block costs what it describes, not the run.
+    if (kind == damage_kind::pump_xml) {
+      EXPECT_NE(run.exit_code, 255) << where << ": " << run.err;
+    }
+    if (run.exit_code == 255) continue;
     if (!dump.converted) {
-      const run_result whole = convert(dump.bytes, dump.script);
+      std::string whole_script;
+      const run_result whole = convert(dump.bytes, whole_script);
       ASSERT_NE(whole.exit_code, 255) << dump.name << ": " << whole.err;
+      dump.script = whole_script;
       dump.converted = true;
+      dump.err = whole.err;
+      dump.exit_code = whole.exit_code;
+    }
+    // The content of a classic dump ends with its end lines: what follows
+    // is filler, whose damage costs nothing.
+    const size_t end = content_end(dump.bytes);
+    if (end != std::string::npos && at >= end) {
+      ++figure.after_end;
+      if (run.exit_code != dump.exit_code || run.err != dump.err) ++figure.lost_after_end;
+      EXPECT_EQ(run.err, dump.err) << where;
+      EXPECT_EQ(run.exit_code, dump.exit_code) << where;
+    }
+    if (run.exit_code != 0) {
+      // A loss reported beyond the whole dump's, with its script: an alarm
+      // where nothing was lost.
+      if (script == dump.script && (dump.exit_code == 0 || run.err != dump.err)) {
+        ++figure.alarms;
+        std::string reports = run.err;
+        std::replace(reports.begin(), reports.end(), '\n', ' ');
+        std::cout << "[ flip ] " << where << ": exit 1, nothing lost: " << reports << "\n";
+      }
+      continue;
     }
     const script_change change = classify_change(dump.script, script);
-    ++silent[change_name(change)];
-    const std::string where = dump.name + " byte " + std::to_string(at) + " ^ " +
-                              std::to_string(static_cast<unsigned char>(mask));
-    EXPECT_NE(change, script_change::rows_lost) << where;
-    EXPECT_NE(change, script_change::not_null_lost) << where;
-    EXPECT_NE(change, script_change::key_lost) << where;
+    ++figure.silent[change_name(change)];
+    // A zeroed block can wipe out whole statements, of which nothing is
+    // left to tell: its figures are printed, not held.
+    if (kind != damage_kind::zeroed) {
+      EXPECT_NE(change, script_change::rows_lost) << where;
+      EXPECT_NE(change, script_change::not_null_lost) << where;
+      EXPECT_NE(change, script_change::key_lost) << where;
+      EXPECT_NE(change, script_change::definition) << where;
+    }
     if (change != script_change::none && change != script_change::value_changed)
       std::cout << "[ flip ] " << where << ": exit 0, " << change_name(change) << "\n";
   }
-  std::cout << "[ flip sweep ] " << cases << " cases;";
-  for (const auto& [code, count] : exits) std::cout << " exit " << code << ": " << count << ";";
-  std::cout << " exit 0 by change:";
-  for (const auto& [change, count] : silent) std::cout << " " << change << ": " << count << ";";
-  std::cout << "\n";
+  for (const auto& [kind, figure] : figures) {
+    std::cout << "[ flip sweep ] " << kind_name(kind) << ": " << figure.cases << " cases;";
+    for (const auto& [code, count] : figure.exits)
+      std::cout << " exit " << code << ": " << count << ";";
+    std::cout << " exit 0 by change:";
+    for (const auto& [change, count] : figure.silent)
+      std::cout << " " << change << ": " << count << ";";
+    std::cout << " exit 1 with nothing lost: " << figure.alarms
+              << "; after the end lines: " << figure.after_end
+              << ", of which reported: " << figure.lost_after_end << "\n";
+  }
 }
 
 }  // namespace

@@ -6,54 +6,25 @@
 // a referencing column the user retyped keeps the user's type, and its keys
 // are refused with their reason.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "tests/agent/agent_dumps.h"
+#include "tests/agent/keyed_dump_runs.h"
 #include "tests/agent/realdump_catalogue.h"
 #include "tests/agent/tarnbeck_runner.h"
-#include "tests/support/mariadb_test.h"
-#include "tests/support/temp_dir.h"
 
 namespace agent_test {
 namespace {
 
-std::string process_name(const std::string& name) { return name + "_" + std::to_string(getpid()); }
-
-class ReferencedTextKeys : public test_support::mariadb_client_test {
+class ReferencedTextKeys : public keyed_dump_runs {
  protected:
   void SetUp() override {
-    mariadb_client_test::SetUp();
+    keyed_dump_runs::SetUp();
     if (IsSkipped()) return;
     test_support::write_file(m_dir.file("keys.dmp"), referenced_text_keys_dump());
-  }
-
-  // The database after a live run (script false) or after replaying the
-  // script, and what the run printed on standard error.
-  std::string convert(const std::string& name, bool script, std::vector<std::string> args,
-                      run_result& result) {
-    const std::string database = own_database(process_name(name));
-    args.insert(args.begin(), "--src=keys.dmp");
-    if (script) {
-      args.insert(args.end(), {"--dump", "--dest=keys.sql"});
-    } else {
-      args.insert(args.end(), {"--dest=" + database, "--mysqlh=" + settings().host,
-                               "--port=" + std::to_string(settings().port),
-                               "--mysqlu=" + settings().user, "--mysqlp=" + settings().password});
-    }
-    result = run_tarnbeck(m_dir.path(), args, m_config.path());
-    if (script) {
-      admin().exec("CREATE DATABASE `" + database + "`");
-      std::string output;
-      EXPECT_EQ(test_support::replay_script(client(), settings(), m_dir.file("keys.sql"), database,
-                                            output),
-                0)
-          << output;
-    }
-    return database;
   }
 
   std::vector<std::string> keys(const std::string& database) {
@@ -86,9 +57,6 @@ class ReferencedTextKeys : public test_support::mariadb_client_test {
       return false;
     }
   }
-
-  test_support::temp_dir m_dir;
-  test_support::temp_dir m_config;
 };
 
 TEST_F(ReferencedTextKeys, EveryKeyArrivesAndComparesAsItsParent) {

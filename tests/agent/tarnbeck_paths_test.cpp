@@ -131,7 +131,8 @@ TEST_F(RunPaths, NamesThatAreNoValidUtf8ReachTheFileSystemAsGiven) {
 
   const run_result missing = run_in({"--dump", "--src=nul\xE9.dmp", "--dest=out.sql"});
   EXPECT_EQ(missing.err,
-            "Source file does not exist.\nPlease verify the correct file name was given.\n");
+            "Source file 'nul\\xE9.dmp' does not exist.\nPlease verify the correct file name "
+            "was given.\n");
   EXPECT_EQ(missing.exit_code, 255);
 
   std::filesystem::create_directory(file("dossier\xE9"));
@@ -233,7 +234,8 @@ TEST_F(RunPaths, ASourceThatIsNoReadableFileIsRefusedByNameAndCause) {
        "file.\n"},
       {"loop.dmp", "Source file 'loop.dmp' cannot be read: Too many levels of symbolic links.\n"},
       {"missing.dmp",
-       "Source file does not exist.\nPlease verify the correct file name was given.\n"},
+       "Source file 'missing.dmp' does not exist.\nPlease verify the correct file name was "
+       "given.\n"},
   };
   if (!test_support::running_as_root()) {
     test_support::write_file(file("locked.dmp"), test_support::read_file(file("exp.dmp")));

@@ -78,7 +78,7 @@ TEST_F(TarnbeckPumpJob, TheJobTableIsNotConverted) {
     const run_result asked =
         run({"--dump", "--src=job.dmp", "--dest=job.sql", "--tab_file=job.txt"});
     EXPECT_EQ(asked.exit_code, 1);
-    EXPECT_EQ(asked.err, "Table SYS_EXPORT_SCHEMA_01 not exists\n");
+    EXPECT_EQ(asked.err, "Table 'SYS_EXPORT_SCHEMA_01' is not in the dump\n");
   }
 }
 

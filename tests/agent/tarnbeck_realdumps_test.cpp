@@ -147,10 +147,15 @@ TEST_P(RealDumps, ScriptAndLiveRunsKeepEveryRow) {
   // Two real dumps end inside their last statements: every row is read,
   // and the run reports the cut and ends as failed in part.
   const bool cut = dump == "dongkoo__demo.dmp" || dump == "underseal__EXPDAT.DMP";
+  // One holds an index on an expression, which is left out.
+  const bool expression_index = dump == "jjsir__emp.dmp";
   const std::string cut_report =
       cut ? "Error:\nThe dump file ends at byte " +
                 std::to_string(std::filesystem::file_size(path)) +
                 " before its end: it was cut short, and what followed is lost.\n"
+      : expression_index
+          ? "Error:\nIndex 'JUP' of table 'EMP' is left out: it is built on UPPER(\"ENAME\"), and "
+            "only indexes on columns are converted.\n"
           : "";
   // Every foreign key between the dump's tables is created, or refused
   // with its reason (a child column whose MySQL type differs from its
@@ -158,7 +163,7 @@ TEST_P(RealDumps, ScriptAndLiveRunsKeepEveryRow) {
   const run_result script = tarnbeck({"--dump", "--src=" + dump, "--dest=out.sql"});
   EXPECT_EQ(script.err.rfind(cut_report, 0), 0u) << script.err;
   const size_t script_refused = refused_keys("script", script.err, cut_report);
-  EXPECT_EQ(script.exit_code, cut || script_refused > 0 ? 1 : 0) << script.out;
+  EXPECT_EQ(script.exit_code, !cut_report.empty() || script_refused > 0 ? 1 : 0) << script.out;
   if (reader.empty()) {
     EXPECT_NE(script.out.find("Converting Oracle dump file (0 tables)\n"), std::string::npos);
   }
@@ -179,7 +184,7 @@ TEST_P(RealDumps, ScriptAndLiveRunsKeepEveryRow) {
                 "--mysqlp=" + settings().password});
   EXPECT_EQ(direct.err.rfind(cut_report, 0), 0u) << direct.err;
   const size_t live_refused = refused_keys("live", direct.err, cut_report);
-  EXPECT_EQ(direct.exit_code, cut || live_refused > 0 ? 1 : 0) << direct.out;
+  EXPECT_EQ(direct.exit_code, !cut_report.empty() || live_refused > 0 ? 1 : 0) << direct.out;
   expect_counts("live", reader, progress_counts(direct.out), server_counts(live));
   const size_t live_keys = server_keys(live);
   EXPECT_EQ(live_keys + live_refused, keys) << "live";

@@ -62,7 +62,8 @@ TEST_F(ScriptRun, TableListNamesTheDumpLacksAreNotes) {
   const std::string long_name(300, 'L');
   const std::string body = "DEPT\r\n\r\nNOPE\r\n\xC3\x84RGER\r\n\r\n" + long_name + "\r\n";
   const std::string expected_err =
-      "Table NOPE not exists\nTable \xC3\x84RGER not exists\nTable " + long_name + " not exists\n";
+      "Table 'NOPE' is not in the dump\nTable '\xC3\x84RGER' is not in the dump\nTable '" +
+      long_name + "' is not in the dump\n";
   for (const bool mark : {true, false}) {
     test_support::write_file(file("tables.txt"), (mark ? "\xEF\xBB\xBF" : "") + body);
     const run_result result = run(with(kScriptRun, "--tab_file=tables.txt"));
@@ -70,12 +71,28 @@ TEST_F(ScriptRun, TableListNamesTheDumpLacksAreNotes) {
               "Reading file exp.dmp\n"
               "Converting Oracle dump file (4 tables)\n"
               "Converting table DEPT (4 records)\n"
-              "Converted 1 tables: 4 rows written, 0 rows failed.\n")
+              "Converted 1 table: 4 rows written, 0 rows failed.\n")
         << mark;
     EXPECT_EQ(result.err, expected_err) << mark;
     // Tables asked for and not converted: the run is not complete.
     EXPECT_EQ(result.exit_code, 1) << mark;
   }
+}
+
+TEST_F(ScriptRun, ATableListLineSelectsByNameIgnoringCase) {
+  test_support::write_file(file("tables.txt"), "emp\r\nDept\r\n");
+  const run_result result = run(with(kScriptRun, "--tab_file=tables.txt"));
+  EXPECT_EQ(result.out,
+            "Reading file exp.dmp\n"
+            "Converting Oracle dump file (2 tables)\n"
+            "Converting table EMP (14 records)\n"
+            "Converting table DEPT (4 records)\n"
+            "Converted 2 tables: 18 rows written, 0 rows failed.\n");
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  const std::string script = test_support::read_file(file("exp.sql"));
+  EXPECT_NE(script.find("CREATE TABLE `EMP`"), std::string::npos);
+  EXPECT_NE(script.find("CREATE TABLE `DEPT`"), std::string::npos);
+  EXPECT_EQ(script.find("`emp`"), std::string::npos);
 }
 
 TEST_F(ScriptRun, SilentPrintsNothingAndWritesTheSameScript) {

@@ -45,6 +45,8 @@ class tarnbeck_process {
   tarnbeck_process& operator=(const tarnbeck_process&) = delete;
 
   run_result wait();
+  // The running process, for signals; -1 once waited for.
+  pid_t pid() const { return m_pid; }
 
  private:
   std::unique_ptr<test_support::temp_dir> m_streams;

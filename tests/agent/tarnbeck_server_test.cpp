@@ -77,11 +77,45 @@ TEST_F(LiveRun, ADuplicateKeyIsReportedAndTheRunGoesOnToExitOne) {
   EXPECT_NE(result.out.find("Converting table EMP\nConverting table EMP (14 records)\n"),
             std::string::npos)
       << result.out;
-  EXPECT_NE(result.out.find("Converted 3 tables: 17 rows written, 1 rows failed.\n"),
+  EXPECT_NE(result.out.find("Converted 3 tables: 17 rows written, 1 row failed.\n"),
             std::string::npos)
       << result.out;
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(count(database, "EMP"), "13");
+}
+
+// A table-list line selects the dump's table ignoring case, and rows whose
+// key the table holds already are counted apart, not as written.
+TEST_F(LiveRun, MergeIntoAFullTableWritesNothingAndSaysSo) {
+  const std::string database = own_database(process_name("agent_merge"));
+  ASSERT_EQ(run(live_args(database)).exit_code, 0);
+  test_support::write_file(file("tables.txt"), "dept\n");
+  const struct {
+    const char* mode;
+    const char* totals;
+  } cases[] = {
+      {"--mode=3", "Converted 1 table: 0 rows written, 0 rows failed, 4 rows already present.\n"},
+      // Synchronising replaces a row in one statement whose answer does not
+      // tell a replaced row from a new one: it is written.
+      {"--mode=4", "Converted 1 table: 4 rows written, 0 rows failed.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    std::vector<std::string> args = live_args(database);
+    args.push_back(c.mode);
+    args.push_back("--tab_file=tables.txt");
+    const run_result result = run(args);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "Reading file exp.dmp\nConverting Oracle dump file (1 tables)\n"
+              "Converting table DEPT (4 records)\n" +
+                  std::string(c.totals));
+    EXPECT_EQ(count(database, "DEPT"), "4");
+    EXPECT_EQ(admin().value("SELECT COUNT(*) FROM information_schema.tables WHERE "
+                            "table_schema='" + database + "' AND BINARY table_name='dept'"),
+              "0")
+        << "the listed spelling became a table";
+  }
 }
 
 TEST_F(LiveRun, RefusedConnectionsEndWith255) {
@@ -89,12 +123,27 @@ TEST_F(LiveRun, RefusedConnectionsEndWith255) {
   struct refusal {
     const char* name;
     std::vector<std::string> args;
-    std::string text;
+    std::string text;  // for a failed connection: how the report begins
   };
-  const std::vector<refusal> cases = {
+  const std::string cannot_connect =
+      "Cannot connect to the MySQL server. Check to verify that MySQL server is launched and "
+      "the correct host/port values were given. ";
+  std::vector<std::string> unknown_host = live_args(database);
+  unknown_host[2] = "--mysqlh=no-such-host.invalid";
+  const std::vector<refusal> connections = {
       {"closed port", live_args(database, settings().user, settings().password, "1"),
-       "Cannot connect to the MySQL server. Check to verify that MySQL server is launched and "
-       "the correct host/port values were given."},
+       cannot_connect + settings().host + ":1: "},
+      {"unknown host", unknown_host,
+       cannot_connect + "no-such-host.invalid:" + std::to_string(settings().port) + ": "},
+  };
+  for (const refusal& c : connections) {
+    const run_result result = run(c.args);
+    EXPECT_EQ(result.err.rfind("Error:\n" + c.text, 0), 0u) << c.name << ": " << result.err;
+    // The client library's reason follows.
+    EXPECT_GT(result.err.size(), c.text.size() + 8) << c.name;
+    EXPECT_EQ(result.exit_code, 255) << c.name;
+  }
+  const std::vector<refusal> cases = {
       {"wrong password", live_args(database, settings().user, settings().password + "x"),
        "Access denied. Verify the user name and password are correct, and you have the "
        "necessary privileges to connect to the target MySQL server."},

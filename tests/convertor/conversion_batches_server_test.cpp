@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
+#include <utility>
 
 #include "TK/tk_unicode.h"
 #include "convertor/wrenfeld_convertor.h"
@@ -16,9 +18,11 @@ namespace convertor_test {
 namespace {
 
 constexpr long kRows = 10000;
-// Rows 1 and 5,000 hold a name too long for NAME; rows 999, 1,000, 1,001
-// and 10,000 repeat the IDs of rows 2 to 5.
-const std::set<long> kTooLong = {1, 5000};
+// Rows 1 and 5,000 hold the name the server refuses (a CHECK it gets once
+// the run has created T); rows 999, 1,000, 1,001 and 10,000 repeat the IDs
+// of rows 2 to 5.
+const std::set<long> kRefused = {1, 5000};
+constexpr char kRefusedName[] = "refuse me";
 const std::vector<std::pair<long, long>> kRepeats = {{999, 2}, {1000, 3}, {1001, 4}, {kRows, 5}};
 
 long id_of(long record) {
@@ -35,10 +39,38 @@ source_table numbered_rows() {
   t.indexes.push_back(udb_index(L"PK_T", true, true, false, {L"ID"}));
   for (long record = 1; record <= kRows; ++record)
     t.rows.push_back({ole_variant(static_cast<int>(id_of(record))),
-                      ole_variant(kTooLong.count(record) != 0 ? std::wstring(L"elevenchars")
+                      ole_variant(kRefused.count(record) != 0 ? tk_utf8_to_ucs2(kRefusedName)
                                                               : L"n" + std::to_wstring(record))});
   return t;
 }
+
+// The source's table, calling the hook (once in all) as its first row is
+// read: the run has created the table by then.
+class hooked_table : public fake_source_table {
+ public:
+  hooked_table(const source_table& source, int& rows_read, std::function<void()>& hook)
+      : fake_source_table(source, rows_read), m_hook(hook) {}
+  udb_record* get_item1() override {
+    if (m_hook) std::exchange(m_hook, nullptr)();
+    return fake_source_table::get_item1();
+  }
+
+ private:
+  std::function<void()>& m_hook;
+};
+
+class hooked_source : public fake_source {
+ public:
+  hooked_source(source_table table, std::function<void()> hook)
+      : fake_source({std::move(table)}), m_hook(std::move(hook)) {}
+  std::unique_ptr<udb_recordset> get_table(const std::wstring& name, int option) override {
+    fake_source::get_table(name, option);  // refuses another name
+    return std::make_unique<hooked_table>(tables.front(), rows_read, m_hook);
+  }
+
+ private:
+  std::function<void()> m_hook;
+};
 
 class ConversionBatches : public test_support::mariadb_test {
  protected:
@@ -53,7 +85,9 @@ class ConversionBatches : public test_support::mariadb_test {
     job.dest = tk_utf8_to_ucs2(m_database);
     job.src = L"/nonexistent/T.dmp";
     job.check_dest();
-    job.run_source = std::make_unique<fake_source>(std::vector<source_table>{numbered_rows()});
+    job.run_source = std::make_unique<hooked_source>(numbered_rows(), [this] {
+      test_support::mariadb_refuse_text(admin(), m_database + ".T", "NAME", kRefusedName);
+    });
     job.selected_tables = {L"T"};
   }
 
@@ -69,7 +103,7 @@ class ConversionBatches : public test_support::mariadb_test {
     std::vector<long> ids;
     for (long record = 1; record <= last; ++record) {
       const bool repeat = id_of(record) != record;
-      if (kTooLong.count(record) == 0 && !repeat) ids.push_back(record);
+      if (kRefused.count(record) == 0 && !repeat) ids.push_back(record);
     }
     return ids;
   }
@@ -85,8 +119,8 @@ TEST_F(ConversionBatches, EveryRefusedRowIsReportedAndTheOthersStored) {
   std::vector<std::string> contexts;
   for (const report& r : handler.reports) {
     contexts.push_back(r.context);
-    const bool too_long = r.context == "T, record #1" || r.context == "T, record #5000";
-    EXPECT_NE(r.message.find(too_long ? "Data too long for column 'NAME'" : "Duplicate entry"),
+    const bool refused = r.context == "T, record #1" || r.context == "T, record #5000";
+    EXPECT_NE(r.message.find(refused ? "CONSTRAINT `REFUSED_TEXT` failed" : "Duplicate entry"),
               std::string::npos)
         << r.context << ": " << r.message;
     EXPECT_FALSE(r.no_stop);

@@ -19,8 +19,8 @@ ole_variant day(const char* text) { return ole_variant(ole_date(std::string(text
 
 std::tm fixed_clock() {
   std::tm t{};
-  t.tm_mday = 5;
-  t.tm_mon = 5;
+  t.tm_mday = 14;
+  t.tm_mon = 11;
   t.tm_year = 126;
   t.tm_hour = 7;
   t.tm_min = 8;

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ struct source_table {
   // The next() past this row moves on and then throws (kind 0), as the
   // reader does for damage it reads past.
   long damaged_after = -1;
+  // Whether the table states its row count, as a Data Pump dump's job table
+  // does; a classic dump never does.
+  bool states_count = true;
 };
 
 class fake_source_table : public udb_recordset {
@@ -43,6 +47,10 @@ class fake_source_table : public udb_recordset {
   bool is_eof() override { return m_position >= m_source.rows.size(); }
   void next() override;
   void reset() override { m_position = 0; }
+  std::optional<uint64_t> stated_row_count() const override {
+    if (!m_source.states_count) return std::nullopt;
+    return m_source.rows.size();
+  }
 
  private:
   const source_table& m_source;
@@ -88,7 +96,7 @@ struct stored_table {
 // What a destination holds and what happened to it.
 struct destination_state {
   std::map<std::wstring, stored_table> tables;
-  std::vector<std::wstring> statements;    // query() calls, in order
+  std::vector<std::wstring> statements;  // query() calls, in order
   // "create T", "drop T", "take T", "close", "close stopped: <note>", "release"
   std::vector<std::wstring> events;
   std::set<std::wstring> refused;          // statements query() refuses
@@ -200,7 +208,7 @@ class recording_services : public front_end_services {
 t_ftd column(const std::wstring& name, VARTYPE type, bool not_null = false);
 // A date value from its text.
 ole_variant day(const char* text);
-// 05/06/2026 07:08:09, for the start and end lines.
+// 2026-12-14 07:08:09, for the start and end lines.
 std::tm fixed_clock();
 
 // The tables of a small dump: DEPT (4 rows, key DEPTNO), EMP (14 rows, key

@@ -99,13 +99,13 @@ TEST_F(ConversionRun, AScriptRunConvertsEveryTableWithItsDateTypes) {
   job.selected_tables = {L"DEPT", L"EMP", L"BONUS"};
   job();
 
-  log_in_order({"Conversion started on 05/06/2026 at 07:08:09",
+  log_in_order({"Conversion started on 2026-12-14 at 07:08:09",
                 "Converting file '/nonexistent/SCOTT.dmp' (3 tables)", "Restore fast_insert=1",
                 "Converting table DEPT", "Table 'DEPT' (4 records) is converted",
                 "Column HIREDATE is created as DATE", "Converting table EMP",
                 "Table 'EMP' (14 records) is converted", "Converting table BONUS",
                 "Table 'BONUS' (0 records) is converted",
-                "Conversion ended on 05/06/2026 at 07:08:09"});
+                "Conversion ended on 2026-12-14 at 07:08:09"});
   const destination_state& script = links.script;
   // No table is rebuilt after its rows.
   EXPECT_TRUE(script.statements.empty());
@@ -379,8 +379,8 @@ TEST_F(ConversionRun, AbortAndStopEndTheRunAndStillReleaseTheDestination) {
     EXPECT_EQ(job.get_outcome(), run_outcome::aborted);
     EXPECT_TRUE(job.finished);
     const std::string text = log.text();
-    EXPECT_EQ(text.rfind("Conversion ended on 05/06/2026 at 07:08:09\r\n"),
-              text.size() - std::string("Conversion ended on 05/06/2026 at 07:08:09\r\n").size());
+    EXPECT_EQ(text.rfind("Conversion ended on 2026-12-14 at 07:08:09\r\n"),
+              text.size() - std::string("Conversion ended on 2026-12-14 at 07:08:09\r\n").size());
     EXPECT_EQ(fresh.script.tables.at(L"EMP").rows.size(), by_stop ? 5u : 6u);
     EXPECT_EQ(fresh.script.tables.count(L"DEPT"), 0u);
     EXPECT_EQ(fresh.script.events.back(), L"release");
@@ -401,6 +401,24 @@ TEST_F(ConversionRun, AbortAndStopEndTheRunAndStillReleaseTheDestination) {
     EXPECT_EQ(handler.reports.size(), by_stop ? 0u : 1u);
     EXPECT_EQ(job.tables_total, 2u);  // progress keeps its values
   }
+}
+
+// A table whose dump states no count (a classic dump) is summed up by the
+// rows the run wrote, never by the reader's row counter.
+TEST_F(ConversionRun, AStopInATableWithoutAStatedCountSaysItMayLackMore) {
+  source_table e = emp();
+  e.states_count = false;
+  use_dump({e, dept()});
+  use_script();
+  job.after_row = [&](uint64_t done) {
+    if (done == 1) std::thread([&] { job.request_stop(); }).join();
+  };
+  job.selected_tables = {L"EMP", L"DEPT"};
+  job();
+  EXPECT_EQ(job.get_outcome(), run_outcome::aborted);
+  EXPECT_FALSE(job.get_stop_point().table_source);
+  EXPECT_EQ(tk_ucs2_to_utf8(run_incomplete_text(job.get_stop_point())),
+            "Table 'EMP' has 1 row and may lack more; 1 table was not converted.");
 }
 
 TEST_F(ConversionRun, EachNameIsVisitedOnceAndMissingEntriesFollowTheFrontEnd) {
@@ -713,13 +731,14 @@ TEST_F(ConversionRun, DestinationChecksRefuseWithExactTextsAndDeleteNothing) {
   ::chmod(read_only.c_str(), 0444);
   struct check_case {
     std::string path;
-    const char* text;
+    std::string text;
   };
   const check_case cases[] = {
-      {folder, "Destination name should specify a file, not folder."},
+      {folder, "Destination name should specify a file, not a folder."},
       {read_only, "Destination name specifies an existing read-only file."},
       {scratch("missing/out.sql"),
-       "Destination path does not exist.\nPlease verify the correct path was given."},
+       "Destination path does not exist: there is no folder '" + scratch("missing") +
+           "'.\nPlease verify the correct path was given."},
   };
   job.direct = false;
   for (const check_case& c : cases) {
@@ -730,7 +749,7 @@ TEST_F(ConversionRun, DestinationChecksRefuseWithExactTextsAndDeleteNothing) {
       ADD_FAILURE() << "no refusal";
     } catch (const tk_exception& refusal) {
       EXPECT_EQ(refusal.get_kind(), 1);
-      EXPECT_STREQ(refusal.what(), c.text);
+      EXPECT_EQ(refusal.what(), c.text);
     }
   }
   EXPECT_TRUE(std::filesystem::is_directory(folder));
@@ -740,7 +759,8 @@ TEST_F(ConversionRun, DestinationChecksRefuseWithExactTextsAndDeleteNothing) {
   test_support::write_file(old_script, "old");
   job.dest = tk_utf8_to_ucs2(old_script);
   job.check_dest();
-  EXPECT_FALSE(std::filesystem::exists(old_script));
+  // It stays until the new script replaces it whole.
+  EXPECT_EQ(test_support::read_file(old_script), "old");
 }
 
 // Root may write anywhere, so as root the check runs in a child process
@@ -750,9 +770,9 @@ TEST_F(ConversionRun, AnUnwritableFolderIsRefused) {
   std::filesystem::create_directory(folder);
   ::chmod(folder.c_str(), 0555);
   const std::wstring path = tk_utf8_to_ucs2(folder + "/out.sql");
-  const std::string expected =
-      "Cannot create or write into the destination file.\nRun the program as Administrator or "
-      "change folder.";
+  const std::string expected = "Cannot create or write into the destination file '" + folder +
+                               "/out.sql': Permission denied.\nCheck the permissions of the "
+                               "folder '" + folder + "', or choose another folder.";
   // 0 the expected refusal, 1 another text, 2 no refusal, 3 the rights
   // could not be dropped, 4 the folder is out of the user's reach.
   const auto check = [&]() -> int {
@@ -820,7 +840,7 @@ TEST_F(ConversionRun, AReadErrorReportedByTheReaderEndsTheProcessRequestAfterRel
   EXPECT_TRUE(links.engine.events.empty());
   EXPECT_TRUE(job.finished);
   EXPECT_EQ(job.get_outcome(), run_outcome::failed);
-  EXPECT_TRUE(log.has_line("Conversion ended on 05/06/2026 at 07:08:09"));
+  EXPECT_TRUE(log.has_line("Conversion ended on 2026-12-14 at 07:08:09"));
 }
 
 // How many of the process's descriptors are open on the file.
@@ -873,7 +893,7 @@ TEST_F(ConversionRun, AScriptFileGetsEveryTableItsDateTypesAndItsClosingText) {
   ASSERT_NE(emp_table, std::string::npos) << script;
   EXPECT_NE(script.find("  `HIREDATE` DATE", emp_table), std::string::npos) << script;
   EXPECT_EQ(script.find("ALTER TABLE"), std::string::npos);
-  EXPECT_NE(script.find("# Created by Tessolan to MySQL 8.5 "), std::string::npos);
+  EXPECT_NE(script.find("# Created by Tessolan to MySQL 8.5"), std::string::npos);
   const std::string closing =
       "LOCK TABLES `BONUS` WRITE;\nSET autocommit=0;\nCOMMIT;\nUNLOCK TABLES;\nSET autocommit=1;\n";
   EXPECT_EQ(script.substr(script.size() - std::min(script.size(), closing.size())), closing);

@@ -25,7 +25,7 @@ TEST(DestinationKinds, OnlyARegularFileOrALinkToOneIsAccepted) {
     const std::string before = test_support::path_state(path);
     const std::string expected =
         target.name == "folder"
-            ? "Destination name should specify a file, not folder."
+            ? "Destination name should specify a file, not a folder."
             : "Destination '" + path + "' is " + target.description + ", not a regular file.";
     try {
       common_check_dest(tk_utf8_to_ucs2(path));

@@ -266,6 +266,79 @@ TEST_F(JobProfile, SettingsGoIntoTheirSectionsInOrder) {
   EXPECT_EQ(profile.get_value(L"MySQL settings", L"port"), L"3306");
 }
 
+// Every option the wizard's pages show: set away from a fresh job's value,
+// saved, and loaded into another fresh job, it comes back.
+TEST_F(JobProfile, EveryOptionOfThePagesSurvivesTheRoundTrip) {
+  using job_t = wrenfeld_convertor;
+  const struct {
+    const char* option;
+    std::function<void(job_t&)> set;
+    std::function<bool(const job_t&)> kept;
+  } cases[] = {
+      {"script, not live", [](job_t& j) { j.direct = false; },
+       [](const job_t& j) { return !j.direct; }},
+      {"server version", [](job_t& j) { j.options.b_new_ver = false; },
+       [](const job_t& j) { return !j.options.b_new_ver; }},
+      {"line breaks", [](job_t& j) { j.options.line_br = 1; },
+       [](const job_t& j) { return j.options.line_br == 1; }},
+      {"lock for write", [](job_t& j) { j.options.b_loc_wri = false; },
+       [](const job_t& j) { return !j.options.b_loc_wri; }},
+      {"CREATE DATABASE", [](job_t& j) { j.options.b_ins_db = true; },
+       [](const job_t& j) { return j.options.b_ins_db; }},
+      {"CREATE TABLE", [](job_t& j) { j.options.b_ins_tab = false; },
+       [](const job_t& j) { return !j.options.b_ins_tab; }},
+      {"comments", [](job_t& j) { j.options.b_ins_com = false; },
+       [](const job_t& j) { return !j.options.b_ins_com; }},
+      {"user", [](job_t& j) { j.user = "scott"; },
+       [](const job_t& j) { return j.user == "scott"; }},
+      {"password", [](job_t& j) { j.password = "tiger"; },
+       [](const job_t& j) { return j.password == "tiger"; }},
+      {"remote host", [](job_t& j) { j.host = "db.example.org"; },
+       [](const job_t& j) { return j.host == "db.example.org"; }},
+      {"port", [](job_t& j) { j.port = "3307"; }, [](const job_t& j) { return j.port == "3307"; }},
+      {"source", [](job_t& j) { j.src = L"/data/b.dmp"; },
+       [](const job_t& j) { return j.src == L"/data/b.dmp"; }},
+      {"destination", [](job_t& j) { j.dest = L"sales"; },
+       [](const job_t& j) { return j.dest == L"sales"; }},
+      {"existing database mode", [](job_t& j) { j.mode = 4; },
+       [](const job_t& j) { return j.mode == 4; }},
+      {"character set", [](job_t& j) { j.engine.charset = L"latin1"; },
+       [](const job_t& j) { return j.engine.charset == L"latin1"; }},
+      {"storage engine", [](job_t& j) { j.engine.storage_engine = L"MyISAM"; },
+       [](const job_t& j) { return j.engine.storage_engine == L"MyISAM"; }},
+      {"do not migrate the data", [](job_t& j) { j.tab_def = true; },
+       [](const job_t& j) { return j.tab_def; }},
+      {"skip indexes", [](job_t& j) { j.skip_idx = true; },
+       [](const job_t& j) { return j.skip_idx; }},
+      {"case sensitive", [](job_t& j) { j.case_sensitive = true; },
+       [](const job_t& j) { return j.case_sensitive; }},
+      {"merge schema and table names", [](job_t& j) { j.use_schema = true; },
+       [](const job_t& j) { return j.use_schema && j.opener.reader.get_keep_owner(); }},
+      {"NUMBER w/o precision -> bigint", [](job_t& j) { j.num2bigint = true; },
+       [](const job_t& j) { return j.num2bigint; }},
+      {"selected tables",
+       [](job_t& j) {
+         j.profile_tables = {{L"EMP", L""}};
+       },
+       [](const job_t& j) {
+         return j.profile_tables.size() == 1 && j.profile_tables[0].first == L"EMP";
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    const std::wstring path = tk_utf8_to_ucs2(scratch("round.zvt"));
+    {
+      wrenfeld_convertor saved(wrenfeld_settings::agent);
+      c.set(saved);
+      ASSERT_TRUE(saved.store_profile_file(path));
+    }
+    wrenfeld_convertor loaded(wrenfeld_settings::agent);
+    ASSERT_FALSE(c.kept(loaded)) << "the fresh job has the value already";
+    ASSERT_TRUE(loaded.load_profile_file(path));
+    EXPECT_TRUE(c.kept(loaded));
+  }
+}
+
 TEST_F(JobProfile, AnUnwritableProfileIsRefused) {
   wrenfeld_convertor job(wrenfeld_settings::agent);
   // A folder where the file should be.

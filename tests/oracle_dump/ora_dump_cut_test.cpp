@@ -146,7 +146,9 @@ const damage_case kCases[] = {
      {{"DEPT", {kDept, {}}}, {"EMP", {{}, {}}}}},
     {"cut inside row data",
      [](const sample& s) { return cut_at(s, "EMP row 2", 4); },
-     {kCut},
+     {kCut,
+      "What followed the rows of table 'EMP' (its keys, indexes and column defaults, if it had "
+      "any) is lost: the dump ends before the end of its section."},
      {{"DEPT", {kDept, {}}},
       {"EMP",
        {{"7/SEVEN"},

@@ -23,6 +23,8 @@ struct key_case {
   std::function<void(ora_dump_table&, ora_dump_file&)> check;
 };
 
+std::string ascii(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
 std::string index_text(const udb_index& index) {
   std::string text(index.name.begin(), index.name.end());
   text += index.primary             ? " primary"
@@ -74,6 +76,28 @@ const key_case kCases[] = {
        EXPECT_EQ(r.pk_table, L"OTHER.P");
        EXPECT_EQ(r.fk_fields, (std::vector<std::wstring>{L"ID", L"QTY"}));
        EXPECT_EQ(r.pk_fields, (std::vector<std::wstring>{L"PID", L"PQ"}));
+     }},
+    {"ForeignKeysKeepTheirDeleteRuleAndState",
+     [](dumpgen::statement_writer& w) {
+       w.alter_foreign_key("T", "FK_NONE", "\"ID\"", "P", "\"PID\"");
+       w.alter_foreign_key("T", "FK_CASCADE", "\"ID\"", "P", "\"PID\"", "ON DELETE CASCADE");
+       w.alter_foreign_key("T", "FK_SET_NULL", "\"QTY\"", "P", "\"PQ\"", "ON DELETE SET NULL");
+       w.alter_foreign_key("T", "FK_OFF", "\"ID\"", "P", "\"PID\"", "ON DELETE CASCADE", true);
+       w.alter_foreign_key("T", "FK_ODD", "\"ID\"", "P", "\"PID\"", "ON DELETE NO ACTION");
+     },
+     [](ora_dump_table&, ora_dump_file& file) {
+       std::vector<std::string> keys;
+       for (const udb_relationship& r : file.get_relationships()) {
+         std::string pk;
+         for (const std::wstring& field : r.pk_fields) pk += " " + ascii(field);
+         keys.push_back(ascii(r.fk_name) + ":" + pk + " [" + ascii(r.properties) + "]" +
+                        (r.enabled ? "" : " disabled"));
+       }
+       EXPECT_EQ(keys,
+                 (std::vector<std::string>{"FK_NONE: PID []", "FK_CASCADE: PID [ON DELETE CASCADE]",
+                                           "FK_SET_NULL: PQ [ON DELETE SET NULL]",
+                                           "FK_OFF: PID [ON DELETE CASCADE] disabled",
+                                           "FK_ODD: PID [ON DELETE NO ACTION]"}));
      }},
     {"ModifyDefaults",
      [](dumpgen::statement_writer& w) {

@@ -207,6 +207,41 @@ TEST(ora_dump_parser_catalogue, foreign_key_block_sorts_its_own_columns) {
   EXPECT_EQ(fk.owner, L"HR");
 }
 
+// The delete rule and enabled state come from REFACT and ENABLED, in the
+// catalogue blocks and in a table's CON2_LIST alike; a rule Oracle does not
+// define is kept so that the key writers refuse it.
+TEST(ora_dump_parser_catalogue, foreign_keys_keep_their_delete_rule_and_state) {
+  struct rule_case {
+    const char* state;  // elements after CONTYPE
+    const wchar_t* rule;
+    bool enabled;
+  };
+  const rule_case cases[] = {
+      {"<ENABLED>1</ENABLED>", L"", true},
+      {"<REFACT>1</REFACT><ENABLED>1</ENABLED>", L"ON DELETE CASCADE", true},
+      {"<REFACT>2</REFACT><ENABLED>1</ENABLED>", L"ON DELETE SET NULL", true},
+      {"<REFACT>1</REFACT>", L"ON DELETE CASCADE", false},
+      {"<REFACT>7</REFACT><ENABLED>1</ENABLED>", L"ON DELETE <referential action 7>", true},
+  };
+  for (const rule_case& c : cases) {
+    const std::string item = std::string("<NAME>FK</NAME><CONTYPE>4</CONTYPE>") + c.state +
+                             "<SCHEMA_OBJ><NAME>P</NAME></SCHEMA_OBJ>" +
+                             key_list({{"A", 1}}, "SRC_COL_LIST", "SRC_COL_LIST_ITEM") +
+                             key_list({{"X", 1}}, "TGT_COL_LIST", "TGT_COL_LIST_ITEM");
+    const catalogued block(
+        document("<REF_CONSTRAINT_T><BASE_OBJ><NAME>EMP</NAME></BASE_OBJ><CON2>" + item +
+                 "</CON2></REF_CONSTRAINT_T>"));
+    const described table(table_block(col_list(kThreeColumns) + "<CON2_LIST><CON2_LIST_ITEM>" +
+                                      item + "</CON2_LIST_ITEM></CON2_LIST>"));
+    const std::vector<udb_relationship>& described_rels = table.file->get_relationships();
+    for (const std::vector<udb_relationship>* rels : {&block.rels, &described_rels}) {
+      ASSERT_EQ(rels->size(), 1u) << c.state;
+      EXPECT_EQ((*rels)[0].properties, c.rule) << c.state;
+      EXPECT_EQ((*rels)[0].enabled, c.enabled) << c.state;
+    }
+  }
+}
+
 /* Table description. */
 
 TEST(ora_dump_parser_table, columns_follow_their_keys) {

@@ -385,9 +385,11 @@ class repeated_source : public dump_source {
 
 class PumpHostile : public PumpOpen {
  protected:
+  // The tables the dump gives; the damage it reports is left in faults.
   std::vector<std::wstring> open_within_bounds(std::unique_ptr<dump_source> source) {
     const uint64_t size = source->size();
     std::vector<std::wstring> result;
+    faults.clear();
     test_support::allocation_scope scope;
     {
       std::unique_ptr<ora_dump_file> file;
@@ -395,6 +397,7 @@ class PumpHostile : public PumpOpen {
       if (!file) return result;
       EXPECT_LE(file->get_stream()->buffer().fetched_bytes(), 8 * size + 16 * kMiB);
       result = names(*file);
+      faults = file->get_read_faults();
       for (const std::wstring& name : result) {
         try {
           file->get_table(name, 0);
@@ -406,6 +409,8 @@ class PumpHostile : public PumpOpen {
     return result;
   }
   std::string header() { return dumpgen::datapump_header_bytes(dumpgen::datapump_header()); }
+
+  std::vector<std::string> faults;
 };
 
 std::string emp_document() { return dumpgen::table_document("SCOTT", "EMP", kEmpColumns); }
@@ -441,11 +446,10 @@ TEST_F(PumpHostile, damaged_chunk_framing) {
     const std::string bytes = header() + c.block + std::string(8, '\0');
     const std::vector<std::wstring> found =
         open_within_bounds(std::make_unique<dump_memory_source>(bytes));
-    EXPECT_EQ(!errors.reports.empty(), c.reported);
-    if (!c.reported) {
-      EXPECT_EQ(found, std::vector<std::wstring>{L"EMP"});
-    }
-    for (const auto& r : errors.reports) EXPECT_EQ(r.kind, 1);
+    // Damage costs the block's table, which is reported; the run goes on.
+    EXPECT_TRUE(errors.reports.empty());
+    EXPECT_EQ(faults.size(), c.reported ? 1u : 0u);
+    EXPECT_EQ(found, c.reported ? std::vector<std::wstring>{} : std::vector<std::wstring>{L"EMP"});
   }
 }
 
@@ -458,8 +462,9 @@ TEST_F(PumpHostile, block_without_end_marker_keeps_the_tables_before) {
       dumpgen::pump_block(cut.substr(0, cut.size() - 20), pump_form::eight_bit);
   EXPECT_EQ(open_within_bounds(std::make_unique<dump_memory_source>(bytes)),
             std::vector<std::wstring>{L"DEPT"});
-  ASSERT_EQ(errors.reports.size(), 1u);
-  EXPECT_EQ(errors.reports[0].kind, 1);
+  EXPECT_TRUE(errors.reports.empty());
+  EXPECT_EQ(faults, std::vector<std::string>{"The definition of table 'EMP' in the dump is damaged "
+                                             "and cannot be read: the table is left out."});
 }
 
 TEST_F(PumpHostile, sixty_four_mebibytes_of_angle_brackets) {
@@ -472,6 +477,9 @@ TEST_F(PumpHostile, many_block_starts_without_end) {
       std::string("\x00\x00\x03\x69", 4) + "<?xml version=\"1.0\"?><ROWSET><ROW><STRMTABLE_T>";
   EXPECT_TRUE(
       open_within_bounds(std::make_unique<repeated_source>(header(), start, 16 * kMiB)).empty());
+  // Reported, a report per stretch of damage rather than per start.
+  EXPECT_FALSE(faults.empty());
+  EXPECT_LE(faults.size(), 16 * kMiB / (64 * 1024) + 1);
 }
 
 TEST_F(PumpHostile, overlapping_block_starts_with_a_far_end) {
@@ -483,7 +491,7 @@ TEST_F(PumpHostile, overlapping_block_starts_with_a_far_end) {
   while (bytes.size() < 8 * kMiB) bytes += unit;
   bytes += "</ROW></ROWSET>" + std::string(4096, '\0');
   open_within_bounds(std::make_unique<dump_memory_source>(bytes));
-  EXPECT_FALSE(errors.reports.empty());
+  EXPECT_FALSE(faults.empty());
 }
 
 TEST_F(PumpHostile, entities_and_doctype_are_never_followed) {

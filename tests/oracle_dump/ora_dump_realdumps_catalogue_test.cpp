@@ -61,9 +61,11 @@ TEST_F(RealDumpCatalogues, ListTheExportedTables) {
     const reader_test::real_dump_link link(row.file);
     const std::string bytes = reader_test::file_bytes(link.path());
     // Opened twice: scanned, then from the cache the first file left. A
-    // dump cut short is scanned each time.
-    const bool cut = row.file == "dongkoo__demo.dmp" || row.file == "underseal__EXPDAT.DMP";
-    for (const bool cached : {false, !cut}) {
+    // dump cut short, or one with a report (an index on an expression left
+    // out), is scanned each time.
+    const bool rescanned = row.file == "dongkoo__demo.dmp" ||
+                           row.file == "underseal__EXPDAT.DMP" || row.file == "jjsir__emp.dmp";
+    for (const bool cached : {false, !rescanned}) {
       SCOPED_TRACE(cached ? "from the cache" : "scanned");
       errors.reports.clear();
       auto file = reader.open(link.path());

@@ -543,10 +543,15 @@ TEST_F(PlainRows, HandOverAtTheUnusualValue) {
       // after it then shift; the row's damage elsewhere.
       {"end-of-row marker", "NAME", dumpgen::le16(0), "error "},
       {"end-of-rows marker", "CODE", dumpgen::le16(0xFFFF), "error The row at byte "},
+      // Lengths no value of the type has: the row's framing is damaged.
       {"number of 23 bytes", "ID", dumpgen::le16(23) + std::string(23, '\xC2'),
-       "error Can't read record. Number error."},
+       "error The row at byte 2474 cannot be read: Can't read record. Number error."},
       {"date of 5 bytes", "BORN", dumpgen::cell(std::string(5, '\x78')),
-       "error Can't read record. Date error."},
+       "error The row at byte 2474 cannot be read: Can't read record. Date error."},
+      // Bytes of a sound length that are no value: NULL.
+      {"number that is no NUMBER", "ID", dumpgen::cell(std::string("\x80\x09", 2)), "NULL"},
+      {"date of month 13", "BORN", dumpgen::cell(std::string("\x78\x78\x0D\x01\x01\x01\x01", 7)),
+       "NULL"},
       {"length past the table's end", "NAME", dumpgen::le16(300) + "short",
        "error The row at byte 2474 is damaged: it runs past the end of its table's rows"},
       {"length past the dump's end", "NAME", dumpgen::le16(0x3000) + "short",

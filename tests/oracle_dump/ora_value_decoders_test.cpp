@@ -124,8 +124,9 @@ TEST_F(Decoders, NumbersExactly) {
       {"3C 59 43 44 66", VT_DECIMAL, "-123433"},
       {"3D 64 4E 3A 47 66", VT_DECIMAL, "-123.433"},
       {"3B 59 43 2D 17 66", VT_DECIMAL, "-12345678"},
-      // Without a terminator a negative number keeps every digit.
-      {"3E 5F", VT_DECIMAL, "-6"},
+      // Twenty digits leave no room for the terminator.
+      {"3A 64 64 64 64 64 64 64 64 64 64 64 64 64 64 64 64 64 64 64 5F", VT_BSTR,
+       "-101010101.010101010101010101010101010106"},
   };
   for (const number_case& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -269,8 +270,13 @@ TEST_F(Decoders, NumbersBeyondTheDecimal) {
 }
 
 TEST_F(Decoders, DamagedNumbers) {
+  // Digits out of range, too many bytes, and the shapes Oracle never
+  // writes: zero's exponent before digits, a negative number of fewer
+  // than 20 digits without its terminator, a first or last digit 0.
   for (const char* bytes : {"C1", "3E 66", "C1 00", "C1 66", "3E 01 66", "C1 65 02",
-                            "C1 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02"}) {
+                            "C1 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02",
+                            "80 09", "3E 5F", "3D 5D", "C2 01 09", "C2 09 01", "3D 65 5D 66",
+                            "3D 5D 65 66"}) {
     SCOPED_TRACE(bytes);
     expect_error([&] { decode(VT_R8, ora_code::number, hex(bytes)); },
                  "Can't read record. Number error.", tk_continuable);

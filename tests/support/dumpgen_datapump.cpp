@@ -53,6 +53,8 @@ std::string constraint_item(const pump_constraint& c, const std::string& tag) {
   std::string out = "<" + tag + "><NAME>" + c.name + "</NAME><CONTYPE>" +
                     std::to_string(c.contype) + "</CONTYPE>";
   if (c.contype == 4) {
+    if (c.refact != 0) out += "<REFACT>" + std::to_string(c.refact) + "</REFACT>";
+    if (c.enabled) out += "<ENABLED>1</ENABLED>";
     out += "<SCHEMA_OBJ><NAME>" + c.referenced_table + "</NAME></SCHEMA_OBJ>";
     out += key_columns("SRC_COL_LIST", "SRC_COL_LIST_ITEM", c.columns);
     std::vector<std::pair<std::string, int>> referenced;

@@ -42,14 +42,17 @@ std::string table_document(const std::string& owner, const std::string& name,
                            const std::vector<pump_column>& columns,
                            const std::string& constraints = std::string());
 // A CONn_LIST_ITEM (or CON1/CON2 when `tag` says so) with NAME, CONTYPE
-// and a COL_LIST of COL items; contype 4 writes SRC_COL_LIST,
-// TGT_COL_LIST and the referenced table's SCHEMA_OBJ instead.
+// and a COL_LIST of COL items; contype 4 writes REFACT (when not 0),
+// ENABLED (when enabled), the referenced table's SCHEMA_OBJ, SRC_COL_LIST
+// and TGT_COL_LIST instead.
 struct pump_constraint {
   std::string name;
   int contype = 2;
   std::vector<std::pair<std::string, int>> columns;  // name, col_num
   std::string referenced_table = {};                 // contype 4
   std::vector<std::string> referenced_columns = {};  // contype 4
+  int refact = 0;                                    // contype 4: 1 CASCADE, 2 SET NULL
+  bool enabled = true;                               // contype 4
 };
 std::string constraint_item(const pump_constraint& constraint, const std::string& tag);
 // CONSTRAINT_T (CON1) or REF_CONSTRAINT_T (CON2, contype 4) on owner.table.

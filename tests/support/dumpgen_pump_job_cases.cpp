@@ -52,7 +52,7 @@ pump_job_case cut(const std::string& name, const built& whole, size_t at,
 }
 
 // The row the cut goes through.
-const char kCutRow[] = "Can't read record. EOF reached";
+const char kCutRow[] = "The row at byte 8659 cannot be read: Can't read record. EOF reached";
 
 }  // namespace
 

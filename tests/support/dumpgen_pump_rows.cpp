@@ -170,8 +170,8 @@ pump_dump make_pump_dump(const std::vector<pump_table>& tables, const datapump_h
   }
   for (const pump_table& t : tables) {
     w.align(4096, 2);
-    w.add_block(pump_block(table_document(t.owner, t.name, t.columns), pump_form::eight_bit_chunks,
-                           873, 8132, 8132, 3));
+    w.add_block(pump_block(table_document(t.owner, t.name, t.columns, t.constraints),
+                           pump_form::eight_bit_chunks, 873, 8132, 8132, 3));
   }
   dump.bytes = w.bytes();
   return dump;

@@ -123,6 +123,7 @@ struct pump_table {
   std::string name;
   std::vector<pump_column> columns;
   std::vector<std::string> partitions;  // the row bytes of each partition
+  std::string constraints = {};         // CON1_LIST, CON2_LIST ... of its TABLE_T
 };
 
 struct pump_partition_offsets {

@@ -113,10 +113,12 @@ written statement_writer::alter_unique(const std::string& table, const std::stri
 
 written statement_writer::alter_foreign_key(const std::string& table, const std::string& constraint,
                                             const std::string& columns, const std::string& parent,
-                                            const std::string& parent_columns) {
+                                            const std::string& parent_columns,
+                                            const std::string& rule, bool disabled) {
   return alter_line(table, "ADD CONSTRAINT " + quoted(constraint) + " FOREIGN KEY (" + columns +
-                               ") REFERENCES " + quoted(parent) + " (" + parent_columns +
-                               ") ENABLE NOVALIDATE");
+                               ") REFERENCES " + quoted(parent) + " (" + parent_columns + ")" +
+                               (rule.empty() ? "" : " " + rule) +
+                               (disabled ? " DISABLE" : " ENABLE NOVALIDATE"));
 }
 
 written statement_writer::modify_default(const std::string& table, const std::string& column,

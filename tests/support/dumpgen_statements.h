@@ -77,9 +77,12 @@ class statement_writer {
                             const std::string& columns);
   written alter_unique(const std::string& table, const std::string& constraint,
                        const std::string& columns);
+  // ... REFERENCES "parent" (parent_columns) <rule> ENABLE NOVALIDATE; no
+  // rule without one, and DISABLE for disabled.
   written alter_foreign_key(const std::string& table, const std::string& constraint,
                             const std::string& columns, const std::string& parent,
-                            const std::string& parent_columns);
+                            const std::string& parent_columns, const std::string& rule = "",
+                            bool disabled = false);
   // ALTER TABLE "table" MODIFY DEFAULT, then the length and the text
   // ALTER TABLE "table" MODIFY ("column" DEFAULT <value>).
   written modify_default(const std::string& table, const std::string& column,

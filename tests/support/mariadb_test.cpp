@@ -95,6 +95,12 @@ std::optional<std::string> mariadb_value(MYSQL* connection, const std::string& s
   return rows.front().front();
 }
 
+void mariadb_refuse_text(mariadb_connection& connection, const std::string& table,
+                         const std::string& column, const std::string& text) {
+  connection.exec("ALTER TABLE " + table + " ADD CONSTRAINT REFUSED_TEXT CHECK (`" + column +
+                  "` <> '" + text + "')");
+}
+
 mariadb_connection::mariadb_connection(const mariadb_settings& settings, const std::string& user,
                                        const std::string& password)
     : m_connection(mysql_init(nullptr)) {

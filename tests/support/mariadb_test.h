@@ -74,6 +74,12 @@ class mariadb_global {
 void mariadb_exec(MYSQL* connection, const std::string& statement);
 // The first column of the first row of a statement on any connection.
 std::optional<std::string> mariadb_value(MYSQL* connection, const std::string& statement);
+// Has the server refuse every row whose column holds the text (no quotes
+// in it), by a CHECK constraint REFUSED_TEXT on the table (a qualified
+// name): a refusal of a value that fits its column, which no check of the
+// writer foresees. Its message: "CONSTRAINT `REFUSED_TEXT` failed for ...".
+void mariadb_refuse_text(mariadb_connection& connection, const std::string& table,
+                         const std::string& column, const std::string& text);
 
 // The command-line client on the PATH: mariadb, else mysql; empty when
 // neither is installed.

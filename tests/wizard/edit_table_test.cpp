@@ -316,6 +316,46 @@ TEST_F(EditTable, HeldEditsShowAgainAndTakeNewStatus) {
   EXPECT_EQ(field(L"ENAME")->new_name, L"NAME");
 }
 
+// The list's name and type of a row.
+std::string listed(dialog& d, long row) {
+  return d.list().GetItemText(row, 1).utf8_string() + " " +
+         d.list().GetItemText(row, 2).utf8_string();
+}
+
+// Typing as the user does: the edit tells its change.
+void key_in(dialog& d, int id, const std::string& value) {
+  edit_of(d, id).SetValue(wxString::FromUTF8(value));
+}
+
+// Each change shows in the list at once, with the sizes its type takes; a
+// row left keeps its edit there, and reopening shows every held edit
+// without selecting a row.
+TEST_F(EditTable, TheListShowsEachEditAtOnceAndAfterReopening) {
+  EXPECT_TRUE(edit([](dialog& d) {
+    select(d, ename);
+    key_in(d, dialog::kFieldNameId, "POSTCODE");
+    EXPECT_EQ(d.list().GetItemText(ename, 1), "POSTCODE");
+    choose(d, "CHAR");
+    key_in(d, dialog::kLengthId, "10");
+    EXPECT_EQ(listed(d, ename), "POSTCODE CHAR(10)");
+    select(d, sal);
+    // Filled without telling (a pasted value): shown once the row is left.
+    type_in(d, dialog::kFieldNameId, "SALARY");
+    choose(d, "DECIMAL");
+    type_in(d, dialog::kPrecisionId, "10");
+    select(d, hiredate);
+    EXPECT_EQ(listed(d, sal), "SALARY DECIMAL(10,2)");
+    EXPECT_EQ(listed(d, ename), "POSTCODE CHAR(10)");
+    click(d, wxID_OK);
+  }));
+  EXPECT_FALSE(edit([](dialog& d) {
+    EXPECT_EQ(listed(d, ename), "POSTCODE CHAR(10)");
+    EXPECT_EQ(listed(d, sal), "SALARY DECIMAL(10,2)");
+    EXPECT_EQ(d.list().GetItemText(empno, 1), "EMPNO");
+    click(d, wxID_CANCEL);
+  }));
+}
+
 TEST_F(EditTable, CancelAndAnUnchangedOkStoreNothing) {
   EXPECT_FALSE(edit([](dialog& d) {
     make_the_edits(d);

@@ -5,6 +5,7 @@
 #include <wx/choice.h>
 #include <wx/display.h>
 #include <wx/listctrl.h>
+#include <wx/textctrl.h>
 
 #include <filesystem>
 #include <string>
@@ -103,18 +104,32 @@ std::string company_dump() {
                                  dumpgen::cell(dumpgen::oracle_date(2001, 2, 3))}});
 }
 
-class EditTableLayout : public convertor_test::settings_home {};
+// The shipped type lists while the dialog is open, and a wizard that has
+// read a dump written into the scratch folder.
+class EditTableLayout : public convertor_test::settings_home {
+ protected:
+  EditTableLayout() {
+    sql_type_lists_clear();
+    sql_type_lists_set_program(fs::path(__FILE__).parent_path() / ".." / ".." / "wizard" / "data" /
+                               "wrenfeld");
+  }
+  ~EditTableLayout() override {
+    sql_type_lists_clear();
+    sql_type_lists_set_program(std::nullopt);
+  }
+  void read(const std::string& name, const std::string& bytes) {
+    test_support::write_file(scratch(name + ".dmp"), bytes);
+    m_wizard.job.src = tk_utf8_to_ucs2(scratch(name + ".dmp"));
+    m_wizard.job.dest = tk_utf8_to_ucs2(scratch(name + ".sql"));
+    m_wizard.job.direct = false;
+    ASSERT_TRUE(m_wizard.read_dump());
+  }
+
+  wizard_test::work_wizard m_wizard;
+};
 
 TEST_F(EditTableLayout, FortyColumnsWithADecimalRowSelected) {
-  test_support::write_file(scratch("wide.dmp"), wide_dump());
-  wizard_test::work_wizard wizard;
-  wizard.job.src = tk_utf8_to_ucs2(scratch("wide.dmp"));
-  wizard.job.dest = tk_utf8_to_ucs2(scratch("wide.sql"));
-  wizard.job.direct = false;
-  ASSERT_TRUE(wizard.read_dump());
-  sql_type_lists_clear();
-  sql_type_lists_set_program(fs::path(__FILE__).parent_path() / ".." / ".." / "wizard" / "data" /
-                             "wrenfeld");
+  read("wide", wide_dump());
   test_support::dialog_driver<edit_table_dialog> driver([](edit_table_dialog& dialog) {
     EXPECT_EQ(dialog.list().GetItemCount(), kColumns);
     dialog.list().SetItemState(kDecimalRow, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
@@ -125,24 +140,14 @@ TEST_F(EditTableLayout, FortyColumnsWithADecimalRowSelected) {
     wizard_test::check_and_shoot(dialog, "edit_table.png");
     dialog.EndModal(wxID_CANCEL);
   });
-  EXPECT_FALSE(edit_table(&wizard.sheet, L"WIDE"));
+  EXPECT_FALSE(edit_table(&m_wizard.sheet, L"WIDE"));
   EXPECT_TRUE(driver.done());
-  sql_type_lists_clear();
-  sql_type_lists_set_program(std::nullopt);
 }
 
 // Long column names fit the list, a SMALLINT shows no length, and choosing
 // another row (another type) moves nothing.
 TEST_F(EditTableLayout, ThirtyCharacterNamesFitAndTheLayoutStays) {
-  test_support::write_file(scratch("company.dmp"), company_dump());
-  wizard_test::work_wizard wizard;
-  wizard.job.src = tk_utf8_to_ucs2(scratch("company.dmp"));
-  wizard.job.dest = tk_utf8_to_ucs2(scratch("company.sql"));
-  wizard.job.direct = false;
-  ASSERT_TRUE(wizard.read_dump());
-  sql_type_lists_clear();
-  sql_type_lists_set_program(fs::path(__FILE__).parent_path() / ".." / ".." / "wizard" / "data" /
-                             "wrenfeld");
+  read("company", company_dump());
   test_support::dialog_driver<edit_table_dialog> driver([](edit_table_dialog& dialog) {
     wizard_test::settle_layout(dialog);
     wxListCtrl& list = dialog.list();
@@ -176,10 +181,36 @@ TEST_F(EditTableLayout, ThirtyCharacterNamesFitAndTheLayoutStays) {
     }
     dialog.EndModal(wxID_CANCEL);
   });
-  EXPECT_FALSE(edit_table(&wizard.sheet, L"COMPANY"));
+  EXPECT_FALSE(edit_table(&m_wizard.sheet, L"COMPANY"));
   EXPECT_TRUE(driver.done());
-  sql_type_lists_clear();
-  sql_type_lists_set_program(std::nullopt);
+}
+
+// An edit shows in the list at once, and the dialog keeps its margins
+// with it.
+TEST_F(EditTableLayout, AnEditShowsInTheListAtOnce) {
+  read("company", company_dump());
+  test_support::dialog_driver<edit_table_dialog> driver([](edit_table_dialog& dialog) {
+    wxListCtrl& list = dialog.list();
+    list.SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    wizard_test::settle_layout(dialog);
+    ASSERT_EQ(dialog.shown_row(), 1);
+    dynamic_cast<wxTextCtrl&>(*dialog.FindWindow(edit_table_dialog::kFieldNameId))
+        .SetValue("POSTCODE");
+    auto& type = dynamic_cast<wxChoice&>(*dialog.FindWindow(edit_table_dialog::kTypeId));
+    ASSERT_TRUE(type.SetStringSelection("CHAR"));
+    wxCommandEvent chosen(wxEVT_CHOICE, edit_table_dialog::kTypeId);
+    chosen.SetEventObject(&type);
+    chosen.SetInt(type.GetSelection());
+    type.ProcessWindowEvent(chosen);
+    dynamic_cast<wxTextCtrl&>(*dialog.FindWindow(edit_table_dialog::kLengthId)).SetValue("10");
+    wizard_test::settle_layout(dialog);
+    EXPECT_EQ(list.GetItemText(1, 1), "POSTCODE");
+    EXPECT_EQ(list.GetItemText(1, 2), "CHAR(10)");
+    wizard_test::check_and_shoot(dialog, "edit_table_after_edit.png");
+    dialog.EndModal(wxID_CANCEL);
+  });
+  EXPECT_FALSE(edit_table(&m_wizard.sheet, L"COMPANY"));
+  EXPECT_TRUE(driver.done());
 }
 
 }  // namespace

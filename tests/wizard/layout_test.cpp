@@ -12,6 +12,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,7 @@
 #include "tests/support/mariadb_test.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_box_expect.h"
+#include "tests/support/wx_dialog_driver.h"
 #include "tests/wizard/test_server_login.h"
 #include "tests/wizard/window_checks.h"
 #include "tests/wizard/work_wizard.h"
@@ -43,12 +45,25 @@ namespace {
 
 using namespace wizard_test;
 
-const std::wstring kTitle = L"Tessolan to MySQL 8.5 ";
+const std::wstring kTitle = L"Tessolan to MySQL 8.5";
 
 class WizardLayout : public ::testing::Test {
  protected:
   // The pages reach the job; built before the sheet, never writes settings.
   wrenfeld_convertor m_job{wrenfeld_settings::agent};
+};
+
+// wxMessageDialog is GTK's own GtkMessageDialog, which wxTEST_DIALOG never
+// shows and whose insides are no wx windows. The box the wizard asks for
+// is caught by wxTEST_DIALOG and shown as the generic wx message dialog
+// with the same text, caption, style and owner: its layout is wx's, the
+// screenshot shows what the box says.
+class generic_box : public wxGenericMessageDialog {
+ public:
+  explicit generic_box(const test_support::seen_box& seen)
+      : wxGenericMessageDialog(seen.owner, seen.message, seen.caption, seen.style) {
+    DoCreateMsgdialog();
+  }
 };
 
 // One state of a page as the user meets it: set up, then checked and shot.
@@ -110,6 +125,14 @@ TEST_F(WizardLayout, EveryPageFitsTheSheet) {
   const auto script = [](wrenfeld_convertor& job, wizard_sheet&) { job.direct = false; };
   const auto live = [](wrenfeld_convertor& job, wizard_sheet&) { job.direct = true; };
   const std::vector<page_state> states = {
+      // A first start: nothing stored, a script chosen.
+      {"page_105_first_show.png", kFilesPage,
+       [](wrenfeld_convertor& job, wizard_sheet& shown) {
+         job.direct = false;
+         shown.show_page(kFilesPage);
+         EXPECT_TRUE(shown.current_page()->FindWindow(sel_file_page::kDestBrowse)->IsShown());
+       },
+       true},
       {"page_103.png", kWelcomePage, nullptr},
       {"page_102.png", kScriptOptionsPage, script},
       {"page_123_local.png", kMySqlSettingsPage,
@@ -168,16 +191,30 @@ TEST_F(WizardLayout, EveryPageFitsTheSheet) {
          shown.show_page(kFinishPage);
        },
        true},
-      // The user's Cancel in DEPT's rows, after two of them.
+      // The user's Cancel in DEPT's rows, after two of them: the question,
+      // shot, then the finish page.
       {"page_116_cancelled.png", kFinishPage,
        [](wrenfeld_convertor& job, wizard_sheet& shown) {
-         job.after_row = [&job](uint64_t done) {
-           if (done == 2) job.request_stop();
+         std::atomic<bool> at_row{false};
+         job.after_row = [&job, &at_row](uint64_t done) {
+           if (done != 2) return;
+           job.hold(true);
+           at_row = true;
          };
          shown.show_page(kConversionPage);
+         while (!at_row) pump_events();
+         test_support::seen_box question;
+         wxTEST_DIALOG(test_support::click(shown, wxID_CANCEL),
+                       test_support::expect_box(wxID_YES, question));
+         EXPECT_EQ(question.message, L"Are you sure you want to stop the conversion?");
+         generic_box box(question);
+         check_and_shoot(box, "box_cancel_question.png");
+         box.Hide();
          while (shown.current_page()->frame().id != kFinishPage) pump_events();
-         shown.set_work_cancelled(true);
-         shown.show_page(kFinishPage);
+         job.after_row = nullptr;
+         // A classic dump states no row count: the rows written are told.
+         const std::string missing = tk_ucs2_to_utf8(run_incomplete_text(job.get_stop_point()));
+         EXPECT_EQ(missing.rfind("Table 'DEPT' has 2 rows and may lack more", 0), 0u) << missing;
        },
        true},
       // The next read refused the dump.
@@ -250,7 +287,7 @@ TEST_F(WizardLayout, EachDialogFitsItsControls) {
              nullptr, "Error",
              L"Internal error in module ora_dump_reader, line 412.\nPlease send the bug report "
              L"to the developers.",
-             "Tessolan to MySQL 8.5 ");
+             "Tessolan to MySQL 8.5");
        }},
       {"dialog_133.png",
        [] {
@@ -266,19 +303,6 @@ TEST_F(WizardLayout, EachDialogFitsItsControls) {
     dialog->Hide();
   }
 }
-
-// wxMessageDialog is GTK's own GtkMessageDialog, which wxTEST_DIALOG never
-// shows and whose insides are no wx windows. The box the wizard asks for
-// is caught by wxTEST_DIALOG and shown as the generic wx message dialog
-// with the same text, caption, style and owner: its layout is wx's, the
-// screenshot shows what the box says.
-class generic_box : public wxGenericMessageDialog {
- public:
-  explicit generic_box(const test_support::seen_box& seen)
-      : wxGenericMessageDialog(seen.owner, seen.message, seen.caption, seen.style) {
-    DoCreateMsgdialog();
-  }
-};
 
 struct box_case {
   const char* kind;

@@ -22,6 +22,7 @@
 #include "GUI2/wizard_file_dialog.h"
 #include "GUI2/wizard_sheet.h"
 #include "TK/tk_logger.h"
+#include "TK/tk_system.h"
 #include "TK/tk_unicode.h"
 #include "convertor/wrenfeld_convertor.h"
 #include "tests/convertor/job_fixture.h"
@@ -190,11 +191,10 @@ TEST_F(FilesPage, ProposesADestinationFromTheStoredNames) {
 }
 
 // With neither a source nor a destination stored, the edits keep what they
-// show and the script's Browse button keeps its state.
+// show.
 TEST_F(FilesPage, NothingStoredLeavesTheEdits) {
   m_wizard.job.log_file = "/stored/trace.log";
   m_wizard.show(kFilesPage);
-  EXPECT_FALSE(m_wizard.page().FindWindow(sel_file_page::kDestBrowse)->IsShown());
   m_wizard.type("typed.dmp", "typed.sql", "typed.log");
   m_wizard.show(kScriptOptionsPage);
   m_wizard.show(kFilesPage);
@@ -231,9 +231,11 @@ TEST_F(FilesPage, NextRefusesWithTheCheckText) {
       {"empty script", false, m_dump, "", "", "You should enter MySQL dump file name", false},
       {"empty database", true, m_dump, "", "", "You should enter MySQL database name", false},
       {"script in a missing folder", false, m_dump, scratch("none/out.sql"), "",
-       "Destination path does not exist.\nPlease verify the correct path was given.", true},
+       "Destination path does not exist: there is no folder '" + scratch("none") +
+           "'.\nPlease verify the correct path was given.",
+       true},
       {"script is a folder", false, m_dump, folder, "",
-       "Destination name should specify a file, not folder.", true},
+       "Destination name should specify a file, not a folder.", true},
       {"script is the dump", false, m_dump, m_dump, "",
        "Destination name specifies the source file.", true},
       {"script is the dump by a relative name", false, m_dump, "./exp.dmp", "",
@@ -259,7 +261,7 @@ TEST_F(FilesPage, NextRefusesWithTheCheckText) {
     // The box lets its own width break the text's lines.
     EXPECT_EQ(utf8(box.message), utf8(flowing_text(tk_utf8_to_ucs2(c.message))));
     EXPECT_EQ(utf8(box.caption),
-              std::string("Tessolan to MySQL 8.5  ") + (c.error ? "Error" : "Message"));
+              std::string("Tessolan to MySQL 8.5 ") + (c.error ? "Error" : "Message"));
     EXPECT_TRUE(box.style & (c.error ? wxICON_ERROR : wxICON_INFORMATION));
     EXPECT_EQ(m_wizard.current_id(), kFilesPage);
     EXPECT_EQ(read_file(m_dump), kDumpContent);
@@ -342,7 +344,7 @@ TEST_F(FilesPage, AnExistingScriptIsAskedAboutAndKept) {
     seen_box box;
     m_wizard.press_answering(wxID_FORWARD, c.answer, box);
     EXPECT_EQ(utf8(box.message), "Destination file already exists. Overwrite?");
-    EXPECT_EQ(utf8(box.caption), "Tessolan to MySQL 8.5  Question");
+    EXPECT_EQ(utf8(box.caption), "Tessolan to MySQL 8.5 Question");
     EXPECT_EQ(box.style & (wxYES_NO | wxNO_DEFAULT), wxYES_NO | wxNO_DEFAULT);
     EXPECT_EQ(m_wizard.current_id(), c.page);
     EXPECT_EQ(read_file(script), "-- an older script\n");
@@ -412,7 +414,10 @@ TEST_F(FilesPage, BrowseButtonsFillTheirEdits) {
       EXPECT_EQ(m_wizard.text(c.edit), cancel ? c.before : c.after);
       for (int other : {kSource, kDest, kLog}) {
         if (other == c.edit) continue;
+        // A dump chosen proposes its own script.
+        const bool proposed = other == kDest && c.edit == kSource && !cancel;
         EXPECT_EQ(m_wizard.text(other), other == kSource ? "/d/old.dmp"
+                                        : proposed       ? "/e/new.sql"
                                         : other == kDest ? "/d/out.sql"
                                                          : "/d/trace.log");
       }
@@ -420,6 +425,91 @@ TEST_F(FilesPage, BrowseButtonsFillTheirEdits) {
       EXPECT_EQ(m_wizard.job.dest, L"/stored/a.sql");
       EXPECT_EQ(m_wizard.job.log_file, "");
     }
+  }
+}
+
+// A dump chosen with Browse, or typed, proposes its own destination
+// whatever the edit held, so that a new dump never lands in the last one's
+// database; a name typed after choosing the dump stays, through Back too.
+TEST_F(FilesPage, TheDestinationFollowsANewlyChosenDump) {
+  const struct {
+    bool direct;
+    const char* stored;
+    const char* proposed;
+    const char* typed;
+    const char* typed_dump_proposes;
+  } cases[] = {
+      {true, "yume_live", "other", "mine", "third"},
+      {false, "/d/yume_live.sql", "/e/other.sql", "/e/mine.sql", "/f/third.sql"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.proposed);
+    m_wizard.job.direct = c.direct;
+    m_wizard.job.src = L"/d/yume_live.dmp";
+    m_wizard.job.dest = wide(c.stored);
+    m_wizard.show(kFilesPage);
+    EXPECT_EQ(m_wizard.text(kDest), c.stored);
+    const file_dialog_runner previous = set_file_dialog_runner(
+        [](const file_dialog_settings&) -> std::optional<std::wstring> { return L"/e/other.dmp"; });
+    click(m_wizard.page(), sel_file_page::kSourceBrowse);
+    set_file_dialog_runner(previous);
+    EXPECT_EQ(m_wizard.text(kDest), c.proposed);
+    m_wizard.edit(kDest).SetValue(wxString::FromUTF8(c.typed));
+    m_wizard.press(wxID_BACKWARD);
+    m_wizard.show(kFilesPage);
+    EXPECT_EQ(m_wizard.text(kDest), c.typed);
+    m_wizard.edit(kSource).SetValue("/f/third.dmp");
+    EXPECT_EQ(m_wizard.text(kDest), c.typed_dump_proposes);
+  }
+}
+
+// With nothing stored (a first start) the script's Browse button shows all
+// the same; a database has none.
+TEST_F(FilesPage, TheScriptsBrowseButtonShowsOnTheFirstShow) {
+  for (const bool direct : {false, true}) {
+    SCOPED_TRACE(direct ? "database" : "script");
+    m_wizard.job.direct = direct;
+    ASSERT_TRUE(m_wizard.job.src.empty() && m_wizard.job.dest.empty());
+    wizard_page& page = m_wizard.show(kFilesPage);
+    EXPECT_EQ(page.FindWindow(sel_file_page::kDestBrowse)->IsShown(), !direct);
+  }
+}
+
+// A dialog whose edit is empty opens beside the dump (the source's beside
+// the current profile), else in the documents folder, never in the
+// program's folder.
+TEST_F(FilesPage, AnEmptyEditsDialogOpensBesideTheDumpElseInTheDocuments) {
+  const std::string documents = utf8(file_dialog_default_folder());
+  ASSERT_EQ(documents, utf8(tk_get_user_home_wpath()));
+  const struct {
+    int button;
+    const char* source;
+    const wchar_t* profile;
+    std::string folder;
+  } cases[] = {
+      {sel_file_page::kSourceBrowse, "", L"", documents},
+      {sel_file_page::kSourceBrowse, "", L"/p/job.zvt", "/p/"},
+      {sel_file_page::kDestBrowse, "/d/a.dmp", L"/p/job.zvt", "/d/"},
+      {sel_file_page::kDestBrowse, "", L"", documents},
+      {sel_file_page::kLogBrowse, "/d/a.dmp", L"", "/d/"},
+      {sel_file_page::kLogBrowse, "", L"", documents},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.button << " " << c.source);
+    m_wizard.job.profile_path = c.profile;
+    m_wizard.show(kFilesPage);
+    m_wizard.type(c.source, "", "");
+    std::vector<file_dialog_settings> shown;
+    const file_dialog_runner previous = set_file_dialog_runner(
+        [&](const file_dialog_settings& settings) -> std::optional<std::wstring> {
+          shown.push_back(settings);
+          return std::nullopt;
+        });
+    click(m_wizard.page(), c.button);
+    set_file_dialog_runner(previous);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(utf8(shown[0].folder), c.folder);
+    EXPECT_EQ(shown[0].name, L"");
   }
 }
 

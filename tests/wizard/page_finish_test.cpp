@@ -109,7 +109,7 @@ TEST(FinishReport, EachWayARunEndsHasItsOwnTitleAndText) {
   three.rows_written = 12019;
   three.rows_failed = 1;
   const run_stop_point in_zipcode{L"ZIPCODE", 12001, 52144, 2, false};
-  const std::string totals = "\n\nConverted 3 tables: 12019 rows written, 1 rows failed.";
+  const std::string totals = "\n\nConverted 3 tables: 12019 rows written, 1 row failed.";
   const std::string zero_totals = "\n\nConverted 0 tables: 0 rows written, 0 rows failed.";
   const std::string finish = "\n\nClick 'Finish' to exit the wizard.";
   const struct {
@@ -256,10 +256,13 @@ TEST_F(FinishPage, SaveSettingsWritesTheJobsProfile) {
     EXPECT_EQ(tk_ucs2_to_utf8(shown[0].filter),
               "Profile Files (.zvt)|*.zvt;*.ZVT;*.[zZ][vV][tT]|All Files (*.*)|*.*");
     EXPECT_EQ(shown[0].name, L"");
+    // Beside the profile saved last.
+    EXPECT_EQ(tk_ucs2_to_utf8(shown[0].folder),
+              std::filesystem::path(golden).parent_path().string() + "/");
     EXPECT_TRUE(shown[0].style & wxFD_SAVE);
     EXPECT_EQ(tk_ucs2_to_utf8(box.message), c.box);
     if (!c.box.empty()) {
-      EXPECT_EQ(tk_ucs2_to_utf8(box.caption), "Tessolan to MySQL 8.5  Error");
+      EXPECT_EQ(tk_ucs2_to_utf8(box.caption), "Tessolan to MySQL 8.5 Error");
       EXPECT_TRUE(box.style & wxICON_ERROR);
     }
     const bool written = c.chosen && !c.folder_in_the_way;

@@ -147,7 +147,7 @@ std::string opened_over_modal(wxWindow* dialog, const std::function<void()>& act
 }
 
 TEST_F(DialogHelp, HelpButtonAndF1OpenTheOverwriteDialogsTopic) {
-  overwrite_dialog dialog(nullptr, L"Tessolan to MySQL 8.5 ", L"The database exists.");
+  overwrite_dialog dialog(nullptr, L"Tessolan to MySQL 8.5", L"The database exists.");
   std::string by_button;
   std::string by_key;
   dialog.CallAfter([&] {

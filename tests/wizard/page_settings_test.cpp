@@ -263,7 +263,10 @@ TEST_F(ConversionSettingsPage, OffersTheBuiltInListsWhenNotConnected) {
 
 // On every activation the lists select an entry that begins with the
 // engine's setting, without regard to case: the first such entry after
-// the first one, the first entry only when no later one matches.
+// the first one, the first entry only when no later one matches. The
+// character set box is never left empty while the engine has one: utf8mb3
+// (kept from a server that lists it so) selects utf8, and a set the list
+// lacks is shown by its name.
 TEST_F(ConversionSettingsPage, SelectsTheEntryThatBeginsWithTheSetting) {
   const struct {
     const wchar_t* charset;
@@ -276,7 +279,8 @@ TEST_F(ConversionSettingsPage, SelectsTheEntryThatBeginsWithTheSetting) {
       {L"latin", "latin1 - cp1252 West European", L"M", "MEMORY"},
       {L"big5", "big5 - Big5 Traditional Chinese", L"myisam", "MyISAM"},
       {L"cp12", "cp1250 - Windows Central European", L"mrg", "MRG_MYISAM"},
-      {L"klingon", "", L"nosuch", ""},
+      {L"utf8mb3", "utf8 - UTF-8 Unicode", L"InnoDB", "InnoDB"},
+      {L"klingon", "klingon", L"nosuch", ""},
       {L"", "", L"", ""},
   };
   for (const auto& c : cases) {
@@ -305,6 +309,9 @@ TEST_F(ConversionSettingsPage, StoresTheChosenCharsetNameAndEngine) {
       {L"utf8", "utf8mb4 - UTF-8 Unicode", L"utf8mb4", L"InnoDB", "MyISAM", L"MyISAM"},
       {L"latin1", "koi8r - KOI8-R Relcom Russian", L"koi8r", L"MyISAM", "InnoDB", L"InnoDB"},
       {L"klingon", "", L"klingon", L"nosuch", "", L"nosuch"},
+      // Kept from a live run on a server that lists utf8mb3: the script
+      // gets the set the box shows.
+      {L"utf8mb3", "", L"utf8", L"InnoDB", "", L"InnoDB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.chosen_charset);

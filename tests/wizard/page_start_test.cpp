@@ -41,12 +41,13 @@ namespace {
 
 using test_support::click;
 using test_support::expect_box;
+using test_support::read_file;
 using test_support::seen_box;
 using test_support::write_file;
 using wizard_test::built_help_book;
 using wizard_test::help_topic_file;
 
-const std::string kErrorCaption = "Tessolan to MySQL 8.5  Error";
+const std::string kErrorCaption = "Tessolan to MySQL 8.5 Error";
 const std::string kAuthText =
     "The program does not support authentication protocol requested by server.\n"
     "See 'Troubleshooting' article of the product documentation.";
@@ -236,12 +237,15 @@ struct job_settings {
   std::string host;
   bool direct;
   int mode;
+  bool use_schema;
+  bool num2bigint;
   std::vector<std::wstring> edited_tables;  // old name -> new name, flattened
   bool operator==(const job_settings&) const = default;
 };
 
 job_settings settings_of(const wrenfeld_convertor& job) {
-  job_settings settings{job.src, job.host, job.direct, job.mode, {}};
+  job_settings settings{job.src,        job.host,       job.direct, job.mode,
+                        job.use_schema, job.num2bigint, {}};
   for (const auto& [name, table] : job.tables().items()) {
     settings.edited_tables.push_back(name);
     settings.edited_tables.push_back(table->new_name);
@@ -268,6 +272,7 @@ TEST_F(StartPages, LoadSettingsTakesAProfileWholeOrNotAtAll) {
       // Every other key is taken before the table edits are refused.
       {"half loaded",
        "[Generic settings]\r\nsrc=/other/x.dmp\r\nmode=3\r\n[MySQL settings]\r\nhost=other\r\n"
+       "merge schema and table names=1\r\nnumber without precision to bigint=1\r\n"
        "[Type Mappings]\r\ntables:\r\n  - name: EMP\r\n    fields:\r\n        type: INT\r\n",
        "Profile cannot be loaded. Please verify its content."},
       // The refused log file is reported after every other key was taken.
@@ -331,6 +336,69 @@ TEST_F(StartPages, ALoadedProfileLeavesTheRadiosAndNextFollowsThem) {
   click(m_wizard.sheet, wxID_FORWARD);
   EXPECT_EQ(m_wizard.current_id(), 123);
   EXPECT_TRUE(m_wizard.job.direct);
+}
+
+// Loading a profile touches no file: the log it names keeps its bytes
+// until a run starts, also when the load is refused afterwards.
+TEST_F(StartPages, LoadSettingsLeavesTheProfilesLogFileAsItIs) {
+  const std::string log = scratch("earlier.log");
+  const std::string earlier(4315, 'x');
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "taken");
+    write_file(log, earlier);
+    const std::string path = scratch("with_log.zvt");
+    write_file(path, "[Generic settings]\r\nsrc=/other/x.dmp\r\nlogfile=" + log + "\r\n" +
+                         (refused ? "[Type Mappings]\r\ntables:\r\n  - name: EMP\r\n"
+                                    "    fields:\r\n        type: INT\r\n"
+                                  : ""));
+    const file_dialog_runner previous =
+        set_file_dialog_runner([&](const file_dialog_settings&) -> std::optional<std::wstring> {
+          return tk_utf8_to_ucs2(path);
+        });
+    m_wizard.show(103);
+    if (refused) {
+      seen_box box;
+      wxTEST_DIALOG(click(*m_wizard.sheet.current_page(), 1115), expect_box(wxID_OK, box));
+    } else {
+      click(*m_wizard.sheet.current_page(), 1115);
+      EXPECT_EQ(m_wizard.job.log_file, log);
+    }
+    set_file_dialog_runner(previous);
+    // The pages that follow trace as the user moves on.
+    m_wizard.show(kFilesPage);
+    m_wizard.show(kConversionSettingsPage);
+    EXPECT_EQ(read_file(log), earlier);
+  }
+}
+
+// "Load Settings..." opens beside the profile loaded or saved last, else
+// beside the dump, else in the documents folder.
+TEST_F(StartPages, LoadSettingsOpensBesideTheProfileOrTheDump) {
+  const struct {
+    const wchar_t* profile;
+    const wchar_t* source;
+    std::wstring folder;
+  } cases[] = {
+      {L"/p/job.zvt", L"/d/a.dmp", L"/p/"},
+      {L"", L"/d/a.dmp", L"/d/"},
+      {L"", L"", file_dialog_default_folder()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(utf8(c.folder));
+    m_wizard.job.profile_path = c.profile;
+    m_wizard.job.src = c.source;
+    std::vector<file_dialog_settings> shown;
+    const file_dialog_runner previous = set_file_dialog_runner(
+        [&](const file_dialog_settings& settings) -> std::optional<std::wstring> {
+          shown.push_back(settings);
+          return std::nullopt;
+        });
+    m_wizard.show(103);
+    click(*m_wizard.sheet.current_page(), 1115);
+    set_file_dialog_runner(previous);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].folder, c.folder);
+  }
 }
 
 TEST_F(StartPages, CancelledProfileDialogChangesNothing) {

@@ -213,7 +213,7 @@ TEST_F(WorkServer, RowErrorsReachTheFinishPage) {
       EXPECT_NE(text.Find("stay in the database"), wxNOT_FOUND) << text;
     } else {
       EXPECT_EQ(title, "Conversion is Completed with Errors");
-      EXPECT_NE(text.Find("Converted 1 tables: 10 rows written, 3 rows failed."), wxNOT_FOUND)
+      EXPECT_NE(text.Find("Converted 1 table: 10 rows written, 3 rows failed."), wxNOT_FOUND)
           << text;
     }
   }

@@ -332,10 +332,10 @@ TEST_F(ConversionPage, ADestinationThatCannotBeClearedIsAFailedRun) {
         pump_until([&] { return current_id() == kFinishPage; });
       },
       expect_box(wxID_OK, refusal));
-  EXPECT_NE(refusal.message.find(L"not folder"), std::wstring::npos);
+  EXPECT_NE(refusal.message.find(L"not a folder"), std::wstring::npos);
   const std::vector<std::string> errors = m_sheet.error_list();
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].find("Destination name should specify a file, not folder."),
+  EXPECT_NE(errors[0].find("Destination name should specify a file, not a folder."),
             std::string::npos)
       << errors[0];
   EXPECT_EQ(m_job.get_outcome(), run_outcome::none);

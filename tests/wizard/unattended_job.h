@@ -30,7 +30,7 @@ std::vector<std::string> logged_errors(const std::string& log);
 // The last line that is not empty, without its line break.
 std::string last_line(const std::string& text);
 
-// A script without its "# Creation date: MM/DD/YYYY" line.
+// A script without its "# Creation date: YYYY-MM-DD" line.
 std::string without_creation_date(const std::string& script);
 
 // The dump's table names as the reader lists them (UTF-8).

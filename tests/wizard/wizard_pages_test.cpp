@@ -112,7 +112,7 @@ TEST_F(WizardPages, EachPageShowsItsFrame) {
     EXPECT_EQ(sheet.current_page()->frame().help_id, c.help_id);
   }
   EXPECT_TRUE(wizard_sheet::is_initialized());
-  EXPECT_EQ(sheet.GetTitle().utf8_string(), "Tessolan to MySQL 8.5 ");
+  EXPECT_EQ(sheet.GetTitle().utf8_string(), "Tessolan to MySQL 8.5");
 }
 
 TEST_F(WizardPages, EachModeHasItsPagesInOrder) {
@@ -174,7 +174,7 @@ TEST_F(WizardPages, CancelAsksWithNoAsTheDefault) {
   // A box is owned only by a sheet on the screen.
   sheet.Show();
   const long style = wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION;
-  const std::string caption = "Tessolan to MySQL 8.5  Question";
+  const std::string caption = "Tessolan to MySQL 8.5 Question";
   const std::string text = "Are you sure you want to exit the wizard?";
   // No keeps the wizard on its page.
   wxTEST_DIALOG(press(sheet, wxID_CANCEL), expect_exact_box(text, caption, style, wxID_NO, true));

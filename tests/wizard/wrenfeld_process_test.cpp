@@ -51,7 +51,7 @@ TEST_F(WrenfeldProcess, CancelAsksAndYesEndsWithTheSettingsWritten) {
   wrenfeld_process wizard(folder(), {}, config());
   const std::string window = wait_for_window(wizard, kWizardWindow);
   ASSERT_FALSE(window.empty()) << wizard.wait().err;
-  EXPECT_EQ(window_name(window), "Tessolan to MySQL 8.5 ");
+  EXPECT_EQ(window_name(window), "Tessolan to MySQL 8.5");
 
   // Escape asks; Return answers No, the default, and the wizard stays.
   const std::string question = ask_to_cancel(wizard, window);

@@ -85,8 +85,8 @@ void type_keys_until(wrenfeld_process& process, const std::string& window, const
                      const std::function<bool()>& done);
 
 // The names of the wizard's window and of its question box.
-inline const std::string kWizardWindow = "^Tessolan to MySQL 8\\.5 $";
-inline const std::string kQuestionWindow = "^Tessolan to MySQL 8\\.5  Question$";
+inline const std::string kWizardWindow = "^Tessolan to MySQL 8\\.5$";
+inline const std::string kQuestionWindow = "^Tessolan to MySQL 8\\.5 Question$";
 // Escape on the wizard's window, as a user cancels: the question box, or
 // empty when the process ended first.
 std::string ask_to_cancel(wrenfeld_process& process, const std::string& window);

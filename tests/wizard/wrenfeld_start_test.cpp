@@ -232,7 +232,7 @@ TEST_F(WrenfeldStart, ARefusedScriptDestinationEndsBeforeTheSheet) {
     std::string message;
   };
   const std::vector<refused> cases = {
-      {"a folder", folder, "Destination name should specify a file, not folder."},
+      {"a folder", folder, "Destination name should specify a file, not a folder."},
       {"the source itself", dump, "Destination name specifies the source file."},
   };
   for (const refused& c : cases) {
@@ -378,9 +378,8 @@ TEST_F(WrenfeldEnd, AnInternalErrorDuringARunClosesItsScript) {
   EXPECT_EQ(code, 255);
   EXPECT_NE(err.find("run broke"), std::string::npos) << err;
   EXPECT_EQ(::access(settings_file().c_str(), F_OK), 0);
-  const std::string text = read_file(script);
-  EXPECT_NE(text.find("LOCK TABLES `EMP` WRITE;"), std::string::npos) << text;
-  EXPECT_TRUE(work_dumps::has_closing_text(text)) << text;
+  // A run that failed leaves no script that could pass for whole.
+  EXPECT_NE(::access(script.c_str(), F_OK), 0);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ using wizard_test::wrenfeld_process;
 const std::string kDumps = REALDUMPS_DIR;
 // The error box, and dialog 115, have the sheet's title before "Error"
 // once the sheet exists.
-const std::string kErrorWindow = "^(Tessolan to MySQL 8\\.5  )?Error$";
+const std::string kErrorWindow = "^(Tessolan to MySQL 8\\.5 )?Error$";
 constexpr int kExitFinished = 1;
 constexpr int kExitFinishedWithErrors = 2;
 constexpr int kExitFailed = 255;
@@ -185,12 +185,14 @@ void convert_real_dump(const std::string& dump) {
   EXPECT_EQ(wizard_test::last_line(log).rfind("Conversion ended on ", 0), 0u) << log;
   EXPECT_EQ(stored_names(config.path()), kStoredNames);
 
-  // What a run may report: the foreign keys it could not create (see
-  // tarnbeck_realdumps_test) and, for a dump cut short, the cut. Each
+  // What a run may report: the foreign keys it could not create and the
+  // indexes on expressions it left out (see tarnbeck_realdumps_test) and,
+  // for a dump cut short, the cut. Each
   // report is boxed once; any report makes the run one with errors.
   const std::vector<std::string> reports = wizard_test::logged_errors(log);
   for (const std::string& report : reports)
     EXPECT_TRUE(agent_test::is_key_report(report) ||
+                agent_test::is_expression_index_report(report) ||
                 (is_cut(dump) && report.rfind("The dump file ends at byte ", 0) == 0))
         << report;
   EXPECT_EQ(boxes, reports.size());
