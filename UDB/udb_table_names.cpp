@@ -1,17 +1,13 @@
 // Table names with a hashed index.
 #include "UDB/udb_table_names.h"
 
-#include <algorithm>
-
-#include "platform/text_compare.h"
+#include "UDB/udb_name_set.h"
 
 namespace {
 
 // Names equal ignoring case fold to the same text.
 std::wstring folded(const std::wstring& name) {
-  std::wstring key(name.size(), L'\0');
-  std::transform(name.begin(), name.end(), key.begin(), platform::upper_locale);
-  return key;
+  return udb_folded_name(name, platform::upper_locale);
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 // of a 40,000-character CLOB and a 65,536-byte BLOB; 2,000 tables of 10
 // narrow rows; and, live only, 200 and 5,000 such tables, for the time a
 // table costs as the database fills.
-// After the table of runs it prints, for each replayed shape, live time /
-// replay time (medians of the repetitions), the time per table of the
+// The runs go in rounds (three, or LIVE_ROUTE_REPETITIONS), each round
+// running every shape once, live beside replay. After the table of runs it
+// prints, for each replayed shape, live time / replay time (medians of the
+// rounds), the time per table of the
 // table shapes, and whether the two routes left equal databases: the same
 // columns in information_schema, the same CHECKSUM TABLE of every table and
 // the same LOB bytes. Unequal databases end it with 1. Without
@@ -197,7 +199,7 @@ void prepare() {
         *g_setup.admin, "innodb_flush_log_at_trx_commit", "1");
 }
 
-// Three, or LIVE_ROUTE_REPETITIONS.
+// The rounds: three, or LIVE_ROUTE_REPETITIONS.
 int repetitions() {
   const char* count = std::getenv("LIVE_ROUTE_REPETITIONS");
   if (count == nullptr || *count == '\0') return kDefaultRepetitions;
@@ -206,20 +208,26 @@ int repetitions() {
   return static_cast<int>(value);
 }
 
+void register_run(const std::string& name, void (*run)(benchmark::State&, const shape*),
+                  const shape& s) {
+  benchmark::RegisterBenchmark(name.c_str(), run, &s)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(1);
+}
+
+// Round by round, every shape's live run next to its replay, which goes
+// first every other round: on a shared machine the load changes over
+// minutes, and each ratio should compare runs under the same load.
 void register_benchmarks() {
   const int count = repetitions();
-  for (const shape& s : g_setup.shapes) {
-    benchmark::RegisterBenchmark(("BM_live/" + s.name).c_str(), BM_live, &s)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(1)
-        ->Repetitions(count);
-    if (!s.replayed) continue;
-    benchmark::RegisterBenchmark(("BM_replay/" + s.name).c_str(), BM_replay, &s)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(1)
-        ->Repetitions(count);
+  for (int round = 0; round < count; ++round) {
+    for (const shape& s : g_setup.shapes) {
+      const bool replay_first = s.replayed && round % 2 == 1;
+      if (replay_first) register_run("BM_replay/" + s.name, BM_replay, s);
+      register_run("BM_live/" + s.name, BM_live, s);
+      if (s.replayed && !replay_first) register_run("BM_replay/" + s.name, BM_replay, s);
+    }
   }
 }
 
