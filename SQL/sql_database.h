@@ -19,8 +19,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "UDB/udb_database.h"
@@ -152,6 +154,15 @@ class sql_database : public udb_database {
 
   MYSQL* get_connection() const { return m_connection; }
   sql_engine& engine() const { return m_engine; }
+
+  // What the run asks the server once (sql_server_facts.cpp).
+  // Whether the tables of a storage engine roll a failed statement back,
+  // from one read of the server's engines; false for an engine the server
+  // does not offer or when it cannot tell.
+  bool engine_rolls_back(const std::string& storage_engine);
+  // The connection's character set when it reads statements and literals
+  // in one, asked once; empty otherwise.
+  std::string literal_charset();
   // Forces how table names compare, as a server with another
   // lower_case_table_names would.
   void set_case_sensitive(bool case_sensitive) { m_case_sensitive = case_sensitive; }
@@ -172,4 +183,7 @@ class sql_database : public udb_database {
   sql_engine& m_engine;
   MYSQL* m_connection;
   bool m_start_failed = false;  // the started statement could not be sent
+  // By upper-case engine name; read at the first need.
+  std::optional<std::unordered_map<std::string, bool>> m_engine_transactions;
+  std::optional<std::string> m_literal_charset;
 };

@@ -9,19 +9,22 @@
 // column: 007 becomes 7 there).
 #pragma once
 
+#include <mysql.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-// What a column takes from a bare number written as text.
+// What a column takes from a bare literal written as text.
 enum class sql_load_number : uint8_t {
   none,           // not a number column: a bare number has no field
   plain,          // integers and DECIMAL: numbers without an exponent
   with_exponent,  // FLOAT, DOUBLE: every plain decimal number
+  bytes,          // BINARY, VARBINARY, the BLOBs: a hexadecimal literal's bytes
 };
 
-// The kind of a column by its information_schema DATA_TYPE.
-sql_load_number sql_load_number_of(std::string_view data_type);
+// The kind of a column by its type and character set number in a result.
+sql_load_number sql_load_number_of(enum_field_types type, unsigned charset);
 
 // Appends the field that stands for the literal (as the literal writers
 // write it) in a column of the kind; false, with out unchanged, when

@@ -6,7 +6,6 @@
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
 #include "UDB/udb_validator.h"
-#include "platform/text_compare.h"
 
 namespace {
 
@@ -30,21 +29,10 @@ bool sql_is_identifier_character(wchar_t character) {
   return character >= 0x0001 && character <= 0xFFFF;
 }
 
-bool sql_same_name(const std::wstring& left, const std::wstring& right, sql_name_compare compare) {
-  return compare == sql_name_compare::server_collation
-             ? platform::equal_server_collation(left, right)
-             : platform::equal_no_case_locale(left, right);
-}
-
-bool sql_is_among(const std::wstring& name, const std::vector<std::wstring>& names,
-                  sql_name_compare compare, const char* match_trace) {
-  for (const std::wstring& other : names) {
-    if (sql_same_name(name, other, compare)) {
-      tk_log_message(tk_log_trace, "%s", match_trace);
-      return true;
-    }
-  }
-  return false;
+bool sql_is_among(const std::wstring& name, const udb_name_set& names, const char* match_trace) {
+  if (!names.contains(name)) return false;
+  tk_log_message(tk_log_trace, "%s", match_trace);
+  return true;
 }
 
 void sql_require_numbering_can_help(udb_validator& validator, std::wstring safe) {

@@ -7,6 +7,7 @@
 #include "UDB/udb_indexes.h"
 #include "UDB/udb_record.h"
 #include "UDB/udb_schema.h"
+#include "platform/text_compare.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ bool sql_new_validator::is_acceptable(const std::wstring& name) {
     tk_log_message(tk_log_trace, "The name contains a character MySQL does not allow");
     return false;
   }
-  if (sql_is_among(name, m_restricted_names, m_compare, "The name is restricted")) return false;
+  if (sql_is_among(name, m_restricted_names, "The name is restricted")) return false;
   for (const wchar_t illegal : m_illegal_characters) {
     if (name.find(illegal) != std::wstring::npos) {
       tk_log_wmessage(tk_log_trace, L"The name contains illegal: %c", illegal);
@@ -60,7 +61,7 @@ bool sql_new_validator::is_acceptable(const std::wstring& name) {
 
 bool sql_new_validator::is_duplicated(const std::wstring& name) {
   tk_log_wmessage(tk_log_trace, L"udb_validator::is_duplicated(%s)", name.c_str());
-  return sql_is_among(name, m_existing_names, m_compare, "Name is duplicated");
+  return sql_is_among(name, m_existing_names, "Name is duplicated");
 }
 
 std::wstring sql_new_validator::get_safe_name(const std::wstring& name) {
@@ -86,7 +87,7 @@ sql_new_tn_validator::sql_new_tn_validator(const std::vector<std::wstring>& name
 
 sql_new_fn_validator::sql_new_fn_validator(const udb_record& record) : sql_new_validator(false) {
   tk_log_message(tk_log_trace, "sql_new_fn_validator::ctor");
-  m_compare = sql_name_compare::server_collation;
+  set_name_fold(platform::fold_server_collation);
   tk_log_message(tk_log_trace, "Record size=%d", static_cast<int>(record.size()));
   for (size_t i = 0; i < record.size(); ++i) {
     tk_log_message(tk_log_detail, "Process record[%d]", static_cast<int>(i));
@@ -97,7 +98,7 @@ sql_new_fn_validator::sql_new_fn_validator(const udb_record& record) : sql_new_v
 
 sql_new_fn_validator::sql_new_fn_validator(const udb_schema& schema) : sql_new_validator(false) {
   tk_log_message(tk_log_trace, "sql_new_fn_validator::ctor");
-  m_compare = sql_name_compare::server_collation;
+  set_name_fold(platform::fold_server_collation);
   tk_log_message(tk_log_trace, "Schema size=%d", static_cast<int>(schema.size()));
   for (size_t i = 0; i < schema.size(); ++i) {
     tk_log_message(tk_log_detail, "Process schema[%d]", static_cast<int>(i));
@@ -108,7 +109,7 @@ sql_new_fn_validator::sql_new_fn_validator(const udb_schema& schema) : sql_new_v
 
 sql_new_in_validator::sql_new_in_validator(const udb_indexes& indexes) : sql_new_validator(false) {
   tk_log_message(tk_log_trace, "sql_new_in_validator::ctor");
-  m_compare = sql_name_compare::server_collation;
+  set_name_fold(platform::fold_server_collation);
   m_restricted_names.push_back(kPrimary);
   for (const udb_index& index : indexes) add_existing_name(index.name);
 }

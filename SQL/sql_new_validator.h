@@ -32,9 +32,6 @@ class sql_new_validator : public udb_validator {
   // Spaces at both ends removed, characters outside U+0001 to U+FFFF and
   // illegal ones made "_", then cut and numbered as the base does.
   std::wstring get_safe_name(const std::wstring& name) override;
-
- protected:
-  sql_name_compare m_compare = sql_name_compare::no_case;
 };
 
 class sql_new_tn_validator : public sql_new_validator {

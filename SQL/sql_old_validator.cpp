@@ -52,7 +52,7 @@ bool is_name_character(wchar_t c) {
 
 sql_old_validator::sql_old_validator() : udb_validator(kMaxName) {
   tk_log_message(tk_log_trace, "sql_old_validator::ctor");
-  m_restricted_names.assign(std::begin(kReservedWords), std::end(kReservedWords));
+  m_restricted_names = std::vector<std::wstring>(std::begin(kReservedWords), std::end(kReservedWords));
 }
 
 bool sql_old_validator::is_acceptable(const std::wstring& name) {
@@ -61,7 +61,7 @@ bool sql_old_validator::is_acceptable(const std::wstring& name) {
     tk_log_message(tk_log_detail, "The name is too long");
     return false;
   }
-  if (sql_is_among(name, m_restricted_names, m_compare, "The name is restricted")) return false;
+  if (sql_is_among(name, m_restricted_names, "The name is restricted")) return false;
   const auto invalid = std::find_if_not(name.begin(), name.end(), is_name_character);
   if (invalid != name.end()) {
     tk_log_wmessage(tk_log_trace, L"Name contains invalid symbol: '%c'", *invalid);
@@ -76,7 +76,7 @@ bool sql_old_validator::is_acceptable(const std::wstring& name) {
 
 bool sql_old_validator::is_duplicated(const std::wstring& name) {
   tk_log_wmessage(tk_log_trace, L"udb_validator::is_duplicated(%s)", name.c_str());
-  return sql_is_among(name, m_existing_names, m_compare, "Name is duplicated");
+  return sql_is_among(name, m_existing_names, "Name is duplicated");
 }
 
 std::wstring sql_old_validator::get_safe_name(const std::wstring& name) {
@@ -101,7 +101,7 @@ sql_old_tn_validator::sql_old_tn_validator(const std::vector<std::wstring>& name
 
 sql_old_fn_validator::sql_old_fn_validator(const udb_record& record) {
   tk_log_message(tk_log_trace, "sql_old_fn_validator::ctor( const udb_schema& )");
-  m_compare = sql_name_compare::server_collation;
+  set_name_fold(platform::fold_server_collation);
   for (const udb_field* field : record) {
     if (field != nullptr) add_existing_name(field->get_name());
   }
@@ -109,7 +109,7 @@ sql_old_fn_validator::sql_old_fn_validator(const udb_record& record) {
 
 sql_old_fn_validator::sql_old_fn_validator(const udb_schema& schema) {
   tk_log_message(tk_log_trace, "sql_old_fn_validator::ctor( const udb_schema& )");
-  m_compare = sql_name_compare::server_collation;
+  set_name_fold(platform::fold_server_collation);
   for (const t_ftd* column : schema) {
     if (column != nullptr) add_existing_name(column->name);
   }
@@ -117,7 +117,7 @@ sql_old_fn_validator::sql_old_fn_validator(const udb_schema& schema) {
 
 sql_old_in_validator::sql_old_in_validator(const udb_indexes& indexes) {
   tk_log_message(tk_log_trace, "sql_old_in_validator::ctor");
-  m_compare = sql_name_compare::server_collation;
+  set_name_fold(platform::fold_server_collation);
   m_restricted_names.push_back(kPrimary);
   for (const udb_index& index : indexes) add_existing_name(index.name);
 }

@@ -29,9 +29,6 @@ class sql_old_validator : public udb_validator {
   // first digit of a name of digits only made "_", the empty name "_";
   // then cut and numbered as the base does.
   std::wstring get_safe_name(const std::wstring& name) override;
-
- protected:
-  sql_name_compare m_compare = sql_name_compare::no_case;
 };
 
 class sql_old_tn_validator : public sql_old_validator {

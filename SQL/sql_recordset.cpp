@@ -58,10 +58,10 @@ int64_t parse_count(const std::wstring& text) {
 }  // namespace
 
 sql_recordset::sql_recordset(sql_database* database, const std::wstring& name,
-                             std::vector<udb_relationship>* relationships)
+                             std::vector<udb_relationship>* relationships, bool just_created)
     : udb_recordset(database, name, true), m_relationships(relationships) {
   tk_log_message(tk_log_trace, "sql_recordset::sql_recordset1");
-  initialize();
+  initialize(just_created);
 }
 
 sql_recordset::sql_recordset(sql_database* database, const std::wstring& name,
@@ -97,12 +97,12 @@ bool sql_recordset::is_eof() {
   return !m_page[m_page_index];
 }
 
-void sql_recordset::initialize() {
+void sql_recordset::initialize(bool just_created) {
   const bool blob_to_text = sql_engine::ptr()->is_blob_to_text();
   tk_log_message(tk_log_trace, "sql_recordset::initialize");
   tk_log_message(tk_log_trace, "is_blob_to_text=%d", blob_to_text ? 1 : 0);
   clean();
-  m_record_count = get_rec_count();
+  m_record_count = just_created ? 0 : get_rec_count();
   const bool table = !is_query();
   const std::wstring source = table ? m_name : m_query;
   std::wstring select;
@@ -113,6 +113,11 @@ void sql_recordset::initialize() {
     select = read_columns(columns);
   }
   if (table && m_has_geometry) m_query = select;
+  if (just_created) {
+    // No rows: the last auto_number value is none.
+    if (!m_auto_number.empty()) m_schema.n_auto_number = 0;
+    return;
+  }
   load_page(0, true);
   if (!table) {
     tk_log_message(tk_log_trace, "It's a SQL-query, nothing to do anymore");
@@ -168,6 +173,7 @@ std::wstring sql_recordset::read_columns(const sql_database::sql_limited_query& 
     }
     m_schema.push_back(column.get());
     m_columns.push_back(std::move(column));
+    m_wire_types.push_back({field.type, field.charsetnr});
   }
   m_auto_number = auto_number;
   select += L" FROM " + sql_engine::quote_name(m_name);

@@ -22,9 +22,10 @@
 
 class sql_recordset : public udb_recordset {
  public:
-  // A table.
+  // A table; one the run has just created holds no rows, so it is neither
+  // counted nor read.
   sql_recordset(sql_database* database, const std::wstring& name,
-                std::vector<udb_relationship>* relationships);
+                std::vector<udb_relationship>* relationships, bool just_created = false);
   // A query.
   sql_recordset(sql_database* database, const std::wstring& name, const std::wstring& query,
                 std::vector<udb_relationship>* relationships);
@@ -51,8 +52,16 @@ class sql_recordset : public udb_recordset {
   uint32_t get_page_index() const { return m_page_index; }
   std::vector<udb_relationship>* get_relationships() const { return m_relationships; }
 
+  // A column's type as the server's result describes it.
+  struct wire_type {
+    enum_field_types type = MYSQL_TYPE_NULL;
+    unsigned charset = 0;
+  };
+  // Per schema column, in the result's order.
+  const std::vector<wire_type>& get_wire_types() const { return m_wire_types; }
+
  protected:
-  void initialize();
+  void initialize(bool just_created = false);
   // Deletes every record of the page.
   void clean();
   // Counts rows a writer has stored, in the row count and in a known
@@ -71,6 +80,7 @@ class sql_recordset : public udb_recordset {
   sql_database& database() const;
 
   int64_t m_record_count = -1;
+  std::vector<wire_type> m_wire_types;
   std::vector<udb_relationship>* m_relationships;
   uint32_t m_position = 0;
   uint32_t m_page_index = 0;

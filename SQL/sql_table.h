@@ -30,6 +30,9 @@ class sql_table : public sql_recordset {
             std::vector<udb_relationship>* relationships, int32_t mode);
   ~sql_table() override;
 
+  // The mode of a table this run has just created.
+  static constexpr int32_t mode_created = 2;
+
   int32_t get_table_mode() const { return m_table_mode; }
 
   // Writing rows (sql_table_writer.cpp). One row, one INSERT (REPLACE with
@@ -132,6 +135,8 @@ class sql_table : public sql_recordset {
 
   void commit();
   void rollback_quietly();
+  // Whether the table's engine rolls a failed statement back whole.
+  bool engine_rolls_back();
   // Restores autocommit if the batches turned it off; only logs a failure.
   void restore_autocommit();
   // Reads one part of initialize.

@@ -14,7 +14,6 @@
 // goes as LOAD DATA where it can (sql_table_loads.cpp): the server stores
 // loaded rows at several times the speed it parses INSERT statements.
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -43,20 +42,20 @@ constexpr size_t kDefaultBatchBytes = 1000000;
 // information_schema.ENGINES exists from 5.0 on.
 constexpr uint32_t kEnginesTable = 0x50000;
 
-// Whether the server rolls back a failed statement of the table whole.
-bool rolls_back(sql_database& database, const std::wstring& table) {
+// The storage engine of the table, filtered so that the server looks at
+// that table alone; empty when it cannot tell.
+std::string table_engine(sql_database& database, const std::wstring& table) {
   const sql_result result = database.do_query2(
-      L"SELECT e.TRANSACTIONS FROM information_schema.TABLES t JOIN information_schema.ENGINES e "
-      L"ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME = " +
+      L"SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+      L"TABLE_NAME = " +
       sql_quote_text(table));
-  if (!result) return false;
-  bool yes = false;
+  std::string engine;
   bool first = true;
-  while (MYSQL_ROW row = mysql_fetch_row(result.get())) {
-    if (first && row[0] != nullptr) yes = std::strcmp(row[0], "YES") == 0;
+  while (MYSQL_ROW row = result ? mysql_fetch_row(result.get()) : nullptr) {
+    if (first && row[0] != nullptr) engine = row[0];
     first = false;
   }
-  return yes;
+  return engine;
 }
 
 }  // namespace
@@ -65,7 +64,7 @@ void sql_table::write_in_batches(const sql_row_outcomes& outcomes) {
   tk_log_message(tk_log_trace, "sql_table::write_in_batches");
   m_outcomes = &outcomes;
   sql_engine& engine = live_database().engine();
-  m_transactional = engine.server_version >= kEnginesTable && rolls_back(live_database(), m_name);
+  m_transactional = engine.server_version >= kEnginesTable && engine_rolls_back();
   const int32_t packet = engine.get_max_allowed_packet();
   m_batch_bytes = packet > 0 ? static_cast<size_t>(packet) / 4 : kDefaultBatchBytes;
   if (!m_transactional) return;
@@ -73,6 +72,12 @@ void sql_table::write_in_batches(const sql_row_outcomes& outcomes) {
   prepare_loads();
   live_database().query_append("SET autocommit=0");
   m_autocommit_off = true;
+}
+
+bool sql_table::engine_rolls_back() {
+  sql_database& database = live_database();
+  const std::string engine = table_engine(database, m_name);
+  return !engine.empty() && database.engine_rolls_back(engine);
 }
 
 void sql_table::end_batches() {

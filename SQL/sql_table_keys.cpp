@@ -57,7 +57,9 @@ void sql_table::initialize(int32_t mode) {
     return;
   }
   read_indexes();
-  if (sql_engine::ptr()->server_version >= kForeignKeysVersion) read_foreign_keys();
+  // A table this run has just created has no foreign keys yet.
+  if (mode != mode_created && sql_engine::ptr()->server_version >= kForeignKeysVersion)
+    read_foreign_keys();
 }
 
 void sql_table::read_columns() {

@@ -9,8 +9,6 @@
 // rows of a refused INSERT batch. A server that refuses LOCAL loads
 // (local_infile off) gets the batch's INSERT instead, and every batch after
 // it on the connection goes as INSERT too.
-#include <algorithm>
-#include <cctype>
 
 #include "SQL/sql_client_seams.h"
 #include "SQL/sql_database.h"
@@ -27,8 +25,6 @@ namespace {
 
 // LOAD DATA takes a CHARACTER SET clause from 5.1 on.
 constexpr uint32_t kLoadCharacterSet = 0x50100;
-// The mode of a table this run created (sql_table.h).
-constexpr int32_t kCreatedTable = 2;
 // Loaded rows are committed together once this many wait: a commit
 // flushes the server's log, which costs a small load more than its rows.
 // Until then a savepoint before each load lets an undone load go back
@@ -37,49 +33,25 @@ constexpr size_t kCommitRows = 20000;
 const char kSavepoint[] = "SAVEPOINT loaded_rows";
 const char kRollbackToSavepoint[] = "ROLLBACK TO SAVEPOINT loaded_rows";
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-// The connection's character set when it reads statements and literals in
-// one; empty otherwise.
-std::string literal_charset(sql_database& database) {
-  const sql_result result =
-      database.do_query2(L"SELECT @@character_set_client, @@character_set_connection");
-  if (!result) return {};
-  std::string charset;
-  while (MYSQL_ROW row = mysql_fetch_row(result.get()))
-    if (charset.empty() && row[0] != nullptr && row[1] != nullptr &&
-        std::string_view(row[0]) == row[1])
-      charset = row[0];
-  return charset;
-}
-
 }  // namespace
 
 void sql_table::prepare_loads() {
   m_load_numbers.clear();
   sql_database& database = live_database();
   const sql_engine& engine = database.engine();
-  if (m_table_mode != kCreatedTable || !engine.takes_local_loads ||
+  if (m_table_mode != mode_created || !engine.takes_local_loads ||
       engine.server_version < kLoadCharacterSet ||
       (database.get_mode() & sql_database::mode_replace) != 0)
     return;
-  m_load_charset = literal_charset(database);
+  m_load_charset = database.literal_charset();
   if (m_load_charset.empty()) return;
-  const sql_result result = database.do_query2(
-      L"SELECT COLUMN_NAME, DATA_TYPE FROM information_schema.COLUMNS "
-      L"WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = " +
-      sql_quote_text(m_name));
-  if (!result) return;
-  std::vector<sql_load_number> numbers(m_schema.size(), sql_load_number::none);
-  while (MYSQL_ROW row = mysql_fetch_row(result.get())) {
-    if (row[0] == nullptr || row[1] == nullptr) continue;
-    const int position = m_schema.get_field_idx(tk_utf8_to_ucs2(row[0]));
-    if (position >= 0) numbers[static_cast<size_t>(position)] = sql_load_number_of(lower(row[1]));
-  }
+  // The columns as the table's first read described them.
+  const std::vector<wire_type>& types = get_wire_types();
+  if (types.size() != m_schema.size()) return;
+  std::vector<sql_load_number> numbers;
+  numbers.reserve(types.size());
+  for (const wire_type& type : types)
+    numbers.push_back(sql_load_number_of(type.type, type.charset));
   m_load_numbers = std::move(numbers);
 }
 

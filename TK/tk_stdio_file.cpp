@@ -79,12 +79,12 @@ bool tk_stdio_file::seek_to(uint64_t position) {
 
 uint64_t tk_stdio_file::get_length() {
   tk_log_message(tk_log_detail, "tk_stdio_file::get_length");
-  const off_t saved = ftello(m_stream);
-  if (saved < 0 || fseeko(m_stream, 0, SEEK_END) != 0) fail_read();
-  const off_t end = ftello(m_stream);
-  // Put back even when the end could not be told, so the stream stays usable.
-  if (fseeko(m_stream, saved, SEEK_SET) != 0 || end < 0) fail_read();
-  const uint64_t length = static_cast<uint64_t>(end);
+  // Told by the file system: a regular file (the constructor checked), with
+  // every write flushed at once. Seeking to the end instead would throw
+  // away the stream's buffer at every positioned read.
+  struct stat status {};
+  if (::fstat(fileno(m_stream), &status) != 0 || status.st_size < 0) fail_read();
+  const uint64_t length = static_cast<uint64_t>(status.st_size);
   tk_log_message(tk_log_detail, "Got file size: %llu", as_ull(length));
   return length;
 }

@@ -4,7 +4,6 @@
 #include "TK/error_handler.h"
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
-#include "platform/text_compare.h"
 
 udb_database::udb_database(const std::wstring& name, int32_t mode, bool case_sensitive)
     : m_mode(mode), m_name(name), m_case_sensitive(case_sensitive) {
@@ -48,14 +47,9 @@ void udb_database::report_item_failure(const std::string& context, const tk_exce
 }
 
 long udb_database::find_table(const std::wstring& name, bool trace) const {
-  for (size_t i = 0; i < m_table_names.size(); ++i) {
-    const std::wstring& table = m_table_names[i];
-    if (trace) tk_log_wmessage(tk_log_trace, L"Compare with %s", table.c_str());
-    const bool equal =
-        m_case_sensitive ? table == name : platform::equal_no_case_locale(table, name);
-    if (equal) return static_cast<long>(i);
-  }
-  return -1;
+  const long position = m_table_names.find(name, m_case_sensitive);
+  if (trace) tk_log_wmessage(tk_log_trace, L"Table '%s' at %ld", name.c_str(), position);
+  return position;
 }
 
 bool udb_database::delete_tab(const std::wstring& name) {
@@ -65,7 +59,7 @@ bool udb_database::delete_tab(const std::wstring& name) {
     tk_log_message(tk_log_trace, "Table not found!");
     return false;
   }
-  m_table_names.erase(m_table_names.begin() + position);
+  m_table_names.erase(static_cast<size_t>(position));
   return true;
 }
 
@@ -82,7 +76,9 @@ std::unique_ptr<udb_recordset> udb_database::query(const std::wstring&) {
 
 void udb_database::create_relationships(const std::vector<udb_relationship>&) {}
 
-const std::vector<std::wstring>& udb_database::get_table_names() const { return m_table_names; }
+const std::vector<std::wstring>& udb_database::get_table_names() const {
+  return m_table_names.names();
+}
 
 bool udb_database::is_table_exist(const std::wstring& name) const {
   tk_log_wmessage(tk_log_trace, L"udb_database::is_table_exist(%s,case_sensitive=%d)", name.c_str(),

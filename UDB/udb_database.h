@@ -24,6 +24,7 @@
 #include "UDB/udb_relationship.h"
 #include "UDB/udb_schema.h"
 #include "UDB/udb_sequence.h"
+#include "UDB/udb_table_names.h"
 
 class tk_exception;
 
@@ -122,7 +123,7 @@ class udb_database {
   std::wstring m_second_name;  // nothing sets it yet
   bool m_case_sensitive;
   query_list m_queries;
-  std::vector<std::wstring> m_table_names;
+  udb_table_names m_table_names;
   udb_names_map m_names_map;
   std::vector<udb_sequence> m_sequences;
   std::vector<udb_relationship> m_relationships;

@@ -5,7 +5,6 @@
 
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
-#include "platform/text_compare.h"
 
 namespace {
 
@@ -39,6 +38,11 @@ void udb_validator::add_mapped_pair(const std::wstring& source, const std::wstri
   m_mapped_pairs.add(source, safe);
 }
 
+void udb_validator::set_name_fold(udb_name_set::fold_function fold) {
+  m_restricted_names.set_fold(fold);
+  m_existing_names.set_fold(fold);
+}
+
 void udb_validator::add_restricted_name(const std::wstring& name) {
   tk_log_wmessage(tk_log_detail, L"udb_validator::add_restricted_name(%s)", name.c_str());
   m_restricted_names.push_back(name);
@@ -50,11 +54,9 @@ bool udb_validator::is_acceptable(const std::wstring& name) {
     tk_log_message(tk_log_detail, "The name is too long");
     return false;
   }
-  for (const auto& restricted : m_restricted_names) {
-    if (platform::equal_no_case_locale(name, restricted)) {
-      tk_log_message(tk_log_trace, "The name is restricted");
-      return false;
-    }
+  if (m_restricted_names.contains(name)) {
+    tk_log_message(tk_log_trace, "The name is restricted");
+    return false;
   }
   for (const wchar_t illegal : m_illegal_characters) {
     if (name.find(illegal) != std::wstring::npos) {
@@ -67,14 +69,11 @@ bool udb_validator::is_acceptable(const std::wstring& name) {
 
 bool udb_validator::is_duplicated(const std::wstring& name) {
   tk_log_wmessage(tk_log_trace, L"udb_validator::is_duplicated(%s)", name.c_str());
-  for (const auto& existing : m_existing_names) {
-    tk_log_wmessage(tk_log_detail, L"Processing %s", existing.c_str());
-    if (platform::equal_no_case_locale(name, existing)) {
-      tk_log_message(tk_log_trace, "Name is duplicated");
-      return true;
-    }
-  }
-  return false;
+  const std::wstring* existing = m_existing_names.find(name);
+  if (existing == nullptr) return false;
+  tk_log_wmessage(tk_log_detail, L"Processing %s", existing->c_str());
+  tk_log_message(tk_log_trace, "Name is duplicated");
+  return true;
 }
 
 // The part of a name that a counter follows: short enough that base and

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "UDB/t_names_map.h"
+#include "UDB/udb_name_set.h"
 
 class udb_validator {
  public:
@@ -47,12 +48,15 @@ class udb_validator {
   const t_names_map& get_mapped_pairs() const { return m_mapped_pairs; }
 
  protected:
+  // Compares the restricted and the taken names by fold from now on.
+  void set_name_fold(udb_name_set::fold_function fold);
+
   // Filled in by derived validators for their server.
   uint32_t m_max_length;
   t_names_map m_mapped_pairs;
   std::vector<wchar_t> m_illegal_characters;
-  std::vector<std::wstring> m_restricted_names;
-  std::vector<std::wstring> m_existing_names;
+  udb_name_set m_restricted_names;
+  udb_name_set m_existing_names;
 
  private:
   bool is_free(const std::wstring& name) { return is_acceptable(name) && !is_duplicated(name); }

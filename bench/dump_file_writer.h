@@ -36,6 +36,8 @@ class dump_file_writer {
   // pseudo_random_bytes, each in pieces of 8132 bytes.
   void docs_table(uint32_t rows, size_t clob_chars, size_t blob_bytes);
 
+  dumpgen::export_form form() const { return m_form; }
+
   // The closing statements; throws std::runtime_error when the file could
   // not be written.
   void finish();

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "bench/dump_file_writer.h"
+#include "bench/narrow_rows.h"
 #include "bench/rows_support.h"
 #include "bench/tarnbeck_support.h"
 #include "bench/throughput_reporter.h"
@@ -43,7 +44,6 @@
 
 namespace {
 
-namespace desc = dumpgen::desc_type;
 namespace fs = std::filesystem;
 using test_support::mariadb_connection;
 using test_support::mariadb_settings;
@@ -64,72 +64,20 @@ uint32_t row_count() {
   return static_cast<uint32_t>(value);
 }
 
-// The values of row n, written both into the dump and into the file that
-// LOAD DATA reads.
-struct narrow_row {
-  uint32_t id = 0;
-  std::string name;  // ASCII, but for an e acute in every third row
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  uint32_t micros = 0;  // of the TIMESTAMP
-  std::string amount;
-};
-
-narrow_row values_of(uint32_t n) {
-  narrow_row row;
-  row.id = n + 1;
-  row.name.assign(1 + n % 30, static_cast<char>('A' + n % 26));
-  row.year = 2000 + static_cast<int>(n % 25);
-  row.month = 1 + static_cast<int>(n % 12);
-  row.day = 1 + static_cast<int>(n % 28);
-  row.hour = static_cast<int>(n % 24);
-  row.minute = static_cast<int>(n % 60);
-  row.second = static_cast<int>(n / 60 % 60);
-  row.micros = n % 1000000;
-  row.amount = std::to_string(n % 100000) + "." + std::to_string(10 + n % 90);
-  return row;
-}
-
-// The name with its e acute in the dump's WE8MSWIN1252 or in UTF-8.
-std::string name_text(const narrow_row& row, bool utf8) {
-  std::string name = row.name;
-  if (row.id % 3 == 0) name.replace(name.size() / 2, 1, utf8 ? "\xC3\xA9" : "\xE9");
-  return name;
-}
-
-std::string dump_row(uint32_t n) {
-  const narrow_row r = values_of(n);
-  return dumpgen::row(
-      kForm,
-      {bench_support::number_cell(std::to_string(r.id)), dumpgen::cell(name_text(r, false)),
-       dumpgen::cell(dumpgen::oracle_date(r.year, r.month, r.day, r.hour, r.minute, r.second)),
-       dumpgen::cell(dumpgen::oracle_timestamp(r.year, r.month, r.day, r.hour, r.minute, r.second,
-                                               r.micros * 1000)),
-       bench_support::number_cell(r.amount)});
-}
-
 std::string load_line(uint32_t n) {
-  const narrow_row r = values_of(n);
+  const bench_support::narrow_row r = bench_support::narrow_values(n);
   char date[64];
   std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d:%02d", r.year, r.month, r.day, r.hour,
                 r.minute, r.second);
   char fraction[16];
   std::snprintf(fraction, sizeof fraction, ".%06u", r.micros);
-  return std::to_string(r.id) + "\t" + name_text(r, true) + "\t" + date + "\t" + date + fraction +
-         "\t" + r.amount + "\n";
+  return std::to_string(r.id) + "\t" + bench_support::narrow_name(r, true) + "\t" + date + "\t" +
+         date + fraction + "\t" + r.amount + "\n";
 }
 
 void write_dump(const fs::path& path, uint32_t rows) {
   bench_support::dump_file_writer out(path, kForm);
-  out.table(kTable,
-            "\"ID\" NUMBER NOT NULL ENABLE, \"NAME\" VARCHAR2(30), \"CREATED\" DATE, "
-            "\"UPDATED\" TIMESTAMP (6), \"AMOUNT\" NUMBER(10, 2)",
-            "\"ID\", \"NAME\", \"CREATED\", \"UPDATED\", \"AMOUNT\"",
-            {{desc::number, 22},
-             {desc::varchar2, 30},
-             {desc::date, 7},
-             {desc::timestamp, 11},
-             {desc::number, 22}},
-            rows, dump_row, "\"ID\"");
+  bench_support::write_narrow_table(out, kTable, rows);
   out.finish();
 }
 

@@ -7,7 +7,6 @@
 #include "TK/tk_format.h"
 #include "TK/tk_log.h"
 #include "oracle_dump/ora_dump_table.h"
-#include "platform/text_compare.h"
 
 namespace {
 
@@ -104,6 +103,7 @@ bool ora_dump_file::is_job_table(const std::wstring& catalogue_name) const {
 
 void ora_dump_file::set_job_table(const std::wstring& catalogue_name) {
   m_job_table = catalogue_name;
+  m_catalogue_names.reset();
 }
 
 std::unique_ptr<udb_recordset> ora_dump_file::open_entry(const std::wstring& catalogue_name,
@@ -121,11 +121,16 @@ std::unique_ptr<udb_recordset> ora_dump_file::open_entry(const std::wstring& cat
 std::unique_ptr<udb_recordset> ora_dump_file::get_table(const std::wstring& name, int option) {
   tk_log_wmessage(tk_log_trace, L"ora_dump_file::get_table(%s,%d)", name.c_str(), option);
   if (const auto* catalogue = m_context->m_pmap_tables.get()) {
-    for (const auto& [catalogue_name, table] : *catalogue) {
-      if (is_job_table(catalogue_name)) continue;
-      const bool equal = m_case_sensitive ? catalogue_name == name
-                                          : platform::equal_no_case_locale(catalogue_name, name);
-      if (equal) return open_entry(catalogue_name, table);
+    if (!m_catalogue_names) {
+      // The catalogue does not change once opened: its names are indexed once.
+      m_catalogue_names.emplace();
+      for (const auto& [catalogue_name, table] : *catalogue)
+        if (!is_job_table(catalogue_name)) m_catalogue_names->push_back(catalogue_name);
+    }
+    const long position = m_catalogue_names->find(name, m_case_sensitive);
+    if (position >= 0) {
+      const std::wstring& catalogue_name = (*m_catalogue_names)[static_cast<size_t>(position)];
+      return open_entry(catalogue_name, catalogue->at(catalogue_name));
     }
   }
   const std::string message =

@@ -10,11 +10,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "UDB/udb_database.h"
+#include "UDB/udb_table_names.h"
 #include "oracle_dump/ora_dump_file_context.h"
 
 class ora_dump_file : public udb_database {
@@ -99,6 +101,9 @@ class ora_dump_file : public udb_database {
 
   std::unique_ptr<ora_dump_file_context> m_context;
   std::wstring m_job_table;  // catalogue name, or empty
+  // The catalogue's names but the job table's, in its order, for get_table;
+  // made at the first need.
+  std::optional<udb_table_names> m_catalogue_names;
   std::set<std::wstring> m_tables_with_keys;  // whose keys were added
   bool m_cache_wanted = true;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "TK/error_handler.h"
@@ -19,29 +20,39 @@
 
 namespace {
 
-bool starts_with_at(dump_line_reader& lines, int64_t offset, std::string_view expected,
-                    std::string& scratch) {
-  lines.read_at(offset, expected.size(), scratch);
-  return scratch == expected;
-}
-
 // Whether a loaded catalogue describes this dump: the same header texts,
 // and each table's CREATE TABLE and INSERT lines where it says. A cache of
-// another dump of the same size fails here.
+// another dump of the same size fails here. The lines are looked at in the
+// order of the file, each from where the last one stands, so the stream's
+// window serves many of them before it moves on; the stream's position is
+// kept.
 bool catalogue_fits(dump_stream& stream, const ora_dump_file_context& context,
                     const ora_dump_header& header) {
   if (context.m_str_version != header.version_text || context.m_str_username != header.user_name ||
       context.m_str_tablespacename != header.tablespace_name)
     return false;
   if (!context.m_pmap_tables) return true;
-  dump_line_reader lines(stream);
-  std::string scratch;
+  constexpr std::string_view kCreate = "CREATE";
+  constexpr std::string_view kInsert = "INSERT";
+  std::vector<std::pair<int64_t, std::string_view>> lines;
   for (const auto& [name, table] : *context.m_pmap_tables) {
-    if (!starts_with_at(lines, table.start_pos, "CREATE", scratch)) return false;
-    for (const int64_t data : table.v_data_start_pos)
-      if (!starts_with_at(lines, data, "INSERT", scratch)) return false;
+    lines.emplace_back(table.start_pos, kCreate);
+    for (const int64_t data : table.v_data_start_pos) lines.emplace_back(data, kInsert);
   }
-  return true;
+  std::sort(lines.begin(), lines.end());
+  dump_line_reader reader(stream);
+  const int64_t saved = reader.position();
+  std::string scratch;
+  bool fits = true;
+  for (const auto& [offset, expected] : lines) {
+    reader.seek(offset);
+    reader.read_at(offset, expected.size(), scratch);
+    fits = scratch == expected;
+    if (!fits) break;
+  }
+  // A scan goes on from where the stream stood.
+  reader.seek(saved);
+  return fits;
 }
 
 // Data Pump headers begin with the file version (1 to 5 in every known

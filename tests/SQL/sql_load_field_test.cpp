@@ -34,6 +34,13 @@ const field_case kCases[] = {
     {"1.5e3", number::plain, std::nullopt},  // a DOUBLE, rounded otherwise into an integer
     {"1.5e3", number::with_exponent, "1.5e3"},
     {"0x1F", number::plain, std::nullopt},
+    {"0x1F", number::bytes, "\x1F"},
+    {"0x5c090A00ff", number::bytes, std::string("\\\\\\t\\n\0\xFF", 8)},
+    {"0x", number::bytes, std::nullopt},
+    {"0xABC", number::bytes, std::nullopt},  // odd digits
+    {"0xZZ", number::bytes, std::nullopt},
+    {"'text'", number::bytes, "text"},
+    {"1234", number::bytes, std::nullopt},  // a number stays a number's text
     {"ST_GeomFromText('POINT(1 2)')", number::none, std::nullopt},
 };
 
@@ -47,14 +54,31 @@ TEST(SqlLoadField, GivesAFieldOnlyWhereTheServerReadsItAsTheLiteral) {
   }
 }
 
-TEST(SqlLoadField, NumbersBareOnlyInNumberColumns) {
-  EXPECT_EQ(sql_load_number_of("int"), number::plain);
-  EXPECT_EQ(sql_load_number_of("bigint"), number::plain);
-  EXPECT_EQ(sql_load_number_of("decimal"), number::plain);
-  EXPECT_EQ(sql_load_number_of("double"), number::with_exponent);
-  EXPECT_EQ(sql_load_number_of("float"), number::with_exponent);
-  for (const char* type : {"varchar", "datetime", "bit", "year", "enum", "blob"})
-    EXPECT_EQ(sql_load_number_of(type), number::none) << type;
+TEST(SqlLoadField, NumbersBareOnlyInNumberColumnsAndBytesOnlyInBinaryOnes) {
+  constexpr unsigned kBinary = 63;
+  constexpr unsigned kUtf8 = 33;
+  const struct {
+    enum_field_types type;
+    unsigned charset;
+    number kind;
+  } kinds[] = {
+      {MYSQL_TYPE_LONG, kBinary, number::plain},
+      {MYSQL_TYPE_LONGLONG, kBinary, number::plain},
+      {MYSQL_TYPE_NEWDECIMAL, kBinary, number::plain},
+      {MYSQL_TYPE_DOUBLE, kBinary, number::with_exponent},
+      {MYSQL_TYPE_FLOAT, kBinary, number::with_exponent},
+      {MYSQL_TYPE_VAR_STRING, kUtf8, number::none},
+      {MYSQL_TYPE_DATETIME, kBinary, number::none},
+      {MYSQL_TYPE_BIT, kBinary, number::none},
+      {MYSQL_TYPE_YEAR, kBinary, number::none},
+      {MYSQL_TYPE_STRING, kUtf8, number::none},  // also ENUM
+      {MYSQL_TYPE_BLOB, kUtf8, number::none},    // a TEXT
+      {MYSQL_TYPE_GEOMETRY, kBinary, number::none},
+      {MYSQL_TYPE_BLOB, kBinary, number::bytes},
+      {MYSQL_TYPE_VAR_STRING, kBinary, number::bytes},
+  };
+  for (const auto& k : kinds)
+    EXPECT_EQ(sql_load_number_of(k.type, k.charset), k.kind) << k.type << " " << k.charset;
 }
 
 }  // namespace

@@ -32,6 +32,13 @@ struct load_case {
 };
 
 const std::vector<uint8_t> kBytes = {0x00, 0x09, 0x0A, 0x5C, 0xFF};
+// Lead bytes of UTF-8 sequences cut by a field end, a line end or the
+// escape, then every byte value.
+const std::vector<uint8_t> kAllBytes = [] {
+  std::vector<uint8_t> bytes = {0xE0, 0x5C, 0xF0, 0x09, 0xC3, 0x0A, 0xE2, 0x82, 0x5C, 0x4E};
+  for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<uint8_t>(b));
+  return bytes;
+}();
 
 const std::vector<load_case> kCases = {
     {"texts holding the field ends and escapes",
@@ -58,9 +65,19 @@ const std::vector<load_case> kCases = {
       {6, L"last", 6.0, L"6", {}, {}}},
      true,
      true},
-    {"bytes go as INSERT",
-     {{1, L"b", 1.0, L"1", {}, ole_variant(kBytes)}, {2, L"c", {}, {}, {}, {}}},
-     false,
+    {"bytes go as a load",
+     {{1, L"b", 1.0, L"1", {}, ole_variant(kBytes)},
+      {2, L"c", {}, {}, {}, {}},
+      {3, L"d", {}, {}, {}, ole_variant(kAllBytes)},
+      {4, L"e", {}, {}, {}, ole_variant(std::vector<uint8_t>{0x5C, 0x4E})}},
+     true,
+     false},
+    {"refused rows among bytes",
+     {{1, L"b", 1.0, L"1", {}, ole_variant(kAllBytes)},
+      {1, L"taken key", 2.0, L"2", {}, ole_variant(kBytes)},
+      {3, L"thirteen char", 3.0, L"3", {}, ole_variant(kAllBytes)},
+      {4, L"d", 4.0, L"4", {}, ole_variant(kBytes)}},
+     true,
      true},
 };
 

@@ -1,0 +1,347 @@
+// The live route against the script route replayed, shape by shape, in
+// the private MariaDB test server at innodb_flush_log_at_trx_commit=1:
+//  - live: tarnbeck's entry function converting a dumpgen classic dump
+//    into a fresh database over TCP;
+//  - replay: the mariadb (or mysql) client replaying tarnbeck's script of
+//    the same dump into a fresh database.
+// The shapes: 200,000 narrow rows of mixed types in one table; 2,000 rows
+// of a 40,000-character CLOB and a 65,536-byte BLOB; 2,000 tables of 10
+// narrow rows; and, live only, 200 and 5,000 such tables, for the time a
+// table costs as the database fills.
+// The runs go in rounds (three, or LIVE_ROUTE_REPETITIONS), each round
+// running every shape once, live beside replay. After the table of runs it
+// prints, for each replayed shape, live time / replay time (medians of the
+// rounds), the time per table of the
+// table shapes, and whether the two routes left equal databases: the same
+// columns in information_schema, the same CHECKSUM TABLE of every table and
+// the same LOB bytes. Unequal databases end it with 1. Without
+// MARIADB_TEST_PORT (tests/support/mariadb-server) it prints why and ends.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/dump_file_writer.h"
+#include "bench/narrow_rows.h"
+#include "bench/rows_support.h"
+#include "bench/tarnbeck_support.h"
+#include "bench/throughput_reporter.h"
+#include "tests/support/mariadb_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::mariadb_connection;
+using test_support::mariadb_settings;
+
+constexpr int kDefaultRepetitions = 3;
+constexpr uint32_t kTableRows = 10;
+
+struct shape {
+  std::string name;
+  uint64_t rows = 0;
+  uint32_t tables = 0;
+  bool replayed = false;
+  std::function<void(bench_support::dump_file_writer&)> write;
+  fs::path dump;
+  fs::path script;
+
+  std::string live_database() const { return "wf_route_live_" + name; }
+  std::string replay_database() const { return "wf_route_replay_" + name; }
+};
+
+shape tables_shape(uint32_t tables, bool replayed) {
+  char name[32];
+  std::snprintf(name, sizeof name, "tables_%04u", tables);
+  shape s;
+  s.name = name;
+  s.rows = uint64_t{tables} * kTableRows;
+  s.tables = tables;
+  s.replayed = replayed;
+  s.write = [tables](bench_support::dump_file_writer& out) {
+    char table[16];
+    for (uint32_t k = 1; k <= tables; ++k) {
+      std::snprintf(table, sizeof table, "T%05u", k);
+      bench_support::write_narrow_table(out, table, kTableRows);
+    }
+  };
+  return s;
+}
+
+shape one_table_shape(const std::string& name, uint64_t rows,
+                      std::function<void(bench_support::dump_file_writer&)> write) {
+  shape s;
+  s.name = name;
+  s.rows = rows;
+  s.tables = 1;
+  s.replayed = true;
+  s.write = std::move(write);
+  return s;
+}
+
+std::vector<shape> make_shapes() {
+  std::vector<shape> shapes;
+  shapes.push_back(one_table_shape("narrow", 200000, [](bench_support::dump_file_writer& out) {
+    bench_support::write_narrow_table(out, "NARROW", 200000);
+  }));
+  shapes.push_back(one_table_shape("lobs", 2000, [](bench_support::dump_file_writer& out) {
+    out.docs_table(2000, 40000, 65536);
+  }));
+  shapes.push_back(tables_shape(200, false));
+  shapes.push_back(tables_shape(2000, true));
+  shapes.push_back(tables_shape(5000, false));
+  return shapes;
+}
+
+struct bench_setup {
+  mariadb_settings server;
+  std::string client;
+  std::unique_ptr<bench_support::scratch_folder> folder;
+  std::vector<shape> shapes;
+  std::unique_ptr<mariadb_connection> admin;
+  std::unique_ptr<test_support::mariadb_global> durability;  // set only when it was not 1
+};
+
+bench_setup g_setup;
+
+std::string quoted(const std::string& name) { return "`" + name + "`"; }
+
+// An empty text when tarnbeck ended well and converted every row.
+std::string tarnbeck_failure(const bench_support::tarnbeck_run& run, uint64_t rows) {
+  if (run.exit_code != 0 || !run.err.empty())
+    return "tarnbeck ended with " + std::to_string(run.exit_code) + ": " + run.out + run.err;
+  if (bench_support::converted_rows(run.out) != rows)
+    return "tarnbeck did not convert every row: " + run.out;
+  return {};
+}
+
+void fresh_database(const std::string& name) {
+  g_setup.admin->exec("DROP DATABASE IF EXISTS " + quoted(name));
+  g_setup.admin->exec("CREATE DATABASE " + quoted(name));
+}
+
+void BM_live(benchmark::State& state, const shape* s) {
+  const mariadb_settings& server = g_setup.server;
+  const std::vector<std::string> options = {"--src=" + s->dump.string(),
+                                            "--dest=" + s->live_database(),
+                                            "--mode=0",
+                                            "--mysqlh=" + server.host,
+                                            "--port=" + std::to_string(server.port),
+                                            "--mysqlu=" + server.user,
+                                            "--mysqlp=" + server.password};
+  for (auto _ : state) {
+    state.PauseTiming();
+    g_setup.admin->exec("DROP DATABASE IF EXISTS " + quoted(s->live_database()));
+    state.ResumeTiming();
+    const std::string failure = tarnbeck_failure(bench_support::run_tarnbeck(options), s->rows);
+    if (!failure.empty()) {
+      state.SkipWithError(failure.c_str());
+      break;
+    }
+  }
+  state.counters["rows"] = static_cast<double>(s->rows);
+}
+
+void BM_replay(benchmark::State& state, const shape* s) {
+  if (g_setup.client.empty()) {
+    state.SkipWithError("neither the mariadb nor the mysql client is on the PATH");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    fresh_database(s->replay_database());
+    state.ResumeTiming();
+    std::string output;
+    if (test_support::replay_script(g_setup.client, g_setup.server, s->script.string(),
+                                    s->replay_database(), output) != 0) {
+      state.SkipWithError(("the client failed: " + output).c_str());
+      break;
+    }
+  }
+  state.counters["rows"] = static_cast<double>(s->rows);
+}
+
+void prepare() {
+  g_setup.client = test_support::find_mariadb_client();
+  g_setup.folder = std::make_unique<bench_support::scratch_folder>("live_route_bench");
+  const fs::path& folder = g_setup.folder->path();
+  fs::create_directories(folder / "config");
+  // No stored options of the user's: the defaults apply.
+  setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+  g_setup.shapes = make_shapes();
+  for (shape& s : g_setup.shapes) {
+    s.dump = folder / (s.name + ".dmp");
+    bench_support::dump_file_writer out(s.dump, dumpgen::export_form::v10);
+    s.write(out);
+    out.finish();
+    if (!s.replayed) continue;
+    s.script = folder / (s.name + ".sql");
+    const std::string failure =
+        tarnbeck_failure(bench_support::run_tarnbeck(
+                             {"--dump", "--src=" + s.dump.string(), "--dest=" + s.script.string()}),
+                         s.rows);
+    if (!failure.empty()) throw std::runtime_error("the script of " + s.name + ": " + failure);
+  }
+  g_setup.admin = std::make_unique<mariadb_connection>(g_setup.server, g_setup.server.user,
+                                                       g_setup.server.password);
+  if (g_setup.admin->value("SELECT @@GLOBAL.innodb_flush_log_at_trx_commit") != "1")
+    g_setup.durability = std::make_unique<test_support::mariadb_global>(
+        *g_setup.admin, "innodb_flush_log_at_trx_commit", "1");
+}
+
+// The rounds: three, or LIVE_ROUTE_REPETITIONS.
+int repetitions() {
+  const char* count = std::getenv("LIVE_ROUTE_REPETITIONS");
+  if (count == nullptr || *count == '\0') return kDefaultRepetitions;
+  const long value = std::strtol(count, nullptr, 10);
+  if (value < 1 || value > 100) throw std::runtime_error("LIVE_ROUTE_REPETITIONS: not a count");
+  return static_cast<int>(value);
+}
+
+void register_run(const std::string& name, void (*run)(benchmark::State&, const shape*),
+                  const shape& s) {
+  benchmark::RegisterBenchmark(name.c_str(), run, &s)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(1);
+}
+
+// Round by round, every shape's live run next to its replay, which goes
+// first every other round: on a shared machine the load changes over
+// minutes, and each ratio should compare runs under the same load.
+void register_benchmarks() {
+  const int count = repetitions();
+  for (int round = 0; round < count; ++round) {
+    for (const shape& s : g_setup.shapes) {
+      const bool replay_first = s.replayed && round % 2 == 1;
+      if (replay_first) register_run("BM_replay/" + s.name, BM_replay, s);
+      register_run("BM_live/" + s.name, BM_live, s);
+      if (s.replayed && !replay_first) register_run("BM_replay/" + s.name, BM_replay, s);
+    }
+  }
+}
+
+using result_rows = std::vector<std::vector<std::optional<std::string>>>;
+
+result_rows columns_of(const std::string& database) {
+  return g_setup.admin->rows(
+      "SELECT TABLE_NAME, ORDINAL_POSITION, COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, "
+      "COLUMN_DEFAULT, CHARACTER_SET_NAME, COLLATION_NAME, COLUMN_KEY, EXTRA "
+      "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" +
+      database + "' ORDER BY TABLE_NAME, ORDINAL_POSITION");
+}
+
+std::optional<std::string> checksum(const std::string& database, const std::string& table) {
+  const result_rows sums =
+      g_setup.admin->rows("CHECKSUM TABLE " + quoted(database) + "." + quoted(table));
+  return sums.empty() ? std::nullopt : sums[0].at(1);
+}
+
+// The DOCS rows of both routes' databases hold the same LOB bytes, read
+// in slices of their keys (the table has no index to join on).
+bool same_lobs(const shape& s) {
+  constexpr uint64_t kSlice = 100;
+  for (uint64_t first = 1; first <= s.rows; first += kSlice) {
+    const auto slice = [&](const std::string& database) {
+      return g_setup.admin->rows("SELECT ID, BODY, DATA FROM " + quoted(database) +
+                                 ".DOCS WHERE ID BETWEEN " + std::to_string(first) + " AND " +
+                                 std::to_string(first + kSlice - 1) + " ORDER BY ID");
+    };
+    const result_rows live = slice(s.live_database());
+    if (live.size() != std::min(kSlice, s.rows - first + 1) || live != slice(s.replay_database()))
+      return false;
+  }
+  return true;
+}
+
+// The differences between the databases both routes left of the shape.
+std::vector<std::string> differences(const shape& s) {
+  std::vector<std::string> found;
+  const result_rows live = columns_of(s.live_database());
+  const result_rows replay = columns_of(s.replay_database());
+  if (live.empty() || live != replay) found.push_back("the columns differ");
+  const result_rows tables = g_setup.admin->rows(
+      "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" +
+      s.live_database() + "'");
+  if (tables.size() != s.tables) found.push_back(std::to_string(tables.size()) + " tables");
+  for (const auto& row : tables) {
+    const std::string table = row.at(0).value_or("");
+    const std::optional<std::string> sum = checksum(s.live_database(), table);
+    if (!sum || sum != checksum(s.replay_database(), table))
+      found.push_back("the checksums of " + table + " differ");
+  }
+  if (s.name == "lobs" && !same_lobs(s)) found.push_back("the LOB values differ");
+  return found;
+}
+
+// Prints the ratios and the comparisons; false when the databases differ.
+bool report(const bench_support::throughput_reporter& reporter) {
+  bool equal = true;
+  for (const shape& s : g_setup.shapes) {
+    const std::optional<double> live = reporter.rate_of("BM_live/" + s.name);
+    if (!live || *live <= 0) continue;
+    const double live_seconds = static_cast<double>(s.rows) / *live;
+    if (s.tables > 1)
+      std::printf("%s: live %.2f ms per table\n", s.name.c_str(), live_seconds * 1000 / s.tables);
+    const std::optional<double> replay = reporter.rate_of("BM_replay/" + s.name);
+    if (!replay || *replay <= 0) continue;
+    std::printf("%s: time live / replay: %.2f\n", s.name.c_str(), *replay / *live);
+    const std::vector<std::string> found = differences(s);
+    std::printf("%s: the routes' databases are %s\n", s.name.c_str(),
+                found.empty() ? "equal" : "NOT equal:");
+    for (const std::string& difference : found) std::printf("  %s\n", difference.c_str());
+    equal = equal && found.empty();
+  }
+  return equal;
+}
+
+void drop_databases() {
+  for (const shape& s : g_setup.shapes) {
+    g_setup.admin->exec("DROP DATABASE IF EXISTS " + quoted(s.live_database()));
+    g_setup.admin->exec("DROP DATABASE IF EXISTS " + quoted(s.replay_database()));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<mariadb_settings> server = test_support::mariadb_test_settings();
+  if (!server) {
+    std::printf("MARIADB_TEST_PORT is not set: start tests/support/mariadb-server first\n");
+    return 0;
+  }
+  g_setup.server = *server;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  int code = 0;
+  try {
+    prepare();
+    std::printf(
+        "innodb_flush_log_at_trx_commit=%s client=%s\n",
+        g_setup.admin->value("SELECT @@innodb_flush_log_at_trx_commit").value_or("?").c_str(),
+        g_setup.client.empty() ? "none" : g_setup.client.c_str());
+    register_benchmarks();
+    bench_support::throughput_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!report(reporter)) code = 1;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "live_route_bench: %s\n", failure.what());
+    code = 1;
+  }
+  benchmark::Shutdown();
+  if (g_setup.admin) drop_databases();
+  g_setup.durability.reset();
+  g_setup.admin.reset();
+  g_setup.folder.reset();
+  return code;
+}
