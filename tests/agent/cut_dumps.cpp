@@ -239,7 +239,9 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
 
   // Blocks zeroed among the statements the run never converts cost
   // nothing where the order of the dump leaves nothing converted between
-  // the statement the damage begins in and the next one it reads.
+  // the statement the damage begins in and the next one it reads. Every
+  // version writes these statements alike: one version runs them.
+  if (version.form != dumpgen::damage_case_versions().front().form) return cases;
   const std::string quiet = quiet_statements_dump(version);
   auto zero_quiet = [&](const std::string& label, const std::string& from, size_t from_at,
                         const std::string& to, size_t to_at, std::vector<std::string> reports,
