@@ -110,6 +110,7 @@ void ora_dump_scanner::scan_lines() {
     }
     carry_on = false;
     if (length == 0 || length > kMaxKeyword) continue;
+    m_statements.note_statement_line(line_start);
     carry_on = dispatch(line_start, std::string_view(keyword, length));
     // A parser that did not move on must not bring the scan back here.
     if (carry_on && m_lines.position() <= line_start) carry_on = false;
@@ -197,6 +198,9 @@ void ora_dump_scanner::table_marker(int64_t line_start) {
 void ora_dump_scanner::text_line(int64_t line_start) {
   static constexpr std::string_view kHeads[] = {"ENDTABLE\n", "GRANT ", "METRIC"};
   m_lines.read_at(line_start, kHeads[0].size(), m_word);
+  // A grant whose own line is damaged is told before the damage is.
+  if (m_word.compare(0, kHeads[1].size(), kHeads[1]) == 0)
+    m_statements.note_statement_line(line_start);
   for (const std::string_view head : kHeads)
     if (m_word.compare(0, head.size(), head) == 0) m_statements.check_text_line(line_start, true);
   if (m_word == kHeads[0]) m_statements.note_section_end();

@@ -59,6 +59,8 @@ void ora_dump_statements::note_damaged_statements(int64_t position) {
   // Zero bytes from here to the end are the dump's end cut off, which the
   // check of its end reports.
   if (zeros_to_end(position)) return;
+  // Damage among grants, statistics or comments costs nothing converted.
+  if (within_quiet_statements(position)) return;
   m_damaged_at = position;
   const std::string where = m_section.open && !m_section.ignored && !m_section_ended
                                 ? " in the section of table '" + shown_name(m_section.name) + "'"

@@ -89,6 +89,10 @@ class ora_dump_statements {
   // like a statement but holds zero bytes is reported now, unless the
   // parser of its statement reported it.
   void flush_damage();
+  // Before each statement line the scan reads: which statement the run
+  // does not convert (a grant, the statistics of the open section's table,
+  // a comment on it) was begun last, for damage that follows it.
+  void note_statement_line(int64_t position);
   // After a statement whose line holds text alone (a table marker, a
   // METRIC, ENDTABLE or GRANT line) read from position: a zero byte in it
   // is reported; after it a statement must follow when statement_follows.
@@ -192,6 +196,28 @@ class ora_dump_statements {
   void check_columns(const std::wstring& catalogue, const std::string& name, int64_t position,
                      int64_t after_keyword, int64_t line_end);
 
+  // Statements of a table that carry nothing converted, and the order in
+  // which the dump writes them (ora_dump_quiet_statements.cpp).
+  enum class quiet_kind { none, grant, statistics, comment };
+  struct quiet_statement {
+    quiet_kind kind = quiet_kind::none;
+    std::string table;  // the table it is of, quotes removed
+    int64_t start = -1;
+  };
+  // The kind and table of a statement line (its first bytes).
+  static quiet_statement classify_quiet(std::string_view head);
+  // Whether nothing converted stands between a statement of kind before
+  // and one of kind after of the same table.
+  static bool may_follow(quiet_kind before, quiet_kind after);
+  // Whether the damage at position lies among statements of the last
+  // quiet statement's table that carry nothing converted: the first
+  // statement after it (or the text carrying on after it) is one of them.
+  bool within_quiet_statements(int64_t position);
+  // Whether text (what follows the damage, up to the next statement) holds
+  // a statement of the quiet statement's table that may follow it, with
+  // no zero bytes after it.
+  bool carried_on_by_quiet(std::string_view text);
+
   // A foreign key as its ALTER TABLE statement gives it, kept until the
   // end of the scan: the table it references must be one the dump defines.
   struct foreign_key {
@@ -245,6 +271,7 @@ class ora_dump_statements {
   bool m_section_ended = false;  // an ENDTABLE line came after the last section opened
   // A statement line with zero bytes, and the number of reports then.
   int64_t m_pending_damage = -1;
+  quiet_statement m_quiet;  // the last statement begun, when a quiet one
   size_t m_reports_then = 0;
 
   // Scratch words, kept to avoid allocating per statement.

@@ -88,6 +88,43 @@ std::string three_table_dump_as(bool duplicate_key, const classic_version& versi
   return w.bytes();
 }
 
+// DEPT's INSERT and its 4 rows.
+void write_dept_rows(dumpgen::statement_writer& w, export_form form) {
+  std::vector<std::string> rows;
+  for (int i = 1; i <= 4; ++i)
+    rows.push_back(dumpgen::row(form, {num(10 * i), dumpgen::cell("D" + std::to_string(i))}));
+  dumpgen::insert_block(w, "DEPT", "\"DEPTNO\", \"DNAME\"",
+                        dumpgen::descriptor_block(form, {number(), text(14)}), rows);
+}
+
+// EMP's section: 3 rows and an index on DEPTNO.
+void write_emp(dumpgen::statement_writer& w, export_form form) {
+  std::vector<std::string> rows;
+  w.table_marker("EMP");
+  w.create_table("EMP", "\"EMPNO\" NUMBER(4, 0), \"DEPTNO\" NUMBER(2, 0)");
+  for (int i = 0; i < 3; ++i) rows.push_back(dumpgen::row(form, {num(7000 + i), num(10)}));
+  dumpgen::insert_block(w, "EMP", "\"EMPNO\", \"DEPTNO\"",
+                        dumpgen::descriptor_block(form, {number(), number()}), rows);
+  w.create_index("EMP_DEPTNO", "EMP", "\"DEPTNO\"", false);
+  w.end_table();
+}
+
+// A 2-byte little-endian length and the text.
+std::string piece(const std::string& text) {
+  return {static_cast<char>(text.size() & 0xFF), static_cast<char>(text.size() >> 8)};
+}
+
+// A statement line and the text it carries: one piece, or several after
+// FD FF and up to an empty one.
+void carried(dumpgen::statement_writer& w, const std::string& line,
+             const std::vector<std::string>& pieces) {
+  std::string text = pieces.size() == 1 ? std::string() : std::string("\xFD\xFF");
+  for (const std::string& part : pieces) text += piece(part) + part;
+  if (pieces.size() != 1) text += std::string(2, '\0');
+  w.line(line);
+  w.line(text);
+}
+
 }  // namespace
 
 std::string keyed_dump(const classic_version& version) {
@@ -98,26 +135,39 @@ std::string keyed_dump(const classic_version& version) {
   w.table_marker("DEPT");
   w.create_table("DEPT", "\"DEPTNO\" NUMBER(2, 0), \"DNAME\" VARCHAR2(14) NOT NULL ENABLE");
   w.modify_default("DEPT", "DNAME", "'NEW'");
-  std::vector<std::string> rows;
-  for (int i = 1; i <= 4; ++i)
-    rows.push_back(dumpgen::row(form, {num(10 * i), dumpgen::cell("D" + std::to_string(i))}));
-  dumpgen::insert_block(w, "DEPT", "\"DEPTNO\", \"DNAME\"",
-                        dumpgen::descriptor_block(form, {number(), text(14)}), rows);
+  write_dept_rows(w, form);
   w.alter_primary_key("DEPT", "PK_DEPT", "\"DEPTNO\"");
   w.alter_unique("DEPT", "UQ_DNAME", "\"DNAME\"");
   w.end_table();
 
-  w.table_marker("EMP");
-  w.create_table("EMP", "\"EMPNO\" NUMBER(4, 0), \"DEPTNO\" NUMBER(2, 0)");
-  rows.clear();
-  for (int i = 0; i < 3; ++i) rows.push_back(dumpgen::row(form, {num(7000 + i), num(10)}));
-  dumpgen::insert_block(w, "EMP", "\"EMPNO\", \"DEPTNO\"",
-                        dumpgen::descriptor_block(form, {number(), number()}), rows);
-  w.create_index("EMP_DEPTNO", "EMP", "\"DEPTNO\"", false);
-  w.end_table();
+  write_emp(w, form);
   w.table_marker("EMP");
   w.alter_foreign_key("EMP", "FK_DEPTNO", "\"DEPTNO\"", "DEPT", "\"DEPTNO\"");
   w.end_table();
+  w.exit_trailer();
+  return w.bytes();
+}
+
+std::string quiet_statements_dump(const classic_version& version) {
+  const export_form form = version.form;
+  dumpgen::statement_writer w(dumpgen::header_for(version));
+  w.connect("SCOTT");
+  w.table_marker("DEPT");
+  w.create_table("DEPT", "\"DEPTNO\" NUMBER(2, 0), \"DNAME\" VARCHAR2(14)");
+  write_dept_rows(w, form);
+  w.line("GRANT SELECT ON \"DEPT\" TO \"HR\"");
+  w.line("GRANT UPDATE ON \"DEPT\" TO \"HR\"");
+  w.alter_primary_key("DEPT", "PK_DEPT", "\"DEPTNO\"");
+  carried(w, "ANALSTATS TR \"DEPT\"",
+          {"BEGIN  DBMS_STATS.SET_TABLE_STATS(NULL,'\"DEPT\"',NULL,NULL,NULL,4,5,10,6); END;"});
+  for (const char* column : {"DEPTNO", "DNAME"})
+    carried(w, "ANALSTATS TR \"DEPT\"",
+            {"DECLARE  SREC DBMS_STATS.STATREC; BEGIN SREC.MINVAL := 'C10B'; ",
+             "SREC.MAXVAL := 'C129'; DBMS_STATS.SET_COLUMN_STATS(NULL,'\"DEPT\"','\"" +
+                 std::string(column) + "\"', NULL ,NULL,NULL,4,.25,0,srec,3,6); END; "});
+  carried(w, "COMMENT ON COLUMN \"DEPT\".\"DEPTNO\" IS ", {"'The department number'"});
+  carried(w, "COMMENT ON COLUMN \"DEPT\".\"DNAME\" IS ", {"'The department name'"});
+  write_emp(w, form);
   w.exit_trailer();
   return w.bytes();
 }

@@ -23,6 +23,12 @@ std::string three_table_dump(const classic_version& version);
 // version writes them.
 std::string keyed_dump(const classic_version& version);
 
+// DEPT (4 rows, a primary key) followed by what the run never converts:
+// two grants, its statistics (the table's in one piece of text, each
+// column's in pieces) and comments on its columns; then EMP (3 rows, an
+// index). As the version writes them.
+std::string quiet_statements_dump(const classic_version& version);
+
 // SCOTT.SALES of two partitions, NORTH and SOUTH, of three rows each: one
 // INSERT statement per partition, as a partitioned table is exported.
 std::string partitioned_dump(const classic_version& version);

@@ -236,6 +236,47 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   // The last end line zeroed after the first: the content is whole.
   zero("the last end line zeroed", offset_of(whole, "EXIT\nEXIT\n") + 5, 5, {},
        {{"DEPT", 4}, {"EMP", 3}}, "");
+
+  // Blocks zeroed among the statements the run never converts cost
+  // nothing where the order of the dump leaves nothing converted between
+  // the statement the damage begins in and the next one it reads. Every
+  // version writes these statements alike: one version runs them.
+  if (version.form != dumpgen::damage_case_versions().front().form) return cases;
+  const std::string quiet = quiet_statements_dump(version);
+  auto zero_quiet = [&](const std::string& label, const std::string& from, size_t from_at,
+                        const std::string& to, size_t to_at, std::vector<std::string> reports,
+                        std::map<std::string, uint64_t> rows, std::string absent) {
+    const size_t start = offset_of(quiet, from) + from_at;
+    std::string bytes = quiet;
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(start),
+              bytes.begin() + static_cast<std::ptrdiff_t>(quiet.find(to, start) + to_at), '\0');
+    for (std::string& report : reports)
+      if (report.empty()) report = statements_at(start, "DEPT");
+    const int exit_code = reports.empty() ? 0 : 1;
+    cases.push_back({label, bytes, std::move(reports), exit_code, std::move(rows),
+                     std::move(absent)});
+  };
+  const std::map<std::string, uint64_t> all_rows{{"DEPT", 4}, {"EMP", 3}};
+  zero_quiet("a grant zeroed into the next one", "GRANT SELECT", 23, "GRANT UPDATE", 3, {},
+             all_rows, "");
+  zero_quiet("a grant zeroed into the key after it", "GRANT UPDATE", 10, "ALTER TABLE", 5, {""},
+             all_rows, "PK_DEPT");
+  zero_quiet("the table's statistics zeroed into a column's", "SET_TABLE_STATS", 5, "ANALSTATS",
+             4, {}, all_rows, "");
+  zero_quiet("a column's statistics zeroed with the length of their text", "'\"DEPTNO\"', NULL",
+             0, "'\"DNAME\"', NULL", 0, {}, all_rows, "");
+  zero_quiet("the last statistics zeroed into the comments", "'\"DNAME\"', NULL", 5, "COMMENT",
+             6, {}, all_rows, "");
+  zero_quiet("a comment zeroed into the next table", "'The department name'", 3,
+             "CREATE TABLE \"EMP\"", 8,
+             {"The rows at byte " + std::to_string(offset_of(quiet, "INSERT INTO \"EMP\"")) +
+                  " in the section of table 'DEPT' are left out: their INSERT statement names the "
+                  "table 'EMP', which the dump does not define.",
+              "",
+              "Index 'EMP_DEPTNO' is left out: its CREATE INDEX statement at byte " +
+                  std::to_string(offset_of(quiet, "CREATE INDEX")) +
+                  " names the table 'EMP', which the dump does not define."},
+             {{"DEPT", 4}}, "EMP_DEPTNO");
   return cases;
 }
 

@@ -349,8 +349,9 @@ TEST_F(CutDumps, RealDumpsChangedWhereNothingIsConvertedConvertWhole) {
 
 // Blocks of real dumps zeroed, as a damaged disk leaves them. Statements
 // wiped out are reported by the place where they stood; zero bytes in
-// place of the end lines or of the statistics part before them, or inside
-// one table's column statistics, cost nothing: the whole dump's script.
+// place of the end lines or of the statistics part before them, or among
+// one table's statistics and comments, cost nothing: the whole dump's
+// script.
 TEST_F(CutDumps, RealDumpsWithZeroedBlocks) {
   if (!std::filesystem::is_directory(kDumps))
     GTEST_SKIP() << "no real dumps at " << kDumps << ": zeroed real dumps not run";
@@ -366,6 +367,17 @@ TEST_F(CutDumps, RealDumpsWithZeroedBlocks) {
        28401,
        473,
        {"Table 'EMPLOYEES' is left out: its CREATE TABLE statement at byte 28043 is damaged."}},
+      // Inside a table's column statistics into the next one, which the
+      // zero bytes took the name of, and inside a comment into the next.
+      {"restaurant__backup.dmp", 15308, 218, {}},
+      {"toriikk_sqlstudy__hr.dmp", 51647, 235, {}},
+      // From a comment into the next table's marker: a table could have
+      // stood there.
+      {"javierzc05__hr.dmp",
+       20774,
+       119,
+       {"The statements at byte 20774 in the section of table 'EMPLOYEES' are damaged: what they "
+        "held (a table's definition or rows, a key, an index or a column default) is left out."}},
   };
   const auto convert = [this](const std::string& bytes, std::string& script) {
     test_support::write_file(file("real.dmp"), bytes);

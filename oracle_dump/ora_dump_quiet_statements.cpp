@@ -1,0 +1,183 @@
+// Damage that stands among statements the run never converts.
+//
+// Within a table's section a classic dump writes its statements in a fixed
+// order: the definition, the defaults, the rows, the grants, the indexes
+// and their statistics, the keys, then the table's statistics and last the
+// comments on its columns. Between two grants of a table there are only
+// grants; between a statistics statement of the table and a later one, or a
+// comment, only statistics and comments; between two comments only
+// comments. Where damage begins after such a statement had begun, and the
+// first statement after it is one of the same table that the order lets
+// follow with nothing converted between (or the text that carries on after
+// the damage is one), nothing converted can have stood in the damage.
+#include <string>
+#include <string_view>
+
+#include "oracle_dump/ora_dump_statements.h"
+
+namespace {
+
+// How far after the damage the next statement is looked for.
+constexpr int64_t kMaxResync = 64 * 1024;
+// The head of a statement line read to tell its kind and table.
+constexpr size_t kHead = 512;
+
+// The quoted name at the start of text, without its quotes; empty when
+// there is none.
+std::string_view quoted_name(std::string_view text) {
+  if (text.empty() || text.front() != '"') return {};
+  const size_t close = text.find('"', 1);
+  if (close == std::string_view::npos || close < 2) return {};
+  return text.substr(1, close - 1);
+}
+
+bool starts_with(std::string_view text, std::string_view head) {
+  return text.substr(0, head.size()) == head;
+}
+
+// Whether the line head begins a statement: a keyword of capital letters
+// (at least four) followed by a blank, a quote or the line's end. Data
+// that looks like one only makes the damage count as before.
+bool begins_statement(std::string_view head) {
+  size_t letters = 0;
+  while (letters < head.size() && head[letters] >= 'A' && head[letters] <= 'Z') ++letters;
+  if (letters < 4) return false;
+  return letters == head.size() || head[letters] == ' ' || head[letters] == '\n' ||
+         head[letters] == '"' || head[letters] == '\0';
+}
+
+// Whether the head begins a statement that is converted, or opens or
+// closes a table's section.
+bool begins_converted(std::string_view head) {
+  for (const std::string_view keyword :
+       {"CREATE ", "ALTER ", "INSERT ", "TABLE ", "CONNECT ", "ENDTABLE"})
+    if (starts_with(head, keyword)) return true;
+  return false;
+}
+
+}  // namespace
+
+ora_dump_statements::quiet_statement ora_dump_statements::classify_quiet(std::string_view head) {
+  quiet_statement statement;
+  std::string_view rest;
+  if (starts_with(head, "ANALSTATS T") || starts_with(head, "ANALSTATS C")) {
+    // ANALSTATS TR "NAME": the statistics of the table or its columns.
+    const size_t blank = head.find(' ', 10);
+    if (blank == std::string_view::npos) return statement;
+    statement.kind = quiet_kind::statistics;
+    rest = head.substr(blank + 1);
+  } else if (starts_with(head, "COMMENT ON COLUMN ") || starts_with(head, "COMMENT ON TABLE ")) {
+    statement.kind = quiet_kind::comment;
+    rest = head.substr(head.find(' ', 11) + 1);
+  } else if (starts_with(head, "GRANT ")) {
+    const size_t on = head.find(" ON \"");
+    const size_t line_end = head.find('\n');
+    if (on == std::string_view::npos || on > line_end) return statement;
+    statement.kind = quiet_kind::grant;
+    rest = head.substr(on + 4);
+  } else {
+    return statement;
+  }
+  const std::string_view name = quoted_name(rest);
+  if (name.empty() || name.find('\n') != std::string_view::npos ||
+      name.find('\0') != std::string_view::npos) {
+    statement.kind = quiet_kind::none;
+    return statement;
+  }
+  statement.table = name;
+  return statement;
+}
+
+void ora_dump_statements::note_statement_line(int64_t position) {
+  m_lines.read_at(position, kHead, m_text);
+  // Zero bytes in the line are damage: what stands before them tells the
+  // statement, else the statement before it may account for the damage.
+  const size_t zero = m_text.find('\0');
+  const bool damaged = zero < m_text.find('\n');
+  const quiet_statement statement =
+      classify_quiet(std::string_view(m_text).substr(0, damaged ? zero : m_text.size()));
+  if (damaged && statement.kind == quiet_kind::none) return;
+  m_quiet = statement;
+  // A repeated table's section (whose statements are dropped) keeps the
+  // same order.
+  const bool in_section =
+      m_section.open && !m_section_ended && m_section.name == m_quiet.table;
+  if (m_quiet.kind == quiet_kind::none || !in_section) {
+    m_quiet = quiet_statement{};
+    return;
+  }
+  m_quiet.start = position;
+}
+
+bool ora_dump_statements::may_follow(quiet_kind before, quiet_kind after) {
+  switch (before) {
+    case quiet_kind::statistics:
+      return after == quiet_kind::statistics || after == quiet_kind::comment;
+    case quiet_kind::comment:
+      return after == quiet_kind::comment;
+    case quiet_kind::grant:
+      return after == quiet_kind::grant;
+    case quiet_kind::none:
+      break;
+  }
+  return false;
+}
+
+bool ora_dump_statements::within_quiet_statements(int64_t position) {
+  if (m_quiet.start < 0 || position <= m_quiet.start) return false;
+  // Past the zero bytes at the position.
+  int64_t after = position;
+  for (;;) {
+    m_lines.read_at(after, 4096, m_text);
+    const size_t data = m_text.find_first_not_of('\0');
+    if (data != std::string::npos) {
+      after += static_cast<int64_t>(data);
+      break;
+    }
+    if (m_text.size() < 4096) return false;
+    after += 4096;
+    if (after - position > kMaxResync) return false;
+  }
+  // The first line after them that begins a statement.
+  std::string tail;
+  m_lines.read_at(after, kMaxResync, tail);
+  // A statement may also begin right after the zero bytes, which took the
+  // line feed before it; else what stands there is the rest of a line.
+  for (size_t start = 0; start < tail.size();) {
+    const std::string_view head = std::string_view(tail).substr(start, kHead);
+    if (begins_statement(head) && (start > 0 || begins_converted(head) ||
+                                   classify_quiet(head).kind != quiet_kind::none)) {
+      const quiet_statement next = classify_quiet(head);
+      if (next.table == m_quiet.table && may_follow(m_quiet.kind, next.kind)) return true;
+      // Else the text that carries on after the damage must be a statement
+      // of the table that may follow, with no other damage after it.
+      return carried_on_by_quiet(std::string_view(tail).substr(0, start));
+    }
+    const size_t feed = tail.find('\n', start);
+    if (feed == std::string::npos) break;
+    start = feed + 1;
+  }
+  return false;
+}
+
+bool ora_dump_statements::carried_on_by_quiet(std::string_view text) {
+  const std::string quoted = "\"" + m_quiet.table + "\"";
+  const std::pair<quiet_kind, std::string> marks[] = {
+      {quiet_kind::statistics, "SET_TABLE_STATS(NULL,'" + quoted + "'"},
+      {quiet_kind::statistics, "SET_COLUMN_STATS(NULL,'" + quoted + "'"},
+      {quiet_kind::comment, "COMMENT ON COLUMN " + quoted + "."},
+      {quiet_kind::comment, "COMMENT ON TABLE " + quoted + " "},
+      {quiet_kind::grant, " ON " + quoted + " TO "},
+  };
+  size_t last = std::string_view::npos;
+  for (const auto& [kind, mark] : marks) {
+    if (!may_follow(m_quiet.kind, kind)) continue;
+    const size_t found = text.rfind(mark);
+    if (found != std::string_view::npos && (last == std::string_view::npos || found > last))
+      last = found;
+  }
+  if (last == std::string_view::npos) return false;
+  // Zero bytes after it would be damage of their own; the text of the
+  // statistics ends with an empty piece (two zero bytes) alone.
+  return text.find(std::string_view("\0\0\0", 3), last) == std::string_view::npos;
+}
