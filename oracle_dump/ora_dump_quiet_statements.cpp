@@ -31,10 +31,6 @@ std::string_view quoted_name(std::string_view text) {
   return text.substr(1, close - 1);
 }
 
-bool starts_with(std::string_view text, std::string_view head) {
-  return text.substr(0, head.size()) == head;
-}
-
 // Whether the line head begins a statement: a keyword of capital letters
 // (at least four) followed by a blank, a quote or the line's end. Data
 // that looks like one only makes the damage count as before.
@@ -51,7 +47,7 @@ bool begins_statement(std::string_view head) {
 bool begins_converted(std::string_view head) {
   for (const std::string_view keyword :
        {"CREATE ", "ALTER ", "INSERT ", "TABLE ", "CONNECT ", "ENDTABLE"})
-    if (starts_with(head, keyword)) return true;
+    if (head.starts_with(keyword)) return true;
   return false;
 }
 
@@ -60,16 +56,16 @@ bool begins_converted(std::string_view head) {
 ora_dump_statements::quiet_statement ora_dump_statements::classify_quiet(std::string_view head) {
   quiet_statement statement;
   std::string_view rest;
-  if (starts_with(head, "ANALSTATS T") || starts_with(head, "ANALSTATS C")) {
+  if (head.starts_with("ANALSTATS T") || head.starts_with("ANALSTATS C")) {
     // ANALSTATS TR "NAME": the statistics of the table or its columns.
     const size_t blank = head.find(' ', 10);
     if (blank == std::string_view::npos) return statement;
     statement.kind = quiet_kind::statistics;
     rest = head.substr(blank + 1);
-  } else if (starts_with(head, "COMMENT ON COLUMN ") || starts_with(head, "COMMENT ON TABLE ")) {
+  } else if (head.starts_with("COMMENT ON COLUMN ") || head.starts_with("COMMENT ON TABLE ")) {
     statement.kind = quiet_kind::comment;
     rest = head.substr(head.find(' ', 11) + 1);
-  } else if (starts_with(head, "GRANT ")) {
+  } else if (head.starts_with("GRANT ")) {
     const size_t on = head.find(" ON \"");
     const size_t line_end = head.find('\n');
     if (on == std::string_view::npos || on > line_end) return statement;
