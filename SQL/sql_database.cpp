@@ -174,12 +174,15 @@ std::unique_ptr<udb_recordset> sql_database::create_table(const std::wstring& na
 
   tk_log_wmessage(tk_log_trace, L"Run SQL-query: %s\n", statement.c_str());
   if (send(tk_ucs2_to_utf8(statement)) != 0) throw sql_exception(m_connection);
+  const bool engine_taken = mysql_warning_count(m_connection) == 0;
   m_table_names.push_back(name);
   tk_log_message(tk_log_trace, "Step #1");
   tk_log_wmessage(tk_log_trace, L"udb_names_map::add_fn_map(%s)", name.c_str());
   m_names_map.add_fn_map(name, column_builder.get_mapped_pairs());
   tk_log_message(tk_log_trace, "Step #2");
-  return get_table(name, 2);
+  auto table = std::make_unique<sql_table>(this, name, &m_relationships, sql_table::mode_created);
+  if (engine_taken) table->set_created_engine(tk_ucs2_to_utf8(storage_engine));
+  return table;
 }
 
 bool sql_database::delete_tab(const std::wstring& name) {

@@ -35,6 +35,11 @@ class sql_table : public sql_recordset {
 
   int32_t get_table_mode() const { return m_table_mode; }
 
+  // The storage engine the run created the table with, when the server
+  // took the CREATE TABLE without a warning (so it substituted none): the
+  // batches then need not ask the server for it.
+  void set_created_engine(std::string engine) { m_created_engine = std::move(engine); }
+
   // Writing rows (sql_table_writer.cpp). One row, one INSERT (REPLACE with
   // the database's mode_replace), or rows in batches (below). A row over
   // 1,000,000 bytes goes as a prepared statement whose values over
@@ -142,6 +147,9 @@ class sql_table : public sql_recordset {
   // Reads one part of initialize.
   void read_columns();
   void read_indexes();
+  // A table just created reads its keys only when a row is written by key
+  // (synchronising over a duplicate key): the run wrote them itself.
+  void read_indexes_once();
   void read_foreign_keys();
   // Final names of the row's fields, as the writer matches them.
   std::vector<std::wstring> final_names(const udb_record& row) const;
@@ -152,6 +160,8 @@ class sql_table : public sql_recordset {
   void hold_values(udb_record& row);
 
   int32_t m_table_mode;
+  bool m_indexes_read = false;
+  std::string m_created_engine;  // empty: ask the server
   std::unique_ptr<sql_row_matcher> m_matcher;
   sql_unheld_values m_unheld;        // of the row being appended
   std::vector<bool> m_refuses_null;  // per column, as the server defines it

@@ -76,7 +76,8 @@ void sql_table::write_in_batches(const sql_row_outcomes& outcomes) {
 
 bool sql_table::engine_rolls_back() {
   sql_database& database = live_database();
-  const std::string engine = table_engine(database, m_name);
+  const std::string engine =
+      m_created_engine.empty() ? table_engine(database, m_name) : m_created_engine;
   return !engine.empty() && database.engine_rolls_back(engine);
 }
 

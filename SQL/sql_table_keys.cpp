@@ -56,10 +56,17 @@ void sql_table::initialize(int32_t mode) {
     tk_log_message(tk_log_trace, "Mode=no_indexes, nothing to do");
     return;
   }
+  // A table this run has just created has no foreign keys yet, and its
+  // keys are the ones the run wrote.
+  if (mode == mode_created) return;
+  read_indexes_once();
+  if (sql_engine::ptr()->server_version >= kForeignKeysVersion) read_foreign_keys();
+}
+
+void sql_table::read_indexes_once() {
+  if (m_indexes_read) return;
+  m_indexes_read = true;
   read_indexes();
-  // A table this run has just created has no foreign keys yet.
-  if (mode != mode_created && sql_engine::ptr()->server_version >= kForeignKeysVersion)
-    read_foreign_keys();
 }
 
 void sql_table::read_columns() {
@@ -138,6 +145,7 @@ std::vector<std::wstring> sql_table::final_names(const udb_record& row) const {
 
 void sql_table::update1(udb_record& row) {
   tk_log_message(tk_log_detail, "sql_table::update");
+  read_indexes_once();
   if (m_key_index < 0 || static_cast<size_t>(m_key_index) >= m_indexes.size()) {
     tk_log_message(tk_log_detail, "There's no primary/unique key");
     return;

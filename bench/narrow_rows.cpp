@@ -1,6 +1,8 @@
 // The narrow rows of the live benchmarks.
 #include "bench/narrow_rows.h"
 
+#include "tests/support/dumpgen_narrow_table.h"
+
 namespace bench_support {
 
 namespace {
@@ -40,18 +42,9 @@ std::string narrow_name(const narrow_row& row, bool utf8) {
 }
 
 void write_narrow_table(dump_file_writer& out, const std::string& name, uint32_t rows) {
-  namespace desc = dumpgen::desc_type;
   out.table(
-      name,
-      "\"ID\" NUMBER NOT NULL ENABLE, \"NAME\" VARCHAR2(30), \"CREATED\" DATE, "
-      "\"UPDATED\" TIMESTAMP (6), \"AMOUNT\" NUMBER(10, 2)",
-      "\"ID\", \"NAME\", \"CREATED\", \"UPDATED\", \"AMOUNT\"",
-      {{desc::number, 22},
-       {desc::varchar2, 30},
-       {desc::date, 7},
-       {desc::timestamp, 11},
-       {desc::number, 22}},
-      rows, [form = out.form()](uint32_t n) { return dump_row(form, n); }, "\"ID\"");
+      name, dumpgen::kNarrowColumns, dumpgen::kNarrowNames, dumpgen::narrow_descriptors(), rows,
+      [form = out.form()](uint32_t n) { return dump_row(form, n); }, "\"ID\"");
 }
 
 }  // namespace bench_support

@@ -73,9 +73,10 @@ struct recorder {
 
 class SqlTableBatches : public sql_live::live_test {
  protected:
-  // T (ID INT primary key, NAME VARCHAR(10)) holding ID 0, on the engine;
-  // the server refuses kRefusedName.
+  // T (ID INT primary key, NAME VARCHAR(10)) holding ID 0, created on the
+  // engine as the run creates it; the server refuses kRefusedName.
   std::unique_ptr<sql_table> create(sql_database& database, const std::string& engine) {
+    m_engine.storage_engine = tk_utf8_to_ucs2(engine);
     sql_live::source_table source;
     source.add(L"ID", VT_I4).b_not_null = true;
     source.add(L"NAME", VT_BSTR, 10);
@@ -85,7 +86,6 @@ class SqlTableBatches : public sql_live::live_test {
     auto* table = dynamic_cast<sql_table*>(rows.get());
     if (table == nullptr) return nullptr;
     rows.release();
-    admin().exec("ALTER TABLE " + qualified("T") + " ENGINE=" + engine);
     test_support::mariadb_refuse_text(admin(), qualified("T"), "NAME", kRefusedName);
     admin().exec("INSERT INTO " + qualified("T") + " VALUES (0, 'before')");
     return std::unique_ptr<sql_table>(table);
@@ -169,6 +169,53 @@ TEST_F(SqlTableBatches, ReportEachRefusedRowAsOneStatementPerRowDoesOnEveryEngin
       // four holding a refused row again row by row.
       EXPECT_EQ(sent_starting("INSERT") - inserts_before, 10u + 4 * 1000u);
     }
+    table.reset();
+    admin().exec("DROP TABLE " + qualified("T"));
+  }
+}
+
+// A table the run has just created is not asked for what the run wrote:
+// its storage engine, unless the server substituted another one (a warning
+// of the CREATE TABLE), and its keys, until a row is written by key.
+TEST_F(SqlTableBatches, ACreatedTableIsAskedOnlyWhatTheRunDidNotWrite) {
+  const std::string engine_question = "SELECT ENGINE FROM information_schema.TABLES";
+  struct engine_case {
+    const char* engine;
+    const char* sql_mode;
+    size_t engine_questions;
+  };
+  for (const engine_case& c : {engine_case{"InnoDB", "STRICT_TRANS_TABLES", 0},
+                               engine_case{"MyISAM", "STRICT_TRANS_TABLES", 0},
+                               // Substituted with a warning: the server's own engine.
+                               engine_case{"NoSuchEngine", "", 1}}) {
+    SCOPED_TRACE(c.engine);
+    auto database = open();
+    ASSERT_EQ(mysql_query(m_engine.get_connection(),
+                          ("SET SESSION sql_mode='" + std::string(c.sql_mode) + "'").c_str()),
+              0);
+    const size_t questions_before = sent_starting(engine_question);
+    const size_t loads_before = sent_starting("LOAD DATA");
+    const size_t key_questions_before = sent_starting("SHOW INDEX FROM `T`");
+    auto table = create(*database, c.engine);
+    ASSERT_TRUE(table);
+    recorder seen;
+    table->write_in_batches(seen.outcomes);
+    append_rows(*table, seen, 10);
+    table->end_batches();
+    EXPECT_EQ(sent_starting(engine_question) - questions_before, c.engine_questions);
+    const bool transactional = std::string(c.engine) != "MyISAM";
+    EXPECT_EQ(sent_starting("LOAD DATA") - loads_before, transactional ? 1u : 0u);
+    EXPECT_EQ(sent_starting("SHOW INDEX FROM `T`"), key_questions_before);
+    EXPECT_EQ(stored_ids(), expected_ids(10, {1}));
+
+    // Rewriting a row by its key reads the keys, once.
+    udb_record row;
+    row.add_field(std::make_unique<udb_field>(L"ID", 0, ole_variant(2)));
+    row.add_field(std::make_unique<udb_field>(L"NAME", 10, ole_variant(L"renamed")));
+    table->update1(row);
+    table->update1(row);
+    EXPECT_EQ(sent_starting("SHOW INDEX FROM `T`"), key_questions_before + 1);
+    EXPECT_EQ(admin().value("SELECT NAME FROM " + qualified("T") + " WHERE ID = 2"), "renamed");
     table.reset();
     admin().exec("DROP TABLE " + qualified("T"));
   }

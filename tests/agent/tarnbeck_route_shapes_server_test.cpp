@@ -13,6 +13,7 @@
 
 #include "tests/agent/tarnbeck_runner.h"
 #include "tests/support/dumpgen.h"
+#include "tests/support/dumpgen_narrow_table.h"
 #include "tests/support/dumpgen_rows.h"
 #include "tests/support/dumpgen_statements.h"
 #include "tests/support/dumpgen_values.h"
@@ -63,16 +64,8 @@ std::string narrow_row(int n) {
 void write_narrow(dumpgen::statement_writer& w, const std::string& name, int rows) {
   std::vector<std::string> cells;
   for (int n = 0; n < rows; ++n) cells.push_back(narrow_row(n));
-  write_table(w, name,
-              "\"ID\" NUMBER NOT NULL ENABLE, \"NAME\" VARCHAR2(30), \"CREATED\" DATE, "
-              "\"UPDATED\" TIMESTAMP (6), \"AMOUNT\" NUMBER(10, 2)",
-              "\"ID\", \"NAME\", \"CREATED\", \"UPDATED\", \"AMOUNT\"",
-              {{desc::number, 22},
-               {desc::varchar2, 30},
-               {desc::date, 7},
-               {desc::timestamp, 11},
-               {desc::number, 22}},
-              cells);
+  write_table(w, name, dumpgen::kNarrowColumns, dumpgen::kNarrowNames,
+              dumpgen::narrow_descriptors(), cells);
 }
 
 // Every byte value in the BLOBs, bytes of the load's escapes among them,
