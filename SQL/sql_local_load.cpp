@@ -102,9 +102,14 @@ sql_local_load::~sql_local_load() {
   offer(m_connection, nullptr);
 }
 
-void sql_local_load::start(const std::string& first, std::string statement, std::string text) {
+void sql_local_load::start(const std::string& first, std::string statement, std::string text,
+                           bool overlap) {
   m_job = std::make_unique<job>(m_connection, first, std::move(statement), std::move(text));
   offer(m_connection, &m_job->offered);
+  if (!overlap) {
+    m_job->run();
+    return;
+  }
   m_thread = std::make_unique<load_thread>(m_job.get());
   try {
     m_thread->start();

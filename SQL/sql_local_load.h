@@ -29,8 +29,11 @@ class sql_local_load {
   // Sends the LOAD DATA LOCAL statement, after the first statement when
   // one is given; the server reads the text as the file. Nothing else may
   // use the connection until finish. A refused first statement is the
-  // answer.
-  void start(const std::string& first, std::string statement, std::string text);
+  // answer. A caller that has nothing to build meanwhile, and would wait
+  // for the answer at once, runs it here (overlap false): a thread started
+  // for it would only cost its start.
+  void start(const std::string& first, std::string statement, std::string text,
+             bool overlap = true);
 
   struct answer {
     bool accepted = false;  // else the server's error is on the connection

@@ -100,9 +100,9 @@ class sql_table : public sql_recordset {
   // Writes the row of the record alone, committed, while batches are on.
   void write_alone(udb_record& row, uint64_t record);
   // Settles the batch sent before, then sends the pending one without
-  // waiting for the server. Without outcomes (the destructor) failures are
-  // only logged.
-  void send_batch(const sql_row_outcomes* outcomes);
+  // waiting for the server, unless its answer is awaited at once (a
+  // flush). Without outcomes (the destructor) failures are only logged.
+  void send_batch(const sql_row_outcomes* outcomes, bool awaited = false);
   // Reads the answer to the sent batch: its rows are counted, or, refused,
   // they go again one by one (a load's first as INSERTs of a batch's rows).
   void settle_sent_batch(const sql_row_outcomes* outcomes);
@@ -122,8 +122,9 @@ class sql_table : public sql_recordset {
   // batch to go as its INSERT.
   void add_load_field(row_batch& batch, bool first, std::string_view literal, size_t column) const;
   bool goes_as_load(const row_batch& batch) const;
-  // Sends the batch as LOAD DATA or as its statement.
-  void start_batch(row_batch& batch);
+  // Sends the batch as LOAD DATA or as its statement; a load whose answer
+  // is awaited at once (awaited) runs without a worker thread.
+  void start_batch(row_batch& batch, bool awaited);
   // A load stored as sent: its rows wait for a commit with the loads after
   // it, up to a number of rows.
   void keep_loaded(const row_batch& batch, const sql_row_outcomes* outcomes);

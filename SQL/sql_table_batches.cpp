@@ -108,7 +108,7 @@ void sql_table::abandon_batches() {
 }
 
 void sql_table::flush_batches(const sql_row_outcomes* outcomes) {
-  send_batch(outcomes);
+  send_batch(outcomes, true);
   settle_sent_batch(outcomes);
   confirm_loaded(outcomes);
 }
@@ -203,7 +203,7 @@ void sql_table::write_alone(udb_record& row, uint64_t record) {
   m_outcomes->row_written(record);
 }
 
-void sql_table::send_batch(const sql_row_outcomes* outcomes) {
+void sql_table::send_batch(const sql_row_outcomes* outcomes, bool awaited) {
   try {
     settle_sent_batch(outcomes);
     // Only loads follow loaded rows that wait for their commit.
@@ -219,7 +219,7 @@ void sql_table::send_batch(const sql_row_outcomes* outcomes) {
   // the batch may go twice.
   m_sent = std::move(m_batch);
   m_batch = row_batch();
-  start_batch(m_sent);
+  start_batch(m_sent, awaited);
 }
 
 void sql_table::settle_sent_batch(const sql_row_outcomes* outcomes) {

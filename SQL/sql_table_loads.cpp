@@ -69,7 +69,7 @@ bool sql_table::goes_as_load(const row_batch& batch) const {
   return batch.loadable && live_database().engine().takes_local_loads;
 }
 
-void sql_table::start_batch(row_batch& batch) {
+void sql_table::start_batch(row_batch& batch, bool awaited) {
   sql_database& database = live_database();
   if (!goes_as_load(batch)) {
     tk_log_message(tk_log_detail, "Run SQL query: [%s]", batch.statement.c_str());
@@ -91,7 +91,7 @@ void sql_table::start_batch(row_batch& batch) {
   // to here only.
   batch.after_savepoint = !m_unconfirmed.empty();
   m_loader->start(batch.after_savepoint ? kSavepoint : std::string(), sql_seam_statement(statement),
-                  std::move(batch.load_text));
+                  std::move(batch.load_text), !awaited);
 }
 
 void sql_table::keep_loaded(const row_batch& batch, const sql_row_outcomes* outcomes) {
