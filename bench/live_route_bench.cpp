@@ -56,8 +56,19 @@ struct shape {
   fs::path dump;
   fs::path script;
 
-  std::string live_database() const { return "wf_route_live_" + name; }
-  std::string replay_database() const { return "wf_route_replay_" + name; }
+  // Each run writes a database of its own, the latest run's named here:
+  // a database dropped just before a run would leave the server busy
+  // removing it during the run.
+  int live_runs = 0;
+  int replay_runs = 0;
+  std::string live_database(int run) const {
+    return "wf_route_live_" + name + "_" + std::to_string(run);
+  }
+  std::string replay_database(int run) const {
+    return "wf_route_replay_" + name + "_" + std::to_string(run);
+  }
+  std::string live_database() const { return live_database(live_runs); }
+  std::string replay_database() const { return replay_database(replay_runs); }
 };
 
 shape tables_shape(uint32_t tables, bool replayed) {
@@ -125,12 +136,14 @@ std::string tarnbeck_failure(const bench_support::tarnbeck_run& run, uint64_t ro
   return {};
 }
 
-void fresh_database(const std::string& name) {
-  g_setup.admin->exec("DROP DATABASE IF EXISTS " + quoted(name));
-  g_setup.admin->exec("CREATE DATABASE " + quoted(name));
+// A database of the name left by an interrupted earlier benchmark; none is
+// there otherwise, and the server has nothing to remove.
+void drop_leftover(const std::string& database) {
+  g_setup.admin->exec("DROP DATABASE IF EXISTS " + quoted(database));
 }
 
-void BM_live(benchmark::State& state, const shape* s) {
+void BM_live(benchmark::State& state, shape* s) {
+  ++s->live_runs;
   const mariadb_settings& server = g_setup.server;
   const std::vector<std::string> options = {"--src=" + s->dump.string(),
                                             "--dest=" + s->live_database(),
@@ -141,7 +154,7 @@ void BM_live(benchmark::State& state, const shape* s) {
                                             "--mysqlp=" + server.password};
   for (auto _ : state) {
     state.PauseTiming();
-    g_setup.admin->exec("DROP DATABASE IF EXISTS " + quoted(s->live_database()));
+    drop_leftover(s->live_database());
     state.ResumeTiming();
     const std::string failure = tarnbeck_failure(bench_support::run_tarnbeck(options), s->rows);
     if (!failure.empty()) {
@@ -152,14 +165,16 @@ void BM_live(benchmark::State& state, const shape* s) {
   state.counters["rows"] = static_cast<double>(s->rows);
 }
 
-void BM_replay(benchmark::State& state, const shape* s) {
+void BM_replay(benchmark::State& state, shape* s) {
+  ++s->replay_runs;
   if (g_setup.client.empty()) {
     state.SkipWithError("neither the mariadb nor the mysql client is on the PATH");
     return;
   }
   for (auto _ : state) {
     state.PauseTiming();
-    fresh_database(s->replay_database());
+    drop_leftover(s->replay_database());
+    g_setup.admin->exec("CREATE DATABASE " + quoted(s->replay_database()));
     state.ResumeTiming();
     std::string output;
     if (test_support::replay_script(g_setup.client, g_setup.server, s->script.string(),
@@ -208,8 +223,7 @@ int repetitions() {
   return static_cast<int>(value);
 }
 
-void register_run(const std::string& name, void (*run)(benchmark::State&, const shape*),
-                  const shape& s) {
+void register_run(const std::string& name, void (*run)(benchmark::State&, shape*), shape& s) {
   benchmark::RegisterBenchmark(name.c_str(), run, &s)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()
@@ -222,7 +236,7 @@ void register_run(const std::string& name, void (*run)(benchmark::State&, const 
 void register_benchmarks() {
   const int count = repetitions();
   for (int round = 0; round < count; ++round) {
-    for (const shape& s : g_setup.shapes) {
+    for (shape& s : g_setup.shapes) {
       const bool replay_first = s.replayed && round % 2 == 1;
       if (replay_first) register_run("BM_replay/" + s.name, BM_replay, s);
       register_run("BM_live/" + s.name, BM_live, s);
@@ -307,8 +321,10 @@ bool report(const bench_support::throughput_reporter& reporter) {
 
 void drop_databases() {
   for (const shape& s : g_setup.shapes) {
-    g_setup.admin->exec("DROP DATABASE IF EXISTS " + quoted(s.live_database()));
-    g_setup.admin->exec("DROP DATABASE IF EXISTS " + quoted(s.replay_database()));
+    for (int run = 1; run <= s.live_runs; ++run)
+      g_setup.admin->exec("DROP DATABASE IF EXISTS " + quoted(s.live_database(run)));
+    for (int run = 1; run <= s.replay_runs; ++run)
+      g_setup.admin->exec("DROP DATABASE IF EXISTS " + quoted(s.replay_database(run)));
   }
 }
 
