@@ -9,9 +9,9 @@
 // narrow rows; and, live only, 200 and 5,000 such tables, for the time a
 // table costs as the database fills.
 // The runs go in rounds (three, or LIVE_ROUTE_REPETITIONS), each round
-// running every shape once, live beside replay. After the table of runs it
-// prints, for each replayed shape, live time / replay time (medians of the
-// rounds), the time per table of the
+// running every shape once (the 200 tables five times), live beside
+// replay. After the table of runs it prints, for each replayed shape, live
+// time / replay time (medians of the rounds), the time per table of the
 // table shapes, and whether the two routes left equal databases: the same
 // columns in information_schema, the same CHECKSUM TABLE of every table and
 // the same LOB bytes. Unequal databases end it with 1. Without
@@ -52,6 +52,7 @@ struct shape {
   uint64_t rows = 0;
   uint32_t tables = 0;
   bool replayed = false;
+  int iterations = 1;  // runs in a round, their mean taken
   std::function<void(bench_support::dump_file_writer&)> write;
   fs::path dump;
   fs::path script;
@@ -79,6 +80,9 @@ shape tables_shape(uint32_t tables, bool replayed) {
   s.rows = uint64_t{tables} * kTableRows;
   s.tables = tables;
   s.replayed = replayed;
+  // A run of a few hundred tables lasts about a second, within the jitter
+  // of the server's disk: such a shape runs several times a round.
+  s.iterations = tables < 1000 ? 5 : 1;
   s.write = [tables](bench_support::dump_file_writer& out) {
     char table[16];
     for (uint32_t k = 1; k <= tables; ++k) {
@@ -143,17 +147,18 @@ void drop_leftover(const std::string& database) {
 }
 
 void BM_live(benchmark::State& state, shape* s) {
-  ++s->live_runs;
   const mariadb_settings& server = g_setup.server;
-  const std::vector<std::string> options = {"--src=" + s->dump.string(),
-                                            "--dest=" + s->live_database(),
-                                            "--mode=0",
-                                            "--mysqlh=" + server.host,
-                                            "--port=" + std::to_string(server.port),
-                                            "--mysqlu=" + server.user,
-                                            "--mysqlp=" + server.password};
+  std::vector<std::string> options = {"--src=" + s->dump.string(),
+                                      "--dest=",
+                                      "--mode=0",
+                                      "--mysqlh=" + server.host,
+                                      "--port=" + std::to_string(server.port),
+                                      "--mysqlu=" + server.user,
+                                      "--mysqlp=" + server.password};
   for (auto _ : state) {
     state.PauseTiming();
+    ++s->live_runs;
+    options[1] = "--dest=" + s->live_database();
     drop_leftover(s->live_database());
     state.ResumeTiming();
     const std::string failure = tarnbeck_failure(bench_support::run_tarnbeck(options), s->rows);
@@ -166,13 +171,13 @@ void BM_live(benchmark::State& state, shape* s) {
 }
 
 void BM_replay(benchmark::State& state, shape* s) {
-  ++s->replay_runs;
   if (g_setup.client.empty()) {
     state.SkipWithError("neither the mariadb nor the mysql client is on the PATH");
     return;
   }
   for (auto _ : state) {
     state.PauseTiming();
+    ++s->replay_runs;
     drop_leftover(s->replay_database());
     g_setup.admin->exec("CREATE DATABASE " + quoted(s->replay_database()));
     state.ResumeTiming();
@@ -227,7 +232,7 @@ void register_run(const std::string& name, void (*run)(benchmark::State&, shape*
   benchmark::RegisterBenchmark(name.c_str(), run, &s)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()
-      ->Iterations(1);
+      ->Iterations(s.iterations);
 }
 
 // Round by round, every shape's live run next to its replay, which goes
