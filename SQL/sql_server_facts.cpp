@@ -1,16 +1,16 @@
 // What the run asks the server once rather than at every table: each
 // storage engine's transactions and the connection's character set.
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "SQL/sql_database.h"
+#include "platform/text_compare.h"
 
 namespace {
 
 std::string upper(std::string name) {
   std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+                 [](char c) { return platform::upper_ascii(c); });
   return name;
 }
 
