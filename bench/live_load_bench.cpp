@@ -160,11 +160,7 @@ std::vector<std::string> live_options() {
 
 // An empty text when tarnbeck ended well and converted every row.
 std::string tarnbeck_failure(const bench_support::tarnbeck_run& run) {
-  if (run.exit_code != 0 || !run.err.empty())
-    return "tarnbeck ended with " + std::to_string(run.exit_code) + ": " + run.out + run.err;
-  if (bench_support::converted_rows(run.out) != g_setup.rows)
-    return "tarnbeck did not convert every row: " + run.out;
-  return {};
+  return bench_support::tarnbeck_failure(run, g_setup.rows);
 }
 
 uint64_t rows_in(const std::string& database) {

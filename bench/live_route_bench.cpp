@@ -43,6 +43,7 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::mariadb_connection;
 using test_support::mariadb_settings;
+using bench_support::tarnbeck_failure;
 
 constexpr int kDefaultRepetitions = 3;
 constexpr uint32_t kTableRows = 10;
@@ -130,15 +131,6 @@ struct bench_setup {
 bench_setup g_setup;
 
 std::string quoted(const std::string& name) { return "`" + name + "`"; }
-
-// An empty text when tarnbeck ended well and converted every row.
-std::string tarnbeck_failure(const bench_support::tarnbeck_run& run, uint64_t rows) {
-  if (run.exit_code != 0 || !run.err.empty())
-    return "tarnbeck ended with " + std::to_string(run.exit_code) + ": " + run.out + run.err;
-  if (bench_support::converted_rows(run.out) != rows)
-    return "tarnbeck did not convert every row: " + run.out;
-  return {};
-}
 
 // A database of the name left by an interrupted earlier benchmark; none is
 // there otherwise, and the server has nothing to remove.

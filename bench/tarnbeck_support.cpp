@@ -31,4 +31,11 @@ uint64_t converted_rows(const std::string& progress) {
   return rows;
 }
 
+std::string tarnbeck_failure(const tarnbeck_run& run, uint64_t rows) {
+  if (run.exit_code != 0 || !run.err.empty())
+    return "tarnbeck ended with " + std::to_string(run.exit_code) + ": " + run.out + run.err;
+  if (converted_rows(run.out) != rows) return "tarnbeck did not convert every row: " + run.out;
+  return {};
+}
+
 }  // namespace bench_support

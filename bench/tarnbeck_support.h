@@ -20,4 +20,8 @@ tarnbeck_run run_tarnbeck(const std::vector<std::string>& options);
 // The sum of the "(N records)" of tarnbeck's progress lines.
 uint64_t converted_rows(const std::string& progress);
 
+// Empty when the run ended well, without a word on stderr, and converted
+// rows rows; otherwise what went wrong, for SkipWithError.
+std::string tarnbeck_failure(const tarnbeck_run& run, uint64_t rows);
+
 }  // namespace bench_support
