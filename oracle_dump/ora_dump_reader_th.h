@@ -65,6 +65,10 @@ class ora_dump_reader_th {
   // (an end-of-row marker among its values), to be reported once the
   // reading has moved on; empty for a sound row. Taking it clears it.
   std::string take_row_fault() { return std::exchange(m_row_fault, std::string()); }
+  // The damage of the INSERT statement's column list that the last
+  // get_record found, once per list: a name given twice, whose second
+  // values are dropped. Empty for a sound list; taking it clears it.
+  std::string take_names_fault() { return std::exchange(m_names_fault, std::string()); }
 
   // A value of the last row read, within the row's sound lengths, whose
   // bytes are no valid value of its type (NULL took its place), or whose
@@ -181,6 +185,9 @@ class ora_dump_reader_th {
     uint32_t max_length = UINT32_MAX;
   };
   const std::vector<field_slot>& field_slots(const udb_schema& schema);
+  // The fault of names m_arr_fields gives twice, with the schema's columns
+  // it leaves without a value (taken: those it names); empty for none.
+  std::string names_given_twice(const udb_schema& schema, const std::vector<bool>& taken) const;
   // Descriptor blocks of versions 9 and 10, which differ only in the
   // types that carry an extra description.
   void skip_extended_description(std::istream& stream, udb_schema& schema, bool version_10);
@@ -239,7 +246,8 @@ class ora_dump_reader_th {
   void refill_field(udb_field& field, const std::wstring& name, uint32_t size, ole_variant&& value);
 
  private:
-  std::string m_row_fault;  // see take_row_fault
+  std::string m_row_fault;    // see take_row_fault
+  std::string m_names_fault;  // see take_names_fault
   std::vector<field_slot> m_slots;
   std::vector<t_ftd*> m_slot_columns;          // the schema the slots were built for
   std::unique_ptr<udb_record> m_spare_record;  // see recycle_record

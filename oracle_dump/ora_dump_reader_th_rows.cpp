@@ -305,7 +305,41 @@ const std::wstring& dump_name_of(const t_ftd& column) {
   return oracle != nullptr && !oracle->dump_name.empty() ? oracle->dump_name : column.name;
 }
 
+// A list of quoted names: 'A', 'B' and 'C'.
+std::string quoted_list(const std::vector<std::wstring>& names) {
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += "'" + tk_ucs2_to_utf8(names[i]) + "'";
+  }
+  return text;
+}
+
 }  // namespace
+
+std::string ora_dump_reader_th::names_given_twice(const udb_schema& schema,
+                                                  const std::vector<bool>& taken) const {
+  std::vector<std::wstring> twice;
+  for (size_t k = 0; k < m_slots.size(); ++k) {
+    const std::wstring& name = m_arr_fields[k];
+    if (m_slots[k].column < 0 && schema.find_field(name) &&
+        std::find(twice.begin(), twice.end(), name) == twice.end())
+      twice.push_back(name);
+  }
+  if (twice.empty()) return std::string();
+  std::vector<std::wstring> unnamed;
+  for (size_t i = 0; i < schema.size(); ++i)
+    if (!taken[i] && schema[i] != nullptr) unnamed.push_back(schema[i]->name);
+  std::string fault = "its INSERT statement names " +
+                      std::string(twice.size() == 1 ? "column " : "columns ") +
+                      quoted_list(twice) +
+                      " more than once, and in every row the values after the first are dropped";
+  if (!unnamed.empty())
+    fault += "; " + std::string(unnamed.size() == 1 ? "column " : "columns ") +
+             quoted_list(unnamed) + ", which it does not name, " +
+             (unnamed.size() == 1 ? "is" : "are") + " left empty";
+  return fault + ".";
+}
 
 const std::vector<ora_dump_reader_th::field_slot>& ora_dump_reader_th::field_slots(
     const udb_schema& schema) {
@@ -351,6 +385,7 @@ const std::vector<ora_dump_reader_th::field_slot>& ora_dump_reader_th::field_slo
       }
     }
   }
+  m_names_fault = names_given_twice(schema, taken);
   return m_slots;
 }
 
@@ -463,8 +498,9 @@ bool ora_dump_reader_th::read_values(row_reading& row, const std::vector<field_s
                     m_arr_fields[k].c_str());
     if (slot.column < 0) {
       if (row.schema.find_field(m_arr_fields[k])) {
-        // A second value for a column that already has one: read, dropped.
-        tk_log_wmessage(tk_log_user, L"Field '%s' is named twice in INSERT statement",
+        // A second value for a column that already has one: read, dropped,
+        // and reported once with the table (take_names_fault).
+        tk_log_wmessage(tk_log_detail, L"Field '%s' is named twice in INSERT statement",
                         m_arr_fields[k].c_str());
       } else {
         throw tk_exception("Unknown field name has been found in INSERT statement: " +
@@ -693,7 +729,8 @@ ole_variant ora_dump_reader_th::read_cell(row_reading& row, const field_slot& sl
     }
     limits.check(position + 2, word);
   }
-  if (word != kLongRawData && damage_costs_value(column->vartype, slot.ora_type, word))
+  if (word != kLongRawData && column != nullptr &&
+      damage_costs_value(column->vartype, slot.ora_type, word))
     return read_or_null(row, slot, word, position);
   ole_variant value = read_by_type(row, slot, word, position);
   // A chunked value gives no length: checked once read.

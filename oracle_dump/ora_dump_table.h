@@ -164,6 +164,8 @@ class ora_dump_table : public udb_recordset {
   // Reports the damaged values of the row just read and counts its
   // invalid texts.
   void take_row_notes();
+  // Tells the damage the handler found in the INSERT statement's column list.
+  void report_names_fault();
   // Reports the columns with invalid text, once each, and forgets them.
   void report_invalid_texts();
   // The failure of the current row, naming its byte where it does not.

@@ -65,6 +65,13 @@ void ora_dump_table::take_row_notes() {
   }
 }
 
+void ora_dump_table::report_names_fault() {
+  const std::string fault = m_handler->take_names_fault();
+  if (fault.empty()) return;
+  tell(*this, tk_exception("Table '" + tk_ucs2_to_utf8(get_name()) + "': " + fault, tk_continuable),
+       false);
+}
+
 void ora_dump_table::report_invalid_texts() {
   const ora_dump_reader* reader = dump_reader();
   for (const invalid_text_column& entry : m_invalid_texts) {
@@ -87,6 +94,7 @@ void ora_dump_table::report_invalid_texts() {
 }
 
 void ora_dump_table::throw_row_failure(const tk_exception& failure, int64_t row_pos) {
+  report_names_fault();
   report_invalid_texts();
   const std::string what = failure.what();
   // A name of the INSERT statement that no column has is the statement's

@@ -71,6 +71,7 @@ udb_record* ora_dump_table::get_item1() {
   } catch (const tk_exception& failure) {
     throw_row_failure(failure, row.pos);
   }
+  report_names_fault();
   m_row_fault = m_handler->take_row_fault();
   if (m_record != nullptr && !m_handler->row_notes().empty()) take_row_notes();
   tk_log_message(tk_log_detail, ">>> last_pos=%lld", ll(last_pos));

@@ -3,6 +3,7 @@
 // Also XMLTYPE and geometry values inside classic rows.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -219,6 +220,71 @@ TEST_F(RowErrors, ColumnsOfTheSameNameInAnotherCase) {
   finish(w);
   auto table = open_table(w.bytes(), L"T");
   EXPECT_EQ(read_rows(*table), (std::vector<std::vector<std::string>>{{"5", "lower"}}));
+}
+
+// A column named twice in the INSERT statement (another name damaged into
+// it) keeps its first value; the others are read past, whatever they hold,
+// and the rows read on. The table reports it once, with the columns left
+// empty, as a loss.
+TEST_F(RowErrors, AColumnNamedTwiceKeepsItsFirstValue) {
+  using cells = std::vector<std::string>;
+  using rows = std::vector<std::vector<std::string>>;
+  const auto number = [](int n) { return dumpgen::cell(dumpgen::oracle_number(std::to_string(n))); };
+  const auto text = [](int n) { return dumpgen::cell("row " + std::to_string(n)); };
+  const char* const two_columns = "\"ID\" NUMBER, \"NAME\" VARCHAR2(20)";
+  struct twice_case {
+    const char* table;
+    const char* names;
+    std::vector<dumpgen::column_descriptor> types;
+    std::function<cells(int)> row;
+    rows read;
+    const char* report;
+  };
+  const twice_case cases[] = {
+      {two_columns, "\"ID\", \"NAME\", \"NAME\"",
+       {{desc::number, 22}, {desc::varchar2, 20}, {desc::varchar2, 20}},
+       [&](int n) { return cells{number(n), text(n), dumpgen::cell("again")}; },
+       {{"1", "row 1"}, {"2", "row 2"}},
+       "Table 'T': its INSERT statement names column 'NAME' more than once, and in every row "
+       "the values after the first are dropped."},
+      {two_columns, "\"ID\", \"ID\", \"NAME\"",
+       {{desc::number, 22}, {desc::number, 22}, {desc::varchar2, 20}},
+       [&](int n) { return cells{number(n), number(n + 7), text(n)}; },
+       {{"1", "row 1"}, {"2", "row 2"}},
+       "Table 'T': its INSERT statement names column 'ID' more than once, and in every row "
+       "the values after the first are dropped."},
+      {two_columns, "\"ID\", \"NAME\", \"id\"",
+       {{desc::number, 22}, {desc::varchar2, 20}, {desc::number, 22}},
+       [&](int n) { return cells{number(n), text(n), dumpgen::null_cell()}; },
+       {{"1", "row 1"}, {"2", "row 2"}},
+       "Table 'T': its INSERT statement names column 'id' more than once, and in every row "
+       "the values after the first are dropped."},
+      {"\"ID\" NUMBER, \"NAME\" VARCHAR2(20), \"NOTE\" VARCHAR2(9), \"CODE\" NUMBER",
+       "\"ID\", \"ID\", \"ID\", \"NAME\", \"NAME\"",
+       {{desc::number, 22}, {desc::number, 22}, {desc::number, 22}, {desc::varchar2, 20},
+        {desc::varchar2, 20}},
+       [&](int n) { return cells{number(n), number(8), number(9), text(n), text(n + 5)}; },
+       {{"1", "row 1", "NULL", "NULL"}, {"2", "row 2", "NULL", "NULL"}},
+       "Table 'T': its INSERT statement names columns 'ID' and 'NAME' more than once, and in "
+       "every row the values after the first are dropped; columns 'NOTE' and 'CODE', which it "
+       "does not name, are left empty."},
+  };
+  for (const twice_case& c : cases) {
+    SCOPED_TRACE(c.names);
+    dumpgen::statement_writer w(dumpgen::header_for(export_form::v10));
+    w.create_table("T", c.table);
+    dumpgen::insert_block(w, "T", c.names, dumpgen::descriptor_block(export_form::v10, c.types),
+                          {dumpgen::row(export_form::v10, c.row(1)),
+                           dumpgen::row(export_form::v10, c.row(2))});
+    finish(w);
+    auto table = open_table(w.bytes(), L"T");
+    std::vector<std::string> reports;
+    table->on_read_report = [&](const tk_exception& report, bool of_row) {
+      reports.push_back(std::string(of_row ? "row: " : "") + report.what());
+    };
+    EXPECT_EQ(read_rows(*table), c.read);
+    EXPECT_EQ(reports, std::vector<std::string>{c.report});
+  }
 }
 
 TEST_F(RowErrors, XmlTypeValues) {
