@@ -174,8 +174,11 @@ void ora_pump_scanner::search() {
     i = static_cast<size_t>(k) + 1;
     block found;
     if (!is_block_at(base, data, k, got, found)) continue;
-    const int64_t resume = take_block(found);
+    // A damaged opening found from its second "?" resumes past its first:
+    // the search never goes back to a "?" it has taken.
+    int64_t resume = take_block(found);
     if (resume < 0) return;
+    resume = std::max(resume, base + k + 1);
     if (resume >= base && resume < base + static_cast<int64_t>(got)) {
       // Still in this chunk: search on from there.
       i = static_cast<size_t>(resume - base);

@@ -482,6 +482,21 @@ TEST_F(PumpHostile, many_block_starts_without_end) {
   EXPECT_LE(faults.size(), 16 * kMiB / (64 * 1024) + 1);
 }
 
+// A damaged opening is found again from its second "?" once the search
+// resumes past its first: the search still moves on, once or many
+// times over.
+TEST_F(PumpHostile, damaged_block_starts_without_end) {
+  const std::string start =
+      std::string("\x00\x00\x03\x69", 4) + "<?xml version=\"1.0\"?><ROWSEX><ROW><STRMTABLE_T>";
+  const std::string one = header() + start + std::string(4096, ' ');
+  EXPECT_TRUE(open_within_bounds(std::make_unique<dump_memory_source>(one)).empty());
+  EXPECT_EQ(faults.size(), 1u);
+  EXPECT_TRUE(
+      open_within_bounds(std::make_unique<repeated_source>(header(), start, 4 * kMiB)).empty());
+  EXPECT_FALSE(faults.empty());
+  EXPECT_LE(faults.size(), 4 * kMiB / (64 * 1024) + 1);
+}
+
 TEST_F(PumpHostile, overlapping_block_starts_with_a_far_end) {
   // Block starts every 68 bytes for 8 MiB, each framed as a chunk, and one
   // end marker after them all: every start but the last few is too large.
