@@ -180,7 +180,8 @@ std::unique_ptr<udb_recordset> sql_database::create_table(const std::wstring& na
   tk_log_wmessage(tk_log_trace, L"udb_names_map::add_fn_map(%s)", name.c_str());
   m_names_map.add_fn_map(name, column_builder.get_mapped_pairs());
   tk_log_message(tk_log_trace, "Step #2");
-  auto table = std::make_unique<sql_table>(this, name, &m_relationships, sql_table::mode_created);
+  auto table = std::make_unique<sql_table>(this, name, &m_relationships, sql_table::mode_created,
+                                           column_builder.writes_defaults());
   if (engine_taken) table->set_created_engine(tk_ucs2_to_utf8(storage_engine));
   return table;
 }

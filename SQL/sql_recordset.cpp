@@ -173,7 +173,7 @@ std::wstring sql_recordset::read_columns(const sql_database::sql_limited_query& 
     }
     m_schema.push_back(column.get());
     m_columns.push_back(std::move(column));
-    m_wire_types.push_back({field.type, field.charsetnr});
+    m_wire_types.push_back({field.type, field.charsetnr, field.length, field.decimals});
   }
   m_auto_number = auto_number;
   select += L" FROM " + sql_engine::quote_name(m_name);

@@ -56,6 +56,8 @@ class sql_recordset : public udb_recordset {
   struct wire_type {
     enum_field_types type = MYSQL_TYPE_NULL;
     unsigned charset = 0;
+    unsigned long length = 0;  // in bytes
+    unsigned decimals = 0;
   };
   // Per schema column, in the result's order.
   const std::vector<wire_type>& get_wire_types() const { return m_wire_types; }

@@ -148,6 +148,7 @@ void sql_schema_initializer::get_init_chunks(std::vector<std::wstring>& chunks,
   m_charsets.assign(m_copies.size(), std::wstring());
   m_reference_types.assign(m_copies.size(), std::wstring());
   m_not_null.assign(m_copies.size(), false);
+  m_writes_defaults = false;
   for (size_t i = 0; i < m_copies.size(); ++i) {
     std::wstring definition = column_definition(i, m_source_names[i], properties);
     tk_log_wmessage(tk_log_trace, L"sql_query=%s", definition.c_str());
@@ -172,7 +173,9 @@ std::wstring sql_schema_initializer::column_definition(size_t index,
   const std::wstring not_null = not_null_clause(column, source_name);
   m_not_null[index] = !not_null.empty();
   text += not_null;
-  text += default_clause(column, type);
+  const std::wstring default_text = default_clause(column, type);
+  m_writes_defaults = m_writes_defaults || !default_text.empty();
+  text += default_text;
   text += auto_increment_clause(column);
   if (!column.comment.empty()) {
     std::wstring comment = column.comment;

@@ -72,6 +72,9 @@ class sql_schema_initializer {
   // Whether each column's definition says NOT NULL, in column order.
   // Filled by get_init_chunks.
   const std::vector<bool>& get_not_null() const { return m_not_null; }
+  // Whether any column's definition has a DEFAULT clause. Filled by
+  // get_init_chunks.
+  bool writes_defaults() const { return m_writes_defaults; }
   // Source name to final name, for every renamed column.
   const t_names_map& get_mapped_pairs() const { return m_validator->get_mapped_pairs(); }
 
@@ -106,6 +109,7 @@ class sql_schema_initializer {
   std::vector<std::wstring> m_source_names;  // of each copy
   std::vector<std::wstring> m_charsets;
   std::vector<std::wstring> m_reference_types;  // of each copy's definition
+  bool m_writes_defaults = false;
   std::vector<bool> m_not_null;                 // of each copy's definition
   sql_schema m_schema;
 };

@@ -1,6 +1,9 @@
 // What a live table's column definition learns from its SHOW COLUMNS row.
 #pragma once
 
+#include <mysql.h>
+
+#include <optional>
 #include <string>
 
 class t_ftd;
@@ -16,6 +19,15 @@ class udb_field;
 //    text that does not convert is dropped with a trace). A NOT NULL
 //    column without a default keeps none.
 void sql_refine_column(t_ftd& column, const std::wstring& type, const udb_field& default_cell);
+
+// The type text of a column's SHOW COLUMNS row as far as sql_refine_column
+// reads it, told by the column's description in a result ("varchar(N)",
+// "text" or empty): for a table the run created without DEFAULT clauses,
+// whose rows show no default either. None where the description does not
+// tell: a TIMESTAMP, which the server may give a default of its own; a
+// FLOAT with digits; a character set the client does not know.
+std::optional<std::wstring> sql_described_type_text(enum_field_types type, unsigned charset,
+                                                    unsigned long length, unsigned decimals);
 
 // CURRENT_TIMESTAMP, current_timestamp() or current_timestamp(n), in any
 // letter case.

@@ -7,9 +7,11 @@
 #include "TK/tk_log.h"
 
 sql_table::sql_table(sql_database* database, const std::wstring& name,
-                     std::vector<udb_relationship>* relationships, int32_t mode)
+                     std::vector<udb_relationship>* relationships, int32_t mode,
+                     bool defaults_written)
     : sql_recordset(database, name, relationships, mode == mode_created),
       m_table_mode(mode),
+      m_defaults_written(defaults_written),
       m_matcher(std::make_unique<sql_row_matcher>()) {
   tk_log_wmessage(tk_log_trace, L"sql_table::ctor(%s, mode=%d)", name.c_str(), mode);
   initialize(mode);

@@ -26,8 +26,11 @@ enum class sql_load_number : uint8_t;
 
 class sql_table : public sql_recordset {
  public:
+  // defaults_written: whether a table of mode_created was created with
+  // DEFAULT clauses.
   sql_table(sql_database* database, const std::wstring& name,
-            std::vector<udb_relationship>* relationships, int32_t mode);
+            std::vector<udb_relationship>* relationships, int32_t mode,
+            bool defaults_written = true);
   ~sql_table() override;
 
   // The mode of a table this run has just created.
@@ -147,6 +150,10 @@ class sql_table : public sql_recordset {
   void restore_autocommit();
   // Reads one part of initialize.
   void read_columns();
+  // Refines the columns of a table the run created without defaults from
+  // their descriptions, as SHOW COLUMNS would; false (nothing changed)
+  // where a description does not tell.
+  bool refine_as_described();
   void read_indexes();
   // A table just created reads its keys only when a row is written by key
   // (synchronising over a duplicate key): the run wrote them itself.
@@ -161,6 +168,7 @@ class sql_table : public sql_recordset {
   void hold_values(udb_record& row);
 
   int32_t m_table_mode;
+  bool m_defaults_written;
   bool m_indexes_read = false;
   std::string m_created_engine;  // empty: ask the server
   std::unique_ptr<sql_row_matcher> m_matcher;

@@ -70,14 +70,15 @@ void sql_table::read_indexes_once() {
 }
 
 void sql_table::read_columns() {
-  const blob_to_text_guard blob_to_text;
-  const std::wstring table =
-      sql_engine::ptr()->is_old_version() ? m_name : sql_engine::quote_name(m_name);
-  const std::unique_ptr<udb_recordset> rows = live_database().query(L"SHOW COLUMNS FROM " + table);
   // Refining takes NOT NULL from some date columns; the values' check needs
   // what the server refuses.
   m_refuses_null.clear();
   for (const t_ftd* column : m_schema) m_refuses_null.push_back(column->b_not_null);
+  if (m_table_mode == mode_created && !m_defaults_written && refine_as_described()) return;
+  const blob_to_text_guard blob_to_text;
+  const std::wstring table =
+      sql_engine::ptr()->is_old_version() ? m_name : sql_engine::quote_name(m_name);
+  const std::unique_ptr<udb_recordset> rows = live_database().query(L"SHOW COLUMNS FROM " + table);
   if (!rows) return;
   for (rows->reset(); !rows->is_eof(); rows->next()) {
     const udb_record* row = rows->get_item1();
@@ -90,6 +91,23 @@ void sql_table::read_columns() {
     t_ftd& column = *m_schema[static_cast<size_t>(position)];
     sql_refine_column(column, type, *(*row)[row->size() - 2]);
   }
+}
+
+bool sql_table::refine_as_described() {
+  if (sql_engine::ptr()->is_old_version()) return false;
+  const std::vector<wire_type>& types = get_wire_types();
+  if (types.size() != m_schema.size()) return false;
+  std::vector<std::wstring> texts;
+  texts.reserve(types.size());
+  for (const wire_type& type : types) {
+    std::optional<std::wstring> text =
+        sql_described_type_text(type.type, type.charset, type.length, type.decimals);
+    if (!text) return false;
+    texts.push_back(std::move(*text));
+  }
+  const udb_field no_default(std::wstring(), 0, ole_variant());
+  for (size_t i = 0; i < texts.size(); ++i) sql_refine_column(*m_schema[i], texts[i], no_default);
+  return true;
 }
 
 void sql_table::read_indexes() {

@@ -12,7 +12,9 @@
 #include "SQL/sql_exception.h"
 #include "SQL/sql_sync.h"
 #include "SQL/sql_table.h"
+#include "platform/utf.h"
 #include "tests/SQL/sql_live_fixture.h"
+#include "tests/SQL/sql_type_cases.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -60,6 +62,22 @@ class SqlTableKeys : public sql_live::live_test {
     make("NK (ID INT, NAME VARCHAR(5))");
   }
 
+  bool server_knows(const std::wstring& charset) {
+    try {
+      admin().exec("DO CONVERT('' USING " + platform::wide_to_utf8(charset) + ")");
+      return true;
+    } catch (const std::runtime_error&) {
+      return false;
+    }
+  }
+
+  // Whether the server shows a default for the table's one column.
+  bool shows_default(const std::wstring& table) {
+    const std::vector<cells> shown =
+        admin().rows("SHOW COLUMNS FROM " + qualified(platform::wide_to_utf8(table)));
+    return !shown.empty() && shown[0].size() > 4 && shown[0][4].has_value();
+  }
+
   std::vector<cells> rows_of(const std::string& table) {
     return admin().rows("SELECT * FROM " + qualified(table) + " ORDER BY 1");
   }
@@ -91,6 +109,53 @@ TEST_F(SqlTableKeys, ColumnsOfAnExistingTableAreRefined) {
   EXPECT_TRUE(column(*table, L"bt").default_value.to_bool());
   EXPECT_EQ(column(*table, L"ts").dw_reserved, 9u);
   EXPECT_EQ(column(*table, L"n").default_value.get_type(), VT_EMPTY);
+}
+
+// What a column definition holds once read back.
+std::string described(const t_ftd& column) {
+  return "type " + std::to_string(column.vartype) + ", size " + std::to_string(column.size) +
+         (column.b_not_null ? ", NOT NULL" : "") + ", default '" +
+         platform::wide_to_utf8(column.default_value.to_wstring()) + "' (" +
+         std::to_string(column.default_value.get_type()) + "), reserved " +
+         std::to_string(column.dw_reserved) + ", " + std::to_string(column.precision) + "," +
+         std::to_string(column.scale);
+}
+
+// A table the run creates without defaults is not asked SHOW COLUMNS: its
+// columns read as the same table opened later reads them, every type the
+// policy writes, nullable and NOT NULL.
+TEST_F(SqlTableKeys, ATableTheRunCreatedReadsAsItsColumnsShowIt) {
+  using namespace sql_type_cases;
+  const uint32_t version = m_engine.server_version;
+  auto database = open();
+  int made = 0;
+  for (const type_case& c : kTypeCases) {
+    if (c.settings.version != kModern || c.settings.dialect != sql_target::server) continue;
+    if (!server_knows(c.settings.charset)) continue;
+    apply(m_engine, c.settings);
+    m_engine.server_version = version;
+    for (const bool not_null : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (not_null ? ", NOT NULL" : ""));
+      sql_live::source_table source;
+      t_ftd& column = source.add(L"c", c.type, c.size);
+      column.dw_reserved = c.reserved;
+      column.precision = c.precision;
+      column.scale = c.scale;
+      if (c.def != nullptr) column.default_value = ole_variant(c.def);
+      column.b_not_null = not_null;
+      const std::wstring name = L"D" + std::to_wstring(++made);
+      const size_t asked = sent_starting("SHOW COLUMNS");
+      auto created = as_table(database->create_table(name, source.columns, source.indexes));
+      ASSERT_TRUE(created);
+      EXPECT_EQ(sent_starting("SHOW COLUMNS") - asked, shows_default(name) ? 1u : 0u);
+      auto opened = as_table(database->get_table(name, 8));
+      ASSERT_TRUE(opened);
+      EXPECT_EQ(described(created->get_schema().get_field1(L"c")),
+                described(opened->get_schema().get_field1(L"c")));
+    }
+  }
+  apply(m_engine, kUtf8);
+  m_engine.server_version = version;
 }
 
 TEST_F(SqlTableKeys, KeysAreReadUnlessTheModeSkipsThem) {
