@@ -132,8 +132,9 @@ class sql_table : public sql_recordset {
   // it, up to a number of rows.
   void keep_loaded(const row_batch& batch, const sql_row_outcomes* outcomes);
   // Commits the loaded rows that wait and counts them; a failed commit
-  // reports them (a lost connection once).
-  void confirm_loaded(const sql_row_outcomes* outcomes);
+  // reports them (a lost connection once). The table's last commit
+  // (ending) also turns autocommit back on.
+  void confirm_loaded(const sql_row_outcomes* outcomes, bool ending = false);
   // Undoes the sent batch alone: a rollback to the savepoint before it or
   // of the transaction.
   void undo_batch(const row_batch& batch);
@@ -143,6 +144,10 @@ class sql_table : public sql_recordset {
   bool read_answer(const row_batch& batch);
 
   void commit();
+  // Commits by turning autocommit back on, which commits what is open: a
+  // statement fewer at a table's end. A failure leaves autocommit to
+  // restore_autocommit.
+  void commit_restoring_autocommit();
   void rollback_quietly();
   // Whether the table's engine rolls a failed statement back whole.
   bool engine_rolls_back();

@@ -86,7 +86,9 @@ void sql_table::end_batches() {
   if (m_outcomes == nullptr) return;
   const sql_row_outcomes* outcomes = m_outcomes;
   m_outcomes = nullptr;
-  flush_batches(outcomes);
+  send_batch(outcomes, true);
+  settle_sent_batch(outcomes);
+  confirm_loaded(outcomes, true);
   restore_autocommit();
 }
 
@@ -309,6 +311,12 @@ void sql_table::report_failed_row(uint64_t record, const tk_exception& failure,
 
 void sql_table::commit() {
   if (m_autocommit_off) live_database().query_append("COMMIT");
+}
+
+void sql_table::commit_restoring_autocommit() {
+  if (!m_autocommit_off) return;
+  live_database().query_append("SET autocommit=1");
+  m_autocommit_off = false;
 }
 
 void sql_table::rollback_quietly() {

@@ -99,10 +99,13 @@ void sql_table::keep_loaded(const row_batch& batch, const sql_row_outcomes* outc
   if (m_unconfirmed.size() >= kCommitRows) confirm_loaded(outcomes);
 }
 
-void sql_table::confirm_loaded(const sql_row_outcomes* outcomes) {
+void sql_table::confirm_loaded(const sql_row_outcomes* outcomes, bool ending) {
   if (m_unconfirmed.empty()) return;
   try {
-    commit();
+    if (ending)
+      commit_restoring_autocommit();
+    else
+      commit();
   } catch (const tk_exception& failure) {
     // None of the rows is stored.
     if (sql_is_connection_lost(failure))
