@@ -1,6 +1,8 @@
 // Bytes per character of the MySQL character sets.
 #include "SQL/sql_charset_width.h"
 
+#include <mysql.h>
+
 #include "platform/text_compare.h"
 
 namespace {
@@ -38,4 +40,10 @@ bool sql_charset_is_bmp_only(const std::wstring& charset) {
     if (platform::equal_no_case_ascii(charset, name)) return true;
   }
   return false;
+}
+
+std::optional<unsigned long> sql_result_characters(unsigned long length, unsigned charset_number) {
+  const MARIADB_CHARSET_INFO* charset = mariadb_get_charset_by_nr(charset_number);
+  if (charset == nullptr || charset->char_maxlen == 0) return std::nullopt;
+  return length / charset->char_maxlen;
 }

@@ -3,7 +3,15 @@
 // sizes in characters.
 #pragma once
 
+#include <optional>
 #include <string>
+
+// The number a result gives for the binary character set: bytes, not text.
+inline constexpr unsigned sql_binary_charset_number = 63;
+
+// The characters a result column of length bytes holds in the character
+// set of that number; none for a set the client library does not know.
+std::optional<unsigned long> sql_result_characters(unsigned long length, unsigned charset_number);
 
 // The maximum bytes per character of the character set named (without
 // regard to case). A name the table does not know counts as 4, the widest,

@@ -1,5 +1,6 @@
 #include "SQL/sql_load_field.h"
 
+#include "SQL/sql_charset_width.h"
 #include "SQL/sql_literal.h"
 
 namespace {
@@ -86,7 +87,6 @@ bool append_hex_bytes(std::string& out, std::string_view literal) {
 }  // namespace
 
 sql_load_number sql_load_number_of(enum_field_types type, unsigned charset) {
-  constexpr unsigned kBinaryCharset = 63;
   switch (type) {
     case MYSQL_TYPE_TINY:
     case MYSQL_TYPE_SHORT:
@@ -106,7 +106,7 @@ sql_load_number sql_load_number_of(enum_field_types type, unsigned charset) {
     case MYSQL_TYPE_BLOB:
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:
-      return charset == kBinaryCharset ? sql_load_number::bytes : sql_load_number::none;
+      return charset == sql_binary_charset_number ? sql_load_number::bytes : sql_load_number::none;
     default:
       return sql_load_number::none;
   }

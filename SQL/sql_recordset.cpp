@@ -3,6 +3,7 @@
 
 #include <cwctype>
 
+#include "SQL/sql_charset_width.h"
 #include "SQL/sql_engine.h"
 #include "SQL/sql_record.h"
 #include "SQL/sql_vartype.h"
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr VARTYPE kByteArray = VT_ARRAY | VT_UI1;
-constexpr uint32_t kBinaryCharset = 63;
 
 // The reserved code a column type gives its definition.
 uint32_t reserved_code(const MYSQL_FIELD& field) {
@@ -37,10 +37,8 @@ uint32_t reserved_code(const MYSQL_FIELD& field) {
 // bytes of its character set), the reported length otherwise.
 int32_t column_size(const MYSQL_FIELD& field, VARTYPE type) {
   unsigned long length = field.length;
-  if (type == VT_BSTR && field.charsetnr != kBinaryCharset) {
-    const MARIADB_CHARSET_INFO* charset = mariadb_get_charset_by_nr(field.charsetnr);
-    if (charset != nullptr && charset->char_maxlen > 1) length /= charset->char_maxlen;
-  }
+  if (type == VT_BSTR && field.charsetnr != sql_binary_charset_number)
+    length = sql_result_characters(length, field.charsetnr).value_or(length);
   return length > INT32_MAX ? INT32_MAX : static_cast<int32_t>(length);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "SQL/sql_charset_width.h"
 #include "SQL/sql_variant.h"
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
@@ -148,21 +149,20 @@ void refine_default(t_ftd& column, const udb_field& cell) {
 
 std::optional<std::wstring> sql_described_type_text(enum_field_types type, unsigned charset,
                                                     unsigned long length, unsigned decimals) {
-  constexpr unsigned kBinaryCharset = 63;
   constexpr unsigned kNoFixedDecimals = 31;  // a FLOAT or DOUBLE declared without digits
   switch (type) {
     case MYSQL_TYPE_VARCHAR:
     case MYSQL_TYPE_VAR_STRING: {
-      if (charset == kBinaryCharset) return std::wstring();
-      const MARIADB_CHARSET_INFO* info = mariadb_get_charset_by_nr(charset);
-      if (info == nullptr || info->char_maxlen == 0) return std::nullopt;
-      return L"varchar(" + std::to_wstring(length / info->char_maxlen) + L")";
+      if (charset == sql_binary_charset_number) return std::wstring();
+      const std::optional<unsigned long> characters = sql_result_characters(length, charset);
+      if (!characters) return std::nullopt;
+      return L"varchar(" + std::to_wstring(*characters) + L")";
     }
     case MYSQL_TYPE_TINY_BLOB:
     case MYSQL_TYPE_BLOB:
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:
-      return charset == kBinaryCharset ? std::wstring() : std::wstring(L"text");
+      return charset == sql_binary_charset_number ? std::wstring() : std::wstring(L"text");
     case MYSQL_TYPE_FLOAT:
       if (decimals < kNoFixedDecimals) return std::nullopt;
       return std::wstring();

@@ -110,7 +110,9 @@ class sql_table : public sql_recordset {
   // they go again one by one (a load's first as INSERTs of a batch's rows).
   void settle_sent_batch(const sql_row_outcomes* outcomes);
   // Sends the pending batch and settles it: nothing is left on the way.
-  void flush_batches(const sql_row_outcomes* outcomes);
+  // ending: the table's batches end, and its last commit turns autocommit
+  // back on.
+  void flush_batches(const sql_row_outcomes* outcomes, bool ending = false);
   // The batch's INSERT of its rows first to last (excluded).
   static std::string rows_statement(const row_batch& batch, size_t first, size_t last);
   // The failure of the record's row (for a lost connection, of the rows

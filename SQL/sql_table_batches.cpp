@@ -86,9 +86,7 @@ void sql_table::end_batches() {
   if (m_outcomes == nullptr) return;
   const sql_row_outcomes* outcomes = m_outcomes;
   m_outcomes = nullptr;
-  send_batch(outcomes, true);
-  settle_sent_batch(outcomes);
-  confirm_loaded(outcomes, true);
+  flush_batches(outcomes, true);
   restore_autocommit();
 }
 
@@ -109,10 +107,10 @@ void sql_table::abandon_batches() {
   restore_autocommit();
 }
 
-void sql_table::flush_batches(const sql_row_outcomes* outcomes) {
+void sql_table::flush_batches(const sql_row_outcomes* outcomes, bool ending) {
   send_batch(outcomes, true);
   settle_sent_batch(outcomes);
-  confirm_loaded(outcomes);
+  confirm_loaded(outcomes, ending);
 }
 
 void sql_table::batch_append(udb_record& row, bool large) {
