@@ -9,8 +9,9 @@
 // narrow rows; and, live only, 200 and 5,000 such tables, for the time a
 // table costs as the database fills.
 // The runs go in rounds (three, or LIVE_ROUTE_REPETITIONS), each round
-// running every shape once (the 200 tables five times), live beside
-// replay. After the table of runs it prints, for each replayed shape, live
+// running every shape once (the 200 tables 25 times), live beside
+// replay; each run starts once the server has flushed what the runs before
+// it left. After the table of runs it prints, for each replayed shape, live
 // time / replay time (medians of the rounds), the time per table of the
 // table shapes, and whether the two routes left equal databases: the same
 // columns in information_schema, the same CHECKSUM TABLE of every table and
@@ -19,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -47,6 +50,10 @@ using bench_support::tarnbeck_failure;
 
 constexpr int kDefaultRepetitions = 3;
 constexpr uint32_t kTableRows = 10;
+// The most tables a shape has: the smaller table shape runs until it has
+// loaded as many, so both per-table figures average the server's disk
+// over the same number of tables.
+constexpr uint32_t kMostTables = 5000;
 
 struct shape {
   std::string name;
@@ -81,9 +88,10 @@ shape tables_shape(uint32_t tables, bool replayed) {
   s.rows = uint64_t{tables} * kTableRows;
   s.tables = tables;
   s.replayed = replayed;
-  // A run of a few hundred tables lasts about a second, within the jitter
-  // of the server's disk: such a shape runs several times a round.
-  s.iterations = tables < 1000 ? 5 : 1;
+  // A run of a few hundred tables lasts under a second, within the jitter
+  // of the server's disk: such a shape runs until it has loaded as many
+  // tables as the largest shape.
+  s.iterations = tables < 1000 ? static_cast<int>(kMostTables / tables) : 1;
   s.write = [tables](bench_support::dump_file_writer& out) {
     char table[16];
     for (uint32_t k = 1; k <= tables; ++k) {
@@ -115,7 +123,7 @@ std::vector<shape> make_shapes() {
   }));
   shapes.push_back(tables_shape(200, false));
   shapes.push_back(tables_shape(2000, true));
-  shapes.push_back(tables_shape(5000, false));
+  shapes.push_back(tables_shape(kMostTables, false));
   return shapes;
 }
 
@@ -138,6 +146,31 @@ void drop_leftover(const std::string& database) {
   g_setup.admin->exec("DROP DATABASE IF EXISTS " + quoted(database));
 }
 
+// Waits, untimed, until the server has written out what the runs before
+// left in its buffer pool: pages still being flushed would be written
+// during the next run and charged to it. The server flushes by itself
+// when idle, about once a second; it is done when the dirty pages have
+// not fallen for longer than that.
+void settle_server() {
+  constexpr auto kPoll = std::chrono::milliseconds(100);
+  constexpr int kQuietPolls = 15;
+  constexpr int kMostPolls = 600;  // a minute
+  const auto dirty_pages = [] {
+    const std::optional<std::string> count = g_setup.admin->value(
+        "SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
+        "WHERE VARIABLE_NAME = 'INNODB_BUFFER_POOL_PAGES_DIRTY'");
+    return count ? std::stoull(*count) : 0;
+  };
+  uint64_t least = dirty_pages();
+  int quiet = 0;
+  for (int poll = 0; poll < kMostPolls && least > 0 && quiet < kQuietPolls; ++poll) {
+    std::this_thread::sleep_for(kPoll);
+    const uint64_t now = dirty_pages();
+    quiet = now < least ? 0 : quiet + 1;
+    least = std::min(least, now);
+  }
+}
+
 void BM_live(benchmark::State& state, shape* s) {
   const mariadb_settings& server = g_setup.server;
   std::vector<std::string> options = {"--src=" + s->dump.string(),
@@ -152,6 +185,7 @@ void BM_live(benchmark::State& state, shape* s) {
     ++s->live_runs;
     options[1] = "--dest=" + s->live_database();
     drop_leftover(s->live_database());
+    settle_server();
     state.ResumeTiming();
     const std::string failure = tarnbeck_failure(bench_support::run_tarnbeck(options), s->rows);
     if (!failure.empty()) {
@@ -172,6 +206,7 @@ void BM_replay(benchmark::State& state, shape* s) {
     ++s->replay_runs;
     drop_leftover(s->replay_database());
     g_setup.admin->exec("CREATE DATABASE " + quoted(s->replay_database()));
+    settle_server();
     state.ResumeTiming();
     std::string output;
     if (test_support::replay_script(g_setup.client, g_setup.server, s->script.string(),
