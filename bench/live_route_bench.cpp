@@ -9,14 +9,15 @@
 // narrow rows; and, live only, 200 and 5,000 such tables, for the time a
 // table costs as the database fills.
 // The runs go in rounds (three, or LIVE_ROUTE_REPETITIONS), each round
-// running every shape once (the 200 tables 25 times), live beside
-// replay; each run starts once the server has flushed what the runs before
-// it left. After the table of runs it prints, for each replayed shape, live
-// time / replay time (medians of the rounds), the time per table of the
-// table shapes, and whether the two routes left equal databases: the same
-// columns in information_schema, the same CHECKSUM TABLE of every table and
-// the same LOB bytes. Unequal databases end it with 1. Without
-// MARIADB_TEST_PORT (tests/support/mariadb-server) it prints why and ends.
+// running every shape once (the 200 tables 25 times), live beside replay,
+// in reverse order every other round; each run starts once the server has
+// done what the runs before it left. After the table of runs it prints,
+// for each replayed shape, live time / replay time (medians of the
+// rounds), the time per table of the table shapes, and whether the two
+// routes left equal databases: the same columns in information_schema, the
+// same CHECKSUM TABLE of every table and the same LOB bytes. Unequal
+// databases end it with 1. Without MARIADB_TEST_PORT
+// (tests/support/mariadb-server) it prints why and ends.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -146,28 +147,31 @@ void drop_leftover(const std::string& database) {
   g_setup.admin->exec("DROP DATABASE IF EXISTS " + quoted(database));
 }
 
-// Waits, untimed, until the server has written out what the runs before
-// left in its buffer pool: pages still being flushed would be written
-// during the next run and charged to it. The server flushes by itself
-// when idle, about once a second; it is done when the dirty pages have
-// not fallen for longer than that.
+// Waits, untimed, until the server has done what the runs before left
+// it: pages still being flushed, or undo records still being purged,
+// would be worked off during the next run and charged to it. The server flushes by itself when idle, about once a second; it is
+// done when nothing is left to purge and the dirty pages have not fallen
+// for longer than that.
 void settle_server() {
   constexpr auto kPoll = std::chrono::milliseconds(100);
   constexpr int kQuietPolls = 15;
   constexpr int kMostPolls = 600;  // a minute
-  const auto dirty_pages = [] {
-    const std::optional<std::string> count = g_setup.admin->value(
-        "SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
-        "WHERE VARIABLE_NAME = 'INNODB_BUFFER_POOL_PAGES_DIRTY'");
-    return count ? std::stoull(*count) : 0;
+  const auto status = [](const char* name) -> uint64_t {
+    const std::optional<std::string> value = g_setup.admin->value(
+        std::string("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
+                    "WHERE VARIABLE_NAME = '") +
+        name + "'");
+    return value ? std::stoull(*value) : 0;
   };
-  uint64_t least = dirty_pages();
+  uint64_t least_dirty = status("INNODB_BUFFER_POOL_PAGES_DIRTY");
   int quiet = 0;
-  for (int poll = 0; poll < kMostPolls && least > 0 && quiet < kQuietPolls; ++poll) {
+  for (int poll = 0; poll < kMostPolls; ++poll) {
+    const bool purged = status("INNODB_HISTORY_LIST_LENGTH") == 0;
+    if (purged && (least_dirty == 0 || quiet >= kQuietPolls)) break;
     std::this_thread::sleep_for(kPoll);
-    const uint64_t now = dirty_pages();
-    quiet = now < least ? 0 : quiet + 1;
-    least = std::min(least, now);
+    const uint64_t dirty = status("INNODB_BUFFER_POOL_PAGES_DIRTY");
+    quiet = dirty < least_dirty ? 0 : quiet + 1;
+    least_dirty = std::min(least_dirty, dirty);
   }
 }
 
@@ -264,12 +268,19 @@ void register_run(const std::string& name, void (*run)(benchmark::State&, shape*
 
 // Round by round, every shape's live run next to its replay, which goes
 // first every other round: on a shared machine the load changes over
-// minutes, and each ratio should compare runs under the same load.
+// minutes, and each ratio should compare runs under the same load. The
+// shapes go in reverse every other round: the server slows as the runs'
+// databases pile up, and the 200 tables should not always meet a fuller
+// server than the 5,000 do, or an emptier one.
 void register_benchmarks() {
   const int count = repetitions();
+  std::vector<shape*> order;
+  for (shape& s : g_setup.shapes) order.push_back(&s);
   for (int round = 0; round < count; ++round) {
-    for (shape& s : g_setup.shapes) {
-      const bool replay_first = s.replayed && round % 2 == 1;
+    const bool reversed = round % 2 == 1;
+    for (size_t k = 0; k < order.size(); ++k) {
+      shape& s = *order[reversed ? order.size() - 1 - k : k];
+      const bool replay_first = s.replayed && reversed;
       if (replay_first) register_run("BM_replay/" + s.name, BM_replay, s);
       register_run("BM_live/" + s.name, BM_live, s);
       if (s.replayed && !replay_first) register_run("BM_replay/" + s.name, BM_replay, s);
