@@ -149,9 +149,10 @@ void drop_leftover(const std::string& database) {
 
 // Waits, untimed, until the server has done what the runs before left
 // it: pages still being flushed, or undo records still being purged,
-// would be worked off during the next run and charged to it. The server flushes by itself when idle, about once a second; it is
-// done when nothing is left to purge and the dirty pages have not fallen
-// for longer than that.
+// would be worked off during the next run and charged to it. The server
+// flushes by itself when idle, about once a second; it is done when
+// nothing is left to purge and the dirty pages have not fallen for longer
+// than that.
 void settle_server() {
   constexpr auto kPoll = std::chrono::milliseconds(100);
   constexpr int kQuietPolls = 15;
