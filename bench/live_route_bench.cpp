@@ -275,12 +275,11 @@ void register_run(const std::string& name, void (*run)(benchmark::State&, shape*
 // server than the 5,000 do, or an emptier one.
 void register_benchmarks() {
   const int count = repetitions();
-  std::vector<shape*> order;
-  for (shape& s : g_setup.shapes) order.push_back(&s);
+  std::vector<shape>& shapes = g_setup.shapes;
   for (int round = 0; round < count; ++round) {
     const bool reversed = round % 2 == 1;
-    for (size_t k = 0; k < order.size(); ++k) {
-      shape& s = *order[reversed ? order.size() - 1 - k : k];
+    for (size_t k = 0; k < shapes.size(); ++k) {
+      shape& s = shapes[reversed ? shapes.size() - 1 - k : k];
       const bool replay_first = s.replayed && reversed;
       if (replay_first) register_run("BM_replay/" + s.name, BM_replay, s);
       register_run("BM_live/" + s.name, BM_live, s);
