@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "GUI2/error_dialogs.h"
+#include "GUI2/failure_text.h"
 #include "GUI2/wizard_boxes.h"
 #include "GUI2/wizard_help.h"
 #include "GUI2/wizard_sheet.h"
@@ -68,10 +69,10 @@ void wizard_error_handler::handle(const tk_exception& failure, bool no_stop) {
   if (failure.get_kind() == tk_internal) report_internal(failure);
 
   std::string message = context.empty() ? std::string() : context + ": ";
-  const std::string known = texts.convert(failure.get_code());
-  message += known.empty() ? std::string(failure.what()) : known;
+  message += failure_text(texts, failure);
   tk_log_message(tk_log_user, "Error:\n%s", message.c_str());
   std::replace(message.begin(), message.end(), '\n', ' ');
+  if (m_unattended) std::cerr << "Error:\n" << message << std::endl;
 
   bool silent = false;
   {

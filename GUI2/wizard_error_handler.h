@@ -1,7 +1,9 @@
 // The wizard's error handler: turns a reported failure into what the user
 // sees.
 //
-// Kind 0 asks with dialog 115 whether to continue; "Abort" throws
+// A known MySQL error is worded by the shared table, with the server's
+// message (host and port, account) after it. Kind 0 asks with dialog 115
+// whether to continue; "Abort" throws
 // tk_final_exception unless the caller cannot be stopped (no_stop). Kind 1
 // shows an error box. Both are written to the log, listed for the finish
 // page (once the sheet has shown its first page, at most 20) and shown no
@@ -16,6 +18,7 @@
 // GUI thread and the dialogs are shown directly.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -31,6 +34,10 @@ class wizard_error_handler : public error_handler {
   ~wizard_error_handler() override;
 
   void handle(const tk_exception& failure, bool no_stop) override;
+
+  // An unattended run: no one may watch the screen, so every report also
+  // goes to standard error.
+  void set_unattended(bool unattended) { m_unattended = unattended; }
 
   // Whether the user asked to see no more dialogs for kinds 0 and 1; once
   // set it stays set.
@@ -53,4 +60,5 @@ class wizard_error_handler : public error_handler {
 
   mutable std::mutex m_mutex;  // quiet, and the sheet's error list with it
   bool m_quiet = false;
+  std::atomic<bool> m_unattended{false};
 };

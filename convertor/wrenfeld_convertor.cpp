@@ -101,7 +101,8 @@ bool wrenfeld_convertor::exchange_value(const wchar_t* name, std::wstring& field
 
 bool wrenfeld_convertor::exchange_script_options(bool store) {
   uint32_t line_break = static_cast<uint32_t>(options.line_br);
-  bool all = exchange_value("dmp_line_br", line_break, 0, store);
+  // Scripts end their lines with LF unless the stored settings say CR LF.
+  bool all = exchange_value("dmp_line_br", line_break, 1, store);
   options.line_br = static_cast<int32_t>(line_break);
   all &= exchange_value("dmp_new_ver", options.b_new_ver, true, store);
   all &= exchange_value("dmp_loc_wri", options.b_loc_wri, true, store);

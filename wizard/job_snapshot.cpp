@@ -1,8 +1,10 @@
 // Keeping and putting back the settings a profile load may change.
 #include "wizard/job_snapshot.h"
 
+#include "GUI2/failure_text.h"
 #include "TK/tk_log.h"
 #include "TK/tk_logger.h"
+#include "TK/tk_unicode.h"
 
 job_snapshot::job_snapshot(const wrenfeld_convertor& job)
     : m_mode(job.mode),
@@ -68,4 +70,12 @@ void job_snapshot::restore(wrenfeld_convertor& job) const {
     logger->set_file_name(m_log_name.c_str());
     logger->set_enabled(m_log_enabled);
   }
+}
+
+std::string profile_refusal_text(const std::string& refusal, const std::wstring& profile,
+                                 const std::string& log_file) {
+  const bool log_refused =
+      refusal.rfind("Logfile", 0) == 0 || refusal.find("log file") != std::string::npos;
+  const std::string subject = log_refused ? log_file : tk_ucs2_to_ansi(profile);
+  return with_subject("'" + subject + "'", refusal);
 }

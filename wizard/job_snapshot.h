@@ -44,3 +44,9 @@ class job_snapshot {
   std::string m_log_name;
   bool m_log_enabled = false;
 };
+
+// The text a refused profile is reported with: the refusal with its
+// subject, the log file when the log file was refused (log_file: the one
+// the job held after the refusal), else the profile.
+std::string profile_refusal_text(const std::string& refusal, const std::wstring& profile,
+                                 const std::string& log_file);

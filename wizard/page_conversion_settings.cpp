@@ -58,6 +58,21 @@ void fill(wxChoice& list, const std::vector<std::wstring>& entries) {
   for (const std::wstring& entry : entries) list.Append(entry);
 }
 
+// Engines a server lists that hold no tables of their own rows.
+bool holds_no_tables(const std::wstring& engine) {
+  return platform::equal_no_case_ascii(engine, L"SEQUENCE") ||
+         platform::equal_no_case_ascii(engine, L"PERFORMANCE_SCHEMA");
+}
+
+// The engines a table of the run can be created with: for a server, the
+// ones it lists that hold tables.
+std::vector<std::wstring> table_engines(wrenfeld_convertor& job) {
+  std::vector<std::wstring> engines;
+  for (const std::wstring& engine : job.engine.get_storage_engines())
+    if (!holds_no_tables(engine)) engines.push_back(engine);
+  return engines;
+}
+
 wxChoice& choice_of(wxWindow& page, int id) { return *static_cast<wxChoice*>(page.FindWindow(id)); }
 
 wxCheckBox& box_of(wxWindow& page, int id) {
@@ -100,11 +115,11 @@ bool conversion_settings::page_init() {
   box_of(*this, kCaseSensitive).SetValue(job.case_sensitive);
   box_of(*this, kMergeSchema).SetValue(job.use_schema);
   box_of(*this, kBigint).SetValue(job.num2bigint);
-  if (!m_lists_filled) {
+  if (m_lists_for != job.direct) {
     // The server's lists once connected, else the built-in ones.
     fill(choice_of(*this, kCharset), job.engine.get_charsets());
-    fill(choice_of(*this, kStorageEngine), job.engine.get_storage_engines());
-    m_lists_filled = true;
+    fill(choice_of(*this, kStorageEngine), table_engines(job));
+    m_lists_for = job.direct;
   }
   select_charset(choice_of(*this, kCharset), job.engine.charset);
   select_by_prefix(choice_of(*this, kStorageEngine), job.engine.storage_engine);

@@ -10,25 +10,27 @@
 #include <optional>
 #include <string>
 
+#include "GUI2/failure_text.h"
 #include "GUI2/overwrite_dialog.h"
 #include "GUI2/wizard_boxes.h"
 #include "GUI2/wizard_file_dialog.h"
-#include "TK/tk_error_converter.h"
 #include "TK/tk_exception.h"
-#include "TK/tk_file_name.h"
 #include "TK/tk_files.h"
 #include "TK/tk_log.h"
 #include "TK/tk_unicode.h"
-#include "common/mysql_error_texts.h"
 #include "convertor/wrenfeld_convertor.h"
+#include "wizard/destination_names.h"
 #include "wizard/wizard_job.h"
 #include "wizard/wizard_pages.h"
 
 namespace {
 
-const wchar_t* const kExistingDatabase =
-    L"The destination database already exists. Select one of the\noptions below. Click 'Help' "
-    L"button for more information.";
+// The question about an existing database, which it names.
+std::wstring existing_database_text(const std::wstring& name) {
+  return L"The destination database '" + name +
+         L"' already exists. Select one of the\noptions below. Click 'Help' button for more "
+         L"information.";
+}
 
 wxTextCtrl& edit(wxWindow& page, int id) { return *dynamic_cast<wxTextCtrl*>(page.FindWindow(id)); }
 
@@ -53,13 +55,6 @@ bool take_choice(Dialog& dialog, wxTextCtrl& target) {
   if (!dialog.show()) return false;
   target.ChangeValue(dialog.path());
   return true;
-}
-
-// The destination proposed for a dump (or for a stored destination): its
-// name for a database, its folder and name with ".sql" for a script.
-std::wstring proposed_dest(const std::wstring& path, bool direct) {
-  const tk_file_wname parts(path);
-  return direct ? parts.name : parts.get_folder() + parts.name + L".sql";
 }
 
 }  // namespace
@@ -92,14 +87,16 @@ bool sel_file_page::page_init() {
   const wrenfeld_convertor& job = wizard_job();
   FindWindow(kDestLabel)->SetLabel(job.direct ? "My&SQL database name:" : "My&SQL dump file path:");
   FindWindow(kDestBrowse)->Show(!job.direct);
+  // The edit holds the name of the scenario it showed last, as the user
+  // left it.
+  m_names.edited(edit_text(*this, kDestEdit));
+  m_names.take_job(job.src, job.dest, job.direct);
   // With nothing stored the edits keep what they show.
   if (!job.src.empty() || !job.dest.empty()) {
     edit(*this, kSourceEdit).ChangeValue(job.src);
-    // Without a destination the dump's name is proposed.
-    edit(*this, kDestEdit)
-        .ChangeValue(proposed_dest(job.dest.empty() ? job.src : job.dest, job.direct));
     if (!job.log_file.empty()) edit(*this, kLogEdit).ChangeValue(tk_acp_to_ucs2(job.log_file));
   }
+  edit(*this, kDestEdit).ChangeValue(m_names.shown(job.direct, edit_text(*this, kSourceEdit)));
   Layout();
   return true;
 }
@@ -108,20 +105,29 @@ void sel_file_page::store_page() {
   tk_log_message(tk_log_trace, "sel_file_page::store_file_info");
   wrenfeld_convertor& job = wizard_job();
   job.src = edit_text(*this, kSourceEdit);
+  m_names.edited(edit_text(*this, kDestEdit));
   job.dest = edit_text(*this, kDestEdit);
-  // Refuses the dump itself before the log is switched to it.
-  job.set_logfile(tk_ucs2_to_ansi(edit_text(*this, kLogEdit)));
+  m_names.stored(job.src, job.dest);
+  // Refuses the dump itself before the log is switched to it; a refusal
+  // names the log file.
+  const std::string log = tk_ucs2_to_ansi(edit_text(*this, kLogEdit));
+  try {
+    job.set_logfile(log);
+  } catch (const tk_exception& refused) {
+    throw tk_exception(with_subject("'" + log + "'", refused.what()), refused.get_kind());
+  }
 }
 
 int sel_file_page::on_next() {
   tk_log_message(tk_log_trace, "sel_file_page::on_next");
   try {
+    wxTextCtrl& dest = edit(*this, kDestEdit);
+    dest.ChangeValue(
+        destination_names::with_extension(dest.GetValue().ToStdWstring(), wizard_job().direct));
     store_page();
     if (!check_files()) return -1;
   } catch (const tk_exception& refused) {
-    const tk_error_converter texts(mysql_error_texts().size(), mysql_error_texts().data());
-    const std::string known = texts.convert(refused.get_code());
-    wizard_error(known.empty() ? std::string(refused.what()) : known);
+    wizard_error(failure_text(refused));
     return -1;
   }
   return kConversionSettingsPage;
@@ -143,10 +149,16 @@ bool sel_file_page::check_files() {
     return false;
   }
   if (job.direct) {
-    job.check_mysql_db_name(job.dest);
+    try {
+      job.check_mysql_db_name(job.dest);
+    } catch (const tk_exception& refused) {
+      FindWindow(kDestEdit)->SetFocus();
+      throw tk_exception(with_subject("'" + tk_ucs2_to_ansi(job.dest) + "'", refused.what()),
+                         refused.get_kind());
+    }
     // A database that does not exist keeps the mode of an earlier answer.
     if (!job.engine.is_db_exist(job.dest)) return true;
-    const std::optional<int> mode = wizard_overwrite_mode(kExistingDatabase);
+    const std::optional<int> mode = wizard_overwrite_mode(existing_database_text(job.dest));
     if (!mode) return false;
     tk_log_message(tk_log_trace, "udb_converter::set_mode(%d)", *mode);
     job.mode = *mode;
@@ -161,9 +173,10 @@ bool sel_file_page::check_files() {
 }
 
 void sel_file_page::source_chosen() {
-  const std::wstring source = edit_text(*this, kSourceEdit);
-  if (source.empty()) return;
-  edit(*this, kDestEdit).ChangeValue(proposed_dest(source, wizard_job().direct));
+  m_names.edited(edit_text(*this, kDestEdit));
+  if (m_names.typed()) return;
+  edit(*this, kDestEdit)
+      .ChangeValue(m_names.shown(wizard_job().direct, edit_text(*this, kSourceEdit)));
 }
 
 void sel_file_page::browse_source() {

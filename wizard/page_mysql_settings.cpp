@@ -8,15 +8,16 @@
 
 #include <string>
 
+#include "GUI2/failure_text.h"
 #include "GUI2/wizard_boxes.h"
 #include "GUI2/wizard_help.h"
 #include "SQL/sql_exception.h"
-#include "TK/tk_error_converter.h"
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
+#include "TK/tk_string.h"
 #include "TK/tk_unicode.h"
-#include "common/mysql_error_texts.h"
 #include "convertor/wrenfeld_convertor.h"
+#include "wizard/port_text.h"
 #include "wizard/wizard_job.h"
 #include "wizard/wizard_pages.h"
 
@@ -35,6 +36,13 @@ wxTextCtrl* edit(wxWindow& page, int id) { return dynamic_cast<wxTextCtrl*>(page
 
 std::string edit_text(wxWindow& page, int id) {
   return tk_ucs2_to_ansi(edit(page, id)->GetValue().ToStdWstring());
+}
+
+// The port edit's text as it is stored: without blanks around it, empty
+// as the default port.
+std::string port_text(wxWindow& page) {
+  const std::string port = tk_trim(edit_text(page, kPortEdit));
+  return port.empty() ? std::string(kDefaultPort) : port;
 }
 
 void set_edit_text(wxWindow& page, int id, const std::string& text) {
@@ -114,12 +122,18 @@ bool mysql_settings_page::page_init() {
   return true;
 }
 
+bool mysql_settings_page::remote() {
+  return dynamic_cast<wxRadioButton*>(FindWindow(kRemoteRadio))->GetValue();
+}
+
 void mysql_settings_page::store_page() {
   std::string host;
   std::string port = kDefaultPort;
-  if (dynamic_cast<wxRadioButton*>(FindWindow(kRemoteRadio))->GetValue()) {
+  if (remote()) {
     host = edit_text(*this, kHostEdit);
-    port = edit_text(*this, kPortEdit);
+    port = port_text(*this);
+    // A port that is none is refused by Next and never stored.
+    if (!is_port_text(port)) port = wizard_job().port;
   }
   wizard_job().store_mysql_settings(host, edit_text(*this, kUserEdit),
                                     edit_text(*this, kPasswordEdit), port);
@@ -127,6 +141,13 @@ void mysql_settings_page::store_page() {
 
 int mysql_settings_page::on_next() {
   tk_log_message(tk_log_trace, "sql_settings_page2::on_next");
+  try {
+    if (remote()) check_port_text(port_text(*this));
+  } catch (const tk_exception& refused) {
+    wizard_error(std::string(refused.what()));
+    FindWindow(kPortEdit)->SetFocus();
+    return -1;
+  }
   store_page();
   try {
     wizard_job().connect_mysql_server();
@@ -143,9 +164,7 @@ void mysql_settings_page::report_connect_failure(const tk_exception& failure) {
     wizard_display_help(kAuthenticationHelp);
     return;
   }
-  const tk_error_converter texts(mysql_error_texts().size(), mysql_error_texts().data());
-  const std::string known = texts.convert(failure.get_code());
-  wizard_error(known.empty() ? std::string(failure.what()) : known);
+  wizard_error(failure_text(failure));
   // MySQL 1249 and 1250 are answered by the authentication topic; 1251 is
   // not.
   const int number = failure.get_code() & 0xFFFF;

@@ -23,9 +23,11 @@ bool ora_dump_progress_page::page_init() {
   reset_progress_controls(*this, kLogBox, kProgressBar);
   wrenfeld_convertor& job = wizard_job();
   // The run starts here: its log file is emptied and written from now on,
-  // and the dump is read with the table names the run will use.
+  // and the dump is read with the table names and number types the run
+  // will use, which Edit Table shows.
   hold_trace_log(false);
   job.opener.reader.set_keep_owner(job.use_schema);
+  job.opener.reader.set_num2bigint(job.num2bigint);
   start_work({[] { wizard_job().opener(); }, nullptr, nullptr});
   return true;
 }

@@ -68,6 +68,10 @@ void mysql_dump_page::build(wxSizer& sizer) {
       {kComments, L"Insert &comments"},
   };
   for (const auto& box : boxes) sizer.Add(new wxCheckBox(this, box.id, box.label), row);
+  FindWindow(kCreateDatabase)
+      ->SetToolTip(
+          L"The script first runs DROP DATABASE IF EXISTS: a database of the same name is "
+          L"deleted with all its tables, then created again.");
   Bind(wxEVT_CHECKBOX, &mysql_dump_page::on_tables_box, this, kCreateTables);
 }
 

@@ -90,13 +90,19 @@ void welcome_page::on_load() {
     // A profile is taken whole or not at all.
     const job_snapshot before(job);
     try {
-      if (job.load_profile_file(dialog.path())) return;
-    } catch (const tk_exception&) {
+      if (job.load_profile_file(dialog.path())) {
+        // The profile's scenario with the rest of it.
+        page_init();
+        return;
+      }
+    } catch (const tk_exception& refused) {
+      const std::string text = profile_refusal_text(refused.what(), dialog.path(), job.log_file);
       before.restore(job);
-      throw;
+      throw tk_exception(text, refused.get_kind());
     }
     before.restore(job);
-    wizard_error(std::wstring(L"Profile cannot be loaded. Please verify its content."));
+    wizard_error(profile_refusal_text("Profile cannot be loaded. Please verify its content.",
+                                      dialog.path(), std::string()));
   } catch (const tk_exception& refused) {
     tk_singleton<error_handler>::ptr()->handle(refused, false);
   }

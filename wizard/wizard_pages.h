@@ -5,12 +5,14 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "GUI2/wizard_page.h"
 #include "GUI2/worker_page.h"
+#include "wizard/destination_names.h"
 
 class tk_exception;
 class wxListBox;
@@ -49,8 +51,8 @@ class welcome_page : public wizard_page {
 
  private:
   // "Load Settings...": a profile chosen in the open dialog goes into the
-  // job; a refused one leaves the job as it was. The radios stay as they
-  // are.
+  // job, and the radios show its scenario; a refused one leaves the job
+  // and the radios as they were.
   void on_load();
 
   std::wstring m_extension;
@@ -94,7 +96,8 @@ class mysql_dump_page : public storing_page {
   void on_tables_box(wxCommandEvent& event);
 };
 
-// Next stores the page and connects; a failed connection is shown and the
+// Next refuses a port that is not a number from 1 to 65535 at its field,
+// then stores the page and connects; a failed connection is shown and the
 // page stays.
 class mysql_settings_page : public storing_page {
  public:
@@ -103,8 +106,9 @@ class mysql_settings_page : public storing_page {
   int on_next() override;
   int on_back() override;
 
-  // The box for a failed connection: the known text of its MySQL error,
-  // else its own message; then the authentication topic when the server
+  // The box for a failed connection: the known text of its MySQL error
+  // and the server's message (host:port, user@host), else its own message;
+  // then the authentication topic when the server
   // asked for a protocol the program cannot answer.
   static void report_connect_failure(const tk_exception& failure);
 
@@ -115,6 +119,8 @@ class mysql_settings_page : public storing_page {
  private:
   // Local (false) or Remote (true): the remote settings follow.
   void show_access_mode(bool remote);
+  // Whether Remote is chosen.
+  bool remote();
 };
 
 // Back stores the page and returns to the page of the job's destination
@@ -147,12 +153,14 @@ class sel_file_page : public storing_page {
   // Next's checks after the store; false when the page stays. A refused
   // name throws.
   bool check_files();
-  // A dump chosen or typed: the destination becomes the one proposed for
-  // it, whatever it held; a name typed after this stays.
+  // A dump chosen or typed: a proposed destination becomes the one
+  // proposed for it; a name the user typed stays.
   void source_chosen();
   void browse_source();
   void browse_dest();
   void browse_log();
+
+  destination_names m_names;
 };
 
 // Back and Next both store the page and move on by the sheet's order.
@@ -178,8 +186,9 @@ class conversion_settings : public storing_page {
   void store_page() override;
 
  private:
-  // Filled on the first activation: the lists stay those of that moment.
-  bool m_lists_filled = false;
+  // Filled on the first activation of each scenario (a script, a
+  // server): the lists stay those of that moment.
+  std::optional<bool> m_lists_for;
 };
 
 // Reads the dump on a worker while the bar follows the reader; moves on

@@ -8,9 +8,11 @@
 #include "wizard/wrenfeld_main.h"
 
 #include <exception>
+#include <iostream>
 #include <utility>
 
 #include "GUI2/error_dialogs.h"
+#include "GUI2/failure_text.h"
 #include "GUI2/wizard_boxes.h"
 #include "GUI2/wizard_error_handler.h"
 #include "TK/tk_exception.h"
@@ -18,7 +20,9 @@
 #include "TK/tk_logger.h"
 #include "TK/tk_process_exit.h"
 #include "TK/tk_unicode.h"
+#include "convertor/run_report.h"
 #include "wizard/job_snapshot.h"
+#include "wizard/port_text.h"
 #include "wizard/wizard_job.h"
 #include "wizard/wizard_pages.h"
 
@@ -36,22 +40,25 @@ std::string command_line(const std::vector<std::string>& args) {
 }
 
 // Loads the profile the command line names; true when the run is
-// unattended. A profile that cannot be taken is reported, and the job is
-// put back as it was, for the interactive wizard.
+// unattended. A profile that cannot be taken is reported with its path,
+// and the job is put back as it was, for the interactive wizard.
 bool load_command_line_profile(wrenfeld_convertor& job, const std::string& line) {
   if (line.empty()) return false;
   const std::wstring path = tk_acp_to_ucs2(line);
   if (path.empty()) return false;
   tk_log_message(tk_log_trace, "Profile from the command line: %s", line.c_str());
   const job_snapshot before(job);
+  std::string refusal = "Profile cannot be loaded. Please verify its content.";
   try {
     if (job.load_profile_file(path)) return true;
-    before.restore(job);
-    wizard_error(std::wstring(L"Profile cannot be loaded. Please verify its content."));
   } catch (const tk_exception& refused) {
-    before.restore(job);
-    wizard_error(std::string(refused.what()));
+    refusal = refused.what();
   }
+  const std::string text = profile_refusal_text(refusal, path, job.log_file);
+  before.restore(job);
+  // Meant to run unattended: the refusal goes to standard error too.
+  std::cerr << "Error:\n" << text << std::endl;
+  wizard_error(text);
   return false;
 }
 
@@ -60,6 +67,7 @@ bool load_command_line_profile(wrenfeld_convertor& job, const std::string& line)
 // been read).
 void check_unattended(wrenfeld_convertor& job) {
   if (job.direct) {
+    check_port_text(job.port);
     job.connect_mysql_server();
     job.check_mysql_db_name(job.dest);
     return;
@@ -67,6 +75,29 @@ void check_unattended(wrenfeld_convertor& job) {
   common_check_dest(job.dest);
   if (job.dest_is_source())
     throw tk_exception("Destination name specifies the source file.", tk_error);
+}
+
+// The last word of an unattended run, on standard error, and in the log
+// unless a run ended it with its own end line.
+void report_unattended_end(int exit_code, const run_totals* totals, bool logged) {
+  std::string text;
+  switch (exit_code) {
+    case kExitCancelled:
+      text = "The conversion was cancelled.";
+      break;
+    case kExitFinished:
+      text = "The conversion is completed.";
+      break;
+    case kExitFinishedWithErrors:
+      text = "The conversion is completed with errors.";
+      break;
+    default:
+      text = "The conversion has failed.";
+      break;
+  }
+  if (totals != nullptr) text += " " + run_totals_line(*totals);
+  if (!logged) tk_log_message(tk_log_user, "%s", text.c_str());
+  std::cerr << text << std::endl;
 }
 
 int run_sheet(const wrenfeld_convertor& job, wizard_mode mode) {
@@ -82,19 +113,42 @@ int run_sheet(const wrenfeld_convertor& job, wizard_mode mode) {
                             sheet.work_failed());
 }
 
-// The job's whole life.
-int run_job(const std::vector<std::string>& args, error_handler& handler) {
+// The job's whole life. Unattended, every failure and the end also go to
+// standard error and to the profile's log, which the run starts to write
+// once the profile is taken.
+int run_job(const std::vector<std::string>& args, wizard_error_handler& handler) {
+  bool unattended = false;
   try {
     wrenfeld_convertor job(wrenfeld_settings::full);
-    const bool unattended = load_command_line_profile(job, command_line(args));
-    if (unattended) check_unattended(job);
-    return run_sheet(job, unattended ? wizard_mode::unattended : wizard_mode::interactive);
+    unattended = load_command_line_profile(job, command_line(args));
+    if (unattended) {
+      handler.set_unattended(true);
+      hold_trace_log(false);
+      check_unattended(job);
+    }
+    const int code =
+        run_sheet(job, unattended ? wizard_mode::unattended : wizard_mode::interactive);
+    if (unattended) {
+      const bool ran = job.get_outcome() != run_outcome::none;
+      report_unattended_end(code, ran ? &job.get_totals() : nullptr, ran);
+    }
+    return code;
   } catch (const tk_exception& failure) {
-    // Everything built above is gone: the boxes have no owner.
-    handler.handle(failure, true);
+    // Everything built above is gone: the boxes have no owner. Nothing can
+    // go on before the sheet: the failure is an error, not a question.
+    if (failure.get_kind() == tk_continuable) {
+      handler.handle(tk_exception(failure_text(handler.texts, failure), tk_error), true);
+    } else {
+      handler.handle(failure, true);
+    }
+    if (unattended) report_unattended_end(kExitFailed, nullptr, false);
     return kExitFailed;
   } catch (const std::exception& failure) {
     wizard_error(std::string(failure.what()));
+    if (unattended) {
+      std::cerr << failure.what() << std::endl;
+      report_unattended_end(kExitFailed, nullptr, false);
+    }
     return kExitFailed;
   }
 }

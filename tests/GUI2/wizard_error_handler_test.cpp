@@ -42,15 +42,17 @@ using test_support::press_escape;
 
 const std::wstring kTitle = L"Tessolan to MySQL 8.5";
 constexpr int kDuplicateKey = 0x400000 + 1062;
+// The known text, then the server's own, which names the key value.
 const std::string kDuplicateText =
     "EMP, record #7: Duplicate field values being used for an unique index were found. See "
-    "'Troubleshooting' article of the product documentation for solution.";
+    "'Troubleshooting' article of the product documentation for solution. server text";
 const std::string kDuplicateLogged =
     "EMP, record #7: Duplicate field values being used for an unique index were found.\nSee "
-    "'Troubleshooting' article of the product documentation\nfor solution.";
+    "'Troubleshooting' article of the product documentation\nfor solution.\nserver text";
+// The known text, then the failure's own, which names the server.
 const std::string kConnectText =
     "Cannot connect to the MySQL server. Check to verify that MySQL server is launched and the "
-    "correct host/port values were given.";
+    "correct host/port values were given. db.example:3306: Can't connect to server";
 
 // A failure with an error code, as sql_exception carries one.
 class coded_failure : public tk_exception {
@@ -331,7 +333,7 @@ TEST_F(WizardErrorHandler, ErrorBoxOwnerCaptionAndText) {
     if (row.sheet_exists) make_sheet(row.initialised);
     const std::wstring caption = row.initialised ? kTitle + L" Error" : std::wstring(L"Error");
     wxWindow* const owner = row.initialised ? sheet.get() : nullptr;
-    const coded_failure failure("Can't connect to server", tk_error, row.code);
+    const coded_failure failure("db.example:3306: Can't connect to server", tk_error, row.code);
     outcome result = outcome::other;
     wxTEST_DIALOG(result = row.from_worker ? report_from_worker(handler, failure, false)
                                            : report_here(handler, failure, false),

@@ -41,7 +41,7 @@ settings_value wide(const std::wstring& value) { return text(tk_ucs2_to_utf8(val
 const std::vector<setting_case>& cases() {
   using job = wrenfeld_convertor;
   static const std::vector<setting_case> all = {
-      {"dmp_line_br", dword(0), dword(1), [](job& j) { j.options.line_br = 1; },
+      {"dmp_line_br", dword(1), dword(0), [](job& j) { j.options.line_br = 0; },
        [](job& j) { return dword(static_cast<uint32_t>(j.options.line_br)); }, true},
       {"dmp_new_ver", dword(1), dword(0), [](job& j) { j.options.b_new_ver = false; },
        [](job& j) { return flag(j.options.b_new_ver); }, true},
@@ -160,7 +160,7 @@ TEST_F(JobSettings, AnyNonZeroNumberIsTrueAndAValueOfAnotherTypeKeepsItsDefault)
   EXPECT_TRUE(job.use_schema);
   EXPECT_TRUE(job.options.b_new_ver);
   EXPECT_FALSE(job.case_sensitive);
-  EXPECT_EQ(job.options.line_br, 0);
+  EXPECT_EQ(job.options.line_br, 1);
   EXPECT_EQ(job.port, "3306");
   EXPECT_EQ(job.src, L"");
   EXPECT_EQ(job.user, "");

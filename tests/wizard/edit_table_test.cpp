@@ -154,8 +154,9 @@ class shipped_type_lists {
 // converts to a script there.
 class dump_wizard : public wizard_test::work_wizard {
  public:
-  explicit dump_wizard(const test_support::temp_dir& folder) : m_script(folder.file("emp.sql")) {
-    write_file(folder.file("emp.dmp"), emp_dump());
+  explicit dump_wizard(const test_support::temp_dir& folder, const std::string& dump = emp_dump())
+      : m_script(folder.file("emp.sql")) {
+    write_file(folder.file("emp.dmp"), dump);
     job.src = tk_utf8_to_ucs2(folder.file("emp.dmp"));
     job.dest = tk_utf8_to_ucs2(m_script);
     job.direct = false;
@@ -613,6 +614,61 @@ TEST_F(EditTable, LengthsFrom65536ShowEmptyAndAreStoredAsNone) {
   const std::string script = convert(L"NOTES");
   EXPECT_NE(script.find("`BODY` MEDIUMTEXT"), std::string::npos) << script;
   EXPECT_NE(script.find("VALUES(1, 'short', 'long');"), std::string::npos) << script;
+}
+
+/* ---- the type the run writes ---- */
+
+// COUNTS ("ID" NUMBER, "N" NUMBER(4, 0)) with one row.
+std::string counts_dump() {
+  using dumpgen::cell;
+  using dumpgen::export_form;
+  namespace desc = dumpgen::desc_type;
+  dumpgen::statement_writer w(dumpgen::header_for(export_form::v10));
+  w.table_marker("COUNTS");
+  w.create_table("COUNTS", "\"ID\" NUMBER, \"N\" NUMBER(4, 0)");
+  dumpgen::insert_block(
+      w, "COUNTS", "\"ID\", \"N\"",
+      dumpgen::descriptor_block(export_form::v10, {{desc::number, 22}, {desc::number, 22}}),
+      {dumpgen::row(export_form::v10, {cell(dumpgen::oracle_number("12345678901")),
+                                       cell(dumpgen::oracle_number("7"))})});
+  w.end_table();
+  w.exit_trailer();
+  return w.bytes();
+}
+
+// A NUMBER without precision shows, and is offered, as the type the run
+// writes under "NUMBER w/o precision -> bigint" as it is ticked when the
+// dump is read.
+TEST(EditTableNumbers, ANumberWithoutPrecisionShowsTheTypeTheRunWrites) {
+  const struct {
+    bool num2bigint;
+    const char* type;
+    const char* column;
+  } cases[] = {
+      {true, "BIGINT", "`ID` BIGINT"},
+      {false, "DOUBLE", "`ID` DOUBLE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    convertor_test::scoped_settings_home home;
+    test_support::temp_dir folder;
+    dump_wizard wizard(folder, counts_dump());
+    wizard.job.num2bigint = c.num2bigint;
+    ASSERT_TRUE(wizard.read_dump());
+    wizard.edit(
+        [&](dialog& d) {
+          EXPECT_EQ(d.list().GetItemText(0, 2).utf8_string(), c.type);
+          EXPECT_EQ(chosen_type(d), c.type);
+          const std::vector<std::string> types = offered(d);
+          ASSERT_FALSE(types.empty());
+          EXPECT_EQ(types.front(), c.type);
+          click(d, wxID_CANCEL);
+        },
+        L"COUNTS");
+    wizard.convert_table(L"COUNTS");
+    const std::string script = without_cr(read_file(wizard.script()));
+    EXPECT_NE(script.find(c.column), std::string::npos) << script;
+  }
 }
 
 /* ---- missing data files ---- */

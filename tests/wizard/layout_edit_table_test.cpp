@@ -104,6 +104,14 @@ std::string company_dump() {
                                  dumpgen::cell(dumpgen::oracle_date(2001, 2, 3))}});
 }
 
+// COUNTS: a NUMBER without precision, then a NUMBER(4).
+std::string counts_dump() {
+  return table_dump(
+      "COUNTS",
+      {{"ID", "NUMBER", {desc::number, 22}, dumpgen::cell(dumpgen::oracle_number("12345678901"))},
+       {"N", "NUMBER(4)", {desc::number, 22}, dumpgen::cell(dumpgen::oracle_number("7"))}});
+}
+
 // The shipped type lists while the dialog is open, and a wizard that has
 // read a dump written into the scratch folder.
 class EditTableLayout : public convertor_test::settings_home {
@@ -117,7 +125,8 @@ class EditTableLayout : public convertor_test::settings_home {
     sql_type_lists_clear();
     sql_type_lists_set_program(std::nullopt);
   }
-  void read(const std::string& name, const std::string& bytes) {
+  void read(const std::string& name, const std::string& bytes, bool num2bigint = false) {
+    m_wizard.job.num2bigint = num2bigint;
     test_support::write_file(scratch(name + ".dmp"), bytes);
     m_wizard.job.src = tk_utf8_to_ucs2(scratch(name + ".dmp"));
     m_wizard.job.dest = tk_utf8_to_ucs2(scratch(name + ".sql"));
@@ -210,6 +219,22 @@ TEST_F(EditTableLayout, AnEditShowsInTheListAtOnce) {
     dialog.EndModal(wxID_CANCEL);
   });
   EXPECT_FALSE(edit_table(&m_wizard.sheet, L"COMPANY"));
+  EXPECT_TRUE(driver.done());
+}
+
+// Under "NUMBER w/o precision -> bigint" the dialog shows BIGINT for a
+// NUMBER without precision, as the run writes it.
+TEST_F(EditTableLayout, ANumberWithoutPrecisionShowsAsBigintUnderNum2bigint) {
+  read("counts", counts_dump(), true);
+  test_support::dialog_driver<edit_table_dialog> driver([](edit_table_dialog& dialog) {
+    ASSERT_EQ(dialog.list().GetItemCount(), 2);
+    EXPECT_EQ(dialog.list().GetItemText(0, 2), "BIGINT");
+    const auto& type = dynamic_cast<wxChoice&>(*dialog.FindWindow(edit_table_dialog::kTypeId));
+    EXPECT_EQ(type.GetStringSelection(), "BIGINT");
+    wizard_test::check_and_shoot(dialog, "edit_table_num2bigint.png");
+    dialog.EndModal(wxID_CANCEL);
+  });
+  EXPECT_FALSE(edit_table(&m_wizard.sheet, L"COUNTS"));
   EXPECT_TRUE(driver.done());
 }
 

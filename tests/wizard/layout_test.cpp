@@ -11,6 +11,7 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -151,6 +152,23 @@ TEST_F(WizardLayout, EveryPageFitsTheSheet) {
          job.src = long_path;
          job.dest = long_path.substr(0, long_path.size() - 3) + L"sql";
        }},
+      // A script typed, Back, and the page again: the name as typed.
+      {"page_105_after_back.png", kFilesPage,
+       [&](wrenfeld_convertor& job, wizard_sheet& shown) {
+         job.direct = false;
+         job.src = tk_utf8_to_ucs2(dump);
+         job.dest.clear();
+         shown.show_page(kFilesPage);
+         auto* dest =
+             dynamic_cast<wxTextCtrl*>(shown.current_page()->FindWindow(sel_file_page::kDestEdit));
+         ASSERT_NE(dest, nullptr);
+         dest->SetValue(wxString::FromUTF8(files.file("kino.v1.txt")));
+         test_support::click(shown, wxID_BACKWARD);
+         EXPECT_EQ(shown.current_page()->frame().id, kScriptOptionsPage);
+         shown.show_page(kFilesPage);
+         EXPECT_EQ(dest->GetValue().utf8_string(), files.file("kino.v1.txt"));
+       },
+       true},
       {"page_110.png", kConversionSettingsPage, server ? live : script},
       {"page_108.png", kReadingPage,
        [&](wrenfeld_convertor& job, wizard_sheet& shown) {
@@ -175,6 +193,17 @@ TEST_F(WizardLayout, EveryPageFitsTheSheet) {
          while (!hold.in_run()) pump_events();
          job.set_table_name(L"T" + std::wstring(63, L'N'));
          shown.current_page()->on_timer();
+       },
+       true},
+      // The window at its minimum size: the log row and every text whole.
+      {"page_107_minimum_size.png", kConversionPage,
+       [&](wrenfeld_convertor&, wizard_sheet& shown) {
+         // A smaller size is refused: the window stops at its minimum.
+         const wxSize minimum = shown.GetMinSize();
+         EXPECT_GE(minimum.x, 400);
+         shown.SetSize(wxSize(320, 240));
+         settle_layout(shown);
+         EXPECT_EQ(shown.GetSize(), minimum);
        },
        true},
       {"page_116_success.png", kFinishPage,

@@ -11,6 +11,7 @@
 #include <wx/textctrl.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -160,24 +161,22 @@ TEST_F(FilesPage, ControlsCarryTheirLabelsInBothScenarios) {
 
 /* ---- What the page shows ---- */
 
-// The destination shown on activation: the stored one, else one made from
-// the dump's name; a database name without folder and extension, a script
-// with the extension .sql in an absolute folder.
-TEST_F(FilesPage, ProposesADestinationFromTheStoredNames) {
-  char cwd[4096];
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+// The destination shown on activation: the stored one as it was typed,
+// else one made from the dump's name: a database the dump's name, a
+// script the dump's name with .sql in the dump's folder.
+TEST_F(FilesPage, ShowsTheStoredNameElseAProposal) {
   const struct {
     bool direct;
     const char* src;
     const char* dest;
-    std::string shown;
+    const char* shown;
   } cases[] = {
       {false, "/d/exp.dmp", "", "/d/exp.sql"},
       {true, "/d/exp.dmp", "", "exp"},
-      {false, "", "mydb", std::string(cwd) + "/mydb.sql"},
-      {true, "", "sales.2024", "sales"},
-      {false, "/d/exp.dmp", "/out/job.txt", "/out/job.sql"},
-      {false, "/d/exp.dmp", "/out/noext", "/out/noext.sql"},
+      {false, "", "mydb", "mydb"},
+      {true, "", "sales.2024", "sales.2024"},
+      {false, "/d/exp.dmp", "/out/job.txt", "/out/job.txt"},
+      {false, "/d/exp.dmp", "/out/noext", "/out/noext"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
@@ -243,11 +242,17 @@ TEST_F(FilesPage, NextRefusesWithTheCheckText) {
       {"script is a link to the dump", false, m_dump, link, "",
        "Destination name specifies the source file.", true},
       {"log is the dump", false, m_dump, scratch("out.sql"), m_dump,
-       "Logfile name specifies the source file.", true},
+       "'" + m_dump + "': Logfile name specifies the source file.", true},
       {"log is a link to the dump, live", true, m_dump, "db", link,
-       "Logfile name specifies the source file.", true},
+       "'" + link + "': Logfile name specifies the source file.", true},
       {"log in a missing folder", false, m_dump, scratch("out.sql"), scratch("none/x.log"),
-       "Logfile path does not exist.\nPlease verify the correct path was given.", true},
+       "'" + scratch("none/x.log") +
+           "': Logfile path does not exist.\nPlease verify the correct path was given.",
+       true},
+      {"log in a read-only folder", false, m_dump, scratch("out.sql"), "/proc/sys/x.log",
+       "'/proc/sys/x.log': Cannot create log file. Make sure you have sufficient\nprivileges to "
+       "create files in the directory.",
+       true},
   };
   // The relative name is read against the current directory.
   test_support::scoped_cwd in_scratch(folder);
@@ -296,7 +301,7 @@ TEST_F(FilesPage, BackRefusesTheDumpAsLogFile) {
     m_wizard.type(m_dump, scratch("out.sql"), log);
     seen_box box;
     m_wizard.press_answering(wxID_BACKWARD, wxID_OK, box);
-    EXPECT_EQ(utf8(box.message), "Logfile name specifies the source file.");
+    EXPECT_EQ(utf8(box.message), "'" + log + "': Logfile name specifies the source file.");
     EXPECT_TRUE(box.style & wxICON_ERROR);
     EXPECT_EQ(m_wizard.current_id(), kFilesPage);
     EXPECT_EQ(read_file(m_dump), kDumpContent);
@@ -412,12 +417,10 @@ TEST_F(FilesPage, BrowseButtonsFillTheirEdits) {
       EXPECT_EQ(utf8(shown[0].name), c.name);
       EXPECT_EQ(shown[0].owner, &m_wizard.page());
       EXPECT_EQ(m_wizard.text(c.edit), cancel ? c.before : c.after);
+      // The script typed stays when a dump is chosen.
       for (int other : {kSource, kDest, kLog}) {
         if (other == c.edit) continue;
-        // A dump chosen proposes its own script.
-        const bool proposed = other == kDest && c.edit == kSource && !cancel;
         EXPECT_EQ(m_wizard.text(other), other == kSource ? "/d/old.dmp"
-                                        : proposed       ? "/e/new.sql"
                                         : other == kDest ? "/d/out.sql"
                                                          : "/d/trace.log");
       }
@@ -428,39 +431,123 @@ TEST_F(FilesPage, BrowseButtonsFillTheirEdits) {
   }
 }
 
-// A dump chosen with Browse, or typed, proposes its own destination
-// whatever the edit held, so that a new dump never lands in the last one's
-// database; a name typed after choosing the dump stays, through Back too.
-TEST_F(FilesPage, TheDestinationFollowsANewlyChosenDump) {
-  const struct {
-    bool direct;
-    const char* stored;
-    const char* proposed;
-    const char* typed;
-    const char* typed_dump_proposes;
-  } cases[] = {
-      {true, "yume_live", "other", "mine", "third"},
-      {false, "/d/yume_live.sql", "/e/other.sql", "/e/mine.sql", "/f/third.sql"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.proposed);
-    m_wizard.job.direct = c.direct;
-    m_wizard.job.src = L"/d/yume_live.dmp";
-    m_wizard.job.dest = wide(c.stored);
-    m_wizard.show(kFilesPage);
-    EXPECT_EQ(m_wizard.text(kDest), c.stored);
-    const file_dialog_runner previous = set_file_dialog_runner(
-        [](const file_dialog_settings&) -> std::optional<std::wstring> { return L"/e/other.dmp"; });
+// A name the user typed (or a profile stored) is the user's: no page
+// change, Back, Browse or typed dump, nor a switch to the other scenario
+// and back, changes it. A proposal follows each new dump.
+TEST_F(FilesPage, ATypedNameSurvivesEveryMove) {
+  const std::string other_dump = scratch("other.dmp");
+  write_file(other_dump, kDumpContent);
+  const auto browse_dump = [&] {
+    const file_dialog_runner previous =
+        set_file_dialog_runner([&](const file_dialog_settings&) -> std::optional<std::wstring> {
+          return wide(other_dump);
+        });
     click(m_wizard.page(), sel_file_page::kSourceBrowse);
     set_file_dialog_runner(previous);
-    EXPECT_EQ(m_wizard.text(kDest), c.proposed);
-    m_wizard.edit(kDest).SetValue(wxString::FromUTF8(c.typed));
+  };
+  // Back to the welcome page, the other scenario and back to this page.
+  const auto switch_scenario = [&] {
     m_wizard.press(wxID_BACKWARD);
+    m_wizard.press(wxID_BACKWARD);
+    ASSERT_EQ(m_wizard.current_id(), kWelcomePage);
+    const int radio = m_wizard.job.direct ? 1330 : 1329;
+    dynamic_cast<wxRadioButton*>(m_wizard.page().FindWindow(radio))->SetValue(true);
+    m_wizard.press(wxID_FORWARD);
     m_wizard.show(kFilesPage);
-    EXPECT_EQ(m_wizard.text(kDest), c.typed);
-    m_wizard.edit(kSource).SetValue("/f/third.dmp");
-    EXPECT_EQ(m_wizard.text(kDest), c.typed_dump_proposes);
+  };
+  const struct {
+    const char* move;
+    std::function<void()> run;
+  } moves[] = {
+      {"Back and return",
+       [&] {
+         m_wizard.press(wxID_BACKWARD);
+         m_wizard.show(kFilesPage);
+       }},
+      {"another page and return",
+       [&] {
+         m_wizard.show(kConversionSettingsPage);
+         m_wizard.show(kFilesPage);
+       }},
+      {"Browse for another dump", browse_dump},
+      {"another dump typed", [&] { m_wizard.edit(kSource).SetValue(wide(other_dump)); }},
+      {"the other scenario and back",
+       [&] {
+         switch_scenario();
+         switch_scenario();
+       }},
+  };
+  for (const bool direct : {false, true}) {
+    const std::string typed = direct ? "yume.live" : scratch("kino.v1.txt");
+    for (const auto& move : moves) {
+      SCOPED_TRACE(std::string(direct ? "database, " : "script, ") + move.move);
+      m_wizard.job.direct = direct;
+      m_wizard.job.src = wide(m_dump);
+      m_wizard.job.dest.clear();
+      m_wizard.show(kFilesPage);
+      m_wizard.edit(kDest).SetValue(wxString::FromUTF8(typed));
+      move.run();
+      EXPECT_EQ(m_wizard.current_id(), kFilesPage);
+      EXPECT_EQ(m_wizard.text(kDest), typed);
+      m_wizard.press(wxID_BACKWARD);
+      EXPECT_EQ(utf8(m_wizard.job.dest), typed);
+    }
   }
+}
+
+// A script typed goes through Next and Back as typed; only a name without
+// an extension gets .sql.
+TEST_F(FilesPage, NextAddsAnExtensionOnlyToAScriptWithout) {
+  const struct {
+    std::string typed;
+    std::string taken;
+  } cases[] = {
+      {scratch("kino.v1.txt"), scratch("kino.v1.txt")},
+      {scratch("kino"), scratch("kino.sql")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    m_wizard.show(kFilesPage);
+    m_wizard.type(m_dump, c.typed, "");
+    m_wizard.press(wxID_FORWARD);
+    ASSERT_EQ(m_wizard.current_id(), kConversionSettingsPage);
+    EXPECT_EQ(utf8(m_wizard.job.dest), c.taken);
+    m_wizard.press(wxID_BACKWARD);
+    ASSERT_EQ(m_wizard.current_id(), kFilesPage);
+    EXPECT_EQ(m_wizard.text(kDest), c.taken);
+  }
+}
+
+// A proposal is the dump's name (in the dump's folder for a script), and
+// a new dump, browsed or typed, replaces it; a switch of scenario shows
+// the proposal of the new scenario, and the typed name of the old one
+// again on the way back.
+TEST_F(FilesPage, AProposalFollowsTheDumpAndTheScenario) {
+  const std::string other_dump = scratch("sub/other.dmp");
+  std::filesystem::create_directories(scratch("sub"));
+  write_file(other_dump, kDumpContent);
+  m_wizard.job.direct = true;
+  m_wizard.job.src = wide(m_dump);
+  m_wizard.job.dest.clear();
+  m_wizard.show(kFilesPage);
+  EXPECT_EQ(m_wizard.text(kDest), "exp");
+  const file_dialog_runner previous = set_file_dialog_runner(
+      [&](const file_dialog_settings&) -> std::optional<std::wstring> { return wide(other_dump); });
+  click(m_wizard.page(), sel_file_page::kSourceBrowse);
+  set_file_dialog_runner(previous);
+  EXPECT_EQ(m_wizard.text(kDest), "other");
+  m_wizard.edit(kSource).SetValue(wide(m_dump));
+  EXPECT_EQ(m_wizard.text(kDest), "exp");
+  m_wizard.edit(kDest).SetValue("yume.live");
+  // From the server to a script: the dump's name in the dump's folder.
+  m_wizard.press(wxID_BACKWARD);
+  m_wizard.job.direct = false;
+  m_wizard.show(kFilesPage);
+  EXPECT_EQ(m_wizard.text(kDest), scratch("exp.sql"));
+  m_wizard.press(wxID_BACKWARD);
+  m_wizard.job.direct = true;
+  m_wizard.show(kFilesPage);
+  EXPECT_EQ(m_wizard.text(kDest), "yume.live");
 }
 
 // With nothing stored (a first start) the script's Browse button shows all
@@ -541,8 +628,8 @@ TEST_F(FilesPageServer, RefusesAnInvalidDatabaseName) {
   seen_box box;
   m_wizard->press_answering(wxID_FORWARD, wxID_OK, box);
   EXPECT_EQ(utf8(box.message),
-            "Not a valid MySQL database name. Use alphanumeric characters (A-Z, a-z, 0-9), "
-            "'_', '$' and spaces to compose new database name.");
+            "'a/b': Not a valid MySQL database name. Use alphanumeric characters (A-Z, a-z, "
+            "0-9), '_', '$' and spaces to compose new database name.");
   EXPECT_TRUE(box.style & wxICON_ERROR);
   EXPECT_EQ(m_wizard->current_id(), kFilesPage);
 }
@@ -584,9 +671,9 @@ TEST_F(FilesPageServer, AnExistingDatabaseOnlySetsTheMode) {
     });
     m_wizard->press(wxID_FORWARD);
     EXPECT_TRUE(driver.done());
-    EXPECT_EQ(text,
-              "The destination database already exists. Select one of the\noptions below. Click "
-              "'Help' button for more information.");
+    EXPECT_EQ(text, "The destination database '" + name +
+                        "' already exists. Select one of the\noptions below. Click 'Help' button "
+                        "for more information.");
     EXPECT_EQ(m_wizard->current_id(), c.page);
     if (c.mode) expected_mode = *c.mode;
     EXPECT_EQ(m_wizard->job.mode, expected_mode);

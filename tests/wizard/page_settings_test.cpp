@@ -18,7 +18,9 @@
 
 #include "GUI2/wizard_sheet.h"
 #include "convertor/wrenfeld_convertor.h"
+#include "tests/support/mariadb_test.h"
 #include "tests/wizard/sheet_fixture.h"
+#include "tests/wizard/test_server_login.h"
 #include "wizard/wizard_pages.h"
 
 namespace {
@@ -373,6 +375,29 @@ TEST_F(ConversionSettingsPage, SwitchesRoundTripThroughTheControls) {
     EXPECT_EQ(m_job.opener.reader.get_keep_owner(), !c.use_schema);
     EXPECT_EQ(m_job.num2bigint, !c.num2bigint);
   }
+}
+
+/* ---- 110 against the test server ---- */
+
+class ConversionSettingsServer : public test_support::mariadb_test {
+ protected:
+  wrenfeld_convertor m_job{wrenfeld_settings::agent};
+  wizard_sheet m_sheet{wrenfeld_convertor::get_title()};
+};
+
+// A live run offers the server's engines that hold tables: those of
+// sequences and of the server's own statistics are left out.
+TEST_F(ConversionSettingsServer, OffersTheServersEnginesThatHoldTables) {
+  wizard_test::log_in_to_test_server(m_job, settings());
+  for (auto& page : make_wizard_pages(wizard_mode::interactive)) m_sheet.add_page(std::move(page));
+  m_job.direct = true;
+  m_sheet.show_page(kConversionSettingsPage);
+  const std::vector<std::string> engines =
+      entries_of(*dynamic_cast<wxChoice*>(m_sheet.current_page()->FindWindow(kStorageEngine)));
+  const std::set<std::string> offered(engines.begin(), engines.end());
+  EXPECT_TRUE(offered.count("InnoDB")) << testing::PrintToString(engines);
+  for (const char* engine : {"SEQUENCE", "PERFORMANCE_SCHEMA"})
+    EXPECT_FALSE(offered.count(engine)) << engine;
 }
 
 }  // namespace

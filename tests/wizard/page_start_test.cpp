@@ -261,25 +261,27 @@ void PrintTo(const job_settings& s, std::ostream* out) {
 struct load_case {
   const char* what;
   std::string content;  // empty: no such file
-  std::string box;      // empty: no box, the profile is taken
+  std::string box;      // after "'<subject>': "
+  std::string subject;  // empty: the profile
 };
 
 TEST_F(StartPages, LoadSettingsTakesAProfileWholeOrNotAtAll) {
   const std::vector<load_case> cases = {
-      {"missing", "", "Profile does not exist. Please verify the correct path/name was given."},
+      {"missing", "", "Profile does not exist. Please verify the correct path/name was given.", ""},
       {"byte order mark", "\xEF\xBB\xBF[Generic settings]\r\nsrc=/other/x.dmp\r\n",
-       "Profile cannot be loaded. Please verify its content."},
+       "Profile cannot be loaded. Please verify its content.", ""},
       // Every other key is taken before the table edits are refused.
       {"half loaded",
        "[Generic settings]\r\nsrc=/other/x.dmp\r\nmode=3\r\n[MySQL settings]\r\nhost=other\r\n"
        "merge schema and table names=1\r\nnumber without precision to bigint=1\r\n"
        "[Type Mappings]\r\ntables:\r\n  - name: EMP\r\n    fields:\r\n        type: INT\r\n",
-       "Profile cannot be loaded. Please verify its content."},
+       "Profile cannot be loaded. Please verify its content.", ""},
       // The refused log file is reported after every other key was taken.
       {"refused log file",
        "[Generic settings]\r\nsrc=/other/x.dmp\r\nlogfile=/no/such/folder/x.log\r\n"
        "[MySQL settings]\r\nhost=other\r\n",
-       "Logfile path does not exist. Please verify the correct path was given."},
+       "Logfile path does not exist. Please verify the correct path was given.",
+       "/no/such/folder/x.log"},
   };
   wrenfeld_convertor& job = m_wizard.job;
   for (const load_case& c : cases) {
@@ -302,7 +304,7 @@ TEST_F(StartPages, LoadSettingsTakesAProfileWholeOrNotAtAll) {
     seen_box box;
     wxTEST_DIALOG(click(*m_wizard.sheet.current_page(), 1115), expect_box(wxID_OK, box));
     set_file_dialog_runner(previous);
-    EXPECT_EQ(utf8(box.message), c.box);
+    EXPECT_EQ(utf8(box.message), "'" + (c.subject.empty() ? path : c.subject) + "': " + c.box);
     EXPECT_EQ(utf8(box.caption), kErrorCaption);
     EXPECT_TRUE(box.style & wxICON_ERROR);
     EXPECT_EQ(m_wizard.current_id(), 103);
@@ -310,32 +312,46 @@ TEST_F(StartPages, LoadSettingsTakesAProfileWholeOrNotAtAll) {
   }
 }
 
-TEST_F(StartPages, ALoadedProfileLeavesTheRadiosAndNextFollowsThem) {
-  const std::string path = scratch("script.zvt");
-  write_file(path,
-             "[Generic settings]\r\nsrc=/other/x.dmp\r\n[MySQL settings]\r\ndirect mode=0\r\n");
-  std::vector<file_dialog_settings> shown;
-  const file_dialog_runner previous = set_file_dialog_runner(
-      [&](const file_dialog_settings& settings) -> std::optional<std::wstring> {
-        shown.push_back(settings);
-        return tk_utf8_to_ucs2(path);
-      });
-  m_wizard.job.direct = true;
-  m_wizard.show(103);
-  click(*m_wizard.sheet.current_page(), 1115);
-  set_file_dialog_runner(previous);
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(utf8(shown[0].title), "Select Profile");
-  EXPECT_EQ(utf8(shown[0].filter),
-            "Profile Files (.zvt)|*.zvt;*.ZVT;*.[zZ][vV][tT]|All Files (*.*)|*.*");
-  EXPECT_EQ(shown[0].name, L"");
-  EXPECT_TRUE(shown[0].style & wxFD_OPEN);
-  EXPECT_EQ(m_wizard.job.src, L"/other/x.dmp");
-  EXPECT_FALSE(m_wizard.job.direct);
-  EXPECT_TRUE(m_wizard.radio(1329).GetValue());
-  click(m_wizard.sheet, wxID_FORWARD);
-  EXPECT_EQ(m_wizard.current_id(), 123);
-  EXPECT_TRUE(m_wizard.job.direct);
+// The profile's scenario is restored with the rest: the radios show it and
+// Next opens its page, from either scenario shown before.
+TEST_F(StartPages, ALoadedProfileRestoresItsScenario) {
+  const struct {
+    bool profile_direct;
+    int radio;
+    int next_page;
+  } cases[] = {
+      {false, 1330, 102},
+      {true, 1329, 123},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.next_page);
+    const std::string path = scratch("scenario.zvt");
+    write_file(path, std::string("[Generic settings]\r\nsrc=/other/x.dmp\r\n[MySQL settings]\r\n") +
+                         "direct mode=" + (c.profile_direct ? "1" : "0") + "\r\n");
+    std::vector<file_dialog_settings> shown;
+    const file_dialog_runner previous = set_file_dialog_runner(
+        [&](const file_dialog_settings& settings) -> std::optional<std::wstring> {
+          shown.push_back(settings);
+          return tk_utf8_to_ucs2(path);
+        });
+    m_wizard.job.direct = !c.profile_direct;
+    m_wizard.show(103);
+    EXPECT_FALSE(m_wizard.radio(c.radio).GetValue());
+    click(*m_wizard.sheet.current_page(), 1115);
+    set_file_dialog_runner(previous);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(utf8(shown[0].title), "Select Profile");
+    EXPECT_EQ(utf8(shown[0].filter),
+              "Profile Files (.zvt)|*.zvt;*.ZVT;*.[zZ][vV][tT]|All Files (*.*)|*.*");
+    EXPECT_EQ(shown[0].name, L"");
+    EXPECT_TRUE(shown[0].style & wxFD_OPEN);
+    EXPECT_EQ(m_wizard.job.src, L"/other/x.dmp");
+    EXPECT_EQ(m_wizard.job.direct, c.profile_direct);
+    EXPECT_TRUE(m_wizard.radio(c.radio).GetValue());
+    click(m_wizard.sheet, wxID_FORWARD);
+    EXPECT_EQ(m_wizard.current_id(), c.next_page);
+    EXPECT_EQ(m_wizard.job.direct, c.profile_direct);
+  }
 }
 
 // Loading a profile touches no file: the log it names keeps its bytes
@@ -515,23 +531,34 @@ struct refused_case {
   std::string box;
 };
 
+// A port that is not a number from 1 to 65535 is refused at its field and
+// never stored; a connection that fails says so with the host and port.
 TEST_F(StartPages, AFailedConnectionIsShownAndThePageStays) {
+  const std::string free_port = std::to_string(test_support::unused_tcp_port());
   const std::vector<refused_case> cases = {
-      {"port not a number", "abc", "Invalid port number"},
-      {"nothing listens on the port", std::to_string(test_support::unused_tcp_port()),
-       kConnectText},
+      {"a port with a letter", "33951x", "The port '33951x' is not a number from 1 to 65535."},
+      {"a port not a number", "abc", "The port 'abc' is not a number from 1 to 65535."},
+      {"port 0", "0", "The port '0' is not a number from 1 to 65535."},
+      {"port 65536", "65536", "The port '65536' is not a number from 1 to 65535."},
+      {"a signed port", "+3306", "The port '+3306' is not a number from 1 to 65535."},
+      {"nothing listens on the port", free_port,
+       std::string(kConnectText) + "\n127.0.0.1:" + free_port + ": "},
   };
   for (const refused_case& c : cases) {
     SCOPED_TRACE(c.what);
     m_wizard.job.host = "127.0.0.1";
+    m_wizard.job.port = "3306";
     m_wizard.show(123);
     m_wizard.edit(1015).ChangeValue(c.port);
     seen_box box;
     wxTEST_DIALOG(click(m_wizard.sheet, wxID_FORWARD), expect_box(wxID_OK, box));
     // The box lets its own width break the text's lines.
-    EXPECT_EQ(utf8(box.message), utf8(flowing_text(tk_utf8_to_ucs2(c.box))));
+    EXPECT_EQ(utf8(box.message).rfind(utf8(flowing_text(tk_utf8_to_ucs2(c.box))), 0), 0u)
+        << utf8(box.message);
     EXPECT_EQ(utf8(box.caption), kErrorCaption);
     EXPECT_EQ(m_wizard.current_id(), 123);
+    const bool refused_at_field = c.port != free_port;
+    EXPECT_EQ(m_wizard.job.port, refused_at_field ? "3306" : c.port);
   }
 }
 
@@ -548,10 +575,20 @@ TEST(ConnectFailure, EachFailureHasItsTextAndOnlyAuthenticationItsTopic) {
        "The program does not support authentication protocol requested by server. See "
        "'Troubleshooting' article of the product documentation.",
        true},
-      {"1249", [] { throw sql_exception("server says 1249", 1249); }, kAuthText, true},
-      {"1250", [] { throw sql_exception("server says 1250", 1250); }, kAuthText, true},
-      {"1251", [] { throw sql_exception("server says 1251", 1251); }, kAuthText, false},
-      {"refused", [] { throw sql_exception("refused", 2003); }, kConnectText, false},
+      {"1249", [] { throw sql_exception("server says 1249", 1249); },
+       std::string(kAuthText) + "\nserver says 1249", true},
+      {"1250", [] { throw sql_exception("server says 1250", 1250); },
+       std::string(kAuthText) + "\nserver says 1250", true},
+      {"1251", [] { throw sql_exception("server says 1251", 1251); },
+       std::string(kAuthText) + "\nserver says 1251", false},
+      {"refused", [] { throw sql_exception("127.0.0.1:33999: refused", 2003); },
+       std::string(kConnectText) + "\n127.0.0.1:33999: refused", false},
+      {"access denied",
+       [] { throw sql_exception("db:3306: Access denied for user 'scott'@'10.0.0.2'", 1045); },
+       "Access denied. Verify the user name and password are correct, and you have\nthe "
+       "necessary privileges to connect to the target MySQL server.\ndb:3306: Access denied for "
+       "user 'scott'@'10.0.0.2'",
+       false},
       {"unknown code", [] { throw sql_exception("Unknown table 'x'", 1146); }, "Unknown table 'x'",
        false},
       {"no code", [] { throw tk_exception("Invalid port number", tk_error); },

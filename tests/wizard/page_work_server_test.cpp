@@ -190,11 +190,14 @@ TEST_F(WorkServer, RowErrorsReachTheFinishPage) {
     EXPECT_EQ(run.get_outcome(), c.outcome);
     const std::vector<std::string> errors = m_wizard->sheet.error_list();
     ASSERT_EQ(errors.size(), c.listed);
+    // Each names the duplicate key value, as the server gives it.
+    const char* const keys[] = {"2", "5", "7"};
     for (size_t i = 0; i < errors.size(); ++i) {
       EXPECT_EQ(errors[i], "EMP, record #" + std::to_string(11 + i) +
                                ": Duplicate field values being used for an unique index were "
                                "found. See 'Troubleshooting' article of the product "
-                               "documentation for solution.");
+                               "documentation for solution. Duplicate entry '" +
+                               keys[i] + "' for key 'PRIMARY'");
     }
     wizard_page& finish = *m_wizard->sheet.current_page();
     const wxString listed = dynamic_cast<wxTextCtrl*>(finish.FindWindow(1016))->GetValue();

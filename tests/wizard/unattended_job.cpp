@@ -20,7 +20,8 @@ void write_profile(const std::string& path, const job_profile& job) {
                      "[MySQL settings]\r\nhost=" +
                      job.host + "\r\nuser=" + job.user + "\r\npassword=" + job.password +
                      "\r\nport=" + std::to_string(job.port) +
-                     "\r\ndump line break=0\r\ndump new version=1\r\n"
+                     "\r\ndump line break=" + (job.unix_line_breaks ? "1" : "0") +
+                     "\r\ndump new version=1\r\n"
                      "dump add lock to insert=1\r\ndump insert comments=1\r\n"
                      "dump create database=0\r\ndump create table=1\r\n"
                      "direct mode=" +

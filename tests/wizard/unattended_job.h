@@ -18,6 +18,7 @@ struct job_profile {
   std::string user;
   std::string password;
   unsigned port = 3306;
+  bool unix_line_breaks = false;  // LF, else CR LF
 };
 
 // Writes the profile (mode 0: the destination is cleared first).

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "convertor/wrenfeld_convertor.h"
 #include "tests/convertor/job_fixture.h"
 #include "tests/convertor/scott_dump.h"
+#include "tests/support/mariadb_test.h"
 #include "tests/support/recording_stub.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unused_port.h"
@@ -144,24 +146,32 @@ TEST_F(WrenfeldStart, AFinishedSheetExitsOneWithoutAnyRun) {
 struct refused_profile {
   const char* what;
   std::string content;  // empty: no file
-  std::string message;
+  std::string message;  // after "'<subject>': "
+  std::string subject;  // empty: the profile
 };
 
 TEST_F(WrenfeldStart, ARefusedProfileLeavesTheStoredSettings) {
   const std::vector<refused_profile> cases = {
-      {"missing", "", "Profile does not exist. Please verify the correct path/name was given."},
+      {"missing", "", "Profile does not exist. Please verify the correct path/name was given.", ""},
       {"byte order mark", "\xEF\xBB\xBF[Generic settings]\r\nsrc=exp.dmp\r\n",
-       "Profile cannot be loaded. Please verify its content."},
+       "Profile cannot be loaded. Please verify its content.", ""},
       // Every key is taken before the malformed table edits are refused.
       {"half loaded",
        "[Generic settings]\r\nsrc=/other/x.dmp\r\n[MySQL settings]\r\nhost=other.example\r\n"
        "[Type Mappings]\r\ntables:\r\n  - name: EMP\r\n    fields:\r\n        type: INT\r\n",
-       "Profile cannot be loaded. Please verify its content."},
+       "Profile cannot be loaded. Please verify its content.", ""},
       // The refused log file throws after every other key was taken.
       {"refused log file",
        "[Generic settings]\r\nsrc=/other/x.dmp\r\nlogfile=/no/such/folder/x.log\r\n"
        "[MySQL settings]\r\nhost=other.example\r\n",
-       "Logfile path does not exist. Please verify the correct path was given."},
+       "Logfile path does not exist. Please verify the correct path was given.",
+       "/no/such/folder/x.log"},
+      // A folder no one may write into, root included.
+      {"log file in a read-only folder",
+       "[Generic settings]\r\nsrc=/other/x.dmp\r\nlogfile=/proc/sys/x.log\r\n",
+       "Cannot create log file. Make sure you have sufficient privileges to create files in the "
+       "directory.",
+       "/proc/sys/x.log"},
   };
   store_settings("stored.example", "/stored/a.dmp");
   for (const refused_profile& c : cases) {
@@ -170,9 +180,13 @@ TEST_F(WrenfeldStart, ARefusedProfileLeavesTheStoredSettings) {
         c.content.empty() ? scratch("missing.zvt") : profile("p.zvt", c.content);
     sheet_seen seen;
     int code = -1;
+    const std::string message = "'" + (c.subject.empty() ? path : c.subject) + "': " + c.message;
+    testing::internal::CaptureStderr();
     wxTEST_DIALOG(code = wrenfeld_main({path}),
-                  expect_exact_box(c.message, "Error", kErrorStyle, wxID_OK),
+                  expect_exact_box(message, "Error", kErrorStyle, wxID_OK),
                   expect_sheet(seen, wxID_CANCEL));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(one_line(err).find(message), std::string::npos) << err;
     EXPECT_EQ(code, 0);
     EXPECT_EQ(seen.first_page, 103);
     EXPECT_EQ(seen.pages, kAllPages);
@@ -249,20 +263,64 @@ TEST_F(WrenfeldStart, ARefusedScriptDestinationEndsBeforeTheSheet) {
   }
 }
 
-TEST_F(WrenfeldStart, AnUnreachableServerEndsBeforeTheSheet) {
+// A failure of an unattended start, before any sheet: one error box, the
+// same text with its subject (host:port, user@host, port, path) on standard
+// error and in the profile's log, the end on both, and 255.
+struct start_failure {
+  const char* what;
+  std::string settings;  // the profile's [MySQL settings] and log file lines
+  std::string reason;    // part of the box's text, with its subject
+};
+
+TEST_F(WrenfeldStart, EachFailedUnattendedStartNamesItsSubjectEverywhere) {
   const std::string dump = scratch("a.dmp");
   write_file(dump, "dump");
-  const std::string path =
-      profile("live.zvt", "[Generic settings]\r\nsrc=" + dump +
-                              "\r\ndest=sales\r\n[MySQL settings]\r\ndirect mode=1\r\n"
-                              "host=127.0.0.1\r\nuser=nobody\r\nport=" +
-                              std::to_string(test_support::unused_tcp_port()) + "\r\n");
-  int code = -1;
-  wxTEST_DIALOG(
-      code = wrenfeld_main({path}),
-      expect_continue("Cannot connect to the MySQL server. Check to verify that MySQL "
-                      "server\nis launched and the correct host/port values were given."));
-  EXPECT_EQ(code, 255);
+  const std::string log = scratch("job.log");
+  const std::string port = std::to_string(test_support::unused_tcp_port());
+  std::vector<start_failure> cases = {
+      {"server down", "direct mode=1\r\nhost=127.0.0.1\r\nuser=nobody\r\nport=" + port,
+       "Cannot connect to the MySQL server. Check to verify that MySQL server\nis launched and "
+       "the correct host/port values were given.\n127.0.0.1:" +
+           port + ": "},
+      {"a port with a letter", "direct mode=1\r\nhost=127.0.0.1\r\nuser=nobody\r\nport=33951x",
+       "The port '33951x' is not a number from 1 to 65535."},
+      {"a port out of range", "direct mode=1\r\nhost=127.0.0.1\r\nuser=nobody\r\nport=65536",
+       "The port '65536' is not a number from 1 to 65535."},
+  };
+  if (const auto server = test_support::mariadb_test_settings()) {
+    cases.push_back({"access denied",
+                     "direct mode=1\r\nhost=" + server->host + "\r\nuser=" + server->user +
+                         "\r\npassword=wrong-" + server->password +
+                         "\r\nport=" + std::to_string(server->port),
+                     "Access denied for user '" + server->user + "'@'"});
+  }
+  for (const start_failure& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(log);
+    const std::string path = profile(
+        "job.zvt", "[Generic settings]\r\nsrc=" + dump + "\r\ndest=sales\r\nlogfile=" + log +
+                       "\r\n[MySQL settings]\r\n" + c.settings + "\r\n");
+    test_support::seen_box box;
+    int code = -1;
+    testing::internal::CaptureStderr();
+    wxTEST_DIALOG(code = wrenfeld_main({path}), test_support::expect_box(wxID_OK, box));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 255);
+    const std::string text = tk_ucs2_to_utf8(box.message);
+    // The box lets its own width break the lines.
+    EXPECT_NE(one_line(text).find(one_line(c.reason)), std::string::npos) << text;
+    EXPECT_EQ(tk_ucs2_to_utf8(box.caption), "Error");
+    EXPECT_TRUE(box.style & wxICON_ERROR);
+    EXPECT_EQ(err.rfind("Error:\n", 0), 0u) << err;
+    EXPECT_NE(err.find(one_line(c.reason)), std::string::npos) << err;
+    EXPECT_NE(err.find("The conversion has failed.\n"), std::string::npos) << err;
+    const std::string logged = read_file(log);
+    // The log keeps the text's line breaks.
+    std::istringstream lines(c.reason);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
+    EXPECT_NE(logged.find("The conversion has failed."), std::string::npos) << logged;
+  }
 }
 
 struct exit_case {

@@ -19,6 +19,7 @@
 #include "platform/settings_store.h"
 #include "tests/agent/realdump_catalogue.h"
 #include "tests/agent/tarnbeck_runner.h"
+#include "tests/convertor/scott_dump.h"
 #include "tests/support/dumpgen_parts.h"
 #include "tests/support/mariadb_test.h"
 #include "tests/support/temp_dir.h"
@@ -154,14 +155,20 @@ void expect_same_reports(const std::vector<std::string>& agent,
 
 // One dump end to end in its own folders: the wizard converts it to a
 // script and finishes with 1 (2 after reported errors); the agent, from the same profile and
-// settings, writes the same script.
-void convert_real_dump(const std::string& dump) {
+// settings, writes the same script. The dump is linked from the real dumps, or written.
+void convert_real_dump(const std::string& dump, bool unix_line_breaks = false,
+                       const std::string& bytes = std::string()) {
   temp_dir config;
   temp_dir folder;
   const std::string source = folder.file(dump);
   // The reader writes its position cache beside the path it is given.
-  std::filesystem::create_symlink(kDumps + "/" + dump, source);
+  if (bytes.empty()) {
+    std::filesystem::create_symlink(kDumps + "/" + dump, source);
+  } else {
+    write_file(source, bytes);
+  }
   wizard_test::job_profile job;
+  job.unix_line_breaks = unix_line_breaks;
   job.source = source;
   job.destination = folder.file("out.sql");
   job.log_file = folder.file("job.log");
@@ -211,6 +218,19 @@ void convert_real_dump(const std::string& dump) {
   EXPECT_TRUE(wizard_test::without_creation_date(read_file(by_wizard)) ==
               wizard_test::without_creation_date(read_file(job.destination)))
       << "the wizard's and the agent's scripts differ";
+  // Both keep the profile's line breaks.
+  const std::string script = read_file(by_wizard);
+  EXPECT_EQ(script.find("\r\n") != std::string::npos, !unix_line_breaks);
+  EXPECT_NE(script.find('\n'), std::string::npos);
+}
+
+// The profile's line breaks, LF or CR LF, whatever the stored settings
+// hold: the wizard and the agent write the same script.
+TEST(WrenfeldUnattended, BothProgramsKeepTheProfilesLineBreaks) {
+  for (const bool unix_line_breaks : {true, false}) {
+    SCOPED_TRACE(unix_line_breaks ? "LF" : "CR LF");
+    convert_real_dump("scott.dmp", unix_line_breaks, convertor_test::scott_dump_bytes());
+  }
 }
 
 TEST(WrenfeldUnattended, EveryRealDumpConvertsAsTheAgentConvertsIt) {
