@@ -47,6 +47,9 @@ wrenfeld_convertor::wrenfeld_convertor(wrenfeld_settings exchange)
       m_exchange(exchange),
       m_default_charset(engine.charset),
       m_default_storage_engine(engine.storage_engine) {
+  // The wizard writes scripts with LF line breaks unless its settings say
+  // CR LF, also when they cannot be read.
+  if (exchange == wrenfeld_settings::full) options.line_br = 1;
   serialize(false);
 }
 
