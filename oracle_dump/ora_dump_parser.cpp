@@ -213,6 +213,7 @@ enum class ora_dump_parser::frame_kind {
   intcol_num,
   base_intcol_num,
   not_null,
+  pos_num,  // a key column item's place in its key
   refact,   // a foreign key's delete rule: 1 CASCADE, 2 SET NULL
   enabled,  // present and not 0 on an enforced constraint
 };
@@ -605,6 +606,7 @@ bool ora_dump_parser::start_in_column(bool inside_col, const std::wstring& name)
       {L"PRECISION_NUM", frame_kind::precision, false},
       {L"SCALE", frame_kind::scale, false},
       {L"NOT_NULL", frame_kind::not_null, false},
+      {L"POS_NUM", frame_kind::pos_num, false},
       {L"TYPEMD", frame_kind::type_md, false},
       {L"CON", frame_kind::skip, false},
       {L"LOBMD", frame_kind::skip, false},
@@ -730,6 +732,9 @@ void ora_dump_parser::apply_value(const frame& top) {
     case frame_kind::not_null:
       m_desc.not_null = text == L"1";
       break;
+    case frame_kind::pos_num:
+      m_desc.pos_num = number_of(text);
+      break;
     case frame_kind::refact:
       m_refact = number_of(text);
       break;
@@ -794,11 +799,13 @@ void ora_dump_parser::clear_map() {
 }
 
 void ora_dump_parser::store_item() {
-  // Key and index columns keep their list order, and their items end with
-  // a SEGCOL_NUM of 0 that would give every column the key 0: they are
-  // keyed by their place in the list.
-  const bool key_list =
-      m_level == parse_level::constraint_column || m_level == parse_level::index_column;
+  // Key and index columns keep their list order (their place in the key
+  // is settled when the key is built), and their items end with a
+  // SEGCOL_NUM of 0 that would give every column the key 0: they are keyed
+  // by their place in the list.
+  const bool key_list = m_level == parse_level::constraint_column ||
+                        m_level == parse_level::index_column ||
+                        m_level == parse_level::foreign_key_columns;
   const int32_t key =
       key_list ? static_cast<int32_t>(m_map_order.size()) + 1 : m_desc.get_col_num();
   const auto found = m_map.find(key);
@@ -899,15 +906,34 @@ void ora_dump_parser::add_field(field_desc desc) {
 
 /* Keys, indexes and foreign keys. */
 
-std::vector<std::wstring> ora_dump_parser::index_column_names() {
-  // Document order: an index on (B, A) is an index on (B, A).
+std::vector<const ora_dump_parser::field_desc*> ora_dump_parser::listed_columns() const {
+  std::vector<const field_desc*> listed;
+  for (const int32_t key : m_map_order) listed.push_back(&m_map.at(key));
+  return listed;
+}
+
+std::vector<std::wstring> ora_dump_parser::in_key_order(std::vector<const field_desc*> items,
+                                                        bool trimmed) {
+  // Each item's POS_NUM is its place in the key: a key on (B, A) is a key
+  // on (B, A) whatever the table's order. A list whose places are missing
+  // or repeated keeps the order it is written in.
+  std::set<int32_t> places;
+  for (const field_desc* item : items)
+    if (item->pos_num > 0) places.insert(item->pos_num);
+  if (places.size() == items.size())
+    std::sort(items.begin(), items.end(), [](const field_desc* left, const field_desc* right) {
+      return left->pos_num < right->pos_num;
+    });
   std::vector<std::wstring> names;
-  for (const int32_t key : m_map_order) {
-    std::wstring& name = m_map[key].name;
-    trim_spaces(name);
-    names.push_back(name);
+  for (const field_desc* item : items) {
+    names.push_back(item->name);
+    if (trimmed) trim_spaces(names.back());
   }
   return names;
+}
+
+std::vector<std::wstring> ora_dump_parser::index_column_names() const {
+  return in_key_order(listed_columns(), true);
 }
 
 void ora_dump_parser::add_index() {
@@ -959,10 +985,11 @@ void ora_dump_parser::add_foreign_key() {
   relationship.fk_name = m_constraint_name;
   relationship.fk_table = m_name;
   relationship.pk_table = m_name2;
-  // A foreign key's own columns in table order, its referenced ones as
-  // listed.
-  for (const auto& [key, desc] : m_map) relationship.fk_fields.push_back(desc.name);
-  for (const field_desc& desc : m_referenced) relationship.pk_fields.push_back(desc.name);
+  // Both lists in key order pair each column with the one it references.
+  relationship.fk_fields = in_key_order(listed_columns(), false);
+  std::vector<const field_desc*> referenced;
+  for (const field_desc& desc : m_referenced) referenced.push_back(&desc);
+  relationship.pk_fields = in_key_order(referenced, false);
   relationship.properties = delete_rule(m_refact);
   relationship.enabled = m_key_enabled;
   m_rels.push_back(std::move(relationship));

@@ -118,6 +118,7 @@ class ora_dump_parser : public xercesc::HandlerBase {
     int32_t intcol_num = 0;
     int32_t segcol_num = -1;
     int32_t base_intcol_num = 0;
+    int32_t pos_num = 0;  // a key column's place in its key, from 1
 
     // The key that orders a table's columns.
     int32_t get_col_num() const;
@@ -170,7 +171,11 @@ class ora_dump_parser : public xercesc::HandlerBase {
   void store_item();
   void build_table_columns();
   void add_field(field_desc desc);
-  std::vector<std::wstring> index_column_names();
+  // The items of the current column list, in the order they were listed.
+  std::vector<const field_desc*> listed_columns() const;
+  // The names of key column items in key order.
+  static std::vector<std::wstring> in_key_order(std::vector<const field_desc*> items, bool trimmed);
+  std::vector<std::wstring> index_column_names() const;
   void add_index();
   void add_global_index();
   void add_foreign_key();

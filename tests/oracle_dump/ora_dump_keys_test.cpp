@@ -77,6 +77,22 @@ const key_case kCases[] = {
        EXPECT_EQ(r.fk_fields, (std::vector<std::wstring>{L"ID", L"QTY"}));
        EXPECT_EQ(r.pk_fields, (std::vector<std::wstring>{L"PID", L"PQ"}));
      }},
+    {"KeyColumnsPairAsWrittenNotInTableOrder",
+     [](dumpgen::statement_writer& w) {
+       w.alter_primary_key("T", "PK_T", "\"QTY\", \"ID\"");
+       w.line(std::string("ALTER TABLE \"T\" ADD CONSTRAINT \"UQ_T\" UNIQUE (\"MADE\", "
+                          "\"NAME\")") +
+              kIndexTail);
+       w.alter_foreign_key("T", "FK_T", "\"NAME\", \"ID\"", "REPCAT", "\"SNAME\", \"GOWNER\"");
+     },
+     [](ora_dump_table& t, ora_dump_file& file) {
+       EXPECT_EQ(indexes_of(t),
+                 (std::vector<std::string>{"PK_T primary QTY ID", "UQ_T constraint MADE NAME"}));
+       ASSERT_EQ(file.get_relationships().size(), 1u);
+       const udb_relationship& r = file.get_relationships()[0];
+       EXPECT_EQ(r.fk_fields, (std::vector<std::wstring>{L"NAME", L"ID"}));
+       EXPECT_EQ(r.pk_fields, (std::vector<std::wstring>{L"SNAME", L"GOWNER"}));
+     }},
     {"ForeignKeysKeepTheirDeleteRuleAndState",
      [](dumpgen::statement_writer& w) {
        w.alter_foreign_key("T", "FK_NONE", "\"ID\"", "P", "\"PID\"");

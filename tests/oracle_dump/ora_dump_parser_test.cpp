@@ -45,10 +45,28 @@ std::string col_list(const std::vector<item>& items) {
   return out + "</COL_LIST>";
 }
 
-// A key column as a constraint lists it: COL > NAME, COL_NUM.
-std::string key_item(const std::string& tag, const std::string& name, int col_num) {
-  return "<" + tag + "><COL><COL_NUM>" + std::to_string(col_num) + "</COL_NUM><NAME>" + name +
-         "</NAME></COL></" + tag + ">";
+// A key column as a constraint lists it: POS_NUM (its place in the key,
+// none for 0), then COL > NAME, COL_NUM.
+std::string key_item(const std::string& tag, const std::string& name, int col_num,
+                     int pos_num = 0) {
+  const std::string place =
+      pos_num == 0 ? std::string() : "<POS_NUM>" + std::to_string(pos_num) + "</POS_NUM>";
+  return "<" + tag + ">" + place + "<COL><COL_NUM>" + std::to_string(col_num) + "</COL_NUM><NAME>" +
+         name + "</NAME></COL></" + tag + ">";
+}
+
+// A key column: name, COL_NUM, POS_NUM (0: none).
+struct key_column {
+  std::string name;
+  int col_num;
+  int pos_num;
+};
+
+std::string placed_key_list(const std::vector<key_column>& columns, const std::string& list,
+                            const std::string& tag) {
+  std::string out = "<" + list + ">";
+  for (const key_column& c : columns) out += key_item(tag, c.name, c.col_num, c.pos_num);
+  return out + "</" + list + ">";
 }
 
 std::string key_list(const std::vector<std::pair<std::string, int>>& columns,
@@ -189,22 +207,80 @@ TEST(ora_dump_parser_catalogue, index_items_with_a_zero_segcol_keep_every_column
             (std::vector<std::wstring>{L"B", L"A"}));
 }
 
-TEST(ora_dump_parser_catalogue, foreign_key_block_sorts_its_own_columns) {
-  const catalogued fk(document(
-      "<REF_CONSTRAINT_T><BASE_OBJ><OWNER_NAME>HR</OWNER_NAME><NAME>EMP</NAME></BASE_OBJ><CON2>"
-      "<NAME>FK_DEPT</NAME><CONTYPE>4</CONTYPE><SCHEMA_OBJ><OWNER_NAME>OTHER</OWNER_NAME><NAME>"
-      "DEPT</NAME></SCHEMA_OBJ>" +
-      key_list({{"B", 2}, {"A", 1}}, "SRC_COL_LIST", "SRC_COL_LIST_ITEM") +
-      key_list({{"Y", 2}, {"X", 1}}, "TGT_COL_LIST", "TGT_COL_LIST_ITEM") +
-      "</CON2></REF_CONSTRAINT_T>"));
-  EXPECT_EQ(fk.name, L"");
-  ASSERT_EQ(fk.rels.size(), 1u);
-  EXPECT_EQ(fk.rels[0].fk_name, L"FK_DEPT");
-  EXPECT_EQ(fk.rels[0].fk_table, L"EMP");
-  EXPECT_EQ(fk.rels[0].pk_table, L"DEPT");
-  EXPECT_EQ(fk.rels[0].fk_fields, (std::vector<std::wstring>{L"A", L"B"}));
-  EXPECT_EQ(fk.rels[0].pk_fields, (std::vector<std::wstring>{L"Y", L"X"}));
-  EXPECT_EQ(fk.owner, L"HR");
+// A key's columns take their places from POS_NUM, on both sides of a
+// foreign key, whatever the order of the table's columns or of the list; a
+// list without places, or with a place repeated, keeps its written order.
+TEST(ora_dump_parser_catalogue, key_columns_take_their_places_from_pos_num) {
+  struct pairing_case {
+    const char* what;
+    std::vector<key_column> own;
+    std::vector<key_column> referenced;
+    std::vector<std::wstring> own_names;
+    std::vector<std::wstring> referenced_names;
+  };
+  const pairing_case cases[] = {
+      {"listed in key order, not in table order",
+       {{"GNAME", 2, 1}, {"GOWNER", 1, 2}},
+       {{"SNAME", 1, 1}, {"GOWNER", 2, 2}},
+       {L"GNAME", L"GOWNER"},
+       {L"SNAME", L"GOWNER"}},
+      {"listed out of key order",
+       {{"GOWNER", 1, 2}, {"GNAME", 2, 1}},
+       {{"GOWNER", 2, 2}, {"SNAME", 1, 1}},
+       {L"GNAME", L"GOWNER"},
+       {L"SNAME", L"GOWNER"}},
+      {"three columns, each list in another order",
+       {{"C", 3, 2}, {"A", 1, 3}, {"B", 2, 1}},
+       {{"Z", 1, 3}, {"X", 3, 1}, {"Y", 2, 2}},
+       {L"B", L"C", L"A"},
+       {L"X", L"Y", L"Z"}},
+      {"no places: as written",
+       {{"B", 2, 0}, {"A", 1, 0}},
+       {{"Y", 2, 0}, {"X", 1, 0}},
+       {L"B", L"A"},
+       {L"Y", L"X"}},
+      {"a place repeated: as written",
+       {{"B", 2, 1}, {"A", 1, 1}},
+       {{"Y", 2, 1}, {"X", 1, 1}},
+       {L"B", L"A"},
+       {L"Y", L"X"}},
+  };
+  for (const pairing_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string item =
+        "<NAME>FK_DEPT</NAME><CONTYPE>4</CONTYPE><SCHEMA_OBJ><OWNER_NAME>OTHER</OWNER_NAME><NAME>"
+        "DEPT</NAME></SCHEMA_OBJ>" +
+        placed_key_list(c.own, "SRC_COL_LIST", "SRC_COL_LIST_ITEM") +
+        placed_key_list(c.referenced, "TGT_COL_LIST", "TGT_COL_LIST_ITEM");
+    const catalogued block(document(
+        "<REF_CONSTRAINT_T><BASE_OBJ><OWNER_NAME>HR</OWNER_NAME><NAME>EMP</NAME></BASE_OBJ><CON2>" +
+        item + "</CON2></REF_CONSTRAINT_T>"));
+    EXPECT_EQ(block.name, L"");
+    EXPECT_EQ(block.owner, L"HR");
+    const described table(table_block(col_list(kThreeColumns) + "<CON2_LIST><CON2_LIST_ITEM>" +
+                                      item + "</CON2_LIST_ITEM></CON2_LIST>"));
+    const std::vector<udb_relationship>& described_rels = table.file->get_relationships();
+    for (const std::vector<udb_relationship>* rels : {&block.rels, &described_rels}) {
+      ASSERT_EQ(rels->size(), 1u);
+      const udb_relationship& fk = (*rels)[0];
+      EXPECT_EQ(fk.fk_name, L"FK_DEPT");
+      EXPECT_EQ(fk.fk_table, L"EMP");
+      EXPECT_EQ(fk.pk_table, L"DEPT");
+      EXPECT_EQ(fk.fk_fields, c.own_names);
+      EXPECT_EQ(fk.pk_fields, c.referenced_names);
+    }
+    // A primary key and an index over the same items take the same order.
+    const catalogued key(document(
+        "<CONSTRAINT_T><BASE_OBJ><OWNER_NAME>HR</OWNER_NAME><NAME>EMP</NAME></BASE_OBJ><CON1>"
+        "<NAME>PK_EMP</NAME><CONTYPE>2</CONTYPE>" +
+        placed_key_list(c.own, "COL_LIST", "COL_LIST_ITEM") + "</CON1></CONSTRAINT_T>"));
+    const catalogued index(document(
+        "<INDEX_T><NAME>IX</NAME><OWNER_NAME>HR</OWNER_NAME><BASE_OBJ><OWNER_NAME>HR</OWNER_NAME>"
+        "<NAME>EMP</NAME></BASE_OBJ>" +
+        placed_key_list(c.own, "COL_LIST", "COL_LIST_ITEM") + "</INDEX_T>"));
+    for (const catalogued* indexed : {&key, &index})
+      EXPECT_EQ(indexed->indices.at(ora_index_key(L"HR", L"EMP")).at(0).fields, c.own_names);
+  }
 }
 
 // The delete rule and enabled state come from REFACT and ENABLED, in the
@@ -296,7 +372,8 @@ TEST(ora_dump_parser_table, keys_keep_their_order_and_foreign_keys_reach_the_dum
   EXPECT_EQ(rels[0].fk_name, L"FK_T");
   EXPECT_EQ(rels[0].fk_table, L"EMP");
   EXPECT_EQ(rels[0].pk_table, L"P");
-  EXPECT_EQ(rels[0].fk_fields, (std::vector<std::wstring>{L"A", L"C "}));
+  // Without places, each column pairs with the one listed beside it.
+  EXPECT_EQ(rels[0].fk_fields, (std::vector<std::wstring>{L"C ", L"A"}));
   EXPECT_EQ(rels[0].pk_fields, (std::vector<std::wstring>{L"PC", L"PA"}));
 }
 

@@ -40,10 +40,12 @@ namespace {
 
 std::string key_columns(const std::string& list, const std::string& item,
                         const std::vector<std::pair<std::string, int>>& columns) {
+  // Each item carries its place in the key, as Oracle writes it.
   std::string out = "<" + list + ">";
+  int place = 1;
   for (const auto& [name, number] : columns)
-    out += "<" + item + "><COL><COL_NUM>" + std::to_string(number) + "</COL_NUM><NAME>" + name +
-           "</NAME></COL></" + item + ">";
+    out += "<" + item + "><POS_NUM>" + std::to_string(place++) + "</POS_NUM><COL><COL_NUM>" +
+           std::to_string(number) + "</COL_NUM><NAME>" + name + "</NAME></COL></" + item + ">";
   return out + "</" + list + ">";
 }
 

@@ -44,7 +44,8 @@ std::string table_document(const std::string& owner, const std::string& name,
 // A CONn_LIST_ITEM (or CON1/CON2 when `tag` says so) with NAME, CONTYPE
 // and a COL_LIST of COL items; contype 4 writes REFACT (when not 0),
 // ENABLED (when enabled), the referenced table's SCHEMA_OBJ, SRC_COL_LIST
-// and TGT_COL_LIST instead.
+// and TGT_COL_LIST instead. Every key column item carries its POS_NUM,
+// its place in the list.
 struct pump_constraint {
   std::string name;
   int contype = 2;
