@@ -196,13 +196,12 @@ std::unique_ptr<udb_recordset> dmp_database::create_table(const std::wstring& na
   std::vector<std::wstring> chunks;
   column_builder.get_init_chunks(chunks);
   udb_indexes written_indexes;
-  udb_indexes left_out_indexes;
   if (!columns.empty()) {
     sql_indexes_initializer key_builder(column_builder.get_schema(), indexes, auto_name,
-                                        column_builder.get_mapped_pairs(), storage_engine);
+                                        column_builder.get_mapped_pairs(),
+                                        column_builder.get_key_rule());
     key_builder.get_init_chunks(chunks);
     written_indexes = key_builder.get_written();
-    left_out_indexes = key_builder.get_left_out();
   }
   const std::wstring weol = m_options.wline_break();
   std::wstring statement = L"CREATE TABLE " + tk_utf8_to_ucs2(table_name(name)) + L" (" + weol;
@@ -245,17 +244,7 @@ std::unique_ptr<udb_recordset> dmp_database::create_table(const std::wstring& na
   m_table_names.push_back(name);
   tk_log_wmessage(tk_log_trace, L"udb_names_map::add_fn_map(%s)", name.c_str());
   m_names_map.add_fn_map(name, column_builder.get_mapped_pairs());
-  m_table_indexes.emplace(name, written_indexes);
-  m_left_out_indexes.emplace(name, left_out_indexes);
-  std::map<std::wstring, std::wstring>& references = m_reference_types[name];
-  const sql_schema& final_columns = column_builder.get_schema();
-  std::set<std::wstring>& not_null = m_not_null_columns[name];
-  for (size_t i = 0; i < final_columns.size() && i < column_builder.get_reference_types().size();
-       ++i) {
-    if (final_columns[i] == nullptr) continue;
-    references[final_columns[i]->name] = column_builder.get_reference_types()[i];
-    if (column_builder.get_not_null()[i]) not_null.insert(final_columns[i]->name);
-  }
+  m_keys.add_table(name, column_builder, written_indexes);
   return std::make_unique<dmp_recordset>(m_output, this, name, column_builder.get_schema(),
                                          m_options, m_engine.fast_insert,
                                          column_builder.get_charsets());

@@ -32,6 +32,7 @@
 
 #include "SQL/dmp_output.h"
 #include "SQL/dump_options.h"
+#include "SQL/sql_key_book.h"
 #include "UDB/udb_database.h"
 
 class sql_engine;
@@ -146,20 +147,6 @@ class dmp_database : public udb_database {
   // ADD INDEX for the columns unless an index of the table this script
   // created begins with them (the server needs one on each side).
   void write_key_index(const std::wstring& table, const std::vector<std::wstring>& columns);
-  // Why the server would refuse the key's columns (counts or types that
-  // differ); empty when it would not.
-  // Whether an index of the table begins with the (source-named) columns.
-  bool has_key_index(const std::map<std::wstring, udb_indexes>& indexes, const std::wstring& table,
-                     const std::vector<std::wstring>& columns) const;
-  // Why the server could not index a side of the key; empty when it can.
-  std::wstring unindexable_key(const std::wstring& child, const std::wstring& parent,
-                               const udb_relationship& relationship) const;
-  std::wstring reference_mismatch(const std::wstring& child, const std::wstring& parent,
-                                  const udb_relationship& relationship) const;
-  // Why the server would refuse the key's rule (SET NULL over a column
-  // that takes no NULL); empty when it would not.
-  std::wstring rule_mismatch(const std::wstring& child, const udb_relationship& relationship,
-                             const std::wstring& rule) const;
   std::wstring mapped_columns(const std::wstring& table,
                               const std::vector<std::wstring>& columns) const;
   // The table name as statements write it: backquoted in the new dialect.
@@ -171,16 +158,8 @@ class dmp_database : public udb_database {
   dump_options m_options;
   std::string m_eol;
   dmp_output m_output;
-  // Per table, the indexes its CREATE TABLE holds and the ones it left
-  // out, under final names.
-  std::map<std::wstring, udb_indexes> m_table_indexes;
-  std::map<std::wstring, udb_indexes> m_left_out_indexes;
-  // Per table, its final column names -> what a foreign key compares of
-  // each (type, key attribute, character set), so that the script never
-  // holds a constraint the server refuses.
-  std::map<std::wstring, std::map<std::wstring, std::wstring>> m_reference_types;
-  // Per table, its final column names that take no NULL.
-  std::map<std::wstring, std::set<std::wstring>> m_not_null_columns;
+  // The tables this script creates, for their foreign keys.
+  sql_key_book m_keys;
   // Between a key section's FOREIGN_KEY_CHECKS = 0 and its = 1.
   bool m_key_checks_off = false;
 };

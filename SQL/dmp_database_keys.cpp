@@ -39,76 +39,11 @@ void dmp_database::write_key_index(const std::wstring& table,
   write_line(tk_ucs2_to_utf8(L"ALTER TABLE " + sql_engine::quote_name(table) + L" ADD INDEX (" +
                              mapped_columns(table, columns) + L");"));
   // A later key on the same columns uses this index instead of adding its
-  // twin. The server names it; no lookup here goes by name.
-  const auto stored = m_table_indexes.find(table);
-  if (stored == m_table_indexes.end()) return;
-  udb_index added;
+  // twin.
+  std::vector<std::wstring> added;
   for (const std::wstring& column : columns)
-    added.fields.push_back(m_names_map.get_fn_mapped_name(table, column, true));
-  stored->second.emplace_back(std::move(added));
-}
-
-std::wstring dmp_database::unindexable_key(const std::wstring& child, const std::wstring& parent,
-                                           const udb_relationship& relationship) const {
-  // A key the table could not hold (too long, over binary columns) cannot
-  // be added by ADD INDEX either, and the constraint needs one.
-  for (const auto& [table, columns] :
-       {std::pair{child, relationship.fk_fields}, std::pair{parent, relationship.pk_fields}}) {
-    if (!has_key_index(m_table_indexes, table, columns) &&
-        has_key_index(m_left_out_indexes, table, columns))
-      return L"The server cannot index the columns of table " + sql_engine::quote_name(table) +
-             L" it names: their key was left out of the table.";
-  }
-  return {};
-}
-
-bool dmp_database::has_key_index(const std::map<std::wstring, udb_indexes>& indexes,
-                                 const std::wstring& table,
-                                 const std::vector<std::wstring>& columns) const {
-  const auto stored = indexes.find(table);
-  if (stored == indexes.end()) return false;
-  std::vector<std::wstring> final_columns;
-  for (const std::wstring& column : columns)
-    final_columns.push_back(m_names_map.get_fn_mapped_name(table, column, true));
-  return stored->second.has_index_on_fields(final_columns, false);
-}
-
-std::wstring dmp_database::reference_mismatch(const std::wstring& child, const std::wstring& parent,
-                                              const udb_relationship& relationship) const {
-  if (relationship.fk_fields.size() != relationship.pk_fields.size())
-    return L"It has " + std::to_wstring(relationship.fk_fields.size()) +
-           L" columns and references " + std::to_wstring(relationship.pk_fields.size()) + L".";
-  const auto child_types = m_reference_types.find(child);
-  const auto parent_types = m_reference_types.find(parent);
-  if (child_types == m_reference_types.end() || parent_types == m_reference_types.end()) return {};
-  for (size_t i = 0; i < relationship.fk_fields.size(); ++i) {
-    const std::wstring from =
-        m_names_map.get_fn_mapped_name(child, relationship.fk_fields[i], true);
-    const std::wstring to = m_names_map.get_fn_mapped_name(parent, relationship.pk_fields[i], true);
-    const auto from_type = child_types->second.find(from);
-    const auto to_type = parent_types->second.find(to);
-    if (from_type == child_types->second.end() || to_type == parent_types->second.end()) continue;
-    if (from_type->second != to_type->second)
-      return L"Column " + sql_engine::quote_name(child) + L"." + sql_engine::quote_name(from) +
-             L" (" + from_type->second + L") cannot reference " + sql_engine::quote_name(parent) +
-             L"." + sql_engine::quote_name(to) + L" (" + to_type->second + L").";
-  }
-  return {};
-}
-
-std::wstring dmp_database::rule_mismatch(const std::wstring& child,
-                                         const udb_relationship& relationship,
-                                         const std::wstring& rule) const {
-  if (rule.find(L"SET NULL") == std::wstring::npos) return {};
-  const auto not_null = m_not_null_columns.find(child);
-  if (not_null == m_not_null_columns.end()) return {};
-  for (const std::wstring& column : relationship.fk_fields) {
-    const std::wstring name = m_names_map.get_fn_mapped_name(child, column, true);
-    if (not_null->second.count(name) != 0)
-      return L"Its rule " + rule + L" needs column " + sql_engine::quote_name(child) + L"." +
-             sql_engine::quote_name(name) + L" to take NULL, which it does not.";
-  }
-  return {};
+    added.push_back(m_names_map.get_fn_mapped_name(table, column, true));
+  m_keys.add_index(table, added);
 }
 
 void dmp_database::write_lock(const std::wstring& table, const std::wstring& other) {
@@ -183,22 +118,19 @@ void dmp_database::create_relationships(const std::vector<udb_relationship>& rel
     // A replayed script stops at the first statement the server refuses,
     // and every key after it would be lost: a key the server would refuse
     // is refused here, before its indexes.
-    std::wstring refusal = unindexable_key(child, parent, relationship);
-    if (refusal.empty()) refusal = reference_mismatch(child, parent, relationship);
-    if (refusal.empty()) refusal = rule_mismatch(child, relationship, rule);
+    const std::wstring refusal = m_keys.refusal(child, parent, relationship, rule, m_names_map);
     if (!refusal.empty()) {
       report_item_failure(sql_fk_context(relationship), sql_fk_refusal(tk_ucs2_to_utf8(refusal)));
       continue;
     }
     const std::wstring child_columns = mapped_columns(child, relationship.fk_fields);
     const std::wstring parent_columns = mapped_columns(parent, relationship.pk_fields);
-    if (has_key_index(m_table_indexes, child, relationship.fk_fields)) {
+    if (m_keys.has_index(child, relationship.fk_fields, m_names_map)) {
       tk_log_wmessage(tk_log_trace, L"Child index for table '%s' exists", child.c_str());
     } else {
       write_key_index(child, relationship.fk_fields);
     }
-    if (m_table_indexes.count(parent) != 0 &&
-        !has_key_index(m_table_indexes, parent, relationship.pk_fields))
+    if (m_keys.knows(parent) && !m_keys.has_index(parent, relationship.pk_fields, m_names_map))
       write_key_index(parent, relationship.pk_fields);
     if (m_options.b_loc_wri) write_lock(child, parent);
 

@@ -160,10 +160,13 @@ std::unique_ptr<udb_recordset> sql_database::create_table(const std::wstring& na
   sql_schema_initializer column_builder(name, columns, indexes, auto_name, storage_engine);
   std::vector<std::wstring> chunks;
   column_builder.get_init_chunks(chunks);
+  udb_indexes written_indexes;
   if (!indexes.empty() || !auto_name.empty()) {
     sql_indexes_initializer key_builder(column_builder.get_schema(), indexes, auto_name,
-                                        column_builder.get_mapped_pairs(), storage_engine);
+                                        column_builder.get_mapped_pairs(),
+                                        column_builder.get_key_rule());
     key_builder.get_init_chunks(chunks);
+    written_indexes = key_builder.get_written();
   }
   std::wstring statement = L"CREATE TABLE " + sql_engine::quote_name(name) + L" (";
   for (size_t i = 0; i < chunks.size(); ++i) {
@@ -179,6 +182,7 @@ std::unique_ptr<udb_recordset> sql_database::create_table(const std::wstring& na
   tk_log_message(tk_log_trace, "Step #1");
   tk_log_wmessage(tk_log_trace, L"udb_names_map::add_fn_map(%s)", name.c_str());
   m_names_map.add_fn_map(name, column_builder.get_mapped_pairs());
+  m_keys.add_table(name, column_builder, written_indexes);
   tk_log_message(tk_log_trace, "Step #2");
   auto table = std::make_unique<sql_table>(this, name, &m_relationships, sql_table::mode_created,
                                            column_builder.writes_defaults());

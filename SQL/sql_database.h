@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "SQL/sql_key_book.h"
 #include "UDB/udb_database.h"
 
 class sql_engine;
@@ -186,4 +187,6 @@ class sql_database : public udb_database {
   // By upper-case engine name; read at the first need.
   std::optional<std::unordered_map<std::string, bool>> m_engine_transactions;
   std::optional<std::string> m_literal_charset;
+  // The tables this run created, for their foreign keys.
+  sql_key_book m_keys;
 };

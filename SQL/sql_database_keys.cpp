@@ -92,6 +92,9 @@ void sql_database::create_relationship(const udb_relationship& relationship, udb
     // The rule goes into DDL as text: a rule MySQL does not know stops the
     // record before anything is sent for it.
     const std::wstring rule = sql_checked_fk_rule(relationship.properties);
+    // What a script refuses before the server is refused here alike.
+    const std::wstring refusal = m_keys.refusal(child, parent, relationship, rule, m_names_map);
+    if (!refusal.empty()) throw tk_exception(tk_ucs2_to_utf8(refusal), tk_continuable);
 
     // Indexes added for a key the server then refuses are dropped again:
     // they were only there for it.
@@ -186,6 +189,7 @@ std::wstring sql_database::create_fk_index_if(const std::wstring& table,
     tk_log_wmessage(tk_log_trace, L"Index for table '%s' does NOT exist", table.c_str());
     query(L"ALTER TABLE " + sql_engine::quote_name(table) + L" ADD INDEX (" +
           column_list(table, columns) + L")");
+    m_keys.add_index(table, server_columns);
     // The server named the index; the one name that is new is its.
     for (const udb_index& index : index_names())
       if (before.find2(index.name) < 0) return index.name;

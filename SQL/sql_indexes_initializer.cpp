@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "SQL/sql_engine.h"
-#include "SQL/sql_native_type.h"
 #include "SQL/sql_table_options.h"
 #include "TK/tk_log.h"
 #include "UDB/udb_validator.h"
@@ -12,13 +11,10 @@
 
 namespace {
 
-constexpr VARTYPE kByteArray = VT_ARRAY | VT_UI1;
-constexpr size_t kMaxKeyColumns = 16;
-constexpr uint32_t kNewKeyCharacters = 1536;
+// Servers before 4.1 take keys of at most 256 characters.
 constexpr uint32_t kOldKeyCharacters = 256;
 constexpr unsigned kNewMaxKeys = 63;
 constexpr unsigned kOldMaxKeys = 15;
-constexpr int kMaxKeyTextSize = 768;
 
 // The final name of a key column: its own rename; the name itself when a
 // column has exactly that final name (a column that kept its name while
@@ -43,36 +39,6 @@ std::wstring mapped_name(const t_names_map& map, const udb_schema& schema,
   return name;
 }
 
-bool names_lob_type(const std::wstring& native_type) {
-  std::wstring text = native_type;
-  for (wchar_t& c : text) c = platform::upper_ascii(c);
-  for (const wchar_t* word : {L"TEXT", L"BLOB", L"GEOMETRY"})
-    if (text.find(word) != std::wstring::npos) return true;
-  return false;
-}
-
-// Whether a key over the column would need a prefix length, which the
-// clauses never write.
-bool is_lob(const t_ftd& column) {
-  const VARTYPE type = column.vartype;
-  if (type == VT_BLOB_OBJECT) return true;
-  if (names_lob_type(column.native_type) || sql_is_spatial(column)) return true;
-  // A short byte string (RAW) is a VARBINARY, which keys take whole.
-  if (type == VT_BLOB || type == kByteArray)
-    return column.size <= 0 ||
-           (column.native_type.empty() && names_lob_type(get_sql_native_type2(column, true)));
-  if (type != VT_BSTR) return false;
-  return column.size == 0 || column.size > kMaxKeyTextSize;
-}
-
-uint64_t key_bytes(const t_ftd& column) {
-  if (column.vartype == VT_BLOB || column.vartype == kByteArray)
-    return static_cast<uint32_t>(column.size);
-  if (column.vartype == VT_BSTR)
-    return uint64_t{sql_text_bytes_per_character()} * static_cast<uint32_t>(column.size);
-  return sql_fixed_width(column.vartype);
-}
-
 std::wstring quote(const std::wstring& name) { return sql_engine::quote_name(name); }
 
 }  // namespace
@@ -81,8 +47,8 @@ sql_indexes_initializer::sql_indexes_initializer(const udb_schema& schema,
                                                  const udb_indexes& indexes,
                                                  const std::wstring& auto_name,
                                                  const t_names_map& names_map,
-                                                 const std::wstring& storage_engine)
-    : m_auto_name(auto_name), m_schema(schema), m_storage_engine(storage_engine) {
+                                                 const sql_key_rule& keys)
+    : m_auto_name(auto_name), m_schema(schema), m_keys(keys) {
   const std::unique_ptr<udb_validator> validator = sql_engine::ptr()->create_in_validator(indexes);
   for (const udb_index& source : indexes) {
     tk_log_wmessage(tk_log_trace, L"Processing '%s'", source.name.c_str());
@@ -116,7 +82,7 @@ void sql_indexes_initializer::get_init_chunks(std::vector<std::wstring>& chunks)
                       index.name.c_str());
       continue;
     }
-    if (index.fields.size() > kMaxKeyColumns) {
+    if (index.fields.size() > sql_key_max_columns) {
       tk_log_message(tk_log_trace, "Max number of indexes has been reached");
       m_left_out.push_back(index);
       continue;
@@ -134,18 +100,43 @@ void sql_indexes_initializer::get_init_chunks(std::vector<std::wstring>& chunks)
   if (!m_auto_name.empty() && auto_needs_index) chunks.push_back(auto_index_clause());
 }
 
+bool sql_indexes_initializer::server_takes(const udb_index& index) const {
+  const sql_key_check check = m_keys.check(index.fields);
+  switch (check.verdict) {
+    case sql_key_verdict::fits:
+      break;
+    case sql_key_verdict::too_many_columns:
+    case sql_key_verdict::missing_column:
+      tk_log_wmessage(tk_log_trace, L"Index '%s': %s", index.name.c_str(), check.reason.c_str());
+      return false;
+    case sql_key_verdict::needs_prefix:
+      tk_log_wmessage(tk_log_user, L"Index '%s' built on LOB column(s) is not allowed",
+                      index.name.c_str());
+      return false;
+    case sql_key_verdict::too_long:
+      tk_log_wmessage(tk_log_user, L"Index '%s' is too big, skip it", index.name.c_str());
+      return false;
+  }
+  if (!sql_engine::ptr()->is_old_version()) return true;
+  uint64_t characters = 0;
+  for (const std::wstring& field : index.fields) {
+    const int position = m_schema.get_field_idx(field);
+    const int32_t size = position < 0 ? 0 : m_schema[static_cast<size_t>(position)]->size;
+    characters += static_cast<uint32_t>(size > 0 ? size : 0);
+  }
+  if (characters <= kOldKeyCharacters) return true;
+  tk_log_wmessage(tk_log_user, L"Index '%s' is too big, skip it", index.name.c_str());
+  return false;
+}
+
 std::wstring sql_indexes_initializer::key_clause(const udb_index& index,
                                                  bool& auto_needs_index) const {
-  const bool old_server = sql_engine::ptr()->is_old_version();
-  const uint64_t max_characters = old_server ? kOldKeyCharacters : kNewKeyCharacters;
-  const uint64_t max_bytes = sql_key_byte_limit(m_storage_engine);
+  if (!server_takes(index)) return {};
   // An index without a name gets the server's.
   const std::wstring name = index.name.empty() ? std::wstring() : quote(index.name) + L" ";
   std::wstring clause = index.primary  ? L"PRIMARY KEY ("
                         : index.unique ? L"UNIQUE " + name + L"("
                                        : L"INDEX " + name + L"(";
-  uint64_t characters = 0;
-  uint64_t bytes = 0;
   for (size_t i = 0; i < index.fields.size(); ++i) {
     const std::wstring& field = index.fields[i];
     if (i > 0) clause += L", ";
@@ -153,23 +144,6 @@ std::wstring sql_indexes_initializer::key_clause(const udb_index& index,
     if (!m_auto_name.empty() && platform::equal_no_case_locale(m_auto_name, field)) {
       tk_log_message(tk_log_trace, "Got index for auto_increment field");
       auto_needs_index = false;
-    }
-    const int position = m_schema.get_field_idx(field);
-    if (position < 0) {
-      tk_log_wmessage(tk_log_trace, L"Index column '%s' is not found", field.c_str());
-      return {};
-    }
-    const t_ftd& column = *m_schema[static_cast<size_t>(position)];
-    if (is_lob(column)) {
-      tk_log_wmessage(tk_log_user, L"Index '%s' built on LOB column(s) is not allowed",
-                      index.name.c_str());
-      return {};
-    }
-    characters += static_cast<uint32_t>(column.size > 0 ? column.size : 0);
-    bytes += key_bytes(column);
-    if (characters > max_characters || bytes > max_bytes) {
-      tk_log_wmessage(tk_log_user, L"Index '%s' is too big, skip it", index.name.c_str());
-      return {};
     }
   }
   return clause + L")";

@@ -4,15 +4,17 @@
 //
 // Index names are made acceptable to MySQL and key columns take the final
 // column names. A key the server would refuse is left out alone, with a
-// log line: one without columns, one of more than 16 columns, one over a
-// missing, text, binary or spatial column, and one longer than the limits
-// (in characters, and in bytes of the table's storage engine). At most 63
-// keys are considered (15 on servers before 4.1).
+// log line: one without columns, one of more than 16 columns, and one the
+// table's key rule (sql_key_rule.h) says the server cannot index (over a
+// missing, text, binary or spatial column, or longer than its storage
+// engine's limit; on servers before 4.1 also one of more than 256
+// characters). At most 63 keys are considered (15 on servers before 4.1).
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "SQL/sql_key_rule.h"
 #include "UDB/t_names_map.h"
 #include "UDB/udb_indexes.h"
 #include "UDB/udb_schema.h"
@@ -20,11 +22,11 @@
 class sql_indexes_initializer {
  public:
   // schema: the columns under their final names (the column builder's);
-  // names_map: source column name to final name. The schema must outlive
-  // the builder.
+  // names_map: source column name to final name; keys: the table's key
+  // rule (the column builder's). Schema and rule must outlive the builder.
   sql_indexes_initializer(const udb_schema& schema, const udb_indexes& indexes,
                           const std::wstring& auto_name, const t_names_map& names_map,
-                          const std::wstring& storage_engine);
+                          const sql_key_rule& keys);
 
   // Appends the key clauses, the auto-increment column's INDEX last.
   void get_init_chunks(std::vector<std::wstring>& chunks);
@@ -40,6 +42,8 @@ class sql_indexes_initializer {
   // The clause of one index, or empty when the index is left out. Clears
   // auto_needs_index when the index names the auto-increment column.
   std::wstring key_clause(const udb_index& index, bool& auto_needs_index) const;
+  // Whether the server takes the index, with a log line when it does not.
+  bool server_takes(const udb_index& index) const;
   std::wstring auto_index_clause() const;
 
   udb_indexes m_indexes;
@@ -47,5 +51,5 @@ class sql_indexes_initializer {
   udb_indexes m_left_out;
   std::wstring m_auto_name;
   const udb_schema& m_schema;
-  std::wstring m_storage_engine;
+  const sql_key_rule& m_keys;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "SQL/sql_charset_width.h"
 #include "SQL/sql_default_value.h"
 #include "SQL/sql_engine.h"
 #include "SQL/sql_literal.h"
@@ -11,6 +12,7 @@
 #include "SQL/sql_native_type.h"
 #include "SQL/sql_table_options.h"
 #include "SQL/sql_text_comparison.h"
+#include "SQL/sql_version.h"
 #include "TK/tk_log.h"
 #include "UDB/t_ftd.h"
 #include "UDB/udb_properties.h"
@@ -79,7 +81,9 @@ sql_schema_initializer::sql_schema_initializer(const std::wstring& table, const 
     : m_table(table),
       m_indexes(indexes),
       m_auto_name(auto_name),
-      m_validator(sql_engine::ptr()->create_fn_validator(columns)) {
+      m_validator(sql_engine::ptr()->create_fn_validator(columns)),
+      m_storage_engine(storage_engine),
+      m_key_rule(storage_engine) {
   for (const t_ftd* column : columns) {
     if (column == nullptr) continue;
     const bool accepted = m_validator->is_acceptable(column->name);
@@ -148,6 +152,7 @@ void sql_schema_initializer::get_init_chunks(std::vector<std::wstring>& chunks,
   m_charsets.assign(m_copies.size(), std::wstring());
   m_reference_types.assign(m_copies.size(), std::wstring());
   m_not_null.assign(m_copies.size(), false);
+  m_key_rule = sql_key_rule(m_storage_engine);
   m_writes_defaults = false;
   for (size_t i = 0; i < m_copies.size(); ++i) {
     std::wstring definition = column_definition(i, m_source_names[i], properties);
@@ -167,6 +172,7 @@ std::wstring sql_schema_initializer::column_definition(size_t index,
   text += key_text_clause(source_name, type);
   if (new_server) m_charsets[index] = column_charset(column, type, properties);
   if (!m_charsets[index].empty()) text += L" CHARACTER SET " + m_charsets[index];
+  m_key_rule.add_column(column.name, key_part(type, m_charsets[index]));
   m_reference_types[index] = sql_reference_type(type) + key_text_clause(source_name, type);
   if (!m_charsets[index].empty())
     m_reference_types[index] += L" CHARACTER SET " + m_charsets[index];
@@ -187,6 +193,18 @@ std::wstring sql_schema_initializer::column_definition(size_t index,
     text += L" COMMENT " + sql_quote_text(comment);
   }
   return text;
+}
+
+sql_key_part sql_schema_initializer::key_part(const std::wstring& type_text,
+                                              const std::wstring& charset) {
+  const sql_engine& engine = *sql_engine::ptr();
+  // A column without a character set of its own takes the database's, the
+  // engine's.
+  const uint32_t per_character = engine.is_old_version()
+                                     ? 1
+                                     : static_cast<uint32_t>(sql_charset_max_bytes(
+                                           charset.empty() ? engine.charset : charset));
+  return sql_key_part_of(type_text, per_character, engine.reaches(sql_version_fractional_seconds));
 }
 
 std::wstring sql_schema_initializer::column_charset(const t_ftd& column,

@@ -18,7 +18,8 @@
 //
 // Both destinations use it the same way: construct, get_init_chunks, then
 // (when the table has indexes or an auto-increment column) an
-// sql_indexes_initializer over get_schema and get_mapped_pairs. The source
+// sql_indexes_initializer over get_schema, get_mapped_pairs and
+// get_key_rule. The source
 // schema and indexes must outlive the builder.
 #pragma once
 
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "SQL/sql_key_rule.h"
 #include "SQL/sql_schema.h"
 #include "UDB/t_names_map.h"
 #include "UDB/udb_indexes.h"
@@ -72,6 +74,10 @@ class sql_schema_initializer {
   // Whether each column's definition says NOT NULL, in column order.
   // Filled by get_init_chunks.
   const std::vector<bool>& get_not_null() const { return m_not_null; }
+  // What keys over the columns take, by the types and character sets the
+  // definitions write, in the table's storage engine. Filled by
+  // get_init_chunks.
+  const sql_key_rule& get_key_rule() const { return m_key_rule; }
   // Whether any column's definition has a DEFAULT clause. Filled by
   // get_init_chunks.
   bool writes_defaults() const { return m_writes_defaults; }
@@ -88,6 +94,9 @@ class sql_schema_initializer {
   // The type text with the column's key comparison after it, unless the
   // text names a comparison of its own or is no character type.
   static std::wstring with_key_comparison(const t_ftd& column, std::wstring type_text);
+  // What the column, written as type_text in the character set (empty:
+  // none of its own), takes in a key.
+  static sql_key_part key_part(const std::wstring& type_text, const std::wstring& charset);
   // The character set the column's definition names; empty for none.
   std::wstring column_charset(const t_ftd& column, const std::wstring& type_text,
                               const sql_column_properties* properties) const;
@@ -110,6 +119,8 @@ class sql_schema_initializer {
   std::vector<std::wstring> m_charsets;
   std::vector<std::wstring> m_reference_types;  // of each copy's definition
   bool m_writes_defaults = false;
-  std::vector<bool> m_not_null;                 // of each copy's definition
+  std::vector<bool> m_not_null;  // of each copy's definition
+  std::wstring m_storage_engine;
+  sql_key_rule m_key_rule;
   sql_schema m_schema;
 };

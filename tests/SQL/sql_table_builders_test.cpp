@@ -56,7 +56,7 @@ built build(const source_table& table, const std::wstring& storage_engine = L"In
   columns.get_init_chunks(result.chunks);
   if (!table.indexes.empty() || !result.auto_name.empty()) {
     sql_indexes_initializer keys(columns.get_schema(), table.indexes, result.auto_name,
-                                 columns.get_mapped_pairs(), storage_engine);
+                                 columns.get_mapped_pairs(), columns.get_key_rule());
     keys.get_init_chunks(result.chunks);
   }
   result.renames = columns.get_mapped_pairs();
@@ -305,15 +305,16 @@ TEST_F(TableBuilders, AutoNumberIndex) {
     EXPECT_EQ(last(build(table)), L"INDEX `ID` (`ID`)");
   }
   {
-    SCOPED_TRACE("its only index dropped as too big: no extra index");
+    // The server takes an AUTO_INCREMENT column only in a key.
+    SCOPED_TRACE("its only index dropped as too big: the extra index");
     source_table table;
     table.add(L"ID", VT_I4).b_auto_number = true;
     table.add(L"B", VT_BSTR, 700);
     table.add(L"C", VT_BSTR, 700);
     table.index(L"I", {L"ID", L"B", L"C"});
     const built result = build(table);
-    EXPECT_EQ(result.chunks.size(), 3u);
-    EXPECT_EQ(last(result), L"`C` VARCHAR(700) CHARACTER SET utf8");
+    EXPECT_EQ(result.chunks.size(), 4u);
+    EXPECT_EQ(last(result), L"INDEX `ID` (`ID`)");
   }
   {
     SCOPED_TRACE("an index named like the column takes the name first");
@@ -337,8 +338,8 @@ TEST_F(TableBuilders, KeyLimits) {
   const key_case cases[] = {
       {"old server: 256 characters", 0x40000, {200, 56}, L"InnoDB", true},
       {"old server: 257 characters", 0x40000, {200, 57}, L"InnoDB", false},
-      {"new server: 768 alone", 0x50000, {768}, L"InnoDB", true},
-      {"new server: 769 is a LOB", 0x50000, {769}, L"InnoDB", false},
+      {"new server: 1024 utf8 characters alone", 0x50000, {1024}, L"InnoDB", true},
+      {"new server: 1025 utf8 characters alone", 0x50000, {1025}, L"InnoDB", false},
       {"new server: 0 is a LOB", 0x50000, {0}, L"InnoDB", false},
       {"1400 characters but 4200 bytes", 0x50000, {700, 700}, L"InnoDB", false},
       {"768 utf8 characters on MyISAM", 0x50000, {768}, L"MyISAM", false},

@@ -351,6 +351,70 @@ std::string key_rules_dump(bool data_pump) {
   return data_pump ? keyed_pump_dump() : keyed_classic_dump();
 }
 
+namespace {
+
+// A table of composite_keys_pump_dump: its columns (all but ID VARCHAR2(30)),
+// rows, and its key: a primary key, or a foreign key to GROUPS.
+struct composite_table {
+  const char* name;
+  std::vector<const char*> columns;  // after ID, in table order
+  std::vector<std::vector<std::string>> rows;
+  const char* key_name;
+  std::vector<std::pair<const char*, int>> key;  // columns in key order, col_num
+  std::vector<const char*> referenced = {};      // in key order; none for a primary key
+};
+
+// In name order, which is the order Data Pump tables come in.
+const composite_table kCompositeTables[] = {
+    {"GROUPS",
+     {"GOWNER", "SNAME"},
+     {{"1", "OWN1", "A"}, {"2", "OWN2", "B"}},
+     "PK_GROUPS",
+     {{"SNAME", 3}, {"GOWNER", 2}}},
+    {"MEMBERS",
+     {"GNAME", "MOWNER"},
+     {{"1", "A", "OWN1"}},
+     "FK_MEMBERS",
+     {{"MOWNER", 3}, {"GNAME", 2}},
+     {"GOWNER", "SNAME"}},
+};
+
+}  // namespace
+
+std::string composite_keys_pump_dump() {
+  std::vector<dumpgen::pump_table> tables;
+  for (const composite_table& t : kCompositeTables) {
+    dumpgen::pump_table table{
+        "SCOTT", t.name, {{"ID", 1, 2, "<PRECISION_NUM>10</PRECISION_NUM><SCALE>0</SCALE>"}}, {}};
+    int number = 2;
+    for (const char* column : t.columns)
+      table.columns.push_back(
+          {column, number++, 1, "<LENGTH>30</LENGTH><CHARSETID>873</CHARSETID>"});
+    std::string rows;
+    for (const auto& values : t.rows) {
+      std::vector<std::string> fields = {dumpgen::pump_field(dumpgen::oracle_number(values[0]))};
+      for (size_t i = 1; i < values.size(); ++i) fields.push_back(dumpgen::pump_text(values[i]));
+      rows += dumpgen::pump_row(fields);
+    }
+    table.partitions.push_back(rows);
+    std::vector<std::pair<std::string, int>> key;
+    for (const auto& [name, col_num] : t.key) key.emplace_back(name, col_num);
+    if (t.referenced.empty()) {
+      table.constraints = "<CON1_LIST>" +
+                          dumpgen::constraint_item({t.key_name, 2, key}, "CON1_LIST_ITEM") +
+                          "</CON1_LIST>";
+    } else {
+      const dumpgen::pump_constraint foreign{
+          t.key_name, 4, key, "GROUPS",
+          std::vector<std::string>(t.referenced.begin(), t.referenced.end())};
+      table.constraints =
+          "<CON2_LIST>" + dumpgen::constraint_item(foreign, "CON2_LIST_ITEM") + "</CON2_LIST>";
+    }
+    tables.push_back(std::move(table));
+  }
+  return dumpgen::make_pump_dump(tables).bytes;
+}
+
 std::string many_rows_dump(int rows, int tables_after) {
   dumpgen::statement_writer w(dumpgen::header_for(kForm));
   w.connect("SCOTT");

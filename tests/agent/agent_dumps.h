@@ -63,6 +63,12 @@ std::string referenced_text_keys_dump();
 // named FK_ and its child's name.
 std::string key_rules_dump(bool data_pump);
 
+// Composite keys whose columns are in neither table order nor each other's
+// order, as a Data Pump dump: GROUPS (ID NUMBER(10), GOWNER, SNAME VARCHAR2(30): 1 'OWN1' 'A', 2
+// 'OWN2' 'B') with PK_GROUPS (SNAME, GOWNER); MEMBERS (ID, GNAME, MOWNER: 1 'A' 'OWN1') with
+// FK_MEMBERS (MOWNER, GNAME) REFERENCES GROUPS (GOWNER, SNAME).
+std::string composite_keys_pump_dump();
+
 // One table, BIG, of `rows` rows (ID, NAME), in INSERT blocks of 1000 rows:
 // a live run over it lasts long enough to be interrupted. Then
 // `tables_after` tables TAIL1, TAIL2, ... of one row each (listed after BIG).
