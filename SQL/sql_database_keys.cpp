@@ -4,7 +4,8 @@
 // checks are off while the constraints go in and on again afterwards, on
 // every way out. Each constraint and each view stands alone: one that
 // fails is reported with its cause and the next one follows, unless the
-// user stops the run from the report.
+// user stops the run from the report, or the connection is lost: then no
+// later one can be made either, and the failure goes to the caller.
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,7 +76,11 @@ void sql_database::create_relationships(const std::vector<udb_relationship>& rel
   }
   const fk_checks_on checks_on(*this);
   const std::unique_ptr<udb_validator> names = engine.create_in_validator(udb_indexes());
-  for (const udb_relationship& relationship : records) create_relationship(relationship, *names);
+  m_items_finished = 0;
+  for (const udb_relationship& relationship : records) {
+    create_relationship(relationship, *names);
+    ++m_items_finished;
+  }
 }
 
 void sql_database::create_relationship(const udb_relationship& relationship, udb_validator& names) {
@@ -148,6 +153,7 @@ void sql_database::create_relationship(const udb_relationship& relationship, udb
       throw;
     }
   } catch (const tk_exception& e) {
+    if (sql_is_connection_lost(e)) throw;
     tk_log_message(tk_log_user, "Error while creating FK:\n%s\n", e.what());
     // Only the server's refusal leaves the cause unnamed.
     const bool server = dynamic_cast<const sql_exception*>(&e) != nullptr;
@@ -226,6 +232,7 @@ void sql_database::create_views(const query_list& views) {
       query(L"CREATE OR REPLACE VIEW " + sql_engine::quote_name(name) + L" AS " +
             refine_view_in(text));
     } catch (const tk_exception& e) {
+      if (sql_is_connection_lost(e)) throw;
       tk_log_message(tk_log_trace, "Error while creating view:\n%s\n", e.what());
       report_item_failure("View '" + sql_report_name(view) + "'", e);
     }

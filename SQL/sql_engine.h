@@ -78,6 +78,13 @@ class sql_engine : public udb_engine, public tk_singleton<sql_engine> {
   void check_charset();
   // Storage-engine names, under the same rule.
   const std::vector<std::wstring>& get_storage_engines();
+  // Throws kind 1 "Unknown storage engine '<name>'. ..." with the names
+  // that may be given, unless the storage engine setting is empty (the
+  // server's default) or names, without regard to case: for a live run on
+  // a connected engine, an engine the server can store tables with (a
+  // server that gives no list is not asked); otherwise one of
+  // script_engine_names.
+  void check_storage_engine(bool live);
   // The server's max_allowed_packet in bytes, read once per connection;
   // 0 when not connected. A refused query throws sql_exception.
   int32_t get_max_allowed_packet();
@@ -132,6 +139,9 @@ class sql_engine : public udb_engine, public tk_singleton<sql_engine> {
   // The rows of a statement's result: column 0, and " - " and column 1
   // when both is set. Empty when the statement gives no result.
   std::vector<std::wstring> read_list(const std::string& statement, bool both);
+  // The engines SHOW ENGINES marks as usable, without those that hold no
+  // tables; empty when the server refuses the statement.
+  std::vector<std::string> usable_storage_engines();
   // read_list for the settings lists: a refusal gives an empty list.
   std::vector<std::wstring> read_server_list(const std::string& statement, bool both);
   // Fills an empty process-wide list: from the server when connected, else

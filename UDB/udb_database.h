@@ -99,6 +99,10 @@ class udb_database {
   void report_item_failure(const std::string& context, const tk_exception& failure);
   // How many item failures were reported, so a run knows it lost something.
   size_t get_item_failures() const { return m_item_failures; }
+  // How many foreign keys the last create_relationships call finished,
+  // made or reported: where the destination was lost midway, the keys from
+  // there on were not made.
+  size_t get_items_finished() const { return m_items_finished; }
 
   int32_t get_mode() const { return m_mode; }
   const std::wstring& get_name() const { return m_name; }
@@ -130,4 +134,5 @@ class udb_database {
   bool m_store_native_type = false;  // tables keep each column's source type text
   std::vector<std::string> m_read_faults;
   size_t m_item_failures = 0;
+  size_t m_items_finished = 0;
 };

@@ -71,6 +71,8 @@ int convert(int argc, char** argv, console_error_handler& handler, std::ostream&
       refuse_system_database(job.dest);
       job.connect_mysql_server();
     }
+    // Before the dump is read, which may take long; the run asks again.
+    job.engine.check_storage_engine(job.direct);
     try {
       job();
     } catch (const tk_process_exit&) {

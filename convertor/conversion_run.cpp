@@ -236,28 +236,32 @@ std::wstring dump_spelling(const std::vector<std::wstring>& dump_names, const st
 
 }  // namespace
 
-// The profile's entries, then the chosen tables, each source name once (the
-// first time it comes, compared exactly). A chosen name selects the dump's
-// table by name ignoring case, and the table keeps the dump's name. The
-// chosen names the profile does not hold yet join its list. With the
-// agent's switch an empty selection stands for every table of the dump.
-std::vector<std::wstring> wrenfeld_convertor::entries_to_visit(udb_database& source) {
+// A chosen name selects the dump's table by name ignoring case, and the
+// table keeps the dump's name.
+std::vector<std::wstring> wrenfeld_convertor::tables_to_visit(const udb_database& source) const {
   front_end_services* services = tk_front_end();
-  const std::vector<std::wstring> dump_names = source.get_table_names();
+  const std::vector<std::wstring>& dump_names = source.get_table_names();
   std::vector<std::wstring> chosen;
   for (const std::wstring& name : selected_tables)
     chosen.push_back(dump_spelling(dump_names, name));
   if (chosen.empty() && profile_tables.empty() && services != nullptr &&
       services->empty_selection_means_all())
     chosen = dump_names;
-  std::unordered_set<std::wstring> held;
-  for (const entry& item : profile_tables) held.insert(item.first);
-  for (const std::wstring& name : chosen)
-    if (held.insert(name).second) profile_tables.emplace_back(name, std::wstring());
   std::vector<std::wstring> names;
   std::unordered_set<std::wstring> seen;
   for (const entry& item : profile_tables)
     if (seen.insert(item.first).second) names.push_back(item.first);
+  for (const std::wstring& name : chosen)
+    if (seen.insert(name).second) names.push_back(name);
+  return names;
+}
+
+std::vector<std::wstring> wrenfeld_convertor::entries_to_visit(udb_database& source) {
+  const std::vector<std::wstring> names = tables_to_visit(source);
+  std::unordered_set<std::wstring> held;
+  for (const entry& item : profile_tables) held.insert(item.first);
+  for (const std::wstring& name : names)
+    if (held.insert(name).second) profile_tables.emplace_back(name, std::wstring());
   return names;
 }
 
@@ -316,10 +320,15 @@ void wrenfeld_convertor::operator()() {
     } catch (const failed_read&) {
       m_outcome = run_outcome::failed;
     } catch (const lost_connection& lost) {
-      report_lost_connection(lost.table, lost.record,
-                             not_started_tables_text(names, table_index + 1));
-      m_outcome =
-          m_totals.rows_written > 0 ? run_outcome::completed_with_errors : run_outcome::failed;
+      std::string missing = not_started_tables_text(names, table_index + 1);
+      if (state.source != nullptr && !state.source->get_relationships().empty())
+        missing += std::string(missing.empty() ? "" : " ") + "The foreign keys were not created.";
+      // A table is being filled once it is created.
+      report_lost_connection(lost.table, state.filling == lost.table ? lost.record : 0, missing);
+      m_outcome = run_outcome::failed;
+    } catch (const run_keys_lost& lost) {
+      report_lost_keys(lost.not_created, lost.total);
+      m_outcome = run_outcome::failed;
     } catch (const tk_final_exception&) {
       m_outcome = run_outcome::aborted;
       end_stopped_run(state, names);
@@ -623,12 +632,15 @@ void wrenfeld_convertor::end_stopped_run(run_state& state, const std::vector<std
 }
 
 void wrenfeld_convertor::report_lost_connection(const std::wstring& name, uint64_t record,
-                                                const std::string& not_started) {
+                                                const std::string& missing) {
   if (error_handler* handler = tk_singleton<error_handler>::get_if()) handler->context.clear();
-  report(tk_exception("Lost connection to the MySQL server during the conversion of table '" +
-                          tk_ucs2_to_utf8(name) + "' at record #" + std::to_string(record) +
-                          "; the rows before it are written." +
-                          (not_started.empty() ? "" : " " + not_started),
+  const std::string table = "table '" + tk_ucs2_to_utf8(name) + "'";
+  const std::string where = record == 0
+                                ? "while creating " + table + ", which was not created."
+                                : "during the conversion of " + table + " at record #" +
+                                      std::to_string(record) + "; the rows before it are written.";
+  report(tk_exception("Lost connection to the MySQL server " + where +
+                          (missing.empty() ? "" : " " + missing),
                       tk_continuable),
          true);
 }

@@ -100,6 +100,7 @@ void wrenfeld_convertor::check_dest() {
   tk_log_wmessage(tk_log_trace, L"wrenfeld_convertor::check_dest(%s)", dest.c_str());
   if (direct) {
     refuse_system_database(dest);
+    check_run_can_start();
     udb_engine& live = active_links().live_engine();
     if (mode == 0 && live.is_db_exist(dest)) {
       tk_log_wmessage(tk_log_trace, L"mysql_converter_impl::del_mysql_base (%s)", dest.c_str());
@@ -110,4 +111,5 @@ void wrenfeld_convertor::check_dest() {
   refuse_clashing_files();
   // An existing script stays until the new one replaces it whole.
   common_check_dest(dest);
+  check_run_can_start();
 }

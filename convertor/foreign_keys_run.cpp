@@ -9,10 +9,12 @@
 // chose that, nothing was lost.
 #include <optional>
 
+#include "SQL/sql_exception.h"
 #include "TK/error_handler.h"
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
 #include "TK/tk_unicode.h"
+#include "convertor/not_started_tables.h"
 #include "convertor/run_state.h"
 #include "convertor/wrenfeld_convertor.h"
 
@@ -94,6 +96,29 @@ void wrenfeld_convertor::convert_foreign_keys(run_state& state) {
 
   udb_database& destination = *state.destination;
   const size_t failures_before = destination.get_item_failures();
-  destination.create_relationships(created);
+  try {
+    destination.create_relationships(created);
+  } catch (const tk_exception& failure) {
+    if (!sql_is_connection_lost(failure)) throw;
+    run_keys_lost lost;
+    lost.total = created.size();
+    for (size_t i = destination.get_items_finished(); i < created.size(); ++i) {
+      const udb_relationship& key = created[i];
+      lost.not_created.push_back(key.fk_name.empty() ? L"(unnamed) of " + key.fk_table
+                                                     : key.fk_name);
+    }
+    throw lost;
+  }
   if (destination.get_item_failures() != failures_before) m_reported = true;
+}
+
+void wrenfeld_convertor::report_lost_keys(const std::vector<std::wstring>& not_created,
+                                          size_t total) {
+  if (error_handler* handler = tk_singleton<error_handler>::get_if()) handler->context.clear();
+  report(tk_exception("Lost connection to the MySQL server while creating the foreign keys: " +
+                          std::to_string(not_created.size()) + " of " + std::to_string(total) +
+                          " were not created: " + quoted_names_text(not_created, 0) +
+                          ". The tables and their rows are written.",
+                      tk_continuable),
+         true);
 }

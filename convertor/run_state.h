@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "UDB/udb_database.h"
 #include "UDB/udb_validator.h"
@@ -28,4 +29,11 @@ struct wrenfeld_convertor::run_state {
   uint64_t rows_before = 0;
   std::optional<uint64_t> source_rows;
   bool in_foreign_keys = false;
+};
+
+// The server went away while the foreign keys were made: the source names
+// of the keys from the one being made on, of all the run was making.
+struct run_keys_lost {
+  std::vector<std::wstring> not_created;
+  size_t total = 0;
 };

@@ -114,8 +114,14 @@ class wrenfeld_convertor : public udb_converter,
   // database is dropped; a script's path passes common_check_dest (an
   // existing script stays until the new one replaces it whole). A
   // destination that names the dump itself, or any failed test, throws
-  // kind 1 before anything is deleted.
+  // kind 1 before anything is deleted; so does every refusal of
+  // check_run_can_start.
   void check_dest();
+  // Throws kind 1 with the cause unless the run can do its work: the dump
+  // is open and holds a table, the tables to convert name one of them,
+  // and the storage engine and character set are known where the tables
+  // are created (the server, or the servers a script is replayed on).
+  void check_run_can_start();
   // Throws kind 1 when two of the files a script run writes or reads would
   // be one file by any spelling: the script and the dump, the log or the
   // dump's position cache (beside it or in the Documents folder), or the
@@ -185,6 +191,11 @@ class wrenfeld_convertor : public udb_converter,
   // The dump a reading left, else the one the last run used; may be null.
   udb_database* opened_dump() const;
   udb_database* take_source();
+  // The source names a run visits, each once: the profile's entries, then
+  // the chosen tables in the dump's spelling (every table of the dump where
+  // the front end takes an empty selection so).
+  std::vector<std::wstring> tables_to_visit(const udb_database& source) const;
+  // tables_to_visit, with the chosen names the profile lacks added to it.
   std::vector<std::wstring> entries_to_visit(udb_database& source);
   void convert_entry(run_state& state, const std::wstring& name);
   void copy_rows(const std::wstring& name, udb_recordset& source, udb_recordset& target,
@@ -206,10 +217,14 @@ class wrenfeld_convertor : public udb_converter,
                                                  udb_schema& columns, const udb_indexes& indexes);
   // Reports a row or entry error; Abort leaves through tk_final_exception.
   void report(const tk_exception& failure, bool no_stop);
-  // The one message of a run whose server went away; not_started names the
-  // tables it never reached ("" when there are none).
+  // The one message of a run whose server went away while it created the
+  // table (record 0) or wrote its rows; missing names what the run never
+  // reached ("" when nothing).
   void report_lost_connection(const std::wstring& name, uint64_t record,
-                              const std::string& not_started);
+                              const std::string& missing);
+  // The one message of a run whose server went away while the foreign
+  // keys were made: the keys not made, of all it was making.
+  void report_lost_keys(const std::vector<std::wstring>& not_created, size_t total);
   // A failure of one table: reported with its name; the run goes on.
   void report_entry(const std::wstring& name, const tk_exception& failure);
   // A row's failure, with the table and record number as its context.

@@ -442,6 +442,54 @@ std::string many_rows_dump(int rows, int tables_after) {
   return w.bytes();
 }
 
+std::string many_keys_dump(int children) {
+  dumpgen::statement_writer w(dumpgen::header_for(kForm));
+  w.connect("SCOTT");
+  w.table_marker("P");
+  w.create_table("P", "\"ID\" NUMBER(10, 0)");
+  dumpgen::insert_block(w, "P", "\"ID\"", dumpgen::descriptor_block(kForm, {number()}),
+                        {dumpgen::row(kForm, {num(1)})});
+  w.alter_primary_key("P", "PK_P", "\"ID\"");
+  w.end_table();
+  for (int c = 1; c <= children; ++c) {
+    const std::string name = "C" + std::to_string(c);
+    w.table_marker(name);
+    w.create_table(name, "\"ID\" NUMBER(10, 0), \"PID\" NUMBER(10, 0)");
+    dumpgen::insert_block(w, name, "\"ID\", \"PID\"",
+                          dumpgen::descriptor_block(kForm, {number(), number()}),
+                          {dumpgen::row(kForm, {num(1), num(1)})});
+    w.end_table();
+  }
+  for (int c = 1; c <= children; ++c) {
+    const std::string name = "C" + std::to_string(c);
+    w.table_marker(name);
+    w.alter_foreign_key(name, "FK_" + name, "\"PID\"", "P", "\"ID\"");
+    w.end_table();
+  }
+  w.exit_trailer();
+  return w.bytes();
+}
+
+std::string dump_cut_before_its_first_table() {
+  const std::string whole = three_table_dump();
+  return whole.substr(0, whole.find("TABLE \"DEPT\""));
+}
+
+std::string engine_neutral_dump() {
+  dumpgen::statement_writer w(dumpgen::header_for(kForm));
+  w.connect("SCOTT");
+  w.table_marker("CODES");
+  w.create_table("CODES",
+                 "\"ID\" NUMBER(5, 0) NOT NULL ENABLE, \"NAME\" VARCHAR2(10) NOT NULL ENABLE");
+  dumpgen::insert_block(w, "CODES", "\"ID\", \"NAME\"",
+                        dumpgen::descriptor_block(kForm, {number(), text(10)}),
+                        {dumpgen::row(kForm, {num(1), dumpgen::cell("one")}),
+                         dumpgen::row(kForm, {num(2), dumpgen::cell("two")})});
+  w.end_table();
+  w.exit_trailer();
+  return w.bytes();
+}
+
 std::string sample_dump() {
   dumpgen::statement_writer w(sample_header());
   w.connect("SALES");

@@ -74,6 +74,19 @@ std::string composite_keys_pump_dump();
 // `tables_after` tables TAIL1, TAIL2, ... of one row each (listed after BIG).
 std::string many_rows_dump(int rows, int tables_after = 0);
 
+// P (ID NUMBER(10) primary key: 1) and `children` tables C1, C2, ... (ID,
+// PID: 1, 1), each with a foreign key FK_C1, FK_C2, ... on PID to P, the
+// keys in one group after the last table: a live run's key phase lasts
+// long enough to be interrupted.
+std::string many_keys_dump(int children);
+
+// three_table_dump cut short before its first table: it holds none.
+std::string dump_cut_before_its_first_table();
+
+// CODES (ID NUMBER(5) NOT NULL, NAME VARCHAR2(10) NOT NULL; 2 rows) and no
+// key: a table that every engine a script may name can hold.
+std::string engine_neutral_dump();
+
 // ALPHA (2 rows), BETA and GAMMA (1 row). BETA's first INSERT holds 3
 // rows; its second names a column the table lacks, which fails the read
 // of its fourth row.

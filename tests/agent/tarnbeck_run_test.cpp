@@ -79,6 +79,36 @@ TEST_F(ScriptRun, TableListNamesTheDumpLacksAreNotes) {
   }
 }
 
+// A run refused before it starts the new script leaves the earlier one
+// exactly as it was.
+TEST_F(ScriptRun, ARefusedRunLeavesTheEarlierScript) {
+  ASSERT_EQ(run(kScriptRun).exit_code, 0);
+  const std::string earlier = test_support::read_file(file("exp.sql"));
+  test_support::write_file(file("absent.txt"), "STORES\r\n");
+  test_support::write_file(file("cut.dmp"), dump_cut_before_its_first_table());
+  const struct {
+    const char* what;
+    std::string arg;
+    std::string err;  // how the report begins
+  } cases[] = {
+      {"unknown engine", "--engine=NoSuchEngine",
+       "Error:\nUnknown storage engine 'NoSuchEngine'. A script can name one of: InnoDB, "},
+      {"table list naming no table of the dump", "--tab_file=absent.txt",
+       "Error:\nNone of the tables to convert is in the dump: 'STORES'. The destination is left "
+       "as it was.\n"},
+      {"no table in the dump", "--src=cut.dmp",
+       "Error:\nThe dump holds no table to convert, so the destination is left as it was. The "
+       "dump file ends at byte "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const run_result result = run(with(kScriptRun, c.arg));
+    EXPECT_EQ(result.exit_code, 255);
+    EXPECT_EQ(result.err.rfind(c.err, 0), 0u) << result.err;
+    EXPECT_TRUE(test_support::read_file(file("exp.sql")) == earlier);
+  }
+}
+
 TEST_F(ScriptRun, ATableListLineSelectsByNameIgnoringCase) {
   test_support::write_file(file("tables.txt"), "emp\r\nDept\r\n");
   const run_result result = run(with(kScriptRun, "--tab_file=tables.txt"));

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -111,25 +112,48 @@ class own_server {
   std::string m_dir;
 };
 
+// A private server that each test kills, and a run into it.
+class LostServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test_support::mariadb_test_settings())
+      GTEST_SKIP() << "no MariaDB test server configured (MARIADB_TEST_*)";
+    m_server.emplace();
+    if (!m_server->settings()) GTEST_SKIP() << "a private MariaDB server cannot be started here";
+  }
+
+  // A mode 0 run over the dump into the database, going on while the test
+  // watches the server.
+  std::unique_ptr<tarnbeck_process> start(const std::string& dump, const std::string& database) {
+    test_support::write_file(m_folder.file("exp.dmp"), dump);
+    return std::make_unique<tarnbeck_process>(
+        m_folder.path(), live_args(*m_server->settings(), database), m_config.path(),
+        run_setup{{}, 240});
+  }
+  // A connection of the test's own to the server.
+  std::unique_ptr<test_support::mariadb_connection> watch() const {
+    const test_support::mariadb_settings& settings = *m_server->settings();
+    return std::make_unique<test_support::mariadb_connection>(settings, settings.user,
+                                                              settings.password);
+  }
+  void kill_server() const { m_server->kill_now(); }
+
+ private:
+  std::optional<own_server> m_server;
+  test_support::temp_dir m_folder;
+  test_support::temp_dir m_config;
+};
+
 // The server dies while a table's rows go in: one message says so, with
 // the table and the record and the tables never started, and the run ends
-// at once with exit code 1 (rows were written) instead of failing every
-// row left.
-TEST(LostServer, EndsTheRunWithOneMessage) {
-  if (!test_support::mariadb_test_settings())
-    GTEST_SKIP() << "no MariaDB test server configured (MARIADB_TEST_*)";
-  own_server server;
-  if (!server.settings()) GTEST_SKIP() << "a private MariaDB server cannot be started here";
-  test_support::temp_dir folder;
-  test_support::temp_dir config;
-  test_support::write_file(folder.file("exp.dmp"), many_rows_dump(300000, 2));
-  tarnbeck_process run(folder.path(), live_args(*server.settings(), "lost_server"),
-                       config.path(), {{}, 240});
+// at once with exit code 255 instead of failing every row left.
+TEST_F(LostServer, EndsTheRunWithOneMessage) {
+  const std::unique_ptr<tarnbeck_process> run = start(many_rows_dump(300000, 2), "lost_server");
 
   // Once rows are arriving, the server is killed.
   {
-    test_support::mariadb_connection watch(*server.settings(), server.settings()->user,
-                                           server.settings()->password);
+    const std::unique_ptr<test_support::mariadb_connection> connection = watch();
+    test_support::mariadb_connection& watch = *connection;
     bool arriving = false;
     for (int attempt = 0; attempt < 3000 && !arriving; ++attempt) {
       arriving = watch.value("SELECT COUNT(*) FROM information_schema.tables WHERE "
@@ -152,17 +176,49 @@ TEST(LostServer, EndsTheRunWithOneMessage) {
     }
     ASSERT_TRUE(second_stored) << "the run stored fewer than two batches";
   }
-  server.kill_now();
+  kill_server();
 
-  const run_result result = run.wait();
+  const run_result result = run->wait();
   ASSERT_FALSE(result.timed_out);
-  EXPECT_EQ(result.exit_code, 1) << result.err;
+  EXPECT_EQ(result.exit_code, 255) << result.err;
   const std::regex one_report(
       "Error:\nLost connection to the MySQL server during the conversion of table 'BIG' at "
       "record #[1-9][0-9]*; the rows before it are written\\. 2 tables were not started: "
       "'TAIL1', 'TAIL2'\\.\n");
   EXPECT_TRUE(std::regex_match(result.err, one_report)) << result.err << result.out;
   EXPECT_EQ(result.err.find("max packet"), std::string::npos);
+}
+
+// The server dies once the first foreign key exists: one message names
+// the phase and the keys not created, and the run ends with exit code 255.
+TEST_F(LostServer, DuringTheKeysEndsTheRunWithOneMessage) {
+  constexpr int kKeys = 40;
+  const std::unique_ptr<tarnbeck_process> run = start(many_keys_dump(kKeys), "lost_keys");
+  {
+    const std::unique_ptr<test_support::mariadb_connection> connection = watch();
+    bool keyed = false;
+    for (int attempt = 0; attempt < 2000000 && !keyed; ++attempt) {
+      keyed = connection->value("SELECT COUNT(*) FROM information_schema.REFERENTIAL_CONSTRAINTS "
+                                "WHERE CONSTRAINT_SCHEMA='lost_keys'")
+                  .value_or("0") != "0";
+    }
+    ASSERT_TRUE(keyed) << "the run never created a key";
+  }
+  kill_server();
+
+  const run_result result = run->wait();
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 255) << result.err;
+  std::smatch found;
+  const std::regex one_report(
+      R"(Error:\nLost connection to the MySQL server while creating the foreign keys: ([0-9]+) )"
+      R"(of 40 were not created: 'FK_C[0-9]+'(, 'FK_C[0-9]+')*( and [0-9]+ more)?\. The tables )"
+      R"(and their rows are written\.\n)");
+  ASSERT_TRUE(std::regex_match(result.err, found, one_report)) << result.err << result.out;
+  const int lost = std::stoi(found[1]);
+  EXPECT_GE(lost, 1);
+  EXPECT_LT(lost, kKeys);
+  EXPECT_EQ(result.err.find("support"), std::string::npos);
 }
 
 }  // namespace

@@ -195,6 +195,64 @@ TEST_F(ConversionRun, OverwriteModesTreatExistingTablesAsTheyPromise) {
   }
 }
 
+// What keeps a run from its work is known before the destination changes:
+// overwrite mode 0 drops nothing and a script run starts no file.
+TEST_F(ConversionRun, ARunThatCannotStartChangesNoDestination) {
+  const std::string left = "the destination is left as it was";
+  const struct {
+    const char* what;
+    std::function<void()> arrange;
+    std::string text;  // how the refusal begins
+  } cases[] = {
+      {"a dump cut before its first table",
+       [&] { use_dump({}).add_read_fault("The dump file ends at byte 9 before its end."); },
+       "The dump holds no table to convert, so " + left +
+           ". The dump file ends at byte 9 before its end."},
+      {"a dump without tables", [&] { use_dump({}); },
+       "The dump holds no table to convert, so " + left + ". It defines no table."},
+      {"a list naming no table of the dump", [&] { job.selected_tables = {L"STORES", L"NOPE"}; },
+       "None of the tables to convert is in the dump: 'STORES', 'NOPE'. The destination is left "
+       "as it was."},
+      {"no table chosen", [&] { job.selected_tables.clear(); },
+       "No table is chosen for conversion, so " + left + "."},
+      {"an unknown engine", [&] { job.engine.storage_engine = L"NoSuchEngine"; },
+       "Unknown storage engine 'NoSuchEngine'. A script can name one of: InnoDB, "},
+      {"an unknown character set", [&] { job.engine.charset = L"nosuchset"; },
+       "Unknown character set 'nosuchset'."},
+  };
+  for (const auto& c : cases) {
+    for (const bool live : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (live ? ", live" : ", script"));
+      fake_links fresh;
+      job.links = &fresh;
+      fresh.engine.databases[L"SCOTT"].tables[L"OTHER"] = stored_table{{L"A"}, {}, {{L"1"}}};
+      use_dump({dept()});
+      job.selected_tables = {L"DEPT"};
+      job.profile_tables.clear();
+      job.engine.storage_engine = L"InnoDB";
+      job.engine.charset = L"utf8";
+      job.mode = 0;
+      if (live) {
+        job.direct = true;
+        job.dest = L"SCOTT";
+      } else {
+        use_script();
+      }
+      c.arrange();
+      try {
+        job.check_dest();
+        ADD_FAILURE() << "no refusal";
+      } catch (const tk_exception& refusal) {
+        EXPECT_EQ(refusal.get_kind(), 1);
+        EXPECT_EQ(std::string(refusal.what()).rfind(c.text, 0), 0u) << refusal.what();
+      }
+      EXPECT_TRUE(fresh.engine.events.empty());
+      EXPECT_EQ(fresh.scripts_created, 0);
+    }
+  }
+  job.links = &links;
+}
+
 TEST_F(ConversionRun, RowAndTableErrorsAreReportedAndTheRunGoesOn) {
   source_table e = emp();
   e.rows[6][0] = ole_variant(7369 + 5);  // record #7 repeats record #6's key
@@ -724,6 +782,8 @@ TEST_F(ConversionRun, AScriptOrLogOverTheSourceIsRefusedAndNothingIsTruncated) {
 }
 
 TEST_F(ConversionRun, DestinationChecksRefuseWithExactTextsAndDeleteNothing) {
+  use_dump({dept()});
+  job.selected_tables = {L"DEPT"};
   const std::string folder = scratch("folder");
   std::filesystem::create_directory(folder);
   const std::string read_only = scratch("ro.sql");
