@@ -16,6 +16,10 @@ struct ora_dump_header {
   int version = 0;
   // The header token that gave the version, e.g. "EXPORT:V10.02.01".
   std::string version_text;
+  // Where a word "EXPORT:V..." that names no version an export writes
+  // begins (version_text holds it); -1 when the version word was sound.
+  // Such a dump is refused: its version decides how every row is read.
+  int64_t damaged_version_at = -1;
   // The two tokens after it without their marker characters: the exporting
   // user and the tablespace (in real dumps, the export mode).
   std::string user_name;

@@ -15,6 +15,7 @@
 #include "oracle_dump/dump_file_source.h"
 #include "oracle_dump/dump_memory_source.h"
 #include "oracle_dump/ora_dump_reader_th_factory.h"
+#include "oracle_dump/ora_export_version.h"
 
 namespace {
 
@@ -29,13 +30,16 @@ const char kDamagedHeader[] =
     "The dump's header is damaged: its export mode and character sets cannot be read, so nothing "
     "of it can be converted.";
 
-constexpr std::string_view kExportPrefix = "EXPORT:V";
 constexpr int kTokensBeforeVersion = 5;
 constexpr int kLinesBeforeCharsets = 5;
 // Where the header's lines end at the latest.
 constexpr int64_t kMaxHeaderLines = 1024;
 constexpr int kSingleFile = 32;
 constexpr int kFirstPart = 1;
+// A part flag above this names no part of a multi-file dump.
+constexpr int kMaxPartNumber = 255;
+// No export cuts its parts larger.
+constexpr uint64_t kMaxPartSize = uint64_t{1} << 40;
 // No header word is longer; the rest of a longer one is skipped unread.
 constexpr size_t kMaxHeaderToken = 256;
 // The line after the export mode gives the export's buffer size, which the
@@ -51,18 +55,6 @@ std::string read_header_token(dump_stream& in) {
                                  std::ctype_base::space))
     in.setstate(std::ios_base::eofbit);
   return token;
-}
-
-// The export version of a word "EXPORT:V" followed by one or two digits
-// (whatever comes after them); -1 for any other word.
-int export_version_of(const std::string& token) {
-  if (token.compare(0, kExportPrefix.size(), kExportPrefix) != 0) return -1;
-  int version = -1;
-  for (size_t at = kExportPrefix.size(); at < token.size() && at < kExportPrefix.size() + 2; ++at) {
-    if (token[at] < '0' || token[at] > '9') break;
-    version = (version < 0 ? 0 : version * 10) + (token[at] - '0');
-  }
-  return version;
 }
 
 // A word without its leading marker character.
@@ -184,15 +176,8 @@ ora_dump_header ora_dump_reader::read_opened_header(bool opened) {
   tk_log_message(tk_log_trace, "Version pre-number %02X%02X%02X", pre_number[0], pre_number[1],
                  pre_number[2]);
 
-  for (int i = 0; i < kTokensBeforeVersion && in; ++i) {
-    const std::string token = read_header_token(in);
-    const int version = export_version_of(token);
-    if (version >= 0) {
-      header.version = version;
-      header.version_text = token;
-      break;
-    }
-  }
+  find_version_word(header);
+  if (header.damaged_version_at >= 0 || header.cut) return header;
   if (header.version == 0) {
     // Not a classic export (or version 0): the Data Pump opening takes the
     // file from here.
@@ -230,6 +215,37 @@ ora_dump_header ora_dump_reader::read_opened_header(bool opened) {
   return header;
 }
 
+void ora_dump_reader::find_version_word(ora_dump_header& header) {
+  dump_stream& in = *m_file;
+  std::string damaged;
+  int64_t damaged_at = -1;
+  for (int i = 0; i < kTokensBeforeVersion && in; ++i) {
+    in >> std::ws;
+    const int64_t at = stream_position(in);
+    const std::string token = read_header_token(in);
+    if (!is_export_version_word(token)) continue;
+    const int version = export_version_of_word(token);
+    if (version > 0) {
+      header.version = version;
+      header.version_text = token;
+      return;
+    }
+    // A word the file's end cuts is no damage: the header is cut.
+    if (in.eof()) {
+      header.cut = true;
+      return;
+    }
+    if (damaged_at < 0) {
+      damaged = token;
+      damaged_at = at;
+    }
+  }
+  if (damaged_at < 0) return;
+  tk_log_message(tk_log_user, "Damaged version word at %lld", static_cast<long long>(damaged_at));
+  header.version_text = damaged;
+  header.damaged_version_at = damaged_at;
+}
+
 void ora_dump_reader::read_charsets_and_parts(ora_dump_header& header) {
   dump_stream& in = *m_file;
   std::streampos found;
@@ -249,7 +265,8 @@ void ora_dump_reader::read_charsets_and_parts(ora_dump_header& header) {
   m_nchar_set = charset_kind(ids[4], ids[5]);
   tk_write_user_line(tk_format("Dump ncharset: %d\r\n", m_nchar_set));
 
-  // A header that ends before its part flag was cut, not a later part.
+  // A header that ends before its part flag and size was cut, not a later
+  // part.
   tk_log_message(tk_log_detail, "Reading at pos=%lld", static_cast<long long>(stream_position(in)));
   unsigned char flag[2] = {};
   if (!whole_ids || !read_exactly(in, flag, sizeof flag)) {
@@ -259,19 +276,6 @@ void ora_dump_reader::read_charsets_and_parts(ora_dump_header& header) {
   header.part_flag = flag[0] << 8 | flag[1];
   tk_log_message(tk_log_detail, "n_part=%d", header.part_flag);
   if (header.part_flag == kSingleFile) return;
-  if (header.part_flag != kFirstPart) {
-    // A later part has a header as whole as the first part's; a part flag
-    // after lines that are no header's is damage.
-    const char* refusal =
-        readable_mode(header.tablespace_name) && lines_whole && header.part_flag != 0
-            ? kLaterPart
-            : kDamagedHeader;
-    tk_log_message(tk_log_user, "%s", refusal);
-    m_ui_progress = -1;
-    m_open_failed = true;
-    tk_singleton<error_handler>::instance().handle(tk_exception(refusal, tk_error), false);
-  }
-  tk_log_message(tk_log_detail, "Reading at pos=%lld", static_cast<long long>(stream_position(in)));
   unsigned char size[8] = {};
   if (!read_exactly(in, size, sizeof size)) {
     header.cut = true;
@@ -281,6 +285,34 @@ void ora_dump_reader::read_charsets_and_parts(ora_dump_header& header) {
   for (unsigned char byte : size) chunk = chunk << 8 | byte;
   tk_log_message(tk_log_detail, "Full filesize=%lld, chunk filesize=%lld",
                  static_cast<long long>(m_file_length), static_cast<long long>(chunk));
+  if (header.part_flag == kFirstPart) return;
+  // The flag is read where a whole header puts it only after lines that are
+  // a header's and a character-set block that repeats the session's set.
+  const bool header_whole = readable_mode(header.tablespace_name) && lines_whole &&
+                            (ids[0] << 8 | ids[1]) == m_session_charset &&
+                            known_charset(m_char_set_id) && known_charset(m_nchar_set_id);
+  if (!header_whole) return refuse_header(kDamagedHeader);
+  // Every part of a multi-file dump records the size its parts were cut
+  // at; a single file records none (or, after the single-file flag 32, no
+  // size field at all). A flag that is no part number, or one in a header
+  // without a size an export gives its parts, is a damaged flag of a
+  // single file.
+  if (header.part_flag <= kMaxPartNumber && chunk != 0 && chunk <= kMaxPartSize)
+    return refuse_header(kLaterPart);
+  tk_log_message(tk_log_user, "Part flag %d without a part size: read as a single file",
+                 header.part_flag);
+}
+
+bool ora_dump_reader::known_charset(int32_t id) const {
+  return id != 0 && (ora_dump_charsets::oracle_name(id) != nullptr ||
+                     m_charsets.ora_cp_table().count(id) != 0);
+}
+
+void ora_dump_reader::refuse_header(const char* refusal) {
+  tk_log_message(tk_log_user, "%s", refusal);
+  m_ui_progress = -1;
+  m_open_failed = true;
+  tk_singleton<error_handler>::instance().handle(tk_exception(refusal, tk_error), false);
 }
 
 /* Progress. */

@@ -162,7 +162,14 @@ class ora_dump_reader : public tk_singleton<ora_dump_reader> {
   // Resets the progress and every per-dump setting for a new opening.
   void begin_open();
   ora_dump_header read_opened_header(bool opened);
+  // The first header word that names a sound export version; else the first
+  // damaged one (see ora_dump_header::damaged_version_at).
+  void find_version_word(ora_dump_header& header);
   void read_charsets_and_parts(ora_dump_header& header);
+  // Whether the reader knows the character-set id (its name or code page).
+  bool known_charset(int32_t id) const;
+  // Reports a header that is read no further (kind 1, progress -1).
+  void refuse_header(const char* refusal);
   int charset_kind(uint8_t high, uint8_t low) const;
   void report_unreadable();
   std::unique_ptr<ora_dump_file> open_catalogue(ora_dump_header header,
@@ -176,6 +183,9 @@ class ora_dump_reader : public tk_singleton<ora_dump_reader> {
   std::unique_ptr<ora_dump_file> refuse_as_text_mode(const std::filesystem::path& path);
   // A classic dump whose header cannot be read.
   std::unique_ptr<ora_dump_file> refuse_as_damaged_header(const std::filesystem::path& path);
+  // A version word that names no version an export writes.
+  std::unique_ptr<ora_dump_file> refuse_as_damaged_version(const std::filesystem::path& path,
+                                                           const ora_dump_header& header);
   std::unique_ptr<ora_dump_file> refuse(const std::string& message,
                                         const std::filesystem::path& path);
 
@@ -194,8 +204,8 @@ class ora_dump_reader : public tk_singleton<ora_dump_reader> {
   int32_t m_char_set = cp_ansi;
   int32_t m_nchar_set = cp_utf16;
   int32_t m_session_charset = 0;
-  int32_t m_char_set_id = 0;   // the Oracle id of the CHAR set; 0 unknown
-  int32_t m_nchar_set_id = 0;  // and of the NCHAR set
+  int32_t m_char_set_id = 0;    // the Oracle id of the CHAR set; 0 unknown
+  int32_t m_nchar_set_id = 0;   // and of the NCHAR set
   bool m_invalid_text = false;  // see take_invalid_text
   bool m_keep_owner = false;
   bool m_num2bigint = false;

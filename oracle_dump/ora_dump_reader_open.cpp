@@ -15,6 +15,7 @@
 #include "oracle_dump/ora_dump_file.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_dump_scanner.h"
+#include "oracle_dump/ora_export_version.h"
 #include "oracle_dump/ora_pump_job_table.h"
 #include "oracle_dump/ora_text_mode.h"
 
@@ -148,6 +149,7 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open(std::unique_ptr<dump_source
 
 std::unique_ptr<ora_dump_file> ora_dump_reader::open_catalogue(ora_dump_header header,
                                                                const std::filesystem::path& path) {
+  if (header.damaged_version_at >= 0) return refuse_as_damaged_version(path, header);
   if (header.datapump) {
     // A file the opening could not read has been reported already.
     if (m_open_failed) return open_datapump(path);
@@ -237,6 +239,16 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::refuse_as_damaged_header(
   return refuse("The file '" + path.string() +
                     "' is an Oracle export dump whose header is damaged: its version and "
                     "character sets cannot be read, so nothing of it can be converted.",
+                path);
+}
+
+std::unique_ptr<ora_dump_file> ora_dump_reader::refuse_as_damaged_version(
+    const std::filesystem::path& path, const ora_dump_header& header) {
+  return refuse("The file '" + path.string() +
+                    "' is an Oracle export dump whose header is damaged: its version word '" +
+                    quoted_header_word(header.version_text) + "' at byte " +
+                    std::to_string(header.damaged_version_at) +
+                    " names no version of the export utility, so nothing of it can be converted.",
                 path);
 }
 

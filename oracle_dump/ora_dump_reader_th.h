@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "oracle_dump/ora_number_digits.h"
 #include "values/ole_variant.h"
 
 class ora_dump_reader;
@@ -75,9 +76,9 @@ class ora_dump_reader_th {
   // text holds bytes its character set cannot read (each became U+FFFD).
   struct value_note {
     const t_ftd* column = nullptr;
-    int64_t at = 0;      // the byte of the dump where the value's bytes start
-    std::string bytes;   // the value's first bytes, at most max_note_bytes
-    std::string type;    // damaged: the type it is no value of; empty: invalid text
+    int64_t at = 0;         // the byte of the dump where the value's bytes start
+    std::string bytes;      // the value's first bytes, at most max_note_bytes
+    std::string type;       // damaged: the type it is no value of; empty: invalid text
     bool national = false;  // invalid text: in the national character set
     bool damaged() const { return !type.empty(); }
   };
@@ -183,6 +184,8 @@ class ora_dump_reader_th {
     // The longest value the column can hold, in bytes: a longer length
     // word is damage. No bound for the types without one.
     uint32_t max_length = UINT32_MAX;
+    // The digits a NUMBER column holds before and after its point.
+    ora_digit_bounds digits;
   };
   const std::vector<field_slot>& field_slots(const udb_schema& schema);
   // The fault of names m_arr_fields gives twice, with the schema's columns
@@ -251,8 +254,8 @@ class ora_dump_reader_th {
   std::vector<field_slot> m_slots;
   std::vector<t_ftd*> m_slot_columns;          // the schema the slots were built for
   std::unique_ptr<udb_record> m_spare_record;  // see recycle_record
-  std::vector<uint8_t> m_filled;  // get_record's columns given a value, kept to save allocations
-  std::string m_value_bytes;      // get_string_value's bytes, kept for the same reason
+  std::vector<uint8_t> m_filled;    // get_record's columns given a value, kept to save allocations
+  std::string m_value_bytes;        // get_string_value's bytes, kept for the same reason
   std::vector<value_note> m_notes;  // see row_notes
   // The memory of a text that get_record replaced in a recycled record,
   // which get_string_value decodes the next text into.
@@ -300,6 +303,15 @@ class ora_dump_reader_th {
   // the column's type give NULL, noted, and the stream after the value.
   ole_variant read_or_null(row_reading& row, const field_slot& slot, uint16_t word,
                            int64_t position);
+  // Whether the NUMBER of length bytes at data (which start at `at` in the
+  // dump) has more digits than the slot's column holds: then it is noted
+  // as damaged.
+  bool number_beyond_column(const field_slot& slot, const uint8_t* data, size_t length, int64_t at);
+  // number_beyond_column for the value of word bytes that follows the
+  // length word at position, where the stream stands; after a number
+  // beyond the column, the stream stands after it.
+  bool stored_number_beyond_column(std::istream& stream, const field_slot& slot, uint16_t word,
+                                   int64_t position);
   // The LOB values that follow the row.
   void read_lobs(row_reading& row, const std::vector<field_slot>& slots);
   // Empties the columns the row gave no value.

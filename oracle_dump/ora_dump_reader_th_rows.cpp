@@ -331,8 +331,7 @@ std::string ora_dump_reader_th::names_given_twice(const udb_schema& schema,
   for (size_t i = 0; i < schema.size(); ++i)
     if (!taken[i] && schema[i] != nullptr) unnamed.push_back(schema[i]->name);
   std::string fault = "its INSERT statement names " +
-                      std::string(twice.size() == 1 ? "column " : "columns ") +
-                      quoted_list(twice) +
+                      std::string(twice.size() == 1 ? "column " : "columns ") + quoted_list(twice) +
                       " more than once, and in every row the values after the first are dropped";
   if (!unnamed.empty())
     fault += "; " + std::string(unnamed.size() == 1 ? "column " : "columns ") +
@@ -368,6 +367,7 @@ const std::vector<ora_dump_reader_th::field_slot>& ora_dump_reader_th::field_slo
           slot.ora_type = oracle->ora_type;
           slot.charset_id = oracle->charset_id;
           slot.max_length = longest_value(slot.ora_type, schema[i]->size);
+          slot.digits = ora_digit_bounds_of(*schema[i]);
         }
         if (!has_own_reader(slot.ora_type)) {
           const VARTYPE vartype = slot.definition->vartype;
@@ -600,6 +600,11 @@ inline void ora_dump_reader_th::fill_plain_value(const field_slot& slot, const u
                                                  udb_field& field) {
   switch (slot.quick) {
     case field_slot::cell::number: {
+      if (number_beyond_column(slot, data, length, at)) {
+        keep_text_memory(field, m_spare_text);
+        field.assign_empty();
+        break;
+      }
       DECIMAL decimal;
       bool zero = false;
       if (ora_number::decode_small(data, length, decimal, zero)) {
@@ -740,6 +745,8 @@ ole_variant ora_dump_reader_th::read_cell(row_reading& row, const field_slot& sl
 
 ole_variant ora_dump_reader_th::read_or_null(row_reading& row, const field_slot& slot,
                                              uint16_t word, int64_t position) {
+  if (slot.digits.bounded() && stored_number_beyond_column(row.stream, slot, word, position))
+    return ole_variant();
   try {
     return read_by_type(row, slot, word, position);
   } catch (const tk_exception& failure) {
@@ -757,6 +764,38 @@ ole_variant ora_dump_reader_th::read_or_null(row_reading& row, const field_slot&
     safe_seekg(stream, at + word);
     return ole_variant();
   }
+}
+
+bool ora_dump_reader_th::number_beyond_column(const field_slot& slot, const uint8_t* data,
+                                              size_t length, int64_t at) {
+  if (ora_number_within(data, length, slot.digits)) return false;
+  const t_ftd& column = *slot.definition;
+  const std::string type =
+      "NUMBER(" + std::to_string(column.precision) + ", " + std::to_string(column.scale) + ")";
+  note_part(&column, at,
+            std::string(reinterpret_cast<const char*>(data), std::min(length, max_note_bytes)),
+            type.c_str());
+  return true;
+}
+
+bool ora_dump_reader_th::stored_number_beyond_column(std::istream& stream, const field_slot& slot,
+                                                     uint16_t word, int64_t position) {
+  if (word > ora_number::max_length) return false;
+  const int64_t at = position + 2;
+  char copy[ora_number::max_length] = {};
+  const char* bytes = ora_peek_bytes(stream, word);
+  if (bytes == nullptr) {
+    stream.read(copy, word);
+    const bool whole = stream.gcount() == word;
+    ora_clear_state(stream);
+    safe_seekg(stream, at);
+    if (!whole) return false;
+    bytes = copy;
+  }
+  if (!number_beyond_column(slot, reinterpret_cast<const uint8_t*>(bytes), word, at)) return false;
+  ora_clear_state(stream);
+  safe_seekg(stream, at + word);
+  return true;
 }
 
 ole_variant ora_dump_reader_th::read_by_type(row_reading& row, const field_slot& slot,

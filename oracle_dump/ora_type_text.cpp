@@ -30,7 +30,7 @@ struct keyword_row {
 };
 
 constexpr int32_t kRowidSize = 10;
-constexpr int32_t kStarPrecision = 20;
+constexpr int32_t kStarPrecision = ora_type_text::star_digits;
 
 // First match wins, so longer names come before the names they contain.
 // FLOAT(p) is a NUMBER in Oracle's storage; only the BINARY_ types hold

@@ -11,6 +11,10 @@
 
 class ora_type_text {
  public:
+  // The precision NUMBER(*,...) reads as; Oracle holds up to 38 digits
+  // in such a column.
+  static constexpr int32_t star_digits = 20;
+
   // The numbers between the first "(" and the first ")" after it, split at
   // commas; "*" reads as 20, anything else as the C library's atoi reads
   // it. False, with the list empty, when the text has no such parentheses.

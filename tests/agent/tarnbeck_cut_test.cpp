@@ -15,7 +15,9 @@
 #include "tests/agent/agent_fixture.h"
 #include "tests/agent/cut_dumps.h"
 #include "tests/agent/realdump_catalogue.h"
+#include "tests/support/dumpgen_parts.h"
 #include "tests/support/dumpgen_pump_fixtures.h"
+#include "tests/support/dumpgen_rows.h"
 #include "tests/support/sanitized_share.h"
 
 namespace agent_test {
@@ -72,6 +74,48 @@ TEST_F(CutDumps, DamagedClausesAreReportedAndLeftOut) {
       SCOPED_TRACE(std::string(version.label) + ": " + c.label);
       expect_reported(c);
     }
+}
+
+// Header fields are checked against the rest before one decides the
+// reading: a damaged version digit refuses the dump, naming the word and
+// its byte (never read as another version); a damaged part flag of a
+// single file, which no later part could carry, costs nothing.
+TEST_F(CutDumps, HeaderFieldsAreCheckedBeforeTheyDecideTheReading) {
+  for (const classic_version& version : dumpgen::damage_case_versions()) {
+    const std::string whole = keyed_dump(version);
+    const dumpgen::classic_offsets at =
+        dumpgen::classic_header_offsets(dumpgen::header_for(version));
+    std::string word = version.word;
+    word[9] = 'a';
+    std::string digit = whole;
+    digit.replace(at.tag, word.size(), word);
+    std::string flag_high = whole;
+    flag_high[at.part_flag] ^= 0x01;
+    std::string flag_low = whole;
+    flag_low[at.part_flag + 1] ^= 0x01;
+    const std::map<std::string, uint64_t> all_rows{{"DEPT", 4}, {"EMP", 3}};
+    const cut_dump_case cases[] = {
+        {"a version digit",
+         digit,
+         {"The file 'cut.dmp' is an Oracle export dump whose header is damaged: its version word "
+          "'" +
+          word +
+          "' at byte 3 names no version of the export utility, so nothing of it can be "
+          "converted."},
+         255,
+         {},
+         ""},
+        {"the part flag's high byte", flag_high, {}, 0, all_rows, ""},
+        {"the part flag's low byte", flag_low, {}, 0, all_rows, ""},
+    };
+    expect_reported({"whole", whole, {}, 0, all_rows, ""});
+    const std::string healthy = test_support::read_file(file("cut.sql"));
+    for (const cut_dump_case& c : cases) {
+      SCOPED_TRACE(std::string(version.label) + ": " + c.label);
+      expect_reported(c);
+      if (c.exit_code == 0) EXPECT_EQ(test_support::read_file(file("cut.sql")), healthy);
+    }
+  }
 }
 
 TEST_F(CutDumps, ADataPumpDumpCutInsideItsHeaderIsRefused) {
@@ -419,7 +463,11 @@ TEST_F(CutDumps, RealDumpsWithAZeroedHeaderAreRefusedAsDamaged) {
       "character sets cannot be read, so nothing of it can be converted.";
   const std::tuple<const char*, size_t, size_t, std::string> cases[] = {
       {"soyun2__210303_scott.dmp", 0, 64, unversioned},
-      {"soyun2__210303_scott.dmp", 16, 16, damaged},
+      // Zeros from inside the version word on.
+      {"soyun2__210303_scott.dmp", 16, 16,
+       "The file 'cut.dmp' is an Oracle export dump whose header is damaged: its version word "
+       "'EXPORT:V11.02' at byte 3 names no version of the export utility, so nothing of it can "
+       "be converted."},
       {"soyun2__210303_scott.dmp", 40, 64, damaged},
       {"soyun2__210303_scott.dmp", 48, 16, damaged},
       {"hdb__standardData_V080106F.dmp", 0, 512, unversioned},

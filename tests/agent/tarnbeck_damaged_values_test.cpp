@@ -2,7 +2,9 @@
 // by the built tarnbeck into a script: each costs itself alone. A NUMBER,
 // DATE or TIMESTAMP that is no valid encoding of its type is reported with
 // table, row, column, byte and bytes and read as NULL (in a NOT NULL
-// column its row is refused), and the rows after it convert. Text with
+// column its row is refused), and the rows after it convert; so is a
+// classic dump's NUMBER with more digits than its column's precision or
+// scale allow. Text with
 // bytes its character set cannot read is reported once per column; a text
 // longer than its column is NULLed; a dump transferred in text mode is
 // refused at once. Over small generated dumps (classic exports of each
@@ -43,6 +45,9 @@ struct damaged_value {
   std::string good;  // V's bytes in rows 1 and 3
   std::string bad;   // in row 2
   const char* good_sql;
+  // V's declared type when it bounds the value's digits; the report names
+  // it. Null: plain NUMBER, DATE or TIMESTAMP.
+  const char* declared = nullptr;
 };
 
 std::string date_with(int index, uint8_t stored) {
@@ -64,7 +69,10 @@ const std::string kMinus800 = dumpgen::oracle_number("-800");
 const std::string kDate = dumpgen::oracle_date(2020, 1, 2, 3, 4, 5);
 const std::string kStamp = dumpgen::oracle_timestamp(2024, 1, 2, 3, 4, 5, 250000000);
 
-std::vector<damaged_value> damaged_values(bool with_timestamps) {
+// A NUMBER of 53 digits, as two flips in one made of a two-digit value.
+const std::string kHuge = dumpgen::oracle_number("6" + std::string(52, '0'));
+
+std::vector<damaged_value> damaged_values(bool with_timestamps, bool with_precision = false) {
   std::vector<damaged_value> values = {
       // The exponent byte of zero before digits.
       {"A_NUMEXP", kind::number, false, k800, std::string("\x80\x09", 2), "800"},
@@ -84,10 +92,21 @@ std::vector<damaged_value> damaged_values(bool with_timestamps) {
     values.push_back({"J_STAMPNN", kind::timestamp, true, kStamp, timestamp_with_month(13),
                       "'2024-01-02 03:04:05.250000'"});
   }
+  if (with_precision) {
+    // Sound NUMBERs beyond the column's precision or scale.
+    const std::string twelve = dumpgen::oracle_number("12");
+    values.push_back({"K_PRECISION", kind::number, false, twelve, kHuge, "12", "NUMBER(2, 0)"});
+    values.push_back({"L_PRECISIONNN", kind::number, true, twelve, kHuge, "12", "NUMBER(2, 0)"});
+    values.push_back({"M_SCALE", kind::number, false, dumpgen::oracle_number("12.25"),
+                      dumpgen::oracle_number("12.125"), "12.25", "NUMBER(7, 2)"});
+    values.push_back({"N_INTEGERS", kind::number, false, dumpgen::oracle_number("12345.5"),
+                      dumpgen::oracle_number("123456.5"), "12345.5", "NUMBER(7, 2)"});
+  }
   return values;
 }
 
 const char* type_text(const damaged_value& v) {
+  if (v.declared != nullptr) return v.declared;
   switch (v.type) {
     case kind::number:
       return "NUMBER";
@@ -139,9 +158,10 @@ std::string classic_dump(const dumpgen::classic_version& version,
         v.type == kind::number ? id
         : v.type == kind::date ? dumpgen::column_descriptor{desc::date, 7, 873}
                                : dumpgen::column_descriptor{desc::timestamp, 11, 873};
-    const std::string type = v.type == kind::number ? "NUMBER"
-                             : v.type == kind::date ? "DATE"
-                                                    : "TIMESTAMP (6)";
+    const std::string type = v.declared != nullptr    ? v.declared
+                             : v.type == kind::number ? "NUMBER"
+                             : v.type == kind::date   ? "DATE"
+                                                      : "TIMESTAMP (6)";
     w.table_marker(v.table);
     w.create_table(v.table,
                    "\"ID\" NUMBER(2, 0), \"V\" " + type + (v.not_null ? " NOT NULL ENABLE" : ""));
@@ -214,7 +234,7 @@ std::vector<value_case> generated_cases() {
   std::vector<value_case> cases;
   for (const dumpgen::classic_version& version : dumpgen::damage_case_versions()) {
     const std::vector<damaged_value> values =
-        damaged_values(is_classic_timestamp_form(version.form));
+        damaged_values(is_classic_timestamp_form(version.form), true);
     cases.push_back(generated_case(version.label, classic_dump(version, values), values, false));
   }
   const std::vector<damaged_value> values = damaged_values(true);

@@ -1,6 +1,7 @@
 // Damage a run must report and survive, converted by the built tarnbeck
 // into a script: a value its MySQL column cannot hold (a number beyond the
-// column's digits, a date before Christ or beyond 9999) goes as NULL in a
+// column's digits, which a classic dump's reader already finds damaged, a
+// date before Christ or beyond 9999) goes as NULL in a
 // nullable column and refuses its row in a NOT NULL one, each reported with
 // table, record, column and value; a table whose rows cannot be read is
 // reported by name and the tables after it still convert. Every such run
@@ -116,21 +117,36 @@ std::string pump_dump() {
   return dumpgen::make_pump_dump(tables).bytes;
 }
 
-// What a run over a dump of kCells reports and writes.
-value_case generated_case(const std::string& label, const std::string& dump) {
+// What a run over a dump of kCells reports and writes. A classic dump's
+// reader finds the number beyond its column's precision as damage, at its
+// bytes.
+value_case generated_case(const std::string& label, const std::string& dump, bool classic) {
   value_case expected{label, dump, "", "Converted 5 tables: 11 rows written, 2 rows failed.",
                       {},    {}};
+  size_t from = 0;
   for (const damaged_cell& c : kCells) {
-    expected.err +=
-        "Error:\n" + std::string(c.table) + ", record #2: Column 'V' cannot hold the value " +
-        c.value +
-        (c.not_null ? ": the row is not written.\n" : ": NULL is written in its place.\n");
+    if (classic && !is_date(c)) {
+      const std::string id = dumpgen::cell(dumpgen::oracle_number("2"));
+      const size_t at = dump.find(id + dumpgen::cell(bad_value(c)), from) + id.size() + 2;
+      from = at;
+      expected.err += "Error:\n" + std::string(c.table) + ", record #2: The value of column 'V' " +
+                      "at byte " + std::to_string(at) +
+                      " (CF 09) is no valid NUMBER(7, 2): NULL is read in its place.\n";
+      if (c.not_null)
+        expected.err += "Error:\n" + std::string(c.table) +
+                        ", record #2: Column 'V' cannot hold NULL: the row is not written.\n";
+    } else {
+      expected.err +=
+          "Error:\n" + std::string(c.table) + ", record #2: Column 'V' cannot hold the value " +
+          c.value +
+          (c.not_null ? ": the row is not written.\n" : ": NULL is written in its place.\n");
+    }
     // The table's rows in one statement: the value NULLed, or its row left
     // out.
     const std::string good = is_date(c) ? "'2020-01-02'" : "800";
-    expected.in_script.push_back("INSERT INTO `" + std::string(c.table) + "`(`ID`, `V`) VALUES(1, " +
-                                 good + (c.not_null ? "" : "), (2, NULL") + "), (3, " + good +
-                                 ");");
+    expected.in_script.push_back("INSERT INTO `" + std::string(c.table) +
+                                 "`(`ID`, `V`) VALUES(1, " + good +
+                                 (c.not_null ? "" : "), (2, NULL") + "), (3, " + good + ");");
   }
   expected.in_script.push_back("INSERT INTO `N`(`ID`) VALUES(7);");
   return expected;
@@ -139,8 +155,8 @@ value_case generated_case(const std::string& label, const std::string& dump) {
 std::vector<value_case> generated_cases() {
   std::vector<value_case> cases;
   for (const dumpgen::classic_version& version : dumpgen::damage_case_versions())
-    cases.push_back(generated_case(version.label, classic_dump(version)));
-  cases.push_back(generated_case("Data Pump", pump_dump()));
+    cases.push_back(generated_case(version.label, classic_dump(version), true));
+  cases.push_back(generated_case("Data Pump", pump_dump(), false));
   return cases;
 }
 
@@ -165,8 +181,8 @@ std::vector<value_case> real_dump_cases() {
        {}},
       {"the exponent of SMITH's SAL damaged",
        changed(scott, 5984, 0xCF),
-       "Error:\nEMP, record #2: Column 'SAL' cannot hold the value " + kHuge +
-           ": NULL is written in its place.\n",
+       "Error:\nEMP, record #2: The value of column 'SAL' at byte 5984 (CF 09) is no valid "
+       "NUMBER(7, 2): NULL is read in its place.\n",
        "Converted 3 tables: 24 rows written, 0 rows failed.",
        {"(7369, 'SMITH', 'CLERK', 7902, '1980-12-17', NULL, NULL, 20)"},
        {}},

@@ -27,6 +27,9 @@ using reader_test::reader_fixture;
 const char kUnreadable[] =
     "The program cannot read Oracle dump file. It may be corrupted or does not comply with Oracle "
     "dump file format.";
+const char kDamagedHeader[] =
+    "The dump's header is damaged: its export mode and character sets cannot be read, so nothing "
+    "of it can be converted.";
 const char kLaterPart[] =
     "This is a non-leading part of multifile dump. The program can extract data from the first "
     "part of multifile dump only. See 'Troubleshooting' article of the product documentation for "
@@ -73,9 +76,18 @@ dumpgen::classic_header version_7(uint16_t session_charset) {
   return header;
 }
 
-dumpgen::classic_header with_flag(uint16_t flag) {
+dumpgen::classic_header with_flag(uint16_t flag, uint64_t part_size = 0) {
   dumpgen::classic_header header;
   header.part_flag = flag;
+  header.part_size = part_size;
+  return header;
+}
+
+// A later part's flag after a character-set block that is zeros.
+dumpgen::classic_header later_part_without_charsets() {
+  dumpgen::classic_header header = with_flag(2, 4096);
+  header.char_charset = 0;
+  header.nchar_charset = 0;
   return header;
 }
 
@@ -110,9 +122,43 @@ const std::vector<header_case>& header_cases() {
       {"version 12", with_version("EXPORT:V12.02.00"), "", 12, "th_10", 0, 1, 10, {}, 0},
       {"version 19", with_version("EXPORT:V19.00.00"), "", 19, "th_10", 0, 1, 10, {}, 0},
       {"version 21", with_version("EXPORT:V21.03.00"), "", 21, "th_10", 0, 1, 10, {}, 0},
-      {"one digit", with_version("EXPORT:V9."), "", 9, "th_9", 0, 1, 10, {}, 0},
       {"single file", with_flag(32), "", 10, "th_10", 0, 32, 2, {}, 0},
-      {"later part", with_flag(2), "", 10, "th_10", 0, 2, 10, {kLaterPart}, -1},
+      {"later part", with_flag(2, 4096), "", 10, "th_10", 0, 2, 10, {kLaterPart}, -1},
+      // A flag that no later part has, or one without the size every part
+      // records, is a damaged flag of a single file.
+      {"flag's high byte changed", with_flag(0x0101), "", 10, "th_10", 0, 0x0101, 10, {}, 0},
+      {"no part number, with a size",
+       with_flag(0x8001, 4096),
+       "",
+       10,
+       "th_10",
+       0,
+       0x8001,
+       10,
+       {},
+       0},
+      {"flag's low byte changed", with_flag(3), "", 10, "th_10", 0, 3, 10, {}, 0},
+      {"a part size no export writes",
+       with_flag(3, uint64_t{1} << 50),
+       "",
+       10,
+       "th_10",
+       0,
+       3,
+       10,
+       {},
+       0},
+      {"flag zero", with_flag(0), "", 10, "th_10", 0, 0, 10, {}, 0},
+      {"later part after zeroed character sets",
+       later_part_without_charsets(),
+       "",
+       10,
+       "th_10",
+       0,
+       2,
+       10,
+       {kDamagedHeader},
+       -1},
       {"four stray words",
        with_stray_lines({"D", "x", "y", "z"}),
        "",
@@ -143,7 +189,6 @@ const std::vector<header_case>& header_cases() {
        -1,
        {},
        0},
-      {"version 0", with_version("EXPORT:V00.01.02"), "", 0, "none", 0, -1, -1, {}, 0},
       {"missing file", std::nullopt, "<missing>", 0, "none", 0, -1, -1, {kUnreadable}, 0},
       {"a directory", std::nullopt, "<directory>", 0, "none", 0, -1, -1, {kUnreadable}, 0},
       {"empty file", std::nullopt, "", 0, "none", 0, -1, -1, {kUnreadable}, 0},
@@ -201,7 +246,7 @@ TEST_F(Header, GeneratedHeaders) {
 
 TEST_F(Header, AHeaderCutBeforeItsPartFlagIsCut) {
   for (const uint16_t flag : {uint16_t{1}, uint16_t{2}}) {
-    const dumpgen::classic_header generated = with_flag(flag);
+    const dumpgen::classic_header generated = with_flag(flag, 4096);
     const std::string bytes = dumpgen::classic_header_bytes(generated);
     const auto six = static_cast<size_t>(charsets_at(generated));
     // Cut after the mode line, inside the six charset bytes, inside the part
@@ -213,11 +258,8 @@ TEST_F(Header, AHeaderCutBeforeItsPartFlagIsCut) {
       const auto header = read_bytes(bytes.substr(0, cut));
       EXPECT_EQ(header.version, 10);
       EXPECT_TRUE(header.cut);
-      std::vector<std::string> expected;
-      if (flag == 2 && cut > six + 7) expected.push_back(kLaterPart);
-      std::vector<std::string> messages;
-      for (const auto& r : errors.reports) messages.push_back(r.message);
-      EXPECT_EQ(messages, expected);
+      // Not even a later part's flag is taken without the size after it.
+      EXPECT_TRUE(errors.reports.empty());
       EXPECT_EQ(header.part_flag, cut > six + 7 ? flag : -1);
     }
   }
@@ -254,11 +296,76 @@ TEST_F(Header, ExportVersionOfVersion8) {
   };
   for (const auto& c :
        {version_case{"EXPORT:V08.00.05", {8, 0, 5}}, version_case{"EXPORT:V08.01.06F", {8, 1, 6}},
-        version_case{"EXPORT:V08.01", {8, 1, 0}}}) {
+        version_case{"EXPORT:V08.01.07", {8, 1, 7}}}) {
     const auto header = read_bytes(dumpgen::classic_header_bytes(with_version(c.word)));
     const auto* handler = dynamic_cast<const ora_dump_reader_th_8*>(header.handler.get());
     ASSERT_NE(handler, nullptr) << c.word;
     EXPECT_EQ(handler->m_export_version, c.expected) << c.word;
+  }
+}
+
+// A version word decides how every row is read: one that names no version
+// the export utility wrote (a damaged digit above all) refuses the dump,
+// naming the word and where it stands; it is never read as another
+// version or as a Data Pump dump.
+TEST_F(Header, VersionWordsAreCheckedBeforeTheyDecideTheReading) {
+  struct word_case {
+    std::string word;
+    int version;  // 0: refused as damaged
+  };
+  const word_case cases[] = {
+      {"EXPORT:V07.03.04", 7},
+      {"EXPORT:V08.00.05", 8},
+      {"EXPORT:V08.01.06F", 8},
+      {"EXPORT:V09.02.00", 9},
+      {"EXPORT:V10.01.00", 10},
+      {"EXPORT:V11.02.00", 11},
+      {"EXPORT:V12.01.00", 12},
+      {"EXPORT:V19.00.00", 19},
+      {"EXPORT:V21.03.00", 21},
+      {"EXPORT:V1a.02.00", 0},
+      {"EXPORT:V\xB1"
+       "1.02.00",
+       0},
+      {"EXPORT:V01.02.00", 0},
+      {"EXPORT:V00.01.02", 0},
+      {"EXPORT:V13.02.00", 0},
+      {"EXPORT:V08.02.00", 0},
+      {"EXPORT:V08.00.08", 0},
+      {"EXPORT:V11.02", 0},
+      {"EXPORT:V9.", 0},
+      {"EXPORT:V11.02.00FF", 0},
+      {"EXPORT:V11.02/00", 0},
+      {"EXPORT:V11.02.0a", 0},
+  };
+  for (const word_case& c : cases) {
+    // Bytes outside printable ASCII are shown as \xNN.
+    std::string shown = c.word;
+    if (const size_t high = shown.find('\xB1'); high != std::string::npos)
+      shown.replace(high, 1, "\\xB1");
+    SCOPED_TRACE(shown);
+    errors.reports.clear();
+    dumpgen::classic_header generated = with_version(c.word.c_str());
+    generated.stray_lines = {"D"};
+    if (c.version == 7) generated.has_charsets = false;
+    const std::string path = dir.file("v.dmp");
+    const auto file = reader.open(
+        std::make_unique<dump_memory_source>(dumpgen::classic_header_bytes(generated)), path);
+    if (c.version != 0) {
+      EXPECT_TRUE(errors.reports.empty());
+      EXPECT_EQ(file->get_version(), c.word);
+      continue;
+    }
+    ASSERT_EQ(errors.reports.size(), 1u);
+    EXPECT_EQ(errors.reports[0].message,
+              "The file '" + path +
+                  "' is an Oracle export dump whose header is damaged: its version "
+                  "word '" +
+                  shown +
+                  "' at byte 5 names no version of the export utility, so nothing of it can be "
+                  "converted.");
+    EXPECT_EQ(errors.reports[0].kind, 1);
+    EXPECT_TRUE(file->get_table_names().empty());
   }
 }
 

@@ -14,9 +14,11 @@ constexpr size_t kClearedFrom = 11;
 constexpr size_t kClearedCount = 4;
 
 // The header bytes of a classic later part, cut or padded to 256 bytes.
-std::string classic_part_header(classic_header header, uint16_t number) {
+// Like every part of a multi-file dump it records the size the parts were
+// cut at: the export's, else the part's own.
+std::string classic_part_header(classic_header header, uint16_t number, size_t part_size) {
   header.part_flag = number;
-  header.part_size = 0;
+  if (header.part_size == 0) header.part_size = part_size;
   header.buffer_size = kClassicHeader;
   std::string bytes = classic_header_bytes(header);
   bytes.resize(kClassicHeader, '\0');
@@ -39,9 +41,10 @@ classic_offsets classic_header_offsets(const classic_header& header) {
   return offsets;
 }
 
-std::string classic_later_part(const classic_header& export_header, uint16_t number,
-                               size_t filler, const std::string& data) {
-  return classic_part_header(export_header, number) + std::string(filler, '\0') + data;
+std::string classic_later_part(const classic_header& export_header, uint16_t number, size_t filler,
+                               const std::string& data) {
+  return classic_part_header(export_header, number, kClassicHeader + filler + data.size()) +
+         std::string(filler, '\0') + data;
 }
 
 std::string classic_later_part(uint16_t number, size_t filler, const std::string& data) {
