@@ -51,9 +51,13 @@ void ora_dump_scanner::run() {
   tk_log_message(tk_log_trace, "ora_dump_reader::find_ora_objects");
   m_trace = tk_log_wants(tk_log_detail);
   tk_log_message(tk_log_detail, "Right before the cycle");
+  const int64_t start = m_lines.position();
   try {
     scan_lines();
     tk_log_message(tk_log_detail, "Right after the cycle");
+    ora_dump_ledger ledger(m_lines, m_file_length);
+    ledger.run(start);
+    m_ledger_gaps = ledger.gaps();
   } catch (const tk_exception& failure) {
     tk_log_message(tk_log_user, "Couldn't read dump file");
     m_reader.report_failure(failure);

@@ -19,6 +19,7 @@
 
 #include "oracle_dump/dump_line_reader.h"
 #include "oracle_dump/ora_dump_file_context.h"
+#include "oracle_dump/ora_dump_ledger.h"
 #include "oracle_dump/ora_dump_statements.h"
 
 class ora_dump_reader;
@@ -41,6 +42,9 @@ class ora_dump_scanner {
   // After run: whether the scan reached the last part of the dump, after
   // which nothing that is converted follows.
   bool reached_final_part() const { return m_statements.in_final_part(); }
+  // After run: the bytes after the header that no statement accounts for
+  // (see ora_dump_ledger).
+  const std::vector<ora_ledger_gap>& ledger_gaps() const { return m_ledger_gaps; }
 
  private:
   void scan_lines();
@@ -61,4 +65,5 @@ class ora_dump_scanner {
   bool m_trace = false;  // whether level-1 traces are wanted
   std::string m_word;
   std::vector<std::string> m_cut_losses;
+  std::vector<ora_ledger_gap> m_ledger_gaps;
 };
