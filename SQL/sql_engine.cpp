@@ -3,6 +3,7 @@
 #include "SQL/sql_engine.h"
 
 #include <climits>
+#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <string_view>
@@ -164,6 +165,17 @@ void sql_engine::run_logged(const std::string& statement, const char* user_line,
   }
 }
 
+// The client goes through the local socket for no host or "localhost",
+// and to host:port otherwise: the place a connection was tried.
+std::string sql_engine::endpoint_text(const std::string& host, int port) {
+  if (!host.empty() && host != "localhost") return host + ":" + std::to_string(port);
+  const char* socket = nullptr;
+  mysql_get_optionv(&m_connection, MARIADB_OPT_UNIXSOCKET, &socket);
+  if (socket == nullptr || *socket == '\0') socket = std::getenv("MYSQL_UNIX_PORT");
+  if (socket == nullptr || *socket == '\0') socket = MYSQL_UNIX_ADDR;
+  return "socket '" + std::string(socket) + "'";
+}
+
 void sql_engine::connect(const std::string& host, const std::string& user,
                          const std::string& password, int port) {
   // The password never reaches the log.
@@ -182,9 +194,8 @@ void sql_engine::connect(const std::string& host, const std::string& user,
   tk_log_message(tk_log_user, "Connecting to MySQL server...");
   if (mysql_real_connect(&m_connection, host.c_str(), user.c_str(), password.c_str(), nullptr,
                          static_cast<unsigned>(port), nullptr, kClientRememberOptions) == nullptr) {
-    // The client's reason, with the server it was meant for.
-    throw sql_exception((host.empty() ? std::string("localhost") : host) + ":" +
-                            std::to_string(port) + ": " + mysql_error(&m_connection),
+    // The client's reason, with the endpoint it tried.
+    throw sql_exception(endpoint_text(host, port) + ": " + mysql_error(&m_connection),
                         mysql_errno(&m_connection));
   }
   m_connected = true;

@@ -127,6 +127,9 @@ class sql_engine : public udb_engine, public tk_singleton<sql_engine> {
   sql_target target = sql_target::server;   // set by a script destination to its dialect
 
  private:
+  // "socket '/run/mysqld/mysqld.sock'" or "host:port": where a connection
+  // to host was tried.
+  std::string endpoint_text(const std::string& host, int port);
   // mysql_init and the options; needed again after every mysql_close.
   void initialize_connection();
   // Sends one statement; throws sql_exception when the server refuses it.

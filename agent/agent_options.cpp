@@ -11,9 +11,9 @@
 #include "TK/tk_logger.h"
 #include "TK/tk_process_exit.h"
 #include "TK/tk_unicode.h"
-#include "agent/console_error_handler.h"
 #include "agent/console_services.h"
 #include "agent/option_matcher.h"
+#include "agent/path_checks.h"
 #include "agent/tab_file.h"
 #include "convertor/wrenfeld_convertor.h"
 #include "platform/file_identity.h"
@@ -115,6 +115,8 @@ struct mysql_texts {
   std::string user;
   std::string password;
   std::string port = "3306";
+  bool port_given = false;
+  bool mode_given = false;
 };
 
 // Holds the trace log while options are read: a log file named by
@@ -165,8 +167,8 @@ int checked_number(const char* option, const char* value, int first, int last) {
     number = number * 10 + (*c - '0');
   }
   if (!plain || number < first || number > last)
-    refuse_argument(std::string(option) + " takes a number from " + std::to_string(first) +
-                    " to " + std::to_string(last) + ", not '" + value + "'");
+    refuse_argument(std::string(option) + " takes a number from " + std::to_string(first) + " to " +
+                    std::to_string(last) + ", not '" + value + "'");
   return static_cast<int>(number);
 }
 
@@ -176,8 +178,7 @@ void trace_arguments(unsigned argc, char** argv) {
     const char* argument = argv[i] != nullptr ? argv[i] : "";
     // The password never reaches the log.
     const bool secret = std::strncmp(argument, kPasswordPrefix, std::strlen(kPasswordPrefix)) == 0;
-    tk_log_message(tk_log_detail, "parameter #%u: %s", i,
-                   secret ? "--mysqlp=***" : argument);
+    tk_log_message(tk_log_detail, "parameter #%u: %s", i, secret ? "--mysqlp=***" : argument);
   }
 }
 
@@ -191,11 +192,6 @@ void trace_arguments(unsigned argc, char** argv) {
     if (job == nullptr || !job->silent) std::cout << text << '\n' << std::flush;
   }
   throw tk_process_exit{0};
-}
-
-void set_quiet() {
-  if (auto* handler = dynamic_cast<console_error_handler*>(tk_singleton<error_handler>::get_if()))
-    handler->quiet = true;
 }
 
 // Applies one option; true when a profile was loaded by it.
@@ -228,6 +224,7 @@ bool apply_option(wrenfeld_convertor& job, int id, const char* value, mysql_text
       show_help();
     case opt_logfile:
       tk_log_message(tk_log_detail, "parse_cmd_line - got logfile %s", value);
+      if (value[0] != '\0') refuse_unwritable_path("Log file", value);
       job.set_logfile(value);
       break;
     case opt_mode: {
@@ -235,6 +232,7 @@ bool apply_option(wrenfeld_convertor& job, int id, const char* value, mysql_text
       tk_log_message(tk_log_trace, "\tgot mode %d", mode);
       tk_log_message(tk_log_detail, "udb_converter::set_mode(%d)", mode);
       job.mode = mode;
+      mysql.mode_given = true;
       break;
     }
     case opt_mysqlh:
@@ -258,19 +256,21 @@ bool apply_option(wrenfeld_convertor& job, int id, const char* value, mysql_text
     case opt_port:
       checked_number("--port", value, 1, 65535);
       mysql.port = value;
+      mysql.port_given = true;
       break;
     case opt_profile:
       if (!wide_value(value, wide)) break;
       tk_log_wmessage(tk_log_detail, L"parse_cmd_line - got profile %s", wide.c_str());
+      refuse_unreadable_path("Profile", value);
       // A profile that loads only in part would run with a mix of its
       // settings and the options': it is refused.
       if (!job.load_profile_file(wide))
-        throw tk_exception("Profile cannot be loaded. Please verify its content.", tk_error);
+        fail_with_message("Profile '" + platform::path_for_display(std::string(value)) +
+                          "' cannot be loaded. Please verify its content.");
       return true;
     case opt_silent:
       tk_log_message(tk_log_detail, "parse_cmd_line - silent mode is ON");
       job.set_silent(true);
-      set_quiet();
       break;
     case opt_skip_idx:
       tk_log_message(tk_log_trace, "\tskip converting indexes");
@@ -286,39 +286,13 @@ bool apply_option(wrenfeld_convertor& job, int id, const char* value, mysql_text
       break;
     case opt_tab_file:
       tk_log_message(tk_log_trace, "\tparse_cmd_line - got tab_file %s", value);
+      refuse_unreadable_path("Table names file", value);
       process_tab_file(job, value);
       break;
     default:
       break;
   }
   return false;
-}
-
-// Why the source cannot be read, in words that follow "cannot be read: ".
-std::string read_obstacle_text(const platform::read_check& check) {
-  switch (check.obstacle) {
-    case platform::read_obstacle::pipe:
-      return "it is a pipe (FIFO), not a regular file";
-    case platform::read_obstacle::device:
-      return "it is a device, not a regular file";
-    case platform::read_obstacle::socket:
-      return "it is a socket, not a regular file";
-    default:
-      return platform::system_error_text(check.error);
-  }
-}
-
-// The source must be a regular file that can be read: a pipe or a device
-// could hang the reading or never end it, and the reader's own report on a
-// folder or a file it may not open would blame the dump's contents.
-void refuse_unreadable_source(const std::wstring& source) {
-  const platform::read_check check = platform::check_readable_file(platform::path_to_bytes(source));
-  if (check.obstacle == platform::read_obstacle::none) return;
-  if (check.obstacle == platform::read_obstacle::missing)
-    fail_with_message("Source file '" + platform::path_for_display(source) +
-                      "' does not exist.\nPlease verify the correct file name was given.");
-  fail_with_message("Source file '" + platform::path_for_display(source) +
-                    "' cannot be read: " + read_obstacle_text(check) + ".");
 }
 
 }  // namespace
@@ -334,8 +308,7 @@ void fail_with_message(const std::string& text) {
   if (console_services* console = agent_console()) {
     console->error_line(text);
   } else {
-    const auto* job = tk_singleton<wrenfeld_convertor>::get_if();
-    if (job == nullptr || !job->silent) std::cerr << text << '\n' << std::flush;
+    std::cerr << text << '\n' << std::flush;
   }
   throw tk_process_exit{};
 }
@@ -353,7 +326,8 @@ bool parse_cmd_line(unsigned argc, char** argv) {
   std::string stray;
   for (unsigned i = 1; i < argc; ++i) {
     std::string refusal;
-    const matched_word word = match_option_word(argv[i] != nullptr ? argv[i] : "", kOptions, refusal);
+    const matched_word word =
+        match_option_word(argv[i] != nullptr ? argv[i] : "", kOptions, refusal);
     if (!refusal.empty()) refuse_argument(refusal);
     if (word.id < 0) {
       if (stray.empty()) stray = argv[i];
@@ -365,17 +339,26 @@ bool parse_cmd_line(unsigned argc, char** argv) {
   if (job.dest.empty())
     fail_with_message("You should enter destination MySQL database or dump file name");
   if (job.src.empty()) fail_with_message("You should enter Oracle dump file name");
-  refuse_unreadable_source(job.src);
+  refuse_unreadable_path("Source file", platform::path_to_bytes(job.src));
+  // The mode says what becomes of an existing database: a script has none.
+  if (mysql.mode_given && !job.direct)
+    refuse_argument("--mode applies to a MySQL database destination, not to a script (--dump)");
   // Before the log writes its first line and before the dump's reading
   // saves its position cache: either could land on the script's name.
   job.refuse_clashing_files();
   // A device, a pipe or a folder at the script's path is refused before
   // the dump is read, and left as it is.
-  if (!job.direct) common_check_dest(job.dest);
+  if (!job.direct) {
+    refuse_unwritable_path("Destination file", platform::path_to_bytes(job.dest));
+    common_check_dest(job.dest);
+  }
   log_hold.release(job);
   // A live run asks the server once it is connected; a script's reader is
   // unknown, so it gets a set that every MySQL server knows.
   if (!job.direct) job.engine.check_charset();
+  // A port without a host means this machine over TCP: the local socket
+  // has no port.
+  if (mysql.port_given && mysql.host.empty()) mysql.host = "127.0.0.1";
   if (!profile_loaded) job.store_mysql_settings(mysql.host, mysql.user, mysql.password, mysql.port);
   return true;
 }

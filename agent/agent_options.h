@@ -16,12 +16,11 @@
 // agent cannot use (standard error); it has no line end of its own.
 std::string agent_usage_text();
 
-// Traces the text, writes it and a line end to standard error unless the
-// job is silent, and ends the process with exit code 255 (tk_process_exit).
+// Traces the text, writes it and a line end to standard error (silent or
+// not), and ends the process with exit code 255 (tk_process_exit).
 [[noreturn]] void fail_with_message(const std::string& text);
 
-// Fills the registered wrenfeld_convertor (and its engine, and the console
-// error handler for --silent) from argv. True when the job is ready to
+// Fills the registered wrenfeld_convertor (and its engine) from argv. True when the job is ready to
 // run.
 // The log file takes effect only once every option has been read, and is
 // refused when it is the source itself.

@@ -8,7 +8,6 @@
 #include "agent/console_services.h"
 #include "common/mysql_error_texts.h"
 
-
 console_error_handler::console_error_handler(std::ostream& out)
     : texts(mysql_error_texts().size(), mysql_error_texts().data()), m_out(out) {}
 
@@ -32,7 +31,7 @@ void console_error_handler::handle(const tk_exception& failure, bool no_stop) {
     message += "\n" + std::string(failure.what());
   tk_log_message(tk_log_user, "Error:\n%s", message.c_str());
   std::replace(message.begin(), message.end(), '\n', ' ');
-  if (!quiet) m_out << "Error:\n" << message << '\n' << std::flush;
+  m_out << "Error:\n" << message << '\n' << std::flush;
   if (failure.get_kind() != tk_continuable) {
     tk_log_message(tk_log_detail, "Got 1-level error");
     throw tk_process_exit{};

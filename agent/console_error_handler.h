@@ -1,10 +1,10 @@
 // The console agent's error handler: reports on standard error and ends
 // the process for serious failures.
 //
-// Kind 0 is printed and the call returns, so the caller goes on. Kind 1 is
-// printed and kind 2 (an internal error) is printed even in quiet mode;
-// both then end the process with exit code 255 through tk_process_exit, so
-// the objects on the way out are still destroyed. Known MySQL error codes
+// Kind 0 is printed and the call returns, so the caller goes on. Kind 1
+// and kind 2 (an internal error) are printed and then end the process with exit code 255 through
+// tk_process_exit, so the objects on the way out are still destroyed. Every report is printed,
+// --silent or not: it silences progress only. Known MySQL error codes
 // are shown with the agent's own texts instead of the server's message.
 #pragma once
 
@@ -24,7 +24,6 @@ class console_error_handler : public error_handler {
   // used: nothing is asked on the console.
   void handle(const tk_exception& failure, bool no_stop) override;
 
-  bool quiet = false;       // no "Error:" reports (internal errors still show)
   tk_error_converter texts;  // the agent's texts for known error codes
 
  private:

@@ -18,14 +18,17 @@ std::string shown(const std::wstring& text) {
 
 }  // namespace
 
-console_services::console_services(const udb_converter& job, std::ostream& out,
-                                   std::ostream& err)
+console_services::console_services(const udb_converter& job, std::ostream& out, std::ostream& err)
     : m_job(job), m_out(out), m_err(err) {}
 
 console_services::~console_services() = default;
 
 void console_services::write(std::ostream& stream, const std::string& text, bool end_line) {
   if (m_job.silent) return;
+  write_always(stream, text, end_line);
+}
+
+void console_services::write_always(std::ostream& stream, const std::string& text, bool end_line) {
   if (&stream != &m_out) end_open_line();
   stream << text;
   if (end_line) stream << '\n';
@@ -39,7 +42,7 @@ void console_services::end_open_line() {
   m_line_open = false;
 }
 
-void console_services::error_line(const std::string& text) { write(m_err, text, true); }
+void console_services::error_line(const std::string& text) { write_always(m_err, text, true); }
 
 void console_services::output_line(const std::string& text) { write(m_out, text, true); }
 
@@ -63,12 +66,15 @@ void console_services::notice_table_done(const std::wstring& table, uint64_t rec
   write(m_out, m_line_open ? count : "Converting table " + shown(table) + count, true);
 }
 
-void console_services::notice_run_end(const run_totals& totals) {
-  write(m_out, run_totals_line(totals), true);
+void console_services::notice_run_end(const run_totals& totals, bool lost_something) {
+  if (m_job.silent && lost_something)
+    write_always(m_err, run_totals_line(totals), true);
+  else
+    write(m_out, run_totals_line(totals), true);
 }
 
 void console_services::notice_table_missing(const std::wstring& table) {
-  write(m_err, "Table '" + shown(table) + "' is not in the dump", true);
+  write_always(m_err, "Table '" + shown(table) + "' is not in the dump", true);
 }
 
 console_services* agent_console() { return dynamic_cast<console_services*>(tk_front_end()); }

@@ -2,7 +2,8 @@
 // standard output, notes and unexpected failures on standard error.
 //
 // Every line ends with a line feed and a flush, so a calling script sees
-// it at once. Nothing is written while the job is silent. Names and paths
+// it at once. While the job is silent no progress is written; errors and
+// the totals of a run that lost something still are. Names and paths
 // are written in the ANSI code page. The agent's switches hold: the run
 // opens the dump itself, an empty selection means every table of the dump,
 // and a table the dump lacks is skipped with a note.
@@ -38,18 +39,23 @@ class console_services : public front_end_services {
   bool skip_missing_entries() const override { return true; }
   bool keeps_stopped_script() const override { return false; }
 
-  // A whole line on standard error, unless the job is silent.
+  // A whole line on standard error, silent or not.
   void error_line(const std::string& text);
   // A whole line on standard output, unless the job is silent.
   void output_line(const std::string& text);
-  // The closing line on standard output (run_totals_line).
-  void notice_run_end(const run_totals& totals);
+  // The closing line (run_totals_line) on standard output; for a silent
+  // job that lost something (a row, a table or part of one), on standard
+  // error.
+  void notice_run_end(const run_totals& totals, bool lost_something);
   // Ends a progress line left open on standard output, so that a line on
   // standard error starts on a line of its own.
   void end_open_line();
 
  private:
+  // Progress: nothing while the job is silent.
   void write(std::ostream& stream, const std::string& text, bool end_line);
+  // What is written silent or not.
+  void write_always(std::ostream& stream, const std::string& text, bool end_line);
 
   const udb_converter& m_job;
   std::ostream& m_out;

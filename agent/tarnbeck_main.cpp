@@ -49,8 +49,44 @@ void report_log_failure(std::ostream& err, const std::string& file, int error) {
     console->error_line(text);
     return;
   }
-  const auto* job = tk_singleton<wrenfeld_convertor>::get_if();
-  if (job == nullptr || !job->silent) err << text << '\n' << std::flush;
+  err << text << '\n' << std::flush;
+}
+
+// Whether the run got to its tables: then its totals close it.
+bool got_to_tables(const run_totals& totals) {
+  return totals.tables > 0 || !totals.cut_tables.empty();
+}
+
+constexpr const char* kCompleteBefore = "The conversion was complete when ";
+constexpr const char* kEndedBefore = "The run had ended when ";
+constexpr const char* kArrived = " arrived.";
+
+// After the run: where a signal stopped it, its report; else the totals,
+// and the answer to a signal that came after the run's last check. From
+// here on the handlers answer every signal themselves.
+int finish_run(const wrenfeld_convertor& job, console_services& console, stop_signals& signals) {
+  const run_outcome outcome = job.get_outcome();
+  const int number = stop_signals::received();
+  if (outcome == run_outcome::aborted && number != 0) {
+    signals.run_ended("The conversion had stopped when ", kArrived);
+    console.error_line(stopped_run_text(number, job.get_stop_point(), !job.direct,
+                                        platform::path_for_display(job.dest)));
+    // A live run's totals are what the server keeps; a script run wrote
+    // nothing.
+    if (job.direct) console.notice_run_end(job.get_totals(), true);
+    return kSignalBase + number;
+  }
+  const bool complete =
+      outcome == run_outcome::completed || outcome == run_outcome::completed_with_errors;
+  const char* before = complete ? kCompleteBefore : kEndedBefore;
+  const int unanswered = signals.run_ended(before, kArrived);
+  // The totals close a run that got to its tables; a dump that could not
+  // be read has its error as the last word.
+  if (outcome != run_outcome::failed || got_to_tables(job.get_totals()))
+    console.notice_run_end(job.get_totals(), outcome != run_outcome::completed);
+  if (unanswered != 0)
+    console.error_line(std::string(before) + stop_signal_name(unanswered) + kArrived);
+  return exit_code(outcome);
 }
 
 // The job's whole life: options, checks, connection and run.
@@ -59,7 +95,7 @@ int convert(int argc, char** argv, console_error_handler& handler, std::ostream&
   try {
     wrenfeld_convertor job(wrenfeld_settings::agent);
     console_services console(job, out, err);
-    const stop_signals signals(job);
+    stop_signals signals(job);
     if (argc <= 1 || !parse_cmd_line(static_cast<unsigned>(argc), argv))
       fail_with_message(agent_usage_text());
     // Both names go into statements unquoted; nothing reaches the server
@@ -78,29 +114,19 @@ int convert(int argc, char** argv, console_error_handler& handler, std::ostream&
     } catch (const tk_process_exit&) {
       // An error that ended the run was reported; the totals still close
       // a run that got to its tables.
-      if (job.get_totals().tables > 0) console.notice_run_end(job.get_totals());
+      const int unanswered = signals.run_ended(kEndedBefore, kArrived);
+      if (got_to_tables(job.get_totals())) console.notice_run_end(job.get_totals(), true);
+      if (unanswered != 0)
+        console.error_line(std::string(kEndedBefore) + stop_signal_name(unanswered) + kArrived);
       throw;
     }
-    if (job.get_outcome() == run_outcome::aborted && stop_signals::received() != 0) {
-      const int number = stop_signals::received();
-      console.error_line(stopped_run_text(number, job.get_stop_point(), !job.direct,
-                                          platform::path_for_display(job.dest)));
-      // A live run's totals are what the server keeps; a script run wrote
-      // nothing.
-      if (job.direct) console.notice_run_end(job.get_totals());
-      return kSignalBase + number;
-    }
-    // The totals close a run that got to its tables; a dump that could not
-    // be read has its error as the last word.
-    if (job.get_outcome() != run_outcome::failed || job.get_totals().tables > 0)
-      console.notice_run_end(job.get_totals());
-    return exit_code(job.get_outcome());
+    return finish_run(job, console, signals);
   } catch (const tk_exception& failure) {
     handler.handle(failure, true);
     return kFailed;
   } catch (const std::exception& failure) {
     tk_log_message(tk_log_user, "%s", failure.what());
-    if (!handler.quiet) err << failure.what() << '\n' << std::flush;
+    err << failure.what() << '\n' << std::flush;
     return kFailed;
   }
 }
@@ -109,9 +135,8 @@ int convert(int argc, char** argv, console_error_handler& handler, std::ostream&
 
 int tarnbeck_main(int argc, char** argv, std::ostream& out, std::ostream& err) {
   tk_logger logger(nullptr, false, tk_log_user, false);
-  logger.set_failure_report([&err](const std::string& file, int error) {
-    report_log_failure(err, file, error);
-  });
+  logger.set_failure_report(
+      [&err](const std::string& file, int error) { report_log_failure(err, file, error); });
   console_error_handler handler(err);
   try {
     return convert(argc, argv, handler, out, err);

@@ -38,8 +38,6 @@
 
 namespace {
 
-constexpr int kDuplicateKey = 0x400000 + 1062;
-
 // How an existing live destination is opened: never with its views, and
 // REPLACE for synchronising. The bits 0x04, 0x08 and 0x20 are carried for the
 // trace; the live database reads none of them.
@@ -89,56 +87,6 @@ class init_conversion {
 
 // A read that failed and was shown already.
 struct failed_read {};
-
-// The server went away: nothing more can be written, so the run ends with
-// one message instead of a failure for every row left.
-struct lost_connection {
-  std::wstring table;
-  uint64_t record;
-};
-
-void throw_if_connection_lost(const tk_exception& failure, const std::wstring& table,
-                              uint64_t record) {
-  if (sql_is_connection_lost(failure)) throw lost_connection{table, record};
-}
-
-// A live table's batches from the first row to the last: the rows still
-// pending go on every way out. Leaving on an exception the run is already
-// ending, so their refusals are only logged.
-class batch_scope {
- public:
-  batch_scope(sql_table* table, sql_row_outcomes& outcomes) : m_table(table), m_outcomes(outcomes) {
-    if (m_table != nullptr) m_table->write_in_batches(m_outcomes);
-  }
-  batch_scope(const batch_scope&) = delete;
-  batch_scope& operator=(const batch_scope&) = delete;
-  ~batch_scope() {
-    if (m_table == nullptr) return;
-    m_outcomes.row_failed = [](uint64_t record, const tk_exception& failure) {
-      tk_log_message(tk_log_user, "Record #%llu: %s", static_cast<unsigned long long>(record),
-                     failure.what());
-    };
-    try {
-      m_table->end_batches();
-    } catch (const std::exception& failure) {
-      tk_log_message(tk_log_user, "%s", failure.what());
-    }
-  }
-  // Sends the pending rows; their refusals are reported.
-  void end() {
-    sql_table* table = std::exchange(m_table, nullptr);
-    if (table != nullptr) table->end_batches();
-  }
-  // A stopped run: the rows not committed yet are rolled back, not sent.
-  void abandon() {
-    sql_table* table = std::exchange(m_table, nullptr);
-    if (table != nullptr) table->abandon_batches();
-  }
-
- private:
-  sql_table* m_table;
-  sql_row_outcomes& m_outcomes;
-};
 
 }  // namespace
 
@@ -301,6 +249,7 @@ void wrenfeld_convertor::operator()() {
       for (const std::wstring& name : names) {
         check_stop();
         convert_entry(state, name);
+        if (!state.filling.empty()) state.last_table = std::move(state.filling);
         state.filling.clear();
         ++table_index;
       }
@@ -308,6 +257,8 @@ void wrenfeld_convertor::operator()() {
       check_stop();
       convert_foreign_keys(state);
       state.in_foreign_keys = false;
+      // A stop that comes before the script is in place stops the run.
+      check_stop();
 
       // Normal end.
       if (error_handler* handler = tk_singleton<error_handler>::get_if()) handler->context.clear();
@@ -353,13 +304,35 @@ void wrenfeld_convertor::operator()() {
 
 /* ---- One entry ---- */
 
+namespace {
+
+// The index among the edited columns of a source column; -1 for one the
+// edits deleted. Statistics are kept by source column; a type must reach
+// the column as the edits left it, and a deleted column gets none.
+std::function<long(const std::wstring&)> column_after_edits(const sql_table_mutator* edits,
+                                                            const udb_schema& columns) {
+  return [edits, &columns](const std::wstring& column) -> long {
+    std::wstring edited = column;
+    if (edits != nullptr) {
+      if (const auto* field = edits->get_field_mutator(column)) {
+        if (field->status == udb_mutator_deleted) return -1;
+        edited = field->new_name;
+      }
+    }
+    for (size_t i = 0; i < columns.size(); ++i)
+      if (columns[i] != nullptr && columns[i]->name == edited) return static_cast<long>(i);
+    return -1;
+  };
+}
+
+}  // namespace
+
 void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& name) {
   state.pending_tables.erase(name);
   set_table_name(name);
   table_records = 0;
   records_done = 0;
   front_end_services* services = tk_front_end();
-  udb_database& destination = *state.destination;
   if (services != nullptr && services->skip_missing_entries() &&
       !state.source->is_table_exist(name)) {
     // A table asked for and not converted: the run is not complete.
@@ -370,88 +343,7 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
   try {
     std::unique_ptr<udb_recordset> source = state.source->get_table(name, 1);
     if (!source || source->get_schema().empty()) return;
-
-    udb_owned_schema copies(source->get_schema());
-    udb_schema& columns = copies.schema();
-    sql_table_mutator* edits = get_table_mutator(name);
-    std::wstring new_name = name;
-    if (edits != nullptr) {
-      edits->modify3(source->get_indexes());
-      new_name = edits->modify1(columns);
-    }
-    if (!state.validator->is_acceptable(new_name))
-      new_name = state.validator->get_safe_name(new_name);
-
-    // A script takes a new table's rows in multi-row statements, except
-    // where rows join existing ones: there each row keeps its own statement,
-    // so that a row the server refuses on replay costs only itself.
-    engine.fast_insert = !keeps_existing_rows();
-    tk_log_message(tk_log_user, "Restore fast_insert=%d", engine.fast_insert ? 1 : 0);
-    const bool existed = destination.is_table_exist(new_name);
-    if (existed) {
-      if (mode == skip_tables) return;
-      if (mode == overwrite_tables) destination.delete_tab(new_name);
-      if (keeps_existing_rows()) {
-        tk_log_message(tk_log_user, "Setting fast_insert=false");
-        engine.fast_insert = false;
-      }
-    }
-    // Statistics are kept by source column; a type must reach the column as
-    // the edits left it, and a deleted column gets none.
-    const auto edited_column = [&](const std::wstring& column) -> long {
-      std::wstring edited = column;
-      if (edits != nullptr) {
-        if (const auto* field = edits->get_field_mutator(column)) {
-          if (field->status == udb_mutator_deleted) return -1;
-          edited = field->new_name;
-        }
-      }
-      for (size_t i = 0; i < columns.size(); ++i)
-        if (columns[i] != nullptr && columns[i]->name == edited) return static_cast<long>(i);
-      return -1;
-    };
-    dates_map dates(name, source->get_schema(), true);
-    // A table the run creates gets the date types its values need from the
-    // start, so that it is not rebuilt after its rows; a table that exists
-    // already is taken as it is.
-    if (!tab_def && !keeps_existing_rows() && (!existed || mode == overwrite_tables)) {
-      if (const std::unique_ptr<dates_map> planned = read_date_statistics(name, *source)) {
-        planned->follow_columns(edited_column);
-        settle_date_types(columns, *planned, dates);
-      }
-    }
-    const udb_indexes indexes = skip_idx ? udb_indexes() : source->get_indexes();
-    const std::vector<const t_ftd*> retyped = give_key_comparisons(state, name, columns, indexes);
-    std::unique_ptr<udb_recordset> target = destination.create_table(new_name, columns, indexes);
-    ++m_totals.tables;
-    if (!state.validator->is_acceptable(name)) state.validator->add_existing_name(new_name);
-    // Every table gets its entry, renamed or not, so that the foreign keys
-    // find each table by its exact source name.
-    destination.get_names_map().add_tn_mapping(name, new_name);
-    if (!existed || mode == overwrite_tables) state.created_tables.emplace(name, new_name);
-    state.validator->add_restricted_name(new_name);
-    table_records = source->get_row_count();
-    state.filling = name;
-    state.rows_before = m_totals.rows_written;
-    state.source_rows = source->stated_row_count();
-    tk_log_message(tk_log_user, "Converting table %s", tk_ucs2_to_utf8(name).c_str());
-    if (services != nullptr) services->notice_table_started(name);
-    if (tab_def) return;
-
-    // The values of a column retyped for its key, in a table the run made.
-    const key_number_values key_numbers = existed && mode != overwrite_tables
-                                              ? key_number_values()
-                                              : key_number_values(retyped, indexes);
-    copy_rows(name, *source, *target, dates, key_numbers);
-    user_line(L"Table '" + name + L"' (" + std::to_wstring(records_done.load()) +
-              L" records) is converted");
-    if (services != nullptr) services->notice_table_done(name, records_done);
-    if (!keeps_existing_rows()) {
-      // The rows stored decide, as they always did: only where refused rows
-      // changed the verdict does a statement follow.
-      dates.follow_columns(edited_column);
-      date_post_process(new_name, columns, indexes, dates);
-    }
+    if (convert_table(state, name, *source)) ++m_totals.tables;
   } catch (const dmp_write_failure&) {
     // The script takes nothing more: the run ends.
     throw;
@@ -463,135 +355,93 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
   } catch (const std::exception& failure) {
     report_entry(name, tk_exception(failure.what(), tk_continuable));
   }
-  mysql_refine_types(destination);
+  mysql_refine_types(*state.destination);
 }
 
-/* ---- Rows ---- */
-
-void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& source,
-                                   udb_recordset& target, dates_map& dates,
-                                   const key_number_values& key_numbers) {
+bool wrenfeld_convertor::convert_table(run_state& state, const std::wstring& name,
+                                       udb_recordset& source) {
+  udb_database& destination = *state.destination;
+  udb_owned_schema copies(source.get_schema());
+  udb_schema& columns = copies.schema();
   sql_table_mutator* edits = get_table_mutator(name);
-  const bool edit_rows = edits != nullptr && !edits->fields().empty();
-  const bool date_statistics = !keeps_existing_rows();
-  // Live rows go in batches, but synchronising, which rewrites a row whose
-  // key exists, needs each row's own answer at once.
-  sql_table* batched =
-      direct && mode != synchronise_tables ? dynamic_cast<sql_table*>(&target) : nullptr;
-  // A batched row's fate comes when its batch goes, mostly during a later
-  // append: it is counted then, and so are its date statistics, in order.
-  bool current_stored = false;  // the row being appended went alone and is stored
-  sql_row_outcomes outcomes;
-  outcomes.current_record = [this] { return records_done + 1; };
-  outcomes.row_written = [&](uint64_t record) {
-    ++m_totals.rows_written;
-    if (record == records_done + 1)
-      current_stored = true;
-    else if (date_statistics)
-      dates.take_rec_stat(record);
-  };
-  outcomes.row_failed = [this, &name](uint64_t record, const tk_exception& failure) {
-    throw_if_connection_lost(failure, name, record);
-    const auto* refusal = dynamic_cast<const sql_exception*>(&failure);
-    if (refusal != nullptr && refusal->get_code() == kDuplicateKey && keeps_existing_rows()) {
-      ++m_totals.rows_present;  // merge keeps the old row
-      return;
-    }
-    ++m_totals.rows_failed;
-    report_row(name, record, failure);
-  };
-  // A value its column cannot hold went as NULL: a loss of the row's.
-  target.on_value_nulled = [this, &name](const tk_exception& report) {
-    report_row(name, records_done + 1, report);
-  };
-  const std::function<void(const tk_exception&)>& key_number_nulled = target.on_value_nulled;
-  // A value the source read as NULL is reported with its row, before the
-  // row goes; what concerns a column as a whole, with the table.
-  source.on_read_report = [this, &name](const tk_exception& report_of, bool of_row) {
-    if (of_row) {
-      report_row(name, records_done + 1, report_of);
-      return;
-    }
-    if (error_handler* handler = tk_singleton<error_handler>::get_if()) handler->context.clear();
-    report(report_of, false);
-  };
-  const uint64_t written_before = m_totals.rows_written;
-  batch_scope batches(batched, outcomes);
-  source.reset();
-  for (;;) {
-    try {
-      check_stop();
-    } catch (const tk_final_exception&) {
-      // Where the front end drops a stopped run's unfinished work, the rows
-      // not committed yet are rolled back instead of sent.
-      const front_end_services* services = tk_front_end();
-      if (services == nullptr || !services->keeps_stopped_script()) batches.abandon();
-      throw;
-    }
-    if (source.is_eof()) break;
-    udb_record* row = nullptr;
-    try {
-      row = source.get_item1();
-    } catch (const tk_exception& failure) {
-      // The table ends at a row the reader cannot frame: say which row,
-      // and what of the table is written.
-      const std::string what = failure.what();
-      if (failure.get_kind() == tk_internal || what.rfind("The row at byte ", 0) != 0) throw;
-      batches.end();
-      throw tk_exception(what + " It is row " +
-                             std::to_string(records_done + 1) + " of the table; " +
-                             std::to_string(m_totals.rows_written - written_before) +
-                             " of its rows were written before it.",
-                         failure.get_kind());
-    }
-    if (row == nullptr) break;
-    current_stored = false;
-    try {
-      udb_record* edited = edit_rows ? edits->modify2(row) : row;
-      if (!key_numbers.empty()) key_numbers.hold(*edited, key_number_nulled);
-      bool pending = batched != nullptr;  // its batch has not gone yet
-      bool written = true;
-      try {
-        target.append_record(*edited);
-      } catch (const sql_exception& failure) {
-        if (failure.get_code() != kDuplicateKey || !keeps_existing_rows()) throw;
-        // The key exists: merge keeps the old row, synchronise rewrites it.
-        if (mode == synchronise_tables) {
-          target.update1(*edited);
-          ++m_totals.rows_updated;
-        } else {
-          ++m_totals.rows_present;
-        }
-        pending = false;
-        written = false;
-      }
-      if (!pending && written) ++m_totals.rows_written;
-      if (date_statistics) {
-        if (pending && !current_stored)
-          dates.hold_rec_stat(records_done + 1, row);
-        else
-          dates.add_rec_stat(row);
-      }
-    } catch (const tk_exception& failure) {
-      throw_if_connection_lost(failure, name, records_done + 1);
-      // Beyond a row's failure: the table's, reported with its name.
-      if (failure.get_kind() != tk_continuable) throw;
-      ++m_totals.rows_failed;
-      report_row(name, records_done + 1, failure);
-    }
-    ++records_done;
-    if (after_row) after_row(records_done);
-    try {
-      source.next();
-    } catch (const tk_exception& failure) {
-      // Damage the reader read past: it has moved on to the following row
-      // (or the end) before throwing, so the rows after it still follow.
-      if (failure.get_kind() != tk_continuable) throw;
-      report_row(name, records_done, failure);
+  const std::wstring new_name = destination_name(state, name, source, edits, columns);
+  // A script takes a new table's rows in multi-row statements, except
+  // where rows join existing ones: there each row keeps its own statement,
+  // so that a row the server refuses on replay costs only itself.
+  engine.fast_insert = !keeps_existing_rows();
+  tk_log_message(tk_log_user, "Restore fast_insert=%d", engine.fast_insert ? 1 : 0);
+  const bool existed = destination.is_table_exist(new_name);
+  if (existed) {
+    if (mode == skip_tables) return false;
+    if (mode == overwrite_tables) destination.delete_tab(new_name);
+    if (keeps_existing_rows()) {
+      tk_log_message(tk_log_user, "Setting fast_insert=false");
+      engine.fast_insert = false;
     }
   }
-  batches.end();
-  source.on_read_report = nullptr;
+  const bool creates = !existed || mode == overwrite_tables;
+  const std::function<long(const std::wstring&)> edited_column = column_after_edits(edits, columns);
+  dates_map dates(name, source.get_schema(), true);
+  // A table the run creates gets the date types its values need from the
+  // start, so that it is not rebuilt after its rows; a table that exists
+  // already is taken as it is.
+  if (!tab_def && !keeps_existing_rows() && creates) {
+    if (const std::unique_ptr<dates_map> planned = read_date_statistics(name, source)) {
+      planned->follow_columns(edited_column);
+      settle_date_types(columns, *planned, dates);
+    }
+  }
+  const udb_indexes indexes = skip_idx ? udb_indexes() : source.get_indexes();
+  const std::vector<const t_ftd*> retyped = give_key_comparisons(state, name, columns, indexes);
+  std::unique_ptr<udb_recordset> target = destination.create_table(new_name, columns, indexes);
+  start_table(state, name, new_name, existed, source);
+  if (tab_def) return true;
+
+  // The values of a column retyped for its key, in a table the run made.
+  const key_number_values key_numbers =
+      creates ? key_number_values(retyped, indexes) : key_number_values();
+  copy_rows(name, source, *target, dates, key_numbers);
+  user_line(L"Table '" + name + L"' (" + std::to_wstring(records_done.load()) +
+            L" records) is converted");
+  if (front_end_services* services = tk_front_end())
+    services->notice_table_done(name, records_done);
+  if (!keeps_existing_rows()) {
+    // The rows stored decide, as they always did: only where refused rows
+    // changed the verdict does a statement follow.
+    dates.follow_columns(edited_column);
+    date_post_process(new_name, columns, indexes, dates);
+  }
+  return true;
+}
+
+std::wstring wrenfeld_convertor::destination_name(run_state& state, const std::wstring& name,
+                                                  udb_recordset& source, sql_table_mutator* edits,
+                                                  udb_schema& columns) {
+  std::wstring new_name = name;
+  if (edits != nullptr) {
+    edits->modify3(source.get_indexes());
+    new_name = edits->modify1(columns);
+  }
+  if (!state.validator->is_acceptable(new_name))
+    new_name = state.validator->get_safe_name(new_name);
+  return new_name;
+}
+
+void wrenfeld_convertor::start_table(run_state& state, const std::wstring& name,
+                                     const std::wstring& new_name, bool existed,
+                                     udb_recordset& source) {
+  if (!state.validator->is_acceptable(name)) state.validator->add_existing_name(new_name);
+  // Every table gets its entry, renamed or not, so that the foreign keys
+  // find each table by its exact source name.
+  state.destination->get_names_map().add_tn_mapping(name, new_name);
+  if (!existed || mode == overwrite_tables) state.created_tables.emplace(name, new_name);
+  state.validator->add_restricted_name(new_name);
+  table_records = source.get_row_count();
+  state.filling = name;
+  state.rows_before = m_totals.rows_written;
+  state.source_rows = source.stated_row_count();
+  tk_log_message(tk_log_user, "Converting table %s", tk_ucs2_to_utf8(name).c_str());
+  if (front_end_services* services = tk_front_end()) services->notice_table_started(name);
 }
 
 // A stopped run leaves the destination as it is: the rows written stay
@@ -600,6 +450,8 @@ void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& sour
 // a last comment that says so, else it is removed.
 void wrenfeld_convertor::end_stopped_run(run_state& state, const std::vector<std::wstring>& names) {
   m_stop.table = state.filling;
+  m_stop.last_table = state.last_table;
+  m_totals.stopped_table = state.filling;
   m_stop.table_rows = m_totals.rows_written - state.rows_before;
   m_stop.table_source = state.source_rows;
   m_stop.record = state.filling.empty() ? 0 : records_done + 1;

@@ -2,6 +2,7 @@
 
 #include <cwctype>
 
+#include "TK/tk_unicode.h"
 #include "convertor/wrenfeld_convertor.h"
 
 namespace {
@@ -21,7 +22,13 @@ std::string run_totals_line(const run_totals& totals) {
     line += ", " + counted(totals.rows_present, "row", "rows") + " already present";
   if (totals.rows_updated > 0)
     line += ", " + counted(totals.rows_updated, "row", "rows") + " updated";
-  return line + ".";
+  line += ".";
+  for (const cut_table& cut : totals.cut_tables) {
+    line += " " + tk_ucs2_to_utf8(cut.name) + " ended at a damaged row; its later rows are lost";
+    if (cut.rows_lost) line += " (" + counted(*cut.rows_lost, "row", "rows") + ")";
+    line += ".";
+  }
+  return line;
 }
 
 std::wstring grouped_count(uint64_t count) {

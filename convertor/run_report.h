@@ -16,13 +16,17 @@ struct run_stop_point {
   std::optional<uint64_t> table_source;
   uint32_t tables_left = 0;  // entries the run never began
   bool in_foreign_keys = false;
-  uint64_t record = 0;      // the table's record the run stopped before
+  uint64_t record = 0;        // the table's record the run stopped before
+  std::wstring last_table{};  // the last table the run got to the end of; empty when none
   std::string not_started{};  // the entries never begun, by name (not_started_tables_text)
 };
 
 // "Converted N tables: R rows written, F rows failed.", with ", P rows
 // already present" (merge) and ", U rows updated" (synchronise) where there
-// are any; "1 table", "1 row" in the singular.
+// are any; "1 table", "1 row" in the singular. N counts the tables
+// converted whole; each table that ended early follows by name: "PRODUCT
+// ended at a damaged row; its later rows are lost (19999 rows)." (the count
+// where the dump states it).
 std::string run_totals_line(const run_totals& totals);
 // What the stop left out, e.g. "Table 'ZIPCODE' has 12,001 of 52,144 rows;
 // 3 tables were not converted.", or for a table whose dump gives no count

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "SQL/sql_exception.h"
 #include "UDB/udb_database.h"
 #include "UDB/udb_validator.h"
 #include "convertor/wrenfeld_convertor.h"
@@ -26,6 +27,7 @@ struct wrenfeld_convertor::run_state {
   // The table being filled (empty between tables), the run's written rows
   // before it and its rows as the dump states them; whether the keys are being made.
   std::wstring filling;
+  std::wstring last_table;  // the last table filled to its end (or to a damaged row)
   uint64_t rows_before = 0;
   std::optional<uint64_t> source_rows;
   bool in_foreign_keys = false;
@@ -37,3 +39,15 @@ struct run_keys_lost {
   std::vector<std::wstring> not_created;
   size_t total = 0;
 };
+
+// The server went away: nothing more can be written, so the run ends with
+// one message instead of a failure for every row left.
+struct lost_connection {
+  std::wstring table;
+  uint64_t record;
+};
+
+inline void throw_if_connection_lost(const tk_exception& failure, const std::wstring& table,
+                                     uint64_t record) {
+  if (sql_is_connection_lost(failure)) throw lost_connection{table, record};
+}

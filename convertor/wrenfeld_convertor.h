@@ -15,6 +15,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,13 +54,23 @@ inline constexpr const char* wrenfeld_settings_key = "Software\\Harrowmede\\Tess
 
 enum class wrenfeld_settings { full, agent };
 
+// A table whose rows ended early, at a row the dump reader could not frame.
+struct cut_table {
+  std::wstring name;
+  // The rows lost with it (that row and those after it), where the dump
+  // states the table's row count.
+  std::optional<uint64_t> rows_lost;
+};
+
 // What the last conversion run did, for a front end's closing line.
 struct run_totals {
-  uint32_t tables = 0;        // tables created in the destination
+  uint32_t tables = 0;        // tables converted whole
   uint64_t rows_written = 0;  // rows the destination took
   uint64_t rows_failed = 0;   // rows reported as errors
   uint64_t rows_present = 0;  // rows merge skipped: their key was there already
   uint64_t rows_updated = 0;  // rows synchronise rewrote: their key was there already
+  std::vector<cut_table> cut_tables{};  // tables that ended at a damaged row, in run order
+  std::wstring stopped_table{};         // the table a stop left unfinished; empty when none
 };
 
 class wrenfeld_convertor : public udb_converter,
@@ -198,8 +209,26 @@ class wrenfeld_convertor : public udb_converter,
   // tables_to_visit, with the chosen names the profile lacks added to it.
   std::vector<std::wstring> entries_to_visit(udb_database& source);
   void convert_entry(run_state& state, const std::wstring& name);
+  // Creates the entry's table and fills it; false when an existing table
+  // is skipped.
+  bool convert_table(run_state& state, const std::wstring& name, udb_recordset& source);
+  // The table's name in the destination: edited, and made acceptable.
+  std::wstring destination_name(run_state& state, const std::wstring& name, udb_recordset& source,
+                                sql_table_mutator* edits, udb_schema& columns);
+  // The new table joins the run's names; its rows are about to follow.
+  void start_table(run_state& state, const std::wstring& name, const std::wstring& new_name,
+                   bool existed, udb_recordset& source);
+  // One table's rows (table_rows.cpp): each read, stored and counted.
+  struct table_copy;
   void copy_rows(const std::wstring& name, udb_recordset& source, udb_recordset& target,
                  dates_map& dates, const key_number_values& key_numbers);
+  void watch_row_fates(table_copy& copy);
+  // The current row; null at the end. A row that cannot be framed ends
+  // the table: it is counted among the cut tables and thrown on.
+  udb_record* read_row(table_copy& copy);
+  void store_row(table_copy& copy, udb_record& row);
+  void append_row(table_copy& copy, udb_record& row, bool& pending, bool& written);
+  void step_to_next_row(table_copy& copy);
   // A first pass over a table's rows that have date columns: what their
   // values need (date_statistics.cpp). Null for a table without date
   // columns, and for one whose rows cannot all be read: such a table's

@@ -9,10 +9,6 @@ void throw_system_error(int error) {
   throw tk_exception_ex();
 }
 
-merge_refusal part_missing(const std::string& name) {
-  return merge_refusal("File " + name + " does not exist\n");
-}
-
 merge_refusal not_a_dump(const std::string& name) {
   return merge_refusal("File " + name + " does not comply with Oracle dump format");
 }
@@ -21,16 +17,26 @@ merge_refusal destination_exists(const std::string& name) {
   return merge_refusal("Destination file already exists: " + name + "\n");
 }
 
-merge_refusal destination_not_opened(const std::string& name) {
-  return merge_refusal("Can't open destination file " + name + "\n");
+merge_refusal part_not_read(const std::string& name, int error) {
+  return merge_refusal("File '" + name + "' cannot be read: " + platform::system_error_text(error) +
+                       ".\n");
 }
 
-merge_refusal part_not_opened(const std::string& name) {
-  return merge_refusal("Can't open file " + name + "\n");
+merge_refusal destination_not_written(const std::string& name, int error) {
+  return merge_refusal("Destination file '" + name +
+                       "' cannot be written: " + platform::system_error_text(error) + ".\n");
 }
 
 merge_refusal part_not_a_file(const std::string& name, const char* what) {
-  return merge_refusal(name + " is " + what + ", not a dump part\n");
+  return merge_refusal("File '" + name + "' cannot be read: it is " + what +
+                       ", not a dump part.\n");
+}
+
+merge_refusal part_of_other_kind(size_t position, const std::string& name, const char* kind,
+                                 const std::string& first, const char* first_kind) {
+  return merge_refusal("part " + std::to_string(position) + " (" + name + ") is part of " + kind +
+                       ", where part 1 (" + first + ") is part of " + first_kind +
+                       ": the parts of one dump are all of one kind.\n");
 }
 
 namespace {

@@ -20,13 +20,18 @@ class merge_refusal : public std::exception {
 [[noreturn]] void throw_system_error(int error);
 
 // The refusal texts; `name` is a file name as the user typed it.
-merge_refusal part_missing(const std::string& name);
 merge_refusal not_a_dump(const std::string& name);
 merge_refusal destination_exists(const std::string& name);
-merge_refusal destination_not_opened(const std::string& name);
-merge_refusal part_not_opened(const std::string& name);
-// A part that no merge could read: a folder, a named pipe or a device.
+// A part or the destination refused with the system's reason (an errno
+// value), e.g. "File 'p2' cannot be read: No such file or directory".
+merge_refusal part_not_read(const std::string& name, int error);
+merge_refusal destination_not_written(const std::string& name, int error);
+// A part that no merge could read: a named pipe or a device.
 merge_refusal part_not_a_file(const std::string& name, const char* what);
+// Part `position` in `name`, whose header is of `kind` ("a Data Pump
+// export"), where part 1 (`first`) is of `first_kind`.
+merge_refusal part_of_other_kind(size_t position, const std::string& name, const char* kind,
+                                 const std::string& first, const char* first_kind);
 // Part `position` (counted from 1) in `name`, whose header names another
 // export than the first part's: `says` is its first differing field
 // ("user HR"), `first_says` the first part's ("user SCOTT").

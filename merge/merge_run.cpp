@@ -1,6 +1,7 @@
 // Argument checks and the merge loop.
 #include "merge/merge_run.h"
 
+#include <cerrno>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -21,18 +22,22 @@ namespace {
 const char kUsage[] = "Usage:\n\tplumvane <file1> <file2> ... <destination file>\n";
 
 // A named pipe or a device would make the merge wait for a writer or read
-// without end, so either is refused before anything is opened; a folder
-// is named for what it is.
-void refuse_special_file(const std::string& path) {
-  switch (platform::check_readable_file(path).obstacle) {
-    case platform::read_obstacle::directory:
-      throw part_not_a_file(path, "a folder");
+// without end, so either is refused before anything is opened; a part
+// that is missing, a folder or not for this user is refused with the
+// system's reason.
+void refuse_unreadable_part(const std::string& path) {
+  const platform::read_check check = platform::check_readable_file(path);
+  switch (check.obstacle) {
+    case platform::read_obstacle::none:
+      return;
     case platform::read_obstacle::pipe:
       throw part_not_a_file(path, "a named pipe");
     case platform::read_obstacle::device:
       throw part_not_a_file(path, "a device");
+    case platform::read_obstacle::socket:
+      throw part_not_a_file(path, "a socket");
     default:
-      return;
+      throw part_not_read(path, check.error);
   }
 }
 
@@ -51,8 +56,7 @@ dump_kind first_part_kind(const std::string& path) {
 dump_kind check_parts(const std::vector<std::string>& parts) {
   dump_kind kind = dump_kind::neither;
   for (size_t i = 0; i < parts.size(); ++i) {
-    refuse_special_file(parts[i]);
-    if (!tk_is_file_exist1(parts[i], tk_file_exists)) throw part_missing(parts[i]);
+    refuse_unreadable_part(parts[i]);
     if (i != 0) continue;
     kind = first_part_kind(parts[0]);
     if (kind == dump_kind::neither) throw not_a_dump(parts[0]);
@@ -72,7 +76,7 @@ void create_destination(new_dump_file& destination, const std::string& path) {
     case new_dump_file::result::exists:
       throw destination_exists(path);
     case new_dump_file::result::failed:
-      throw destination_not_opened(path);
+      throw destination_not_written(path, destination.error());
   }
 }
 
@@ -85,7 +89,8 @@ void merge(const std::vector<std::string>& parts, const std::string& destination
   for (size_t i = 0; i < parts.size(); ++i) {
     tk_log_message(tk_log_trace, "Right before process_one_file(%s)", parts[i].c_str());
     part_file part;
-    if (!part.open(parts[i])) throw part_not_opened(parts[i]);
+    errno = 0;
+    if (!part.open(parts[i])) throw part_not_read(parts[i], errno != 0 ? errno : EIO);
     sequence.check(i, part);
     append_part(static_cast<int>(i + 1), parts[i], part, kind, destination.output(), console);
   }

@@ -104,18 +104,24 @@ new_dump_file::~new_dump_file() {
 
 new_dump_file::result new_dump_file::create(const std::string& path) {
   struct stat status;
-  if (lstat(path.c_str(), &status) == 0)
+  if (lstat(path.c_str(), &status) == 0) {
+    m_error = EISDIR;
     return S_ISDIR(status.st_mode) ? result::failed : result::exists;
+  }
   interrupts_deferred deferred;
   std::string temporary;
   const int fd = create_temporary(path, temporary);
-  if (fd < 0) return result::failed;
+  if (fd < 0) {
+    m_error = errno;
+    return result::failed;
+  }
   // mkstemp makes the file private; the dump gets the permissions any new
   // file of the user gets.
   if (fchmod(fd, static_cast<mode_t>(platform::new_file_mode())) != 0)
     tk_log_message(tk_log_trace, "Cannot set the permissions of %s", temporary.c_str());
   std::FILE* file = fdopen(fd, "wb");
   if (file == nullptr) {
+    m_error = errno;
     close(fd);
     platform::delete_file(temporary);
     return result::failed;

@@ -58,6 +58,8 @@ class new_dump_file {
   // too); `failed` for a folder, a missing folder or a temporary file that
   // cannot be made.
   result create(const std::string& path);
+  // Why create failed: an errno value.
+  int error() const { return m_error; }
 
   // The name the file has until commit.
   const std::string& temporary_path() const { return m_temporary; }
@@ -75,4 +77,5 @@ class new_dump_file {
   std::string m_temporary;
   bool m_created = false;
   bool m_kept = false;
+  int m_error = 0;
 };

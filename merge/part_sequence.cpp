@@ -1,12 +1,32 @@
 // Comparing each part's header with the first part's.
 #include "merge/part_sequence.h"
 
+#include <sstream>
+
 #include "TK/tk_log.h"
 #include "merge/merge_errors.h"
 #include "merge/progress_dots.h"
 
 part_sequence::part_sequence(dump_kind kind, const std::vector<std::string>& names)
     : m_kind(kind), m_names(names) {}
+
+namespace {
+
+const char* kind_text(dump_kind kind) {
+  return kind == dump_kind::classic ? "a classic export" : "a Data Pump export";
+}
+
+}  // namespace
+
+void part_sequence::refuse_other_kind(size_t index, const std::string& head,
+                                      bool header_read) const {
+  std::istringstream stream(head);
+  const dump_kind kind = detect_dump_kind(stream);
+  if (kind == dump_kind::neither || kind == m_kind) return;
+  if (header_read && kind != dump_kind::classic) return;
+  throw part_of_other_kind(index + 1, m_names[index], kind_text(kind), m_names[0],
+                           kind_text(m_kind));
+}
 
 void part_sequence::check(size_t index, part_file& part) {
   if (m_names.size() < 2) return;
@@ -27,7 +47,11 @@ void part_sequence::check(size_t index, part_file& part) {
   // read here; with nothing to compare a later part with, it is no dump.
   if (!m_first) throw not_a_dump(m_names[0]);
   // As short as the append would find it, or no header at all.
-  if (!header || head.size() < header_size(m_kind)) throw not_a_dump(name);
+  if (!header || head.size() < header_size(m_kind)) {
+    refuse_other_kind(index, head, false);
+    throw not_a_dump(name);
+  }
+  refuse_other_kind(index, head, true);
   if (const auto field = differing_field(*m_first, *header)) {
     const char* field_name = *field < m_first->identity.size() ? m_first->identity[*field].name
                                                                : header->identity[*field].name;

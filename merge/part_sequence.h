@@ -26,6 +26,12 @@ class part_sequence {
   void check(size_t index, part_file& part);
 
  private:
+  // Refuses part `index` when its head is of the other kind of dump. A
+  // classic version tag tells a classic part for certain; a Data Pump
+  // part is told only by its first bytes, so only where the head is no
+  // header of the first part's kind (`header_read` false).
+  void refuse_other_kind(size_t index, const std::string& head, bool header_read) const;
+
   dump_kind m_kind;
   const std::vector<std::string>& m_names;
   std::optional<part_header> m_first;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "TK/tk_exception.h"
 #include "oracle_dump/ora_number_digits.h"
 #include "values/ole_variant.h"
 
@@ -22,6 +23,13 @@ class udb_schema;
 class t_ftd;
 class stream_window;
 class udb_field;
+
+// An INSERT statement names a column its table lacks: the statement is
+// damaged, not one of its rows.
+class ora_unknown_column : public tk_exception {
+ public:
+  explicit ora_unknown_column(const std::string& message) : tk_exception(message, tk_error) {}
+};
 
 class ora_dump_reader_th {
  public:

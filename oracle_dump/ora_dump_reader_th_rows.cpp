@@ -17,6 +17,7 @@
 #include "TK/tk_unicode.h"
 #include "UDB/udb_record.h"
 #include "UDB/udb_schema.h"
+#include "UDB/udb_unreadable_row.h"
 #include "oracle_dump/cell_fill.h"
 #include "oracle_dump/ora_chunk_list.h"
 #include "oracle_dump/ora_datetime.h"
@@ -159,21 +160,19 @@ class row_binding {
 // A row that runs past the end of the dump: the dump was cut inside its
 // rows, or a length of the row is damaged; no row after it can be found.
 [[noreturn]] void row_cut(int64_t row, int64_t file_length) {
-  throw tk_exception("The row at byte " + std::to_string(row) +
-                         " runs past the end of the dump file at byte " +
-                         std::to_string(file_length) +
-                         ": the dump was cut short or the row is damaged, and the rows after it "
-                         "are lost.",
-                     tk_continuable);
+  throw udb_unreadable_row("The row at byte " + std::to_string(row) +
+                           " runs past the end of the dump file at byte " +
+                           std::to_string(file_length) +
+                           ": the dump was cut short or the row is damaged, and the rows after "
+                           "it are lost.");
 }
 
 // A row that runs on past the end of its table's rows: one of its lengths
 // is damaged, and where the next row starts cannot be known.
 [[noreturn]] void row_overrun(int64_t row, int64_t end) {
-  throw tk_exception("The row at byte " + std::to_string(row) +
-                         " is damaged: it runs past the end of its table's rows at byte " +
-                         std::to_string(end) + ", and the rows after it cannot be read.",
-                     tk_continuable);
+  throw udb_unreadable_row("The row at byte " + std::to_string(row) +
+                           " is damaged: it runs past the end of its table's rows at byte " +
+                           std::to_string(end) + ", and the rows after it cannot be read.");
 }
 
 // The most bytes one character takes in any character set of a dump.
@@ -201,12 +200,11 @@ uint32_t longest_value(int32_t ora_type, int32_t size) {
 // is damaged, and where the value and the row end cannot be known.
 [[noreturn]] void value_too_long(int64_t row, int64_t at, const std::wstring& column,
                                  uint16_t length, uint32_t longest) {
-  throw tk_exception("The row at byte " + std::to_string(row) + " is damaged: its value of " +
-                         tk_ucs2_to_ansi(column) + " at byte " + std::to_string(at) +
-                         " has the length " + std::to_string(length) +
-                         ", more than the column can hold (" + std::to_string(longest) +
-                         " bytes), and the rows after it cannot be read.",
-                     tk_continuable);
+  throw udb_unreadable_row("The row at byte " + std::to_string(row) + " is damaged: its value of " +
+                           tk_ucs2_to_ansi(column) + " at byte " + std::to_string(at) +
+                           " has the length " + std::to_string(length) +
+                           ", more than the column can hold (" + std::to_string(longest) +
+                           " bytes), and the rows after it cannot be read.");
 }
 
 // Where reading must stop: the end of the table's section, never beyond
@@ -503,9 +501,8 @@ bool ora_dump_reader_th::read_values(row_reading& row, const std::vector<field_s
         tk_log_wmessage(tk_log_detail, L"Field '%s' is named twice in INSERT statement",
                         m_arr_fields[k].c_str());
       } else {
-        throw tk_exception("Unknown field name has been found in INSERT statement: " +
-                               tk_ucs2_to_ansi(m_arr_fields[k]),
-                           tk_error);
+        throw ora_unknown_column("Unknown field name has been found in INSERT statement: " +
+                                 tk_ucs2_to_ansi(m_arr_fields[k]));
       }
     }
     const t_ftd* column = slot.definition;
@@ -528,9 +525,9 @@ bool ora_dump_reader_th::read_values(row_reading& row, const std::vector<field_s
     if (word == kEndOfBlock) {
       if (k == 0 && block_end_follows(row.stream)) return false;
       tk_log_message(tk_log_user, "WARNING: unexpected EOR(1) at position %lld", ll(position));
-      throw tk_exception(misplaced_marker(row.row_start, "end-of-rows", position, k, slots.size()) +
-                             ", and the rows after it cannot be read.",
-                         tk_continuable);
+      throw udb_unreadable_row(
+          misplaced_marker(row.row_start, "end-of-rows", position, k, slots.size()) +
+          ", and the rows after it cannot be read.");
     }
     if (word == kRowEnd) {
       tk_log_message(tk_log_user, "WARNING: unexpected EOR(2) at position %lld", ll(position));

@@ -168,6 +168,7 @@ class ora_dump_table : public udb_recordset {
   void report_names_fault();
   // Reports the columns with invalid text, once each, and forgets them.
   void report_invalid_texts();
-  // The failure of the current row, naming its byte where it does not.
+  // The failure of the current row as a udb_unreadable_row, naming its
+  // byte where it does not.
   [[noreturn]] void throw_row_failure(const tk_exception& failure, int64_t row_pos);
 };

@@ -6,6 +6,7 @@
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
 #include "TK/tk_unicode.h"
+#include "UDB/udb_unreadable_row.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_dump_reader_th.h"
 #include "oracle_dump/ora_dump_table.h"
@@ -96,12 +97,11 @@ void ora_dump_table::report_invalid_texts() {
 void ora_dump_table::throw_row_failure(const tk_exception& failure, int64_t row_pos) {
   report_names_fault();
   report_invalid_texts();
-  const std::string what = failure.what();
   // A name of the INSERT statement that no column has is the statement's
   // damage, not the row's.
-  if (failure.get_kind() == tk_internal || what.rfind("The row at byte ", 0) == 0 ||
-      what.rfind("Unknown field name", 0) == 0)
+  if (failure.get_kind() == tk_internal || dynamic_cast<const udb_unreadable_row*>(&failure) ||
+      dynamic_cast<const ora_unknown_column*>(&failure))
     throw;
-  throw tk_exception("The row at byte " + std::to_string(row_pos) + " cannot be read: " + what,
-                     failure.get_kind());
+  throw udb_unreadable_row("The row at byte " + std::to_string(row_pos) +
+                           " cannot be read: " + failure.what());
 }

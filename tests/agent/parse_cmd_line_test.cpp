@@ -57,11 +57,12 @@ TEST_F(ParseCommandLine, EachOptionSetsItsSetting) {
                            "[MySQL settings]\r\ndirect mode=1\r\nhost=ph\r\nuser=pu\r\n"
                            "password=pp\r\nport=3307\r\n");
   const std::vector<option_case> cases = {
-      {"defaults", {"--dest=db"},
-       [](const wrenfeld_convertor& j, const console_error_handler& h) {
+      {"defaults",
+       {"--dest=db"},
+       [](const wrenfeld_convertor& j, const console_error_handler&) {
          EXPECT_TRUE(j.direct);
-         EXPECT_FALSE(j.case_sensitive || j.num2bigint || j.use_schema || j.skip_idx ||
-                      j.tab_def || j.silent || h.quiet);
+         EXPECT_FALSE(j.case_sensitive || j.num2bigint || j.use_schema || j.skip_idx || j.tab_def ||
+                      j.silent);
          EXPECT_EQ(j.mode, 0);
          EXPECT_EQ(j.dest, L"db");
          EXPECT_EQ(j.host + "|" + j.user + "|" + j.password + "|" + j.port, "|||3306");
@@ -69,23 +70,23 @@ TEST_F(ParseCommandLine, EachOptionSetsItsSetting) {
        }},
       {"flags",
        {"--dump", "--dest=x.sql", "--case_sense", "--num2bigint", "--ora_schema", "--skip_idx",
-        "--tab_def", "--mode=3", "--charset=latin1", "--engine=MyISAM", "--silent"},
-       [](const wrenfeld_convertor& j, const console_error_handler& h) {
+        "--tab_def", "--charset=latin1", "--engine=MyISAM", "--silent"},
+       [](const wrenfeld_convertor& j, const console_error_handler&) {
          EXPECT_FALSE(j.direct);
-         EXPECT_TRUE(j.case_sensitive && j.num2bigint && j.use_schema && j.skip_idx &&
-                     j.tab_def && j.silent && h.quiet);
+         EXPECT_TRUE(j.case_sensitive && j.num2bigint && j.use_schema && j.skip_idx && j.tab_def &&
+                     j.silent);
          EXPECT_TRUE(j.opener.reader.get_keep_owner());
-         EXPECT_EQ(j.mode, 3);
+         EXPECT_EQ(j.mode, 0);
          EXPECT_EQ(j.engine.storage_engine, L"MyISAM");
          EXPECT_EQ(j.engine.charset, L"latin1");
        }},
-      {"MySQL texts trimmed, empty port", {"--dest=db", "--mysqlh= h ", "--mysqlu=u",
-                                           "--mysqlp= p w "},
+      {"MySQL texts trimmed, empty port",
+       {"--dest=db", "--mysqlh= h ", "--mysqlu=u", "--mysqlp= p w "},
        [](const wrenfeld_convertor& j, const console_error_handler&) {
          EXPECT_EQ(j.host + "|" + j.user + "|" + j.password + "|" + j.port, "h|u|p w|3306");
        }},
-      {"later options win", {"--dest=a", "--mode=1", "--dest=b", "--mode=2", "--port=1",
-                             "--port=2"},
+      {"later options win",
+       {"--dest=a", "--mode=1", "--dest=b", "--mode=2", "--port=1", "--port=2"},
        [](const wrenfeld_convertor& j, const console_error_handler&) {
          EXPECT_EQ(j.dest, L"b");
          EXPECT_EQ(j.mode, 2);
@@ -98,12 +99,14 @@ TEST_F(ParseCommandLine, EachOptionSetsItsSetting) {
          EXPECT_EQ(j.mode, 2);
          EXPECT_EQ(j.host + "|" + j.user + "|" + j.password + "|" + j.port, "ph|pu|pp|3307");
        }},
-      {"later options override a profile", {"--profile=" + profile, "--dest=late", "--mode=0"},
+      {"later options override a profile",
+       {"--profile=" + profile, "--dest=late", "--mode=0"},
        [](const wrenfeld_convertor& j, const console_error_handler&) {
          EXPECT_EQ(j.dest, L"late");
          EXPECT_EQ(j.mode, 0);
        }},
-      {"non-ASCII destination", {"--dest=\xC3\x84rger"},
+      {"non-ASCII destination",
+       {"--dest=\xC3\x84rger"},
        [](const wrenfeld_convertor& j, const console_error_handler&) {
          EXPECT_EQ(j.dest, L"\u00C4rger");
        }},

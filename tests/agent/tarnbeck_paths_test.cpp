@@ -130,9 +130,7 @@ TEST_F(RunPaths, NamesThatAreNoValidUtf8ReachTheFileSystemAsGiven) {
   EXPECT_TRUE(std::filesystem::is_regular_file(file("caf\xE9.wpc")));
 
   const run_result missing = run_in({"--dump", "--src=nul\xE9.dmp", "--dest=out.sql"});
-  EXPECT_EQ(missing.err,
-            "Source file 'nul\\xE9.dmp' does not exist.\nPlease verify the correct file name "
-            "was given.\n");
+  EXPECT_EQ(missing.err, "Source file 'nul\\xE9.dmp' cannot be read: No such file or directory.\n");
   EXPECT_EQ(missing.exit_code, 255);
 
   std::filesystem::create_directory(file("dossier\xE9"));
@@ -233,9 +231,7 @@ TEST_F(RunPaths, ASourceThatIsNoReadableFileIsRefusedByNameAndCause) {
        "Source file '/dev/null' cannot be read: it is a device, not a regular "
        "file.\n"},
       {"loop.dmp", "Source file 'loop.dmp' cannot be read: Too many levels of symbolic links.\n"},
-      {"missing.dmp",
-       "Source file 'missing.dmp' does not exist.\nPlease verify the correct file name was "
-       "given.\n"},
+      {"missing.dmp", "Source file 'missing.dmp' cannot be read: No such file or directory.\n"},
   };
   if (!test_support::running_as_root()) {
     test_support::write_file(file("locked.dmp"), test_support::read_file(file("exp.dmp")));
@@ -258,11 +254,15 @@ TEST_F(RunPaths, ASourceThatIsNoReadableFileIsRefusedByNameAndCause) {
 
 TEST_F(RunPaths, ATableListThatIsNoRegularFileIsRefused) {
   ASSERT_EQ(mkfifo(file("tables.fifo").c_str(), 0600), 0);
-  for (const std::string list : {"tables.fifo", "/dev/zero"}) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"tables.fifo", "it is a pipe (FIFO), not a regular file"},
+      {"/dev/zero", "it is a device, not a regular file"},
+  };
+  for (const auto& [list, reason] : cases) {
     const run_result result =
         run_in({"--dump", "--src=exp.dmp", "--dest=x.sql", "--tab_file=" + list});
     EXPECT_FALSE(result.timed_out) << list;
-    EXPECT_EQ(result.err, "Error:\nCannot read table names file: it is not a regular file.\n")
+    EXPECT_EQ(result.err, "Table names file '" + list + "' cannot be read: " + reason + ".\n")
         << list;
     EXPECT_EQ(result.exit_code, 255) << list;
     EXPECT_FALSE(std::filesystem::exists(file("x.sql"))) << list;

@@ -54,6 +54,17 @@ tarnbeck_process::~tarnbeck_process() {
   if (m_pid > 0) wait();
 }
 
+std::string tarnbeck_process::out_so_far() const {
+  return test_support::read_file(m_streams->file("out"));
+}
+
+bool tarnbeck_process::ended() const {
+  siginfo_t info{};
+  return m_pid > 0 &&
+         waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == m_pid;
+}
+
 run_result tarnbeck_process::wait() {
   run_result result;
   if (m_pid <= 0) return result;

@@ -47,6 +47,10 @@ class tarnbeck_process {
   run_result wait();
   // The running process, for signals; -1 once waited for.
   pid_t pid() const { return m_pid; }
+  // What it has written to standard output so far.
+  std::string out_so_far() const;
+  // Whether it has ended (and is not waited for yet).
+  bool ended() const;
 
  private:
   std::unique_ptr<test_support::temp_dir> m_streams;

@@ -49,7 +49,7 @@ class LiveRun : public test_support::mariadb_test {
   }
   std::string file(const std::string& name) const { return m_dir.file(name); }
 
- private:
+ protected:
   test_support::temp_dir m_dir;
   test_support::temp_dir m_config;
 };
@@ -155,6 +155,43 @@ TEST_F(LiveRun, RefusedConnectionsEndWith255) {
     const run_result result = run(c.args);
     EXPECT_EQ(result.err, "Error:\n" + c.text + "\n") << c.name;
     EXPECT_EQ(result.exit_code, 255) << c.name;
+  }
+}
+
+// Without --mysqlh the client goes to this machine: over TCP where a port
+// is given, else through the local socket; a refusal names what was tried.
+TEST_F(LiveRun, APortWithoutAHostGoesToThisMachineOverTcp) {
+  if (settings().host != "127.0.0.1" && settings().host != "localhost")
+    GTEST_SKIP() << "the test server is not on this machine";
+  const std::string database = own_database(process_name("agent_port_only"));
+  std::vector<std::string> args = live_args(database);
+  args.erase(args.begin() + 2);  // --mysqlh=
+  const run_result result = run(args);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(count(database, "EMP"), "14");
+
+  const std::string cannot_connect =
+      "Error:\nCannot connect to the MySQL server. Check to verify that MySQL server is launched "
+      "and the correct host/port values were given. ";
+  const std::string socket = file("no.sock");
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string begins;
+  } refusals[] = {
+      {"closed port",
+       {"--src=exp.dmp", "--dest=" + database, "--port=1"},
+       cannot_connect + "127.0.0.1:1: "},
+      {"no port",
+       {"--src=exp.dmp", "--dest=" + database},
+       cannot_connect + "socket '" + socket + "': "},
+  };
+  for (const auto& c : refusals) {
+    const run_result refused =
+        run_tarnbeck(m_dir.path(), c.args, m_config.path(), {{"MYSQL_UNIX_PORT=" + socket}, 60});
+    EXPECT_EQ(refused.err.rfind(c.begins, 0), 0u) << c.name << ": " << refused.err;
+    EXPECT_EQ(refused.exit_code, 255) << c.name;
   }
 }
 

@@ -23,6 +23,17 @@ TEST(RunReport, TotalsLineCountsEachOutcomeInItsNumber) {
   for (const auto& c : cases) EXPECT_EQ(run_totals_line(c.totals), c.line);
 }
 
+// A table that ended at a damaged row is not among the whole ones: it
+// follows by name, with its loss where the dump states its row count.
+TEST(RunReport, TotalsLineNamesEachTableThatEndedEarly) {
+  run_totals totals{7, 18412, 0, 0, 0};
+  totals.cut_tables = {{L"PRODUCT", 19999}, {L"ORDERS", std::nullopt}, {L"ONE", 1}};
+  EXPECT_EQ(run_totals_line(totals),
+            "Converted 7 tables: 18412 rows written, 0 rows failed. PRODUCT ended at a damaged "
+            "row; its later rows are lost (19999 rows). ORDERS ended at a damaged row; its later "
+            "rows are lost. ONE ended at a damaged row; its later rows are lost (1 row).");
+}
+
 TEST(RunReport, CountsAreGroupedByThousands) {
   const struct {
     uint64_t count;
