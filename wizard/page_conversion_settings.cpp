@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "SQL/script_engines.h"
 #include "TK/tk_log.h"
+#include "TK/tk_unicode.h"
 #include "convertor/wrenfeld_convertor.h"
 #include "platform/text_compare.h"
 #include "wizard/wizard_job.h"
@@ -64,10 +66,16 @@ bool holds_no_tables(const std::wstring& engine) {
          platform::equal_no_case_ascii(engine, L"PERFORMANCE_SCHEMA");
 }
 
-// The engines a table of the run can be created with: for a server, the
+// The engines a table of the run can be created with: for a script, the
+// engines current servers offer (those the run accepts); for a server, the
 // ones it lists that hold tables.
 std::vector<std::wstring> table_engines(wrenfeld_convertor& job) {
   std::vector<std::wstring> engines;
+  if (!job.direct) {
+    for (const std::string& engine : script_engine_names())
+      engines.push_back(tk_utf8_to_ucs2(engine));
+    return engines;
+  }
   for (const std::wstring& engine : job.engine.get_storage_engines())
     if (!holds_no_tables(engine)) engines.push_back(engine);
   return engines;

@@ -246,7 +246,7 @@ TEST_F(ConversionSettingsPage, ShowsItsTexts) {
   EXPECT_NE(dynamic_cast<wxChoice*>(page.FindWindow(kStorageEngine)), nullptr);
 }
 
-// Never connected: the built-in lists, filled once and kept.
+// Never connected: the built-in lists, filled once for each scenario and kept.
 TEST_F(ConversionSettingsPage, OffersTheBuiltInListsWhenNotConnected) {
   ASSERT_FALSE(m_job.engine.is_connected());
   wizard_page& page = show(kConversionSettingsPage);
@@ -261,6 +261,14 @@ TEST_F(ConversionSettingsPage, OffersTheBuiltInListsWhenNotConnected) {
   show(kConversionSettingsPage);
   EXPECT_EQ(entries_of(control<wxChoice>(page, kCharset)), charsets);
   EXPECT_EQ(entries_of(control<wxChoice>(page, kStorageEngine)), engines);
+  // A script offers the engines the run accepts for it, whatever server
+  // replays it.
+  m_job.direct = false;
+  show(kConversionSettingsPage);
+  EXPECT_EQ(entries_of(control<wxChoice>(page, kStorageEngine)),
+            (std::vector<std::string>{"InnoDB", "MyISAM", "Aria", "MEMORY", "ARCHIVE", "CSV",
+                                      "BLACKHOLE", "ROCKSDB", "Mroonga", "Columnstore"}));
+  EXPECT_EQ(entries_of(control<wxChoice>(page, kCharset)), charsets);
 }
 
 // On every activation the lists select an entry that begins with the

@@ -372,8 +372,7 @@ TEST_F(CancelledRun, TheRunWaitsOnTheQuestionAndNoGoesOn) {
   wizard_error_handler handler;
   bool held = false;
   uint64_t at = 0;
-  wxTEST_DIALOG(click(m_sheet, wxID_CANCEL),
-                answer_seeing_the_run_held(wxID_NO, m_job, held, at));
+  wxTEST_DIALOG(click(m_sheet, wxID_CANCEL), answer_seeing_the_run_held(wxID_NO, m_job, held, at));
   EXPECT_TRUE(held);
   // No lets the run go on at once: the rows are counted while it waited.
   EXPECT_EQ(at, 1000u);
@@ -413,6 +412,20 @@ TEST_F(CancelledRun, YesStopsTheRunAndTheFinishPageSaysWhatIsMissing) {
   EXPECT_EQ(wrenfeld_exit_code(wizard_sheet::ending::cancelled, m_job.get_outcome(), false,
                                m_sheet.work_failed()),
             kExitCancelled);
+}
+
+// While BIG's rows are converted, the label names BIG, not the table
+// before it.
+TEST_F(CancelledRun, TheLabelNamesTheTableBeingConverted) {
+  wizard_error_handler handler;
+  wizard_page& page = *m_sheet.current_page();
+  page.on_timer();
+  EXPECT_EQ(dynamic_cast<wxStaticText*>(page.FindWindow(progress_page::kTableLabel))
+                ->GetLabel()
+                .utf8_string(),
+            "Processing table 'BIG'");
+  m_job.hold(false);
+  pump_until([&] { return current_id() == kFinishPage; });
 }
 
 }  // namespace
