@@ -175,6 +175,9 @@ class ora_dump_reader : public tk_singleton<ora_dump_reader> {
   void report_unreadable();
   std::unique_ptr<ora_dump_file> open_catalogue(ora_dump_header header,
                                                 const std::filesystem::path& path);
+  // A context for a scan of the dump at path: an empty catalogue and index
+  // map, made with this reader's scan_options.
+  std::unique_ptr<ora_dump_file_context> scan_context(const std::filesystem::path& path) const;
   // Whether a loaded position cache may serve this opening: made from this
   // state of the dump, with this reader's scan_options. Traces why not.
   bool cache_serves(const ora_dump_file_context& cached, const dump_fingerprint& fingerprint) const;

@@ -174,15 +174,11 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_catalogue(ora_dump_header h
       loaded = false;
     }
     if (!loaded) {
-      context = std::make_unique<ora_dump_file_context>();
-      context->m_dump_path = path;
-      context->m_scan_options = scan_options();
+      context = scan_context(path);
       tk_log_message(tk_log_trace, "Read tables ");
-      context->m_pmap_tables = std::make_unique<ora_dump_file_context::table_map>();
       context->m_str_username = header.user_name;
       context->m_str_tablespacename = header.tablespace_name;
       context->m_str_version = header.version_text;
-      context->m_pmap_indices = std::make_unique<ora_dump_file_context::index_map>();
       ora_dump_scanner scanner(*this, *m_file, *context);
       scanner.run();
       // Zero bytes in place of the end lines after the last part cost nothing.
@@ -208,6 +204,16 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_catalogue(ora_dump_header h
   if (!loaded && !m_open_failed) file->save_cache();
   m_ui_progress = final_progress();
   return file;
+}
+
+std::unique_ptr<ora_dump_file_context> ora_dump_reader::scan_context(
+    const std::filesystem::path& path) const {
+  auto context = std::make_unique<ora_dump_file_context>();
+  context->m_dump_path = path;
+  context->m_scan_options = scan_options();
+  context->m_pmap_tables = std::make_unique<ora_dump_file_context::table_map>();
+  context->m_pmap_indices = std::make_unique<ora_dump_file_context::index_map>();
+  return context;
 }
 
 bool ora_dump_reader::cache_serves(const ora_dump_file_context& cached,
@@ -258,10 +264,7 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::refuse_as_damaged_header(
 std::unique_ptr<ora_dump_file> ora_dump_reader::refuse(const std::string& message,
                                                        const std::filesystem::path& path) {
   report_failure(tk_exception(message, tk_error));
-  auto context = std::make_unique<ora_dump_file_context>();
-  context->m_dump_path = path;
-  context->m_pmap_tables = std::make_unique<ora_dump_file_context::table_map>();
-  context->m_pmap_indices = std::make_unique<ora_dump_file_context::index_map>();
+  auto context = scan_context(path);
   m_file->clear();
   safe_seekg(*m_file, 0);
   context->m_stream = std::move(m_file);

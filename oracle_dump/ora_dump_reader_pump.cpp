@@ -135,11 +135,7 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_datapump(const std::filesys
   std::vector<udb_relationship> relationships;
   std::vector<std::string> damaged_blocks;
   if (!loaded) {
-    context = std::make_unique<ora_dump_file_context>();
-    context->m_dump_path = path;
-    context->m_scan_options = scan_options();
-    context->m_pmap_tables = std::make_unique<ora_dump_file_context::table_map>();
-    context->m_pmap_indices = std::make_unique<ora_dump_file_context::index_map>();
+    context = scan_context(path);
     context->m_str_version = version_text;
     ora_pump_scanner scanner(*this, in, *context);
     scanner.run();
