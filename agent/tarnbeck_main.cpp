@@ -4,7 +4,7 @@
 // connection to the server for a live run; the run, which reads the dump
 // before it checks or touches the destination. The job is destroyed on
 // every way out before the exit code is returned, so a script written so
-// far is closed, the position cache saved and the connection closed.
+// far is closed and the connection closed.
 #include "agent/tarnbeck_main.h"
 
 #include <exception>

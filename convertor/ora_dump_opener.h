@@ -48,11 +48,8 @@ class ora_dump_opener_t : public tk_singleton<ora_dump_opener_t<Job>> {
       dump = open_with ? open_with(reader, path)
                        : reader.open(std::filesystem::path(platform::path_to_bytes(path)));
       // The reader reports what it cannot read and may still hand back a
-      // dump; a failed reading leaves none, and no position cache either.
-      if (dump && reader.get_progress() == -1) {
-        dump->forget_cache();
-        dump.reset();
-      }
+      // dump; a failed reading leaves none.
+      if (dump && reader.get_progress() == -1) dump.reset();
     } catch (const tk_exception& failure) {
       if (error_handler* handler = tk_singleton<error_handler>::get_if())
         handler->handle(failure, true);

@@ -29,19 +29,7 @@ ora_dump_file::ora_dump_file(std::unique_ptr<ora_dump_file_context> context)
   init();
 }
 
-ora_dump_file::~ora_dump_file() {
-  tk_log_message(tk_log_trace, "ora_dump_file::~ora_dump_file()");
-  try {
-    save_cache();
-  } catch (const tk_exception& failure) {
-    tk_log_message(tk_log_user, "Failed to save the cache file: %s", failure.what());
-  } catch (const std::exception& failure) {
-    // The cache is only a shortcut for the next opening: losing it is no
-    // error, and a destructor lets nothing out (memory running short too).
-    tk_log_message(tk_log_user, "Failed to save the cache file: %s", failure.what());
-  }
-  tk_log_message(tk_log_detail, "ora_dump_file::~ora_dump_file - END");
-}
+ora_dump_file::~ora_dump_file() { tk_log_message(tk_log_trace, "ora_dump_file::~ora_dump_file()"); }
 
 int64_t ora_dump_file::dump_size() const {
   dump_stream* stream = m_context->m_stream.get();
@@ -52,14 +40,19 @@ int64_t ora_dump_file::dump_size() const {
 }
 
 void ora_dump_file::save_cache() {
-  // A dump that could not be read, or whose catalogue is not a classic
-  // one, leaves no cache that a later opening would trust.
-  // A damaged dump leaves none either: the next opening must scan it again
-  // to report the damage again.
-  if (!m_cache_wanted) return;
+  // A damaged dump leaves no cache: the next opening must scan it again to
+  // report the damage again.
   const int64_t size = dump_size();
   if (m_context->m_pmap_tables == nullptr || size <= 0 || !get_read_faults().empty()) return;
-  m_context->save(size);
+  try {
+    m_context->save(size);
+  } catch (const tk_exception& failure) {
+    // The cache is only a shortcut for the next opening: losing it is no
+    // error.
+    tk_log_message(tk_log_user, "Failed to save the cache file: %s", failure.what());
+  } catch (const std::runtime_error& failure) {
+    tk_log_message(tk_log_user, "Failed to save the cache file: %s", failure.what());
+  }
 }
 
 void ora_dump_file::init() {

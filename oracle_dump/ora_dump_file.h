@@ -71,13 +71,11 @@ class ora_dump_file : public udb_database {
   // The global index map, or null.
   ora_dump_file_context::index_map* get_indices() { return m_context->m_pmap_indices.get(); }
 
-  // Writes the position cache for the dump as it is now; throws tk_exception
-  // when it cannot be written. Does nothing for a dump without catalogue or
-  // an empty dump.
+  // Writes the position cache of the catalogue the opening found; the
+  // reader calls it once a scan ended well. A cache that cannot be written
+  // is traced, nothing more. Does nothing for a dump without catalogue, an
+  // empty dump or one with read faults.
   void save_cache();
-  // The reading did not complete: no cache is written from now on, so the
-  // next opening reads the dump again.
-  void forget_cache() { m_cache_wanted = false; }
 
   // The catalogue (catalogue name -> table), or null.
   const ora_dump_file_context::table_map* get_catalogue() const {
@@ -105,5 +103,4 @@ class ora_dump_file : public udb_database {
   // made at the first need.
   std::optional<udb_table_names> m_catalogue_names;
   std::set<std::wstring> m_tables_with_keys;  // whose keys were added
-  bool m_cache_wanted = true;
 };

@@ -17,6 +17,7 @@
 #include "oracle_dump/dump_fingerprint.h"
 #include "oracle_dump/dump_stream.h"
 #include "oracle_dump/ora_dump_reader_th.h"
+#include "oracle_dump/ora_scan_options.h"
 #include "oracle_dump/table_pos.h"
 
 // Orders wide text by its UTF-16 code units, as unsigned numbers: exact and
@@ -52,6 +53,9 @@ class ora_dump_file_context {
   // The dump as it was when the catalogue was made from it (or as the
   // position cache says it was).
   dump_fingerprint m_fingerprint;
+  // The reader's settings the catalogue was made with (or, loaded, those
+  // the position cache says it was made with).
+  ora_scan_options m_scan_options;
   std::unique_ptr<dump_stream> m_stream;
   // A classic dump's header text ("EXPORT:V..."); never so for Data Pump.
   std::string m_str_version;

@@ -1,6 +1,9 @@
 // Loading and saving the position cache.
 #include "oracle_dump/ora_dump_position_cache.h"
 
+#include <algorithm>
+#include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -120,6 +123,37 @@ std::vector<udb_sequence> load_sequences(ora_dump_cache_reader& in) {
   return sequences;
 }
 
+std::unique_ptr<ora_dump_file_context::table_map> load_tables(ora_dump_cache_reader& in,
+                                                              int64_t dump_size) {
+  std::unique_ptr<ora_dump_file_context::table_map> tables;
+  const uint32_t table_count = in.count(kMinTable);
+  tk_log_message(tk_log_detail, "m_pmap_tables_size=%d", static_cast<int>(table_count));
+  if (table_count > 0) tables = std::make_unique<ora_dump_file_context::table_map>();
+  for (uint32_t n = table_count; n > 0; --n) {
+    const std::wstring table_name = in.load_wstring(false);
+    if (tables->count(table_name) != 0) in.refuse("A table is listed twice");
+    table_pos& table = (*tables)[table_name];
+    table.load(in, dump_size);
+    tk_log_wmessage(tk_log_user, L"Table '%s': start=%lld, end=%lld", table_name.c_str(),
+                    ll(table.start_pos), ll(table.end_pos));
+  }
+  return tables;
+}
+
+std::unique_ptr<ora_dump_file_context::index_map> load_groups(ora_dump_cache_reader& in) {
+  std::unique_ptr<ora_dump_file_context::index_map> indices;
+  const uint32_t groups = in.count(kMinGroup);
+  tk_log_message(tk_log_detail, "n_index_groups=%d", static_cast<int>(groups));
+  if (groups > 0) indices = std::make_unique<ora_dump_file_context::index_map>();
+  for (uint32_t n = groups; n > 0; --n) {
+    std::wstring owner = in.load_wstring(true);
+    std::wstring table = in.load_wstring(false);
+    tk_log_wmessage(tk_log_trace, L"Load indexes for table (%s,%s)", owner.c_str(), table.c_str());
+    load_indexes(in, (*indices)[ora_index_key(std::move(owner), std::move(table))]);
+  }
+  return indices;
+}
+
 }  // namespace
 
 std::filesystem::path ora_dump_position_cache::path_beside(const std::filesystem::path& dump_path) {
@@ -173,7 +207,8 @@ bool ora_dump_position_cache::load(ora_dump_file_context& context, tk_file& file
       return false;
     }
     const uint32_t found_magic = in.u32();
-    if (found_magic == old_magic) {
+    if (std::find(std::begin(old_magics), std::end(old_magics), found_magic) !=
+        std::end(old_magics)) {
       tk_log_message(tk_log_user, "Old version of cache file found, skip it");
       tk_write_wizard_log(std::string("Old version of cache file, skip it\r\n"));
       return false;
@@ -183,6 +218,8 @@ bool ora_dump_position_cache::load(ora_dump_file_context& context, tk_file& file
       return false;
     }
     tk_write_user_line(tk_format("Loading dump context from '%s'\r\n", name.c_str()));
+    const uint8_t options = in.u8();
+    if ((options & ~ora_scan_options::kKnownBits) != 0) in.refuse("Unknown reading settings");
     const int64_t file_size = in.i64();
     if (file_size == 0) {
       tk_log_message(tk_log_user, "Invalid dump file size");
@@ -203,45 +240,10 @@ bool ora_dump_position_cache::load(ora_dump_file_context& context, tk_file& file
     tk_log_message(tk_log_detail, "m_str_username=%s", user.c_str());
     tk_log_message(tk_log_detail, "m_str_tablespacename=%s", tablespace.c_str());
 
-    std::unique_ptr<ora_dump_file_context::table_map> tables;
-    const uint32_t table_count = in.count(kMinTable);
-    tk_log_message(tk_log_detail, "m_pmap_tables_size=%d", static_cast<int>(table_count));
-    if (table_count > 0) tables = std::make_unique<ora_dump_file_context::table_map>();
-    for (uint32_t n = table_count; n > 0; --n) {
-      const std::wstring table_name = in.load_wstring(false);
-      if (tables->count(table_name) != 0) in.refuse("A table is listed twice");
-      table_pos& table = (*tables)[table_name];
-      table.load(in, dump_size);
-      tk_log_wmessage(tk_log_user, L"Table '%s': start=%lld, end=%lld", table_name.c_str(),
-                      ll(table.start_pos), ll(table.end_pos));
-    }
-
-    std::unique_ptr<ora_dump_file_context::index_map> indices;
-    std::vector<udb_sequence> sequences;
-    if (in.at_end()) {
-      tk_log_message(tk_log_user, "Old version of .wpc file or there is no indexes");
-    } else {
-      const uint32_t groups = in.count(kMinGroup);
-      tk_log_message(tk_log_detail, "n_index_groups=%d", static_cast<int>(groups));
-      if (groups > 0) indices = std::make_unique<ora_dump_file_context::index_map>();
-      for (uint32_t n = groups; n > 0; --n) {
-        std::wstring owner = in.load_wstring(true);
-        std::wstring table = in.load_wstring(false);
-        tk_log_wmessage(tk_log_trace, L"Load indexes for table (%s,%s)", owner.c_str(),
-                        table.c_str());
-        load_indexes(in, (*indices)[ora_index_key(std::move(owner), std::move(table))]);
-      }
-      sequences = load_sequences(in);
-      // The CREATE INDEX spans follow in caches that have them.
-      if (!in.at_end()) load_spans(in, dump_size, tables.get());
-    }
-    // Without the dump's fingerprint nothing tells whether the dump was
-    // replaced since: such a cache is never trusted.
-    if (in.at_end()) {
-      tk_log_message(tk_log_user, "Cache file '%s' does not identify its dump; skip it",
-                     name.c_str());
-      return false;
-    }
+    std::unique_ptr<ora_dump_file_context::table_map> tables = load_tables(in, dump_size);
+    std::unique_ptr<ora_dump_file_context::index_map> indices = load_groups(in);
+    std::vector<udb_sequence> sequences = load_sequences(in);
+    load_spans(in, dump_size, tables.get());
     dump_fingerprint fingerprint;
     fingerprint.modified = in.i64();
     fingerprint.sample_hash = static_cast<uint64_t>(in.i64());
@@ -249,6 +251,7 @@ bool ora_dump_position_cache::load(ora_dump_file_context& context, tk_file& file
 
     context.m_file_size = file_size;
     context.m_fingerprint = fingerprint;
+    context.m_scan_options = ora_scan_options::from_bits(options);
     context.m_str_version = std::move(version);
     context.m_str_username = std::move(user);
     context.m_str_tablespacename = std::move(tablespace);
@@ -270,6 +273,7 @@ std::string ora_dump_position_cache::to_bytes(const ora_dump_file_context& conte
                                               int64_t dump_size) {
   ora_dump_cache_writer out;
   out.u32(magic);
+  out.u8(context.m_scan_options.bits());
   tk_log_message(tk_log_detail, "sizeof(file_size)=%d", static_cast<int>(sizeof dump_size));
   out.i64(dump_size);
   out.save_string(context.m_str_version);

@@ -7,22 +7,24 @@
 //
 // Layout (little-endian, no padding; a text is a u16 byte length and the
 // bytes; names are stored in the ANSI code page):
-//   u32 magic 0xE1E2F101 (0xE1E2F100: an older layout), i64 dump size,
-//   texts version, user, tablespace, u32 table count, per table its name
-//   and its table_pos record; u32 index group count, per group owner,
-//   table, u16 index count, per index name, u8 unique, u8 primary, u16
-//   column count and the column names; u32 sequence count, per sequence
-//   name, u32 start, increment, minimum, maximum (signed values bit for
-//   bit), u8 cycle; u32 table count, per table its name, u32 span count
-//   and per span i64 start, i64 end, u8 unique; last the dump's
-//   fingerprint: i64 modification time, u64 sample hash.
+//   u32 magic 0xE1E2F102, u8 the reader's settings the scan ran with
+//   (ora_scan_options bits: 0x01 owners kept in names, 0x02 NUMBER without
+//   precision as a 64-bit integer), i64 dump size, texts version, user,
+//   tablespace, u32 table count, per table its name and its table_pos
+//   record; u32 index group count, per group owner, table, u16 index count,
+//   per index name, u8 unique, u8 primary, u16 column count and the column
+//   names; u32 sequence count, per sequence name, u32 start, increment,
+//   minimum, maximum (signed values bit for bit), u8 cycle; u32 table
+//   count, per table its name, u32 span count and per span i64 start, i64
+//   end, u8 unique; last the dump's fingerprint: i64 modification time, u64
+//   sample hash.
 //
 // The cache is untrusted: a cache that does not fit its dump, is damaged or
 // is inconsistent is refused (traced at level 3) and the dump is scanned.
-// Caches of earlier layouts end before the fingerprint (after the tables,
-// the sequences or the spans); they are read but refused, since nothing
-// tells whether their dump changed. The openers refuse a cache whose
-// fingerprint is not the dump's.
+// Caches of earlier layouts (magic 0xE1E2F100 or 0xE1E2F101) say nothing
+// of the settings their names were made with, and are refused. The openers
+// refuse a cache whose fingerprint is not the dump's, or whose settings
+// are not the reader's.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +36,9 @@
 
 class ora_dump_position_cache {
  public:
-  static constexpr uint32_t magic = 0xE1E2F101;
-  static constexpr uint32_t old_magic = 0xE1E2F100;
+  static constexpr uint32_t magic = 0xE1E2F102;
+  // Earlier layouts: refused, never read.
+  static constexpr uint32_t old_magics[] = {0xE1E2F100, 0xE1E2F101};
 
   // <folder of the dump>/<dump name without extension>.wpc
   static std::filesystem::path path_beside(const std::filesystem::path& dump_path);
@@ -56,7 +59,8 @@ class ora_dump_position_cache {
   // Records that no cache could load again (empty names, indexes without
   // columns) are left out.
   static std::string to_bytes(const ora_dump_file_context& context, int64_t dump_size);
-  // Writes the cache (a temporary file renamed over the old one) beside the
+  // Writes the cache (a temporary file renamed over the old one, removed
+  // when the write fails or a stop signal ends the process) beside the
   // dump, else in the Documents folder; throws tk_exception when neither
   // works.
   static void save(const ora_dump_file_context& context, int64_t dump_size);

@@ -28,9 +28,11 @@
 #include "oracle_dump/dump_stream.h"
 #include "oracle_dump/ora_dump_charsets.h"
 #include "oracle_dump/ora_dump_header.h"
+#include "oracle_dump/ora_scan_options.h"
 
 class ora_dump_file;
 class ora_dump_file_context;
+struct dump_fingerprint;
 class tk_exception;
 
 class ora_dump_reader : public tk_singleton<ora_dump_reader> {
@@ -56,7 +58,10 @@ class ora_dump_reader : public tk_singleton<ora_dump_reader> {
 
   /* Opens a dump: read_header, then the catalogue of a classic dump from
    * its position cache or, when none can be used, from a scan of the whole
-   * dump (find_ora_objects); a Data Pump dump goes on in open_datapump.
+   * dump (find_ora_objects); a Data Pump dump goes on in open_datapump. A
+   * cache serves only an opening with the scan_options it was made with.
+   * A scan that read the dump whole and found no fault leaves its
+   * catalogue in a new cache before open returns.
    * Returns the dump as a database, which owns the stream and the token
    * handler from then on; failures found in the dump are reported, never
    * thrown. A classic dump without its end lines is always scanned, and
@@ -97,6 +102,9 @@ class ora_dump_reader : public tk_singleton<ora_dump_reader> {
   // NUMBER columns without precision become 64-bit integers.
   void set_num2bigint(bool on) { m_num2bigint = on; }
   bool get_num2bigint() const { return m_num2bigint; }
+  // The two above: what a position cache must have been made with to serve
+  // an opening.
+  ora_scan_options scan_options() const { return {m_keep_owner, m_num2bigint}; }
 
   /* Progress, in percent. The overall value stays below 100 while reading
    * (-1 marks a failure the front end must leave the reading page for); the
@@ -174,6 +182,12 @@ class ora_dump_reader : public tk_singleton<ora_dump_reader> {
   void report_unreadable();
   std::unique_ptr<ora_dump_file> open_catalogue(ora_dump_header header,
                                                 const std::filesystem::path& path);
+  // A context for a scan of the dump at path: an empty catalogue and index
+  // map, made with this reader's scan_options.
+  std::unique_ptr<ora_dump_file_context> scan_context(const std::filesystem::path& path) const;
+  // Whether a loaded position cache may serve this opening: made from this
+  // state of the dump, with this reader's scan_options. Traces why not.
+  bool cache_serves(const ora_dump_file_context& cached, const dump_fingerprint& fingerprint) const;
   // Reports a file with neither header as no dump (kind 1) and gives a
   // dump without tables.
   std::unique_ptr<ora_dump_file> refuse_as_no_dump(const std::filesystem::path& path);

@@ -165,25 +165,22 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_catalogue(ora_dump_header h
   // took, and its cache may be one of the whole dump.
   const bool whole = m_file_length > 0 && ora_dump_has_end_lines(*m_file, m_file_length);
   std::vector<std::string> faults;
+  bool loaded = false;
   const dump_fingerprint fingerprint = fingerprint_dump(m_file->buffer(), m_file_length, path);
   auto context = std::make_unique<ora_dump_file_context>();
   context->m_dump_path = path;
   {
-    bool loaded = whole && context->load_if(path, m_file_length);
-    if (loaded &&
-        (context->m_fingerprint != fingerprint || !catalogue_fits(*m_file, *context, header))) {
+    loaded = whole && context->load_if(path, m_file_length) && cache_serves(*context, fingerprint);
+    if (loaded && !catalogue_fits(*m_file, *context, header)) {
       tk_log_message(tk_log_user, "Cache file does not match the dump, skip it");
       loaded = false;
     }
     if (!loaded) {
-      context = std::make_unique<ora_dump_file_context>();
-      context->m_dump_path = path;
+      context = scan_context(path);
       tk_log_message(tk_log_trace, "Read tables ");
-      context->m_pmap_tables = std::make_unique<ora_dump_file_context::table_map>();
       context->m_str_username = header.user_name;
       context->m_str_tablespacename = header.tablespace_name;
       context->m_str_version = header.version_text;
-      context->m_pmap_indices = std::make_unique<ora_dump_file_context::index_map>();
       ora_dump_scanner scanner(*this, *m_file, *context);
       scanner.run();
       // Zero bytes in place of the end lines after the last part cost nothing.
@@ -206,8 +203,32 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_catalogue(ora_dump_header h
     tk_log_message(tk_log_user, "%s", fault.c_str());
     file->add_read_fault(std::move(fault));
   }
+  if (!loaded && !m_open_failed) file->save_cache();
   m_ui_progress = final_progress();
   return file;
+}
+
+std::unique_ptr<ora_dump_file_context> ora_dump_reader::scan_context(
+    const std::filesystem::path& path) const {
+  auto context = std::make_unique<ora_dump_file_context>();
+  context->m_dump_path = path;
+  context->m_scan_options = scan_options();
+  context->m_pmap_tables = std::make_unique<ora_dump_file_context::table_map>();
+  context->m_pmap_indices = std::make_unique<ora_dump_file_context::index_map>();
+  return context;
+}
+
+bool ora_dump_reader::cache_serves(const ora_dump_file_context& cached,
+                                   const dump_fingerprint& fingerprint) const {
+  if (cached.m_fingerprint != fingerprint) {
+    tk_log_message(tk_log_user, "Cache file does not match the dump, skip it");
+    return false;
+  }
+  if (cached.m_scan_options != scan_options()) {
+    tk_log_message(tk_log_user, "Cache file was made with other reading settings, skip it");
+    return false;
+  }
+  return true;
 }
 
 std::unique_ptr<ora_dump_file> ora_dump_reader::refuse_as_no_dump(
@@ -255,10 +276,7 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::refuse_as_damaged_version(
 std::unique_ptr<ora_dump_file> ora_dump_reader::refuse(const std::string& message,
                                                        const std::filesystem::path& path) {
   report_failure(tk_exception(message, tk_error));
-  auto context = std::make_unique<ora_dump_file_context>();
-  context->m_dump_path = path;
-  context->m_pmap_tables = std::make_unique<ora_dump_file_context::table_map>();
-  context->m_pmap_indices = std::make_unique<ora_dump_file_context::index_map>();
+  auto context = scan_context(path);
   m_file->clear();
   safe_seekg(*m_file, 0);
   context->m_stream = std::move(m_file);

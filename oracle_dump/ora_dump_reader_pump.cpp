@@ -126,19 +126,16 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_datapump(const std::filesys
                                                                          : charset[1] == 0 ? 1
                                                                                            : 2);
   const dump_fingerprint fingerprint = fingerprint_dump(in.buffer(), m_file_length, path);
-  bool loaded = m_file_length > 0 && context->load_if(path, m_file_length);
-  if (loaded && (context->m_fingerprint != fingerprint || context->m_str_version != version_text ||
-                 !pump_catalogue_fits(in, *context))) {
+  bool loaded = m_file_length > 0 && context->load_if(path, m_file_length) &&
+                cache_serves(*context, fingerprint);
+  if (loaded && (context->m_str_version != version_text || !pump_catalogue_fits(in, *context))) {
     tk_log_message(tk_log_user, "Cache file does not match the dump, skip it");
     loaded = false;
   }
   std::vector<udb_relationship> relationships;
   std::vector<std::string> damaged_blocks;
   if (!loaded) {
-    context = std::make_unique<ora_dump_file_context>();
-    context->m_dump_path = path;
-    context->m_pmap_tables = std::make_unique<ora_dump_file_context::table_map>();
-    context->m_pmap_indices = std::make_unique<ora_dump_file_context::index_map>();
+    context = scan_context(path);
     context->m_str_version = version_text;
     ora_pump_scanner scanner(*this, in, *context);
     scanner.run();
@@ -160,6 +157,7 @@ std::unique_ptr<ora_dump_file> ora_dump_reader::open_datapump(const std::filesys
   file->init();
   file->get_stream()->clear();
   safe_seekg(*file->get_stream(), 0);
+  if (!loaded && !m_open_failed) file->save_cache();
   m_ui_progress = final_progress();
   return file;
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "platform/last_error.h"
+#include "platform/staged_file.h"
 
 namespace platform {
 
@@ -59,13 +60,15 @@ bool replace_file_contents(const std::string& path, std::string_view content, un
     set_last_error(errno);
     return false;
   }
+  int slot = list_temporary(temporary);
   int error = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
   if (error == 0) error = write_all(fd, content);
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(temporary.c_str());
+  unlist_temporary(slot);
   if (error == 0) return true;
-  ::unlink(temporary.c_str());
   set_last_error(error);
   return false;
 }

@@ -20,7 +20,9 @@ unsigned new_file_mode();
 // The file gets the permission bits mode, or without them the permissions a
 // newly created file would get (0666 less the umask). False, with the last
 // error set, when any step fails; the temporary file is then removed and
-// path is left as it was.
+// path is left as it was. While it exists the temporary file is listed for
+// remove_staged_files_now (staged_file.h), so a signal that ends the
+// process on the way leaves it behind neither.
 bool replace_file_contents(const std::string& path, std::string_view content);
 bool replace_file_contents(const std::string& path, std::string_view content, unsigned mode);
 

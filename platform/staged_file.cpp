@@ -18,7 +18,8 @@ namespace platform {
 
 namespace {
 
-// A run writes one script at a time; a few places leave room for tests.
+// A run writes one script and one position cache at a time; a few places
+// leave room for tests.
 constexpr int kSlots = 8;
 
 // A slot is free (0), being filled (1) or listed (2); a handler reads only
@@ -29,23 +30,6 @@ struct staged_slot {
 };
 
 staged_slot g_slots[kSlots];
-
-int list_temporary(const std::string& path) {
-  if (path.size() >= PATH_MAX) return -1;
-  for (int i = 0; i < kSlots; ++i) {
-    int free = 0;
-    if (!g_slots[i].state.compare_exchange_strong(free, 1)) continue;
-    std::memcpy(g_slots[i].path, path.c_str(), path.size() + 1);
-    g_slots[i].state.store(2);
-    return i;
-  }
-  return -1;
-}
-
-void unlist_temporary(int& slot) {
-  if (slot >= 0) g_slots[slot].state.store(0);
-  slot = -1;
-}
 
 // The file a write to path lands in: behind a symbolic link, its target
 // (with the link's folder for a relative target); the path itself
@@ -59,6 +43,23 @@ std::string final_target(const std::string& path) {
 }
 
 }  // namespace
+
+int list_temporary(const std::string& path) noexcept {
+  if (path.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < kSlots; ++i) {
+    int free = 0;
+    if (!g_slots[i].state.compare_exchange_strong(free, 1)) continue;
+    std::memcpy(g_slots[i].path, path.c_str(), path.size() + 1);
+    g_slots[i].state.store(2);
+    return i;
+  }
+  return -1;
+}
+
+void unlist_temporary(int& slot) noexcept {
+  if (slot >= 0) g_slots[slot].state.store(0);
+  slot = -1;
+}
 
 staged_file::staged_file(const std::string& path) : m_target(final_target(path)) {
   struct stat existing {};

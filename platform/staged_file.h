@@ -54,7 +54,13 @@ class staged_file {
 };
 
 // Removes every temporary file of a staged_file not committed or discarded
-// yet. Only async-signal-safe calls: a signal handler may call it.
+// yet, and every other one listed. Only async-signal-safe calls: a signal
+// handler may call it.
 void remove_staged_files_now() noexcept;
+
+// Lists another temporary file for remove_staged_files_now: the slot to
+// unlist it by, or -1 when the list is full. Unlisting sets the slot to -1.
+int list_temporary(const std::string& path) noexcept;
+void unlist_temporary(int& slot) noexcept;
 
 }  // namespace platform

@@ -1,7 +1,6 @@
 // The reading page (108): the job's opener on a worker, the bar following
 // the reader, and the way on once the worker has ended.
 #include "GUI2/wizard_sheet.h"
-#include "TK/tk_exception.h"
 #include "TK/tk_log.h"
 #include "convertor/wrenfeld_convertor.h"
 #include "wizard/progress_controls.h"
@@ -54,11 +53,5 @@ void ora_dump_progress_page::work_ended() {
     return;
   }
   show_progress(*this, kProgressBar, 100);
-  try {
-    reading.opener.dump->save_cache();
-  } catch (const tk_exception& failure) {
-    // The next read scans the dump again; nothing is lost.
-    tk_log_message(tk_log_user, "Cannot save the position cache: %s", failure.what());
-  }
   shell.show_page(m_next_page);
 }

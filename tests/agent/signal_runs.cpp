@@ -14,6 +14,8 @@ namespace {
 // Rows enough that BIG is still being written well after its first
 // megabyte, even in the plain build.
 constexpr int kBigRows = 300000;
+// Tables enough for a position cache of megabytes.
+constexpr int kCacheTables = 20000;
 // The script's output buffer: more than this in the file means rows.
 constexpr uintmax_t kFirstBuffer = uintmax_t{1} << 20;
 
@@ -24,6 +26,8 @@ void write_signal_inputs(const test_support::temp_dir& folder) {
   test_support::write_file(folder.file("exp.dmp"), dump);
   test_support::write_file(folder.file("tables.txt"), "TAIL1\nBIG\nTAIL2\n");
 }
+
+std::string many_tables_dump() { return many_rows_dump(1, kCacheTables); }
 
 std::vector<std::string> names_beginning(const std::string& folder, const std::string& prefix) {
   std::vector<std::string> names;
@@ -46,6 +50,16 @@ bool wait_for_file_growth(const std::string& folder, const std::string& prefix) 
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
+}
+
+std::string wait_for_file(const std::string& folder, const std::vector<std::string>& prefixes) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const std::string& prefix : prefixes)
+      if (!names_beginning(folder, prefix).empty()) return prefix;
+    std::this_thread::yield();
+  }
+  return std::string();
 }
 
 }  // namespace agent_test

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <iostream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -67,6 +68,8 @@ TEST(ScriptRunSignals, StopTheRunAndLeaveNoScript) {
     EXPECT_TRUE(std::regex_match(result.err, report)) << result.err;
     EXPECT_EQ(names_beginning(folder.path(), "int.sql."), std::vector<std::string>())
         << "a temporary file was left";
+    // The position cache was written whole before the rows.
+    EXPECT_EQ(names_beginning(folder.path(), "exp.wpc"), std::vector<std::string>{"exp.wpc"});
     if (c.earlier_script)
       EXPECT_EQ(test_support::read_file(folder.file("int.sql")), earlier);
     else
@@ -95,6 +98,33 @@ TEST(ScriptRunSignals, ASecondSignalEndsTheProcessAtOnceWithoutATemporaryFile) {
         result.err.compare(result.err.size() - last_line.size(), last_line.size(), last_line) == 0)
         << result.err;
   EXPECT_EQ(names_beginning(folder.path(), "int.sql"), std::vector<std::string>());
+  EXPECT_EQ(names_beginning(folder.path(), "exp.wpc."), std::vector<std::string>());
+}
+
+// Stops that come while the position cache is being written (the first
+// moment the test sees its temporary file; else the first rows, once it was
+// written) leave no temporary cache file: one signal lets the write end
+// and the run stop, a second one ends the process at once.
+TEST(ScriptRunSignals, AStopWhileTheCacheIsWrittenLeavesNoTemporaryCache) {
+  static const std::string dump = many_tables_dump();
+  for (const bool second_signal : {false, true}) {
+    SCOPED_TRACE(second_signal ? "two signals" : "one signal");
+    test_support::temp_dir folder;
+    test_support::temp_dir config;
+    test_support::write_file(folder.file("exp.dmp"), dump);
+    tarnbeck_process run(folder.path(), {"--dump", "--src=exp.dmp", "--dest=int.sql"},
+                         config.path(), {{}, 120});
+    const bool in_write = wait_for_file(folder.path(), {"exp.wpc.", "int.sql."}) == "exp.wpc.";
+    kill(run.pid(), SIGINT);
+    if (second_signal) kill(run.pid(), SIGTERM);
+    const run_result result = run.wait();
+    std::cout << "[ stopped ] " << (in_write ? "while the cache was written" : "at the rows")
+              << "\n";
+    EXPECT_TRUE(result.exit_code == 130 || (second_signal && result.exit_code == -1))
+        << result.exit_code << result.err;
+    EXPECT_EQ(names_beginning(folder.path(), "exp.wpc."), std::vector<std::string>());
+    EXPECT_EQ(names_beginning(folder.path(), "int.sql"), std::vector<std::string>());
+  }
 }
 
 // A signal near the end of a run: before the script is in place it stops

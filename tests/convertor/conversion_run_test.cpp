@@ -796,9 +796,9 @@ TEST_F(ConversionRun, DestinationChecksRefuseWithExactTextsAndDeleteNothing) {
   const check_case cases[] = {
       {folder, "Destination name should specify a file, not a folder."},
       {read_only, "Destination name specifies an existing read-only file."},
-      {scratch("missing/out.sql"),
-       "Destination path does not exist: there is no folder '" + scratch("missing") +
-           "'.\nPlease verify the correct path was given."},
+      {scratch("missing/out.sql"), "Destination path does not exist: there is no folder '" +
+                                       scratch("missing") +
+                                       "'.\nPlease verify the correct path was given."},
   };
   job.direct = false;
   for (const check_case& c : cases) {
@@ -832,7 +832,8 @@ TEST_F(ConversionRun, AnUnwritableFolderIsRefused) {
   const std::wstring path = tk_utf8_to_ucs2(folder + "/out.sql");
   const std::string expected = "Cannot create or write into the destination file '" + folder +
                                "/out.sql': Permission denied.\nCheck the permissions of the "
-                               "folder '" + folder + "', or choose another folder.";
+                               "folder '" +
+                               folder + "', or choose another folder.";
   // 0 the expected refusal, 1 another text, 2 no refusal, 3 the rights
   // could not be dropped, 4 the folder is out of the user's reach.
   const auto check = [&]() -> int {
@@ -915,7 +916,9 @@ int descriptors_on(const std::string& path) {
   return count;
 }
 
-TEST(DumpOpener, ASecondReadReplacesTheFirstAndTheJobSavesTheCacheOfAnUnconvertedDump) {
+// The reading itself leaves the position cache, whether or not a run
+// follows.
+TEST(DumpOpener, ASecondReadReplacesTheFirstAndEachScanLeavesTheCache) {
   scoped_settings_home home;
   test_support::temp_dir folder;
   const std::string dump = folder.file("SCOTT.dmp");
@@ -927,14 +930,15 @@ TEST(DumpOpener, ASecondReadReplacesTheFirstAndTheJobSavesTheCacheOfAnUnconverte
     job.src = tk_utf8_to_ucs2(dump);
     job.opener();
     ASSERT_NE(job.opener.dump, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(cache));
+    std::filesystem::remove(cache);
     job.opener();
     ASSERT_NE(job.opener.dump, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(cache));
     EXPECT_EQ(descriptors_on(dump), 1);
-    std::filesystem::remove(cache);
     EXPECT_TRUE(handler.reports.empty());
   }
   EXPECT_EQ(descriptors_on(dump), 0);
-  EXPECT_TRUE(std::filesystem::exists(cache));
 }
 
 // The road into a real script file, through the job's own links.

@@ -93,7 +93,9 @@ small_dump make_small_dump() {
 // What may differ from the cache of the small dump, and where its fields
 // went.
 struct cache_tweaks {
-  uint32_t magic = 0xE1E2F101;
+  uint32_t magic = 0xE1E2F102;
+  // The reading settings' bits; none in the layouts before them.
+  std::optional<uint8_t> options = 0;
   int64_t size_delta = 0;
   std::string a_name = "A";
   std::string sequence_name = "\"S1\"";
@@ -117,6 +119,7 @@ cache_layout make_cache(const small_dump& d, const cache_tweaks& t = cache_tweak
   cache_layout layout;
   cache_bytes c;
   c.u32(t.magic);
+  if (t.options) c.u8(*t.options);
   c.i64(static_cast<int64_t>(d.bytes.size()) + t.size_delta);
   c.text("EXPORT:V10.02.01");
   c.text("SCOTT");
@@ -231,9 +234,11 @@ TEST_F(Cache, BytesOfASmallCache) {
   (*context.m_pmap_indices)[{L"", L"T"}].push_back(udb_index(L"PK", false, true, false, {L"ID"}));
   context.m_sequences.emplace_back(L"\"S\"", 1, 1, 1, 2147483647, false);
   context.m_fingerprint = {0x0102030405060708, 0x1112131415161718};
+  context.m_scan_options.num2bigint = true;
   // clang-format off
   const unsigned char expected[] = {
-      0x01, 0xF1, 0xE2, 0xE1,                          // magic
+      0x02, 0xF1, 0xE2, 0xE1,                          // magic
+      0x02,                                            // NUMBER as bigint
       0xE8, 0x03, 0, 0, 0, 0, 0, 0,                    // dump size 1000
       0x0A, 0, 'E', 'X', 'P', 'O', 'R', 'T', ':', 'V', '1', '1',  // version
       0x01, 0, 'U',                                    // user
@@ -299,12 +304,14 @@ TEST_F(Cache, RoundTrip) {
   saved.m_sequences.emplace_back(L"\"S1\"", 21, 1, 1, 2147483647, false);
   saved.m_sequences.emplace_back(L"\"S2\"", -5, -1, -2147483647 - 1, 0, true);
   saved.m_fingerprint = {-1, 0xFEDCBA9876543210};
+  saved.m_scan_options.keep_owner = true;
   saved.save(1000);
 
   ora_dump_file_context loaded;
   ASSERT_TRUE(loaded.load_if(saved.m_dump_path, 1000));
   EXPECT_EQ(loaded.m_file_size, 1000);
   EXPECT_EQ(loaded.m_fingerprint, saved.m_fingerprint);
+  EXPECT_EQ(loaded.m_scan_options, saved.m_scan_options);
   EXPECT_EQ(loaded.m_str_version, saved.m_str_version);
   EXPECT_EQ(loaded.m_str_username, saved.m_str_username);
   EXPECT_EQ(loaded.m_str_tablespacename, saved.m_str_tablespacename);
@@ -331,22 +338,54 @@ TEST_F(Cache, RoundTrip) {
   }
 }
 
-// Caches of earlier layouts end after the tables, the sequences or the
-// index spans: nothing in them says which dump they were made from.
+// Caches of the earlier layouts say nothing of the reading settings their
+// names were made with: they are refused, and the scan writes the current
+// layout over them.
 TEST_F(Cache, EarlierLayoutsAreNotTrusted) {
-  const cache_layout layout = make_cache(m_dump);
-  cache_tweaks no_group;
-  no_group.with_group = false;
-  for (const size_t end : {layout.end_of_tables, layout.end_of_sequences, layout.end_of_spans}) {
-    SCOPED_TRACE(end);
+  cache_tweaks scanned;
+  scanned.with_group = false;
+  for (const uint32_t magic : {0xE1E2F100u, 0xE1E2F101u}) {
+    SCOPED_TRACE(magic);
+    cache_tweaks earlier;
+    earlier.magic = magic;
+    earlier.options.reset();
     test_support::log_capture log(3);
-    EXPECT_FALSE(open_with_cache(layout.bytes.substr(0, end)));
-    EXPECT_TRUE(
-        log.has_line("Cache file '" + cache_path() + "' does not identify its dump; skip it"));
-    EXPECT_EQ(log.has_line("Old version of .wpc file or there is no indexes"),
-              end == layout.end_of_tables);
-    // The scan wrote it anew, identifying the dump.
-    EXPECT_EQ(read_file(cache_path()), make_cache(m_dump, no_group).bytes);
+    EXPECT_FALSE(open_with_cache(make_cache(m_dump, earlier).bytes));
+    EXPECT_TRUE(log.has_line("Old version of cache file found, skip it"));
+    EXPECT_EQ(read_file(cache_path()), make_cache(m_dump, scanned).bytes);
+  }
+}
+
+// A cache serves only a reader with the settings it was made with; the
+// scan that replaces it names the tables as the reader does (the small
+// dump's user is SCOTT) and records the reader's settings.
+TEST_F(Cache, ServesOnlyTheSettingsItWasMadeWith) {
+  struct setting_case {
+    uint8_t cached;
+    ora_scan_options reader_options;
+    bool used;
+  };
+  const setting_case cases[] = {
+      {0x00, {false, false}, true},  {0x01, {true, false}, true},  {0x03, {true, true}, true},
+      {0x01, {false, false}, false}, {0x00, {true, false}, false}, {0x02, {false, false}, false},
+      {0x00, {false, true}, false},  {0x01, {true, true}, false},
+  };
+  for (const setting_case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "cached " << int(c.cached) << ", reader " << int(c.reader_options.bits()));
+    reader.set_keep_owner(c.reader_options.keep_owner);
+    reader.set_num2bigint(c.reader_options.num2bigint);
+    cache_tweaks cached;
+    cached.options = c.cached;
+    write_file(cache_path(), make_cache(m_dump, cached).bytes);
+    auto file = reader.open(m_path);
+    EXPECT_EQ(file->get_context().m_file_size != 0, c.used);
+    const std::wstring owner = !c.used && c.reader_options.keep_owner ? L"SCOTT." : L"";
+    EXPECT_EQ(file->get_table_names(), (std::vector<std::wstring>{owner + L"A", owner + L"B"}));
+    file.reset();
+    ora_dump_file_context written;
+    ASSERT_TRUE(written.load_if(m_path, static_cast<int64_t>(m_dump.bytes.size())));
+    EXPECT_EQ(written.m_scan_options, c.reader_options);
   }
 }
 
@@ -387,6 +426,7 @@ TEST_F(Cache, RefusedAndScanned) {
       {"11 bytes", good.substr(0, 11)},
       {"12 bytes", good.substr(0, 12)},
       {"older layout", with(tweak([](cache_tweaks& t) { t.magic = 0xE1E2F100; }))},
+      {"settings unknown", with(tweak([](cache_tweaks& t) { t.options = 0x04; }))},
       {"another magic", with(tweak([](cache_tweaks& t) { t.magic = 0x01F1E2E1; }))},
       {"dump size 0", with(tweak([&](cache_tweaks& t) {
          t.size_delta = -static_cast<int64_t>(m_dump.bytes.size());

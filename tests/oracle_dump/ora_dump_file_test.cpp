@@ -1,5 +1,5 @@
 // The opened dump as a database: finding tables, the read-only slots, the
-// global index map, relationships, and the cache written when it goes.
+// global index map, relationships, and the cache its opening writes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -124,19 +124,22 @@ TEST_F(DumpFile, GlobalIndexesAndRelationships) {
   EXPECT_EQ(file->get_relationships()[0].fk_table, L"EMP");
 }
 
-TEST_F(DumpFile, DestroyingWritesTheCache) {
+// The cache holds what the opening found, never what a run added to the
+// dump since: the next opening must not depend on which tables were read.
+TEST_F(DumpFile, TheCacheIsWrittenByTheOpeningAlone) {
   const std::filesystem::path path = next_path();
   auto file = open_at(two_tables(), path);
+  const std::filesystem::path cache = path.parent_path() / (path.stem().string() + ".wpc");
+  ASSERT_TRUE(std::filesystem::is_regular_file(cache));
   file->add_global_idx(L"", L"EMP", udb_index(L"PK_EMP", false, true, false, {L"EMPNO"}));
   EXPECT_NO_THROW(file.reset());
-  // The next opening takes the catalogue and the index from the cache.
   file = open_at(two_tables(), path);
   EXPECT_NE(file->get_context().m_file_size, 0);
-  ASSERT_NE(file->get_indices(), nullptr);
-  EXPECT_EQ(file->get_indices()->at({L"", L"EMP"})[0].name, L"PK_EMP");
+  EXPECT_EQ(file->get_table_names(), (std::vector<std::wstring>{L"DEPT", L"EMP"}));
+  EXPECT_TRUE(file->get_indices() == nullptr || file->get_indices()->empty());
 }
 
-TEST_F(DumpFile, DestroyingThrowsNothingWhereNoCacheCanGo) {
+TEST_F(DumpFile, OpeningThrowsNothingWhereNoCacheCanGo) {
   const std::filesystem::path path = next_path();
   // Nothing can be written beside the dump (a folder holds the name, which
   // stops root as well), and there is no home folder.
@@ -144,7 +147,8 @@ TEST_F(DumpFile, DestroyingThrowsNothingWhereNoCacheCanGo) {
   const char* saved = std::getenv("HOME");
   const std::string home = saved != nullptr ? saved : "";
   setenv("HOME", (m_dir.path() + "/no-such-home").c_str(), 1);
-  auto file = open_at(two_tables(), path);
+  std::unique_ptr<ora_dump_file> file;
+  EXPECT_NO_THROW(file = open_at(two_tables(), path));
   EXPECT_NO_THROW(file.reset());
   if (saved != nullptr)
     setenv("HOME", home.c_str(), 1);

@@ -13,19 +13,24 @@
 namespace wizard_test {
 
 void write_profile(const std::string& path, const job_profile& job) {
-  std::string text = "[Generic settings]\r\nsrc=" + job.source + "\r\ndest=" + job.destination +
-                     "\r\nlogfile=" + job.log_file +
-                     "\r\nskip indexes=0\r\nonly definitions=0\r\nmode=0\r\n"
-                     "character set=utf8mb4\r\nstorage engine=InnoDB\r\n\r\n"
-                     "[MySQL settings]\r\nhost=" +
-                     job.host + "\r\nuser=" + job.user + "\r\npassword=" + job.password +
-                     "\r\nport=" + std::to_string(job.port) +
-                     "\r\ndump line break=" + (job.unix_line_breaks ? "1" : "0") +
-                     "\r\ndump new version=1\r\n"
-                     "dump add lock to insert=1\r\ndump insert comments=1\r\n"
-                     "dump create database=0\r\ndump create table=1\r\n"
-                     "direct mode=" +
-                     (job.direct ? "1" : "0") + "\r\ncase sensitive=0\r\n";
+  std::string text =
+      "[Generic settings]\r\nsrc=" + job.source + "\r\ndest=" + job.destination +
+      "\r\nlogfile=" + job.log_file +
+      "\r\nskip indexes=0\r\nonly definitions=0\r\nmode=0\r\n"
+      "character set=" +
+      job.charset +
+      "\r\nstorage engine=InnoDB\r\n\r\n"
+      "[MySQL settings]\r\nhost=" +
+      job.host + "\r\nuser=" + job.user + "\r\npassword=" + job.password +
+      "\r\nport=" + std::to_string(job.port) +
+      "\r\ndump line break=" + (job.unix_line_breaks ? "1" : "0") +
+      "\r\ndump new version=1\r\n"
+      "dump add lock to insert=1\r\ndump insert comments=1\r\n"
+      "dump create database=0\r\ndump create table=1\r\n"
+      "direct mode=" +
+      (job.direct ? "1" : "0") + "\r\ncase sensitive=" + (job.case_sensitive ? "1" : "0") +
+      "\r\nmerge schema and table names=" + (job.merge_schema ? "1" : "0") +
+      "\r\nnumber without precision to bigint=" + (job.num2bigint ? "1" : "0") + "\r\n";
   if (!job.tables.empty()) {
     text += "\r\n[Selected Tables]\r\n";
     for (const std::string& table : job.tables) text += table + "\r\n";
@@ -69,8 +74,9 @@ std::string without_creation_date(const std::string& script) {
   return script.substr(0, start) + (end == std::string::npos ? "" : script.substr(end + 1));
 }
 
-std::vector<std::string> dump_table_names(const std::string& path) {
+std::vector<std::string> dump_table_names(const std::string& path, bool with_owner) {
   ora_dump_reader reader;
+  reader.set_keep_owner(with_owner);
   const std::unique_ptr<ora_dump_file> dump = reader.open(std::filesystem::path(path));
   std::vector<std::string> names;
   for (const std::wstring& name : dump->get_table_names()) names.push_back(tk_ucs2_to_utf8(name));

@@ -14,6 +14,10 @@ struct job_profile {
   std::string log_file;
   bool direct = false;
   std::vector<std::string> tables;  // "Selected Tables"
+  bool merge_schema = false;        // table names with their owner
+  bool num2bigint = false;          // NUMBER without precision as BIGINT
+  bool case_sensitive = false;
+  std::string charset = "utf8mb4";
   std::string host;
   std::string user;
   std::string password;
@@ -34,7 +38,8 @@ std::string last_line(const std::string& text);
 // A script without its "# Creation date: YYYY-MM-DD" line.
 std::string without_creation_date(const std::string& script);
 
-// The dump's table names as the reader lists them (UTF-8).
-std::vector<std::string> dump_table_names(const std::string& path);
+// The dump's table names as the reader lists them (UTF-8), with their owner
+// when asked.
+std::vector<std::string> dump_table_names(const std::string& path, bool with_owner = false);
 
 }  // namespace wizard_test
