@@ -91,9 +91,9 @@ void write_moji(dumpgen::statement_writer& w) {
   w.end_table();
 }
 
-// UNHELD: a number beyond its NUMBER(7,2) and a date before Christ, each in
-// a nullable and in a NOT NULL column; rows 1 to 4 hold one such value
-// each, row 5 none.
+// UNHELD: a number beyond its NUMBER(7,2) (damage to the reader) and a
+// date before Christ (a value MySQL cannot hold), each in a nullable and
+// in a NOT NULL column; rows 1 to 4 hold one such value each, row 5 none.
 void write_unheld(dumpgen::statement_writer& w) {
   w.table_marker("UNHELD");
   w.create_table("UNHELD",
@@ -318,11 +318,14 @@ TEST_F(ExactValues, AValueItsColumnCannotHoldIsReportedAlikeOnBothRoutes) {
     std::vector<std::vector<std::string>> rows;
   };
   const unheld_case cases[] = {
+      // The numbers beyond NUMBER(7, 2) are damage the reader finds at their
+      // bytes; the dates, values MySQL cannot hold.
       {"UNHELD",
-       "Error:\nUNHELD, record #1: Column 'SAL' cannot hold the value "
-       "80000000000000000000000000000: NULL is written in its place.\n"
-       "Error:\nUNHELD, record #2: Column 'SALNN' cannot hold the value "
-       "80000000000000000000000000000: the row is not written.\n"
+       "Error:\nUNHELD, record #1: The value of column 'SAL' at byte 2529 (CF 09) is no valid "
+       "NUMBER(7, 2): NULL is read in its place.\n"
+       "Error:\nUNHELD, record #2: The value of column 'SALNN' at byte 2569 (CF 09) is no valid "
+       "NUMBER(7, 2): NULL is read in its place.\n"
+       "Error:\nUNHELD, record #2: Column 'SALNN' cannot hold NULL: the row is not written.\n"
        "Error:\nUNHELD, record #3: Column 'DAY' cannot hold the value -4712-01-01 00:00:00: NULL "
        "is written in its place.\n"
        "Error:\nUNHELD, record #4: Column 'DAYNN' cannot hold the value -4712-01-01 00:00:00: "
