@@ -1,10 +1,12 @@
 // Every real dump of ../shared/realdumps converted both ways: live into one
 // database and as a script replayed by the command-line client into a
 // second, which must hold the same database. For every table the column
-// definitions (information_schema.COLUMNS), the indexes (STATISTICS), the
-// foreign keys (KEY_COLUMN_USAGE, their delete rules REFERENTIAL_CONSTRAINTS)
-// and the multiset of rows, every cell and NULL included, are compared; each
-// difference is listed by dump, table and column.
+// definitions (information_schema.COLUMNS), the indexes (STATISTICS: names,
+// uniqueness, kind, columns in order and prefixes), the foreign keys
+// (KEY_COLUMN_USAGE column pairs, their rules REFERENTIAL_CONSTRAINTS) and
+// the multiset of rows, every cell and NULL included, are compared, and
+// both runs report the same keys they could not create; each difference is
+// listed by dump, table and column.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -68,9 +70,10 @@ struct database_image {
   std::map<std::string, std::map<std::string, std::vector<cell>>> columns;
   // Table -> column names in their order.
   std::map<std::string, std::vector<std::string>> column_order;
-  // Table -> index name -> "non-unique 0: A, B(10)".
+  // Table -> index name -> "non-unique 0 BTREE: A, B(10)".
   std::map<std::string, std::map<std::string, std::string>> indexes;
-  // Table -> foreign key name -> "A, B -> PARENT(X, Y) ON DELETE RULE".
+  // Table -> foreign key name -> "A, B -> PARENT(X, Y) ON DELETE RULE ON
+  // UPDATE RULE".
   std::map<std::string, std::map<std::string, std::string>> keys;
 };
 
@@ -94,12 +97,12 @@ database_image read_image(test_support::mariadb_connection& server, const std::s
     image.column_order[table].push_back(column);
   }
   for (const auto& row :
-       server.rows("SELECT TABLE_NAME, INDEX_NAME, NON_UNIQUE, COLUMN_NAME, SUB_PART"
+       server.rows("SELECT TABLE_NAME, INDEX_NAME, NON_UNIQUE, COLUMN_NAME, SUB_PART, INDEX_TYPE"
                    " FROM information_schema.STATISTICS WHERE " +
                    schema + " ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX")) {
     std::string& index = image.indexes[row[0].value_or("")][row[1].value_or("")];
     if (index.empty()) {
-      index = "non-unique " + row[2].value_or("?") + ":";
+      index = "non-unique " + row[2].value_or("?") + " " + row[5].value_or("?") + ":";
     } else {
       index += ",";
     }
@@ -121,12 +124,13 @@ database_image read_image(test_support::mariadb_connection& server, const std::s
   for (const auto& [table, keys] : sides)
     for (const auto& [name, key] : keys)
       image.keys[table][name] = key.first + " -> " + key.second + ")";
-  // And what deleting a parent row does.
+  // And what deleting or updating a parent row does.
   for (const auto& row :
-       server.rows("SELECT TABLE_NAME, CONSTRAINT_NAME, DELETE_RULE FROM "
+       server.rows("SELECT TABLE_NAME, CONSTRAINT_NAME, DELETE_RULE, UPDATE_RULE FROM "
                    "information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA='" +
                    database + "'"))
-    image.keys[row[0].value_or("")][row[1].value_or("")] += " ON DELETE " + row[2].value_or("NULL");
+    image.keys[row[0].value_or("")][row[1].value_or("")] +=
+        " ON DELETE " + row[2].value_or("NULL") + " ON UPDATE " + row[3].value_or("NULL");
   return image;
 }
 
@@ -318,6 +322,31 @@ class BothRoutes : public test_support::mariadb_test,
     }
   }
 
+  // The reports of keys a run could not create, in order.
+  static std::vector<std::string> key_reports(const std::string& err) {
+    std::vector<std::string> found;
+    for (const std::string& report : error_reports(err))
+      if (is_key_report(report) || is_expression_index_report(report)) found.push_back(report);
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+  // Both routes refuse the same keys, for the same reasons.
+  void compare_key_reports(const std::string& live_err, const std::string& script_err) {
+    const std::vector<std::string> live = key_reports(live_err);
+    const std::vector<std::string> script = key_reports(script_err);
+    std::vector<std::string> only;
+    std::set_difference(live.begin(), live.end(), script.begin(), script.end(),
+                        std::back_inserter(only));
+    for (const std::string& report : only)
+      m_differences.push_back(GetParam() + ": reported only live: " + excerpt(report));
+    only.clear();
+    std::set_difference(script.begin(), script.end(), live.begin(), live.end(),
+                        std::back_inserter(only));
+    for (const std::string& report : only)
+      m_differences.push_back(GetParam() + ": reported only by the script: " + excerpt(report));
+  }
+
   void report() {
     std::cout << "[ compared ] " << GetParam() << ": " << m_counts.tables << " tables, "
               << m_counts.columns << " columns, " << m_counts.rows << " rows, " << m_counts.keys
@@ -384,6 +413,7 @@ TEST_P(BothRoutes, LiveAndReplayedScriptHoldTheSameDatabase) {
   ASSERT_FALSE(direct_result.timed_out);
 
   compare(live, replayed);
+  compare_key_reports(direct_result.err, script.err);
   report();
 }
 
