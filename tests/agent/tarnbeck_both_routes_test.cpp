@@ -398,6 +398,14 @@ TEST_P(BothRoutes, LiveAndReplayedScriptHoldTheSameDatabase) {
   const run_result script =
       run_tarnbeck(m_script_dir.path(), {"--dump", "--src=" + dump, "--dest=out.sql"},
                    m_script_config.path(), limited);
+  // A dump with no table to convert is refused by both routes alike, before
+  // either destination changes: there is nothing to compare.
+  if (script.exit_code == 255) {
+    const run_result refused = direct.wait();
+    EXPECT_EQ(refused.exit_code, 255) << refused.out << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(m_script_dir.file("out.sql")));
+    return;
+  }
   // Two real dumps are cut short: both routes convert what there is and
   // end as failed in part, which the comparison does not mind.
   EXPECT_TRUE(script.exit_code == 0 || script.exit_code == 1) << script.out << script.err;
