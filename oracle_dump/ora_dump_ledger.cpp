@@ -10,7 +10,7 @@ namespace {
 // thousand columns is far shorter.
 constexpr int64_t kMaxLine = int64_t{1} << 20;
 // The texts a statement carries are no longer than this in all.
-constexpr int64_t kMaxCarried = int64_t{16} << 20;
+constexpr int64_t kMaxCarried = int64_t{1} << 20;
 // The end of the file is looked for in pieces of this size.
 constexpr size_t kPiece = 64 * 1024;
 // The bytes of a gap looked at for the tables whose sections it holds.
@@ -154,6 +154,9 @@ int64_t ora_dump_ledger::carried_text_end(int64_t position) {
     return next >= m_file_length || statement_at(next) || zeros_to_end(next);
   };
   for (int piece = 0; at - position <= kMaxCarried; ++piece) {
+    // Reads and checks restore the position: kept at the piece, they stay
+    // within the stream's window instead of loading it anew each time.
+    m_lines.seek(at);
     m_lines.read_at(at, 2, m_text);
     if (m_text.size() < 2) return -1;
     const int64_t length = static_cast<uint8_t>(m_text[0]) |
