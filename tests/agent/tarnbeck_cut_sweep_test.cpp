@@ -68,6 +68,8 @@ TEST_P(CutSweep, NoCutThatLosesRowsExitsZero) {
   const std::string bytes = test_support::read_file(kDumps + "/" + GetParam());
   ASSERT_GT(bytes.size(), 1u);
   const run_result whole = convert(bytes);
+  // A dump with no table to convert is refused whole: nothing to cut.
+  if (whole.exit_code == 255 && whole.err.find("holds no table to convert") != std::string::npos) GTEST_SKIP() << whole.err;
   ASSERT_NE(whole.exit_code, 255) << whole.err;
   const std::map<std::string, uint64_t> expected = progress_counts(whole.out);
 
@@ -118,6 +120,8 @@ TEST_P(CutSweep, NoDamagedInsertLosesRowsWithoutAWord) {
   if (bytes.substr(0, 64).find("EXPORT:V") == std::string::npos)
     GTEST_SKIP() << GetParam() << " is a Data Pump dump: it has no INSERT statements";
   const run_result whole = convert(bytes);
+  // A dump with no table to convert is refused whole: nothing to cut.
+  if (whole.exit_code == 255 && whole.err.find("holds no table to convert") != std::string::npos) GTEST_SKIP() << whole.err;
   ASSERT_NE(whole.exit_code, 255) << whole.err;
   const std::map<std::string, uint64_t> expected = progress_counts(whole.out);
 

@@ -161,6 +161,12 @@ TEST_P(RealDumps, ScriptAndLiveRunsKeepEveryRow) {
   // with its reason (a child column whose MySQL type differs from its
   // parent's, a key the table could not hold); nothing else goes wrong.
   const run_result script = tarnbeck({"--dump", "--src=" + dump, "--dest=out.sql"});
+  // A dump with no table to convert is refused before any script is begun.
+  if (reader.empty()) {
+    EXPECT_EQ(script.exit_code, 255) << script.err;
+    EXPECT_FALSE(std::filesystem::exists(m_dir.file("out.sql")));
+    return;
+  }
   EXPECT_EQ(script.err.rfind(cut_report, 0), 0u) << script.err;
   const size_t script_refused = refused_keys("script", script.err, cut_report);
   EXPECT_EQ(script.exit_code, !cut_report.empty() || script_refused > 0 ? 1 : 0) << script.out;
