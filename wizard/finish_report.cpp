@@ -1,8 +1,15 @@
 #include "wizard/finish_report.h"
 
-#include "TK/tk_unicode.h"
+#include <wx/numformatter.h>
 
 namespace {
+
+// Every count on the page is written one way: the locale's.
+std::wstring locale_count(uint64_t count) {
+  return wxNumberFormatter::ToString(static_cast<wxULongLong_t>(count),
+                                     wxNumberFormatter::Style_WithThousandsSep)
+      .ToStdWstring();
+}
 
 constexpr const wchar_t* kClickFinish = L"Click 'Finish' to exit the wizard.";
 
@@ -24,7 +31,7 @@ finish_state state_of(const finish_facts& facts) {
 std::wstring stopped_text(const finish_facts& facts) {
   std::wstring text =
       facts.cancelled ? L"The conversion was cancelled." : L"The conversion was aborted.";
-  const std::wstring missing = run_incomplete_text(facts.stop);
+  const std::wstring missing = run_incomplete_text(facts.stop, locale_count);
   if (!missing.empty()) text += L"\n" + missing;
   text += facts.live ? L"\nThe rows written stay in the database, which is incomplete."
                      : L"\nThe script is incomplete; its last line says so.";
@@ -54,12 +61,16 @@ finish_report make_finish_report(const finish_facts& facts) {
       break;
     case finish_state::failed:
       report.title = L"Conversion has Failed";
-      body = facts.dump_read ? L"The conversion failed: the destination could not be written."
-                             : L"The Oracle dump file could not be read. Nothing was converted.";
+      if (!facts.dump_read)
+        body = L"The Oracle dump file could not be read. Nothing was converted.";
+      else if (facts.work_failed)
+        body = L"The conversion could not start: the destination is left as it was.";
+      else
+        body = L"The conversion failed: the destination could not be written.";
       break;
   }
   // A work that failed started no run: the totals are an earlier run's.
   const run_totals totals = facts.work_failed ? run_totals() : facts.totals;
-  report.text = body + L"\n\n" + tk_utf8_to_ucs2(run_totals_line(totals)) + L"\n\n" + kClickFinish;
+  report.text = body + L"\n\n" + run_totals_text(totals, locale_count) + L"\n\n" + kClickFinish;
   return report;
 }

@@ -2,6 +2,7 @@
 // program's body with the command-line arguments.
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/uilocale.h>
 
 #include <iostream>
 #include <string>
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
     std::cerr << "Failed to initialize GUI library" << std::endl;
     return kExitFailed;
   }
+  // The counts the pages show are grouped the user's way. The engine's own
+  // number text does not depend on the locale.
+  wxUILocale::UseDefault();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const int exit_code = wrenfeld_main(args);
   wxEntryCleanup();

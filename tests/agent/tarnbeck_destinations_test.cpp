@@ -15,11 +15,14 @@ namespace {
 
 using Destinations = agent_folder;
 
-// The report for a refused path; a plain folder keeps its own wording.
-std::string refusal(const char* role, const test_support::special_target& target,
-                    const char* folder_text) {
-  if (target.name == "folder") return std::string("Error:\n") + folder_text + "\n";
-  return std::string("Error:\n") + role + " '" + target.name + "' is " + target.description +
+// The report for a refused path: a folder, or a link to one, is refused
+// with the system's reason before the job starts; anything else the job
+// names by what it is.
+std::string refusal(const char* file_role, const char* job_role,
+                    const test_support::special_target& target) {
+  if (target.name == "folder" || target.name == "link-to-folder")
+    return std::string(file_role) + " '" + target.name + "' cannot be written: Is a directory.\n";
+  return std::string("Error:\n") + job_role + " '" + target.name + "' is " + target.description +
          ", not a regular file.\n";
 }
 
@@ -31,14 +34,13 @@ TEST_F(Destinations, WhatIsNoRegularFileIsRefusedAndLeftAsItWas) {
     const std::string before = test_support::path_state(file(target.name));
     run_result result = run({"--dump", "--src=exp.dmp", "--dest=" + target.name});
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, refusal("Destination", target,
-                                  "Destination name should specify a file, not a folder."));
+    EXPECT_EQ(result.err, refusal("Destination file", "Destination", target));
     EXPECT_EQ(result.exit_code, 255);
     EXPECT_EQ(test_support::path_state(file(target.name)), before);
 
     result = run({"--dump", "--src=exp.dmp", "--dest=out.sql", "--logfile=" + target.name});
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, refusal("Logfile", target, "Logfile name specifies an existing path."));
+    EXPECT_EQ(result.err, refusal("Log file", "Logfile", target));
     EXPECT_EQ(result.exit_code, 255);
     EXPECT_EQ(test_support::path_state(file(target.name)), before);
     EXPECT_FALSE(std::filesystem::exists(file("out.sql")));

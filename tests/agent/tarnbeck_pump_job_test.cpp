@@ -28,9 +28,15 @@ TEST_F(TarnbeckPumpJob, EveryLossFailsTheRunAndIsShown) {
     SCOPED_TRACE(c.name);
     test_support::write_file(file("job.dmp"), c.bytes);
     std::filesystem::remove(file("job.wpc"));
+    std::filesystem::remove(file("job.sql"));
     const run_result result = run({"--dump", "--src=job.dmp", "--dest=job.sql"});
     const bool whole = c.faults.empty() && c.read_failure.empty();
-    EXPECT_EQ(result.exit_code, whole ? 0 : 1) << result.err;
+    // A dump cut before its first table is refused whole: no script begun.
+    const bool refused = result.err.find("The dump holds no table to convert") != std::string::npos;
+    EXPECT_EQ(result.exit_code, whole ? 0 : refused ? 255 : 1) << result.err;
+    if (refused) {
+      EXPECT_FALSE(std::filesystem::exists(file("job.sql")));
+    }
     for (const std::string& fault : c.faults) {
       EXPECT_NE(result.err.find(fault), std::string::npos) << result.err;
     }
@@ -44,7 +50,7 @@ TEST_F(TarnbeckPumpJob, EveryLossFailsTheRunAndIsShown) {
 }
 
 // The job table the header names is the export's bookkeeping: it is not
-// counted, shown or written, and asking for it finds no such table.
+// counted, shown or written, and a run that asks only for it is refused.
 TEST_F(TarnbeckPumpJob, TheJobTableIsNotConverted) {
   struct dump_case {
     const char* name;
@@ -77,8 +83,10 @@ TEST_F(TarnbeckPumpJob, TheJobTableIsNotConverted) {
 
     const run_result asked =
         run({"--dump", "--src=job.dmp", "--dest=job.sql", "--tab_file=job.txt"});
-    EXPECT_EQ(asked.exit_code, 1);
-    EXPECT_EQ(asked.err, "Table 'SYS_EXPORT_SCHEMA_01' is not in the dump\n");
+    EXPECT_EQ(asked.exit_code, 255);
+    EXPECT_EQ(asked.err,
+              "Error:\nNone of the tables to convert is in the dump: 'SYS_EXPORT_SCHEMA_01'. "
+              "The destination is left as it was.\n");
   }
 }
 

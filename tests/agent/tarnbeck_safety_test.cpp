@@ -51,7 +51,7 @@ TEST_F(RunSafety, ATableThatCannotBeReadLeavesTheOthers) {
             "Converting table ALPHA (2 records)\n"
             "Converting table BETA\n"
             "Converting table GAMMA (1 records)\n"
-            "Converted 3 tables: 6 rows written, 0 rows failed.\n");
+            "Converted 2 tables: 6 rows written, 0 rows failed.\n");
   EXPECT_EQ(result.err,
             "Error:\nBETA: Unknown field name has been found in INSERT statement: "
             "NOPE\n");

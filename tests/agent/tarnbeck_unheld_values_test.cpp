@@ -189,7 +189,7 @@ std::vector<value_case> real_dump_cases() {
       {"a column name of DEPT's INSERT damaged",
        changed(scott, 3280, 0x26, 0xFF),
        "Error:\nDEPT: Unknown field name has been found in INSERT statement: bEPTNO\n",
-       "Converted 3 tables: 20 rows written, 0 rows failed.",
+       "Converted 2 tables: 20 rows written, 0 rows failed.",
        {"(7369, 'SMITH'", "INSERT INTO `SALGRADE`"},
        {"INSERT INTO `DEPT`"}},
   };

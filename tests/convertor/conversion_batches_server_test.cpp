@@ -84,11 +84,11 @@ class ConversionBatches : public test_support::mariadb_test {
     job.connect_mysql_server();
     job.dest = tk_utf8_to_ucs2(m_database);
     job.src = L"/nonexistent/T.dmp";
-    job.check_dest();
     job.run_source = std::make_unique<hooked_source>(numbered_rows(), [this] {
       test_support::mariadb_refuse_text(admin(), m_database + ".T", "NAME", kRefusedName);
     });
     job.selected_tables = {L"T"};
+    job.check_dest();
   }
 
   std::vector<long> stored_ids() {

@@ -279,11 +279,11 @@ TEST_F(ConversionLive, ARetypingTheServerRefusesIsLoggedAndTheRunGoesOn) {
 
 TEST_F(ConversionLive, ADuplicateKeyIsReportedWithItsRecordAndTheRunGoesOn) {
   admin().exec("DROP DATABASE IF EXISTS " + m_database);
-  job.check_dest();
   source_table e = emp();
   e.rows[6][0] = ole_variant(7369 + 5);
   job.run_source = std::make_unique<fake_source>(std::vector<source_table>{e, dept()});
   job.selected_tables = {L"EMP", L"DEPT"};
+  job.check_dest();
   job();
   ASSERT_EQ(handler.reports.size(), 1u);
   EXPECT_EQ(handler.reports[0].context, "EMP, record #7");

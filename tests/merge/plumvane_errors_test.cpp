@@ -349,11 +349,13 @@ const std::vector<error_case>& part_cases() {
       {"classic: later part a Data Pump part",
        {file("p1", classic_part()), file("p2", pump_p(2))},
        {"p1", "p2", "out"},
-       p1 + not_a_dump("p2")},
+       p1 + "part 2 (p2) is part of a Data Pump export, where part 1 (p1) is part of a classic "
+            "export: the parts of one dump are all of one kind.\n"},
       {"Data Pump: later part a classic part",
        {file("p1", pump_part()), file("p2", dumpgen::classic_later_part(2, 5000, "data"))},
        {"p1", "p2", "out"},
-       p1 + another_export("p2", "version 3.0", "version 4.1")},
+       p1 + "part 2 (p2) is part of a classic export, where part 1 (p1) is part of a Data Pump "
+            "export: the parts of one dump are all of one kind.\n"},
       {"classic: another version",
        {file("p1", classic_part()),
         file("p2", classic_p2_of([](auto& h) { h.version_word = "EXPORT:V11.02.00"; }))},

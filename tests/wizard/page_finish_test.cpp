@@ -23,6 +23,7 @@
 #include "tests/convertor/job_fixture.h"
 #include "tests/support/wx_box_expect.h"
 #include "tests/support/wx_dialog_driver.h"
+#include "tests/wizard/locale_counts.h"
 #include "tests/wizard/sheet_fixture.h"
 #include "wizard/finish_report.h"
 #include "wizard/wizard_pages.h"
@@ -102,14 +103,14 @@ TEST_F(FinishPage, ListsTheReportedErrors) {
   }
 }
 
-// The four states as the page words them, each with the console's totals.
+// The four states as the page words them, each with the run's totals.
 TEST(FinishReport, EachWayARunEndsHasItsOwnTitleAndText) {
   run_totals three;
   three.tables = 3;
   three.rows_written = 12019;
   three.rows_failed = 1;
   const run_stop_point in_zipcode{L"ZIPCODE", 12001, 52144, 2, false};
-  const std::string totals = "\n\nConverted 3 tables: 12019 rows written, 1 row failed.";
+  const std::string totals = "\n\nConverted 3 tables: 12,019 rows written, 1 row failed.";
   const std::string zero_totals = "\n\nConverted 0 tables: 0 rows written, 0 rows failed.";
   const std::string finish = "\n\nClick 'Finish' to exit the wizard.";
   const struct {
@@ -168,7 +169,8 @@ TEST(FinishReport, EachWayARunEndsHasItsOwnTitleAndText) {
        {run_outcome::none, true, false, true, true, false, {}, {}},
        finish_state::failed,
        "Conversion has Failed",
-       "The conversion failed: the destination could not be written." + zero_totals + finish},
+       "The conversion could not start: the destination is left as it was." + zero_totals +
+           finish},
       {"script write failed",
        {run_outcome::failed, false, false, true, true, false, three, {}},
        finish_state::failed,
@@ -180,7 +182,7 @@ TEST(FinishReport, EachWayARunEndsHasItsOwnTitleAndText) {
     const finish_report report = make_finish_report(c.facts);
     EXPECT_EQ(report.state, c.state);
     EXPECT_EQ(tk_ucs2_to_utf8(report.title), c.title);
-    EXPECT_EQ(tk_ucs2_to_utf8(report.text), c.text);
+    EXPECT_EQ(tk_ucs2_to_utf8(report.text), wizard_test::in_locale(c.text));
   }
 }
 

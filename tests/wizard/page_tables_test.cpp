@@ -440,7 +440,10 @@ TEST_F(TablesPage, BackStoresNothingAndTheNextVisitRebuildsFromTheProfile) {
 
 /* ---- Nothing selected ---- */
 
-TEST_F(TablesPage, NextWithNothingSelectedAsksAndYesConvertsNoTable) {
+// Yes goes on to the run, which refuses a list of no table before it
+// touches the script.
+TEST_F(TablesPage, NextWithNothingSelectedAsksAndYesLeavesTheScriptAsItWas) {
+  write_file(m_script, "earlier script");
   read({"A", "B"});
   {
     box_answerer no(wxID_NO);
@@ -451,12 +454,10 @@ TEST_F(TablesPage, NextWithNothingSelectedAsksAndYesConvertsNoTable) {
   }
   box_answerer yes(wxID_YES);
   ASSERT_NO_FATAL_FAILURE(next_and_convert());
-  EXPECT_EQ(messages_of(yes), names{kNoneSelected});
+  EXPECT_EQ(messages_of(yes).front(), kNoneSelected);
   EXPECT_EQ(m_job.selected_tables, names{});
-  const std::string script = read_file(m_script);
-  EXPECT_EQ(work_dumps::count(script, "CREATE TABLE"), 0u) << script;
-  EXPECT_EQ(work_dumps::count(script, "INSERT"), 0u) << script;
-  EXPECT_TRUE(work_dumps::has_closing_text(script)) << script;
+  EXPECT_TRUE(m_wizard.sheet.work_failed());
+  EXPECT_EQ(read_file(m_script), "earlier script");
 }
 
 TEST_F(TablesPage, ADumpWithoutTablesAsksNothing) {

@@ -27,6 +27,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_box_expect.h"
 #include "tests/support/wx_dialog_driver.h"
+#include "tests/wizard/locale_counts.h"
 #include "tests/wizard/work_dumps.h"
 #include "tests/wizard/work_wizard.h"
 #include "wizard/wizard_pages.h"
@@ -279,18 +280,28 @@ TEST_F(ConversionPage, ConvertsAfterTheReadAndEndsOnTheFinishPage) {
             "wizard.");
 }
 
-// "Yes" to converting no table is no success either: the page says that
-// nothing was converted.
-TEST_F(ConversionPage, NoTableSelectedSaysNothingWasConverted) {
+// "Yes" to converting no table is no success either: the run refuses to
+// start, names why, and leaves the script as it was.
+TEST_F(ConversionPage, NoTableSelectedLeavesTheScriptAndSaysWhy) {
   wizard_error_handler handler;
+  write_file(m_script, "the old script");
   m_job.selected_tables.clear();
   read_dump();
-  m_wizard.convert();
-  EXPECT_EQ(m_job.get_outcome(), run_outcome::completed);
-  EXPECT_EQ(finish_title(m_sheet), "Conversion is Completed");
+  seen_box refusal;
+  wxTEST_DIALOG(
+      {
+        show(kConversionPage);
+        pump_until([&] { return current_id() == kFinishPage; });
+      },
+      expect_box(wxID_OK, refusal));
+  EXPECT_EQ(tk_ucs2_to_utf8(refusal.message).find("No table is chosen for conversion"), 0u)
+      << tk_ucs2_to_utf8(refusal.message);
+  EXPECT_TRUE(m_sheet.work_failed());
+  EXPECT_EQ(read_file(m_script), "the old script");
+  EXPECT_EQ(finish_title(m_sheet), "Conversion has Failed");
   EXPECT_EQ(finish_text(m_sheet),
-            "No table was converted. Converted 0 tables: 0 rows written, 0 rows failed. Click "
-            "'Finish' to exit the wizard.");
+            "The conversion could not start: the destination is left as it was. Converted 0 "
+            "tables: 0 rows written, 0 rows failed. Click 'Finish' to exit the wizard.");
 }
 
 // A source refused first and a good one read next: the finish page lists
@@ -395,9 +406,10 @@ TEST_F(CancelledRun, YesStopsTheRunAndTheFinishPageSaysWhatIsMissing) {
   EXPECT_EQ(finish_title(m_sheet), "Conversion is Cancelled");
   EXPECT_EQ(
       finish_text(m_sheet),
-      "The conversion was cancelled. Table 'BIG' has 1,000 rows and may lack more. The script is "
-      "incomplete; its last line says so. Converted 2 tables: 1003 rows written, 0 rows "
-      "failed. Click 'Finish' to exit the wizard.");
+      wizard_test::in_locale(
+          "The conversion was cancelled. Table 'BIG' has 1,000 rows and may lack more. The script "
+          "is incomplete; its last line says so. Converted 1 table: 1,003 rows written, 0 rows "
+          "failed. Click 'Finish' to exit the wizard."));
   const std::string script = read_file(m_script);
   // Every statement ended and every lock released before the last comment.
   const std::string statements = script.substr(0, script.rfind("# This script is incomplete"));

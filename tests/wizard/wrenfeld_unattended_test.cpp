@@ -153,6 +153,30 @@ void expect_same_reports(const std::vector<std::string>& agent,
   }
 }
 
+const std::string kNoTable = "The dump holds no table to convert, so the destination is left as it was.";
+
+// A dump that defines no table: the wizard boxes the refusal and ends with
+// 255, the agent refuses it alike, and neither begins a script.
+void expect_both_refuse(wrenfeld_process& wizard, const std::string& window,
+                        const temp_dir& folder, const temp_dir& config,
+                        const wizard_test::job_profile& job) {
+  const size_t boxes = answer_boxes_until(wizard, [&] {
+    return std::filesystem::exists(job.log_file) &&
+           read_file(job.log_file).find(kNoTable) != std::string::npos &&
+           wizard_test::find_windows(wizard, kErrorWindow).empty();
+  });
+  press_finish(wizard, window);
+  const wizard_test::run_result result = wizard.wait();
+  EXPECT_EQ(result.exit_code, kExitFailed) << read_file(job.log_file);
+  EXPECT_LE(boxes, 1u);
+  EXPECT_FALSE(std::filesystem::exists(job.destination));
+  const agent_test::run_result agent =
+      agent_test::run_tarnbeck(folder.path(), {"--profile=job.zvt"}, config.path());
+  EXPECT_EQ(agent.exit_code, 255) << agent.err;
+  EXPECT_NE(agent.err.find(kNoTable), std::string::npos) << agent.err;
+  EXPECT_FALSE(std::filesystem::exists(job.destination));
+}
+
 // One dump end to end in its own folders: the wizard converts it to a
 // script and finishes with 1 (2 after reported errors); the agent, from the same profile and
 // settings, writes the same script. The dump is linked from the real dumps, or written.
@@ -182,6 +206,10 @@ void convert_real_dump(const std::string& dump, bool unix_line_breaks = false,
   wrenfeld_process wizard(folder.path(), {"job.zvt"}, config.path());
   const std::string window = wizard_test::wait_for_window(wizard, kWizardWindow);
   ASSERT_FALSE(window.empty()) << wizard.wait().err;
+  if (job.tables.empty()) {
+    expect_both_refuse(wizard, window, folder, config, job);
+    return;
+  }
   const size_t boxes = answer_boxes_until(wizard, [&] { return conversion_ended(job.log_file); });
   if (shot_on_finish(dump)) {
     EXPECT_TRUE(wizard_test::shoot_window(window, "unattended_finish_" + dump + ".png"));
