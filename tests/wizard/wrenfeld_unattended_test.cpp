@@ -22,6 +22,7 @@
 #include "tests/convertor/scott_dump.h"
 #include "tests/support/dumpgen_parts.h"
 #include "tests/support/mariadb_test.h"
+#include "tests/support/sanitized_share.h"
 #include "tests/support/temp_dir.h"
 #include "tests/wizard/unattended_job.h"
 #include "tests/wizard/window_shot.h"
@@ -270,6 +271,105 @@ TEST(WrenfeldUnattended, EveryRealDumpConvertsAsTheAgentConvertsIt) {
     if (!in_this_build(dump)) continue;
     SCOPED_TRACE(dump);
     convert_real_dump(dump);
+  }
+}
+
+/* ---- Runs after an earlier run with other options ---- */
+
+// An option of a profile, the real dump it is tried on, and how many of
+// the dump's tables the profile lists (0: all).
+struct profile_option {
+  const char* what;
+  const char* dump;
+  void (*set)(wizard_test::job_profile&);
+  size_t listed = 0;
+};
+
+const profile_option kProfileOptions[] = {
+    {"merged schema and table names", "soyun2__210303_scott.dmp",
+     [](wizard_test::job_profile& job) { job.merge_schema = true; }},
+    {"merged names, two tables listed", "datapump__scott.dmp",
+     [](wizard_test::job_profile& job) { job.merge_schema = true; }, 2},
+    {"NUMBER without precision as BIGINT", "soyun2__210303_scott.dmp",
+     [](wizard_test::job_profile& job) { job.num2bigint = true; }},
+    {"case-sensitive text", "datapump__scott.dmp",
+     [](wizard_test::job_profile& job) { job.case_sensitive = true; }},
+    {"a character set", "soyun2__210303_scott.dmp",
+     [](wizard_test::job_profile& job) { job.charset = "latin1"; }},
+    {"two tables listed", "datapump__scott.dmp", [](wizard_test::job_profile&) {}, 2},
+};
+
+// The script a run of the profile wrote, without its creation date.
+std::string written_script(const wizard_test::job_profile& job) {
+  if (!std::filesystem::exists(job.destination)) return std::string();
+  return wizard_test::without_creation_date(read_file(job.destination));
+}
+
+// The agent's run of the profile with no position cache beside the dump:
+// its script, which is the wizard's (see above).
+std::string script_without_cache(const temp_dir& folder, const temp_dir& config,
+                                 const wizard_test::job_profile& job) {
+  std::filesystem::remove(folder.file("dump.wpc"));
+  std::filesystem::remove(job.destination);
+  wizard_test::write_profile(folder.file("job.zvt"), job);
+  const agent_test::run_result agent =
+      agent_test::run_tarnbeck(folder.path(), {"--profile=job.zvt"}, config.path());
+  EXPECT_EQ(agent.exit_code, 0) << agent.err;
+  return written_script(job);
+}
+
+// The wizard's run of the profile with whatever cache stands beside the
+// dump: its script, once it finished without an error box.
+std::string wizard_script(const temp_dir& folder, const temp_dir& config,
+                          const wizard_test::job_profile& job) {
+  std::filesystem::remove(job.destination);
+  std::filesystem::remove(job.log_file);
+  wizard_test::write_profile(folder.file("job.zvt"), job);
+  wrenfeld_process wizard(folder.path(), {"job.zvt"}, config.path());
+  const std::string window = wizard_test::wait_for_window(wizard, kWizardWindow);
+  EXPECT_FALSE(window.empty()) << wizard.wait().err;
+  if (window.empty()) return std::string();
+  const size_t boxes = answer_boxes_until(wizard, [&] { return conversion_ended(job.log_file); });
+  press_finish(wizard, window);
+  EXPECT_EQ(wizard.wait().exit_code, kExitFinished);
+  EXPECT_EQ(boxes, 0u) << joined(wizard_test::logged_errors(read_file(job.log_file)));
+  return written_script(job);
+}
+
+// For each option: the wizard's run with it after a run without it, and
+// the reverse, write what the same profile writes with no cache.
+TEST(WrenfeldUnattended, AnEarlierRunsCacheChangesNoScript) {
+  if (!std::filesystem::is_directory(kDumps))
+    GTEST_SKIP() << "no real dumps at " << kDumps << ": unattended runs skipped";
+  size_t index = 0;
+  for (const profile_option& option : kProfileOptions) {
+    if (!test_support::in_sanitized_share(index++)) continue;
+    SCOPED_TRACE(std::string(option.what) + " on " + option.dump);
+    temp_dir config;
+    temp_dir folder;
+    const std::string source = folder.file("dump.dmp");
+    std::filesystem::create_symlink(kDumps + "/" + option.dump, source);
+    wizard_test::job_profile plain;
+    plain.source = source;
+    plain.destination = folder.file("out.sql");
+    plain.log_file = folder.file("job.log");
+    wizard_test::job_profile with = plain;
+    option.set(with);
+    try {
+      plain.tables = wizard_test::dump_table_names(source);
+      with.tables = wizard_test::dump_table_names(source, with.merge_schema);
+      if (option.listed > 0) with.tables.resize(option.listed);
+    } catch (const std::exception& refused) {
+      FAIL() << "reader: " << refused.what();
+    }
+    const std::string plain_script = script_without_cache(folder, config, plain);
+    const std::string with_script = script_without_cache(folder, config, with);
+    ASSERT_FALSE(plain_script.empty());
+    ASSERT_FALSE(with_script.empty());
+    EXPECT_TRUE(wizard_script(folder, config, plain) == plain_script)
+        << "without the option after a run with it";
+    EXPECT_TRUE(wizard_script(folder, config, with) == with_script)
+        << "with the option after a run without it";
   }
 }
 
