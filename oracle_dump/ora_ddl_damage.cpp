@@ -89,6 +89,37 @@ bool readable_column_list(const std::string& word, const std::set<std::string>* 
   }
 }
 
+// Whether the words from `at` on read as what a dump writes after a
+// foreign key's referenced columns: its ON DELETE rule and its state. A
+// word of neither is damage, which would otherwise drop the rule in
+// silence.
+bool readable_foreign_key_tail(const std::vector<std::string>& words, size_t at) {
+  static constexpr std::string_view kStateWords[] = {"ENABLE", "DISABLE", "VALIDATE",
+                                                     "NOVALIDATE", "RELY", "NORELY",
+                                                     "DEFERRABLE"};
+  const auto is = [&words](size_t index, std::string_view expected) {
+    return index < words.size() && words[index] == expected;
+  };
+  while (at < words.size()) {
+    if (is(at, "ON") && is(at + 1, "DELETE") && is(at + 2, "CASCADE")) {
+      at += 3;
+    } else if (is(at, "ON") && is(at + 1, "DELETE") &&
+               ((is(at + 2, "SET") && is(at + 3, "NULL")) ||
+                (is(at + 2, "NO") && is(at + 3, "ACTION")))) {
+      at += 4;
+    } else if ((is(at, "NOT") && is(at + 1, "DEFERRABLE")) ||
+               (is(at, "INITIALLY") && (is(at + 1, "IMMEDIATE") || is(at + 1, "DEFERRED")))) {
+      at += 2;
+    } else if (std::find(std::begin(kStateWords), std::end(kStateWords), words[at]) !=
+               std::end(kStateWords)) {
+      ++at;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 constexpr std::string_view kConstraintWords[] = {"CONSTRAINT", "PRIMARY", "UNIQUE", "FOREIGN",
                                                  "CHECK"};
 
@@ -160,7 +191,8 @@ bool ora_damaged_constraint(std::string_view text, const std::set<std::string>& 
     return word(at + 1) != "KEY" || !readable_column_list(word(at + 2), known) ||
            (!word(at + 3).empty() && word(at + 3) != "REFERENCES") ||
            (!word(at + 4).empty() &&
-            (!is_quoted_name(word(at + 4)) || !readable_column_list(word(at + 5), nullptr)));
+            (!is_quoted_name(word(at + 4)) || !readable_column_list(word(at + 5), nullptr) ||
+             !readable_foreign_key_tail(words, at + 6)));
   if (kind == "CHECK") return word(at + 1).empty() || word(at + 1).front() != '(';
   // ADD adds a constraint of one of the kinds above, and nothing else.
   return true;

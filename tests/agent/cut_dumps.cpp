@@ -198,6 +198,10 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
        {"A foreign key of table 'EMP' is left out: its ALTER TABLE statement at byte " +
         std::to_string(offset_of(whole, foreign)) + " is damaged."},
        {{"DEPT", 4}, {"EMP", 3}}, "FOREIGN KEY");
+  flip("a foreign key's state", "ENABLE NOVALIDATE", 2, 0x01,
+       {"A foreign key of table 'EMP' is left out: its ALTER TABLE statement at byte " +
+        std::to_string(offset_of(whole, foreign)) + " is damaged."},
+       {{"DEPT", 4}, {"EMP", 3}}, "FOREIGN KEY");
   flip("a foreign key's referenced table", "REFERENCES \"DEPT\"", 13, 0x33,
        {"Foreign key 'FK_DEPTNO' of table 'EMP' is left out: it references table 'DvPT', which "
         "the dump does not define."},

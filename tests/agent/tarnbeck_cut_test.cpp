@@ -113,7 +113,9 @@ TEST_F(CutDumps, HeaderFieldsAreCheckedBeforeTheyDecideTheReading) {
     for (const cut_dump_case& c : cases) {
       SCOPED_TRACE(std::string(version.label) + ": " + c.label);
       expect_reported(c);
-      if (c.exit_code == 0) EXPECT_EQ(test_support::read_file(file("cut.sql")), healthy);
+      if (c.exit_code == 0) {
+        EXPECT_EQ(test_support::read_file(file("cut.sql")), healthy);
+      }
     }
   }
 }
@@ -279,6 +281,20 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
         "damaged.",
         "Index 'JUP' of table 'EMP' is left out: it is built on UPPER(\"ENAME\"), and only "
         "indexes on columns are converted."}},
+      // A foreign key's ON DELETE rule, its ON and its DELETE: the rule
+      // would go in silence.
+      {"przychodnia__db.dmp",
+       0,
+       21598,
+       "\x17",
+       {"A foreign key of table 'GODZINY_PRZYJEC' is left out: its ALTER TABLE statement at "
+        "byte 21466 is damaged."}},
+      {"przychodnia__db.dmp",
+       0,
+       21601,
+       "\x1c",
+       {"A foreign key of table 'GODZINY_PRZYJEC' is left out: its ALTER TABLE statement at "
+        "byte 21466 is damaged."}},
       // A foreign key's referenced table name changed.
       {"dlctwzx__data.dmp",
        0,
