@@ -161,15 +161,16 @@ const std::string kNoTable = "The dump holds no table to convert, so the destina
 void expect_both_refuse(wrenfeld_process& wizard, const std::string& window,
                         const temp_dir& folder, const temp_dir& config,
                         const wizard_test::job_profile& job) {
-  const size_t boxes = answer_boxes_until(wizard, [&] {
-    return std::filesystem::exists(job.log_file) &&
-           read_file(job.log_file).find(kNoTable) != std::string::npos &&
-           wizard_test::find_windows(wizard, kErrorWindow).empty();
-  });
+  const std::string box = wizard_test::wait_for_window(wizard, kErrorWindow);
+  EXPECT_FALSE(box.empty()) << "no error box";
+  if (!box.empty()) {
+    wizard_test::type_keys_until(wizard, box, "Return",
+                                 [&] { return !wizard_test::has_window(wizard, box); });
+  }
   press_finish(wizard, window);
   const wizard_test::run_result result = wizard.wait();
-  EXPECT_EQ(result.exit_code, kExitFailed) << read_file(job.log_file);
-  EXPECT_LE(boxes, 1u);
+  EXPECT_EQ(result.exit_code, kExitFailed);
+  EXPECT_NE(read_file(job.log_file).find(kNoTable), std::string::npos) << read_file(job.log_file);
   EXPECT_FALSE(std::filesystem::exists(job.destination));
   const agent_test::run_result agent =
       agent_test::run_tarnbeck(folder.path(), {"--profile=job.zvt"}, config.path());
