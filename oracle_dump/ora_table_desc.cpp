@@ -227,7 +227,9 @@ bool ora_table_desc::add_field(const std::string& item_text) {
     case item_kind::column:
       break;
   }
-  const std::vector<std::string> words = split_outside(item, ' ');
+  std::vector<std::string> words = split_outside(item, ' ');
+  if (std::string clause; words.size() >= 2 && ora_split_joined_clause(words[1], clause))
+    words.insert(words.begin() + 2, clause);
   if (words.size() < 2) {
     tk_log_message(tk_log_trace, "Missing required tokens <field name>or/and <type>\n");
     return false;

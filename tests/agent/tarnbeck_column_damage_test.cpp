@@ -95,6 +95,16 @@ TEST(ColumnDamage, RowLengthsBeyondTheColumnAndDamagedColumnLists) {
       {"G_CLOSED", "VARCHAR2(20) NOT NULL 0) NOT NULL ENABLE", kText, {dumpgen::cell("abc")}},
       // A duplicated block that repeats a column.
       {"H_TWICE", "VARCHAR2(20), \"V\" VARCHAR2(20)", kText, {dumpgen::cell("abc")}},
+      // One byte changed in a clause keyword, or in the blank before it:
+      // no column changes.
+      {"J_KEYWORD",
+       "VARCHAR2(20)$CONSTRAINT \"J_NN\" NOT NULL ENABLE",
+       kText,
+       {dumpgen::cell("abc")}},
+      {"K_KEYWORD",
+       "VARCHAR2(20) CONSTRAXNT \"K_NN\" NOT NULL ENABLX",
+       kText,
+       {dumpgen::cell("abc")}},
       {"I_SOUND",
        "VARCHAR2(20) CONSTRAINT \"I_NN\" NOT NULL ENABLE",
        kText,
@@ -132,7 +142,7 @@ TEST(ColumnDamage, RowLengthsBeyondTheColumnAndDamagedColumnLists) {
                  "8)") +
         left_out("G_CLOSED", "\"V\" VARCHAR2(20) NOT NULL 0") +
         left_out("H_TWICE", "\"V\" VARCHAR2(20)") +
-        "Converted 2 tables: 6 rows written, 0 rows failed. B_TEXT ended at a damaged row; its "
+        "Converted 4 tables: 8 rows written, 0 rows failed. B_TEXT ended at a damaged row; its "
         "later rows are lost. C_NUMBER ended at a damaged row; its later rows are lost. D_DATE "
         "ended at a damaged row; its later rows are lost.\n";
     test_support::temp_dir folder;
@@ -143,8 +153,13 @@ TEST(ColumnDamage, RowLengthsBeyondTheColumnAndDamagedColumnLists) {
     EXPECT_EQ(result.err, expected_err);
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(script_rows(test_support::read_file(folder.file("s.sql"))),
-              (std::map<std::string, uint64_t>{
-                  {"A_WIDE", 2}, {"B_TEXT", 1}, {"C_NUMBER", 1}, {"D_DATE", 1}, {"I_SOUND", 1}}));
+              (std::map<std::string, uint64_t>{{"A_WIDE", 2},
+                                               {"B_TEXT", 1},
+                                               {"C_NUMBER", 1},
+                                               {"D_DATE", 1},
+                                               {"I_SOUND", 1},
+                                               {"J_KEYWORD", 1},
+                                               {"K_KEYWORD", 1}}));
   }
 }
 
