@@ -174,6 +174,11 @@ int ora_dump_charsets::decoding_of(int id) {
   return cp_ansi;
 }
 
+int ora_dump_charsets::max_bytes_per_character(int id) {
+  constexpr int kFirstMultiByteId = 800;
+  return id > 0 && id < kFirstMultiByteId ? 1 : 4;
+}
+
 const char* ora_dump_charsets::oracle_name(int id) {
   static constexpr id_name kNames[] = {
       {1, "US7ASCII"},         {31, "WE8ISO8859P1"},    {32, "EE8ISO8859P2"},

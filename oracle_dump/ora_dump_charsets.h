@@ -31,6 +31,10 @@ class ora_dump_charsets {
   // everything else goes through a code page.
   static int decoding_of(int id);
 
+  // The most bytes one character of the set takes: 1 for the single-byte
+  // sets (Oracle numbers them below 800), 4 for any other or unknown id.
+  static int max_bytes_per_character(int id);
+
   // Oracle's name of a common character set ("AL32UTF8"); null for other
   // ids.
   static const char* oracle_name(int id);

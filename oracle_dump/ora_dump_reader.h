@@ -131,6 +131,13 @@ class ora_dump_reader : public tk_singleton<ora_dump_reader> {
   // The Oracle id of the export session's character set (header bytes 1-2),
   // in which the statement texts (names) are written; 0 before a header.
   int get_session_charset() const { return m_session_charset; }
+  // The most bytes one character of the dump's CHAR text takes, in the
+  // database's CHAR set or in the session's set.
+  int char_bytes_per_character() const;
+  // The most bytes the dump's CHAR text may take for one byte of a column
+  // whose size counts bytes: 1, unless the session's set differs from the
+  // database's and may take more.
+  int char_bytes_per_declared_byte() const;
   // Decodes a text value of the dump; national selects the NCHAR kind. A
   // value starting with a zero byte and of even length is UTF-16 whatever
   // the kinds say.

@@ -1,6 +1,7 @@
 // The reader's character sets and the decoding of dump text.
 #include <utf8.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -57,6 +58,16 @@ bool strict_utf8(const std::string& bytes, std::wstring& out) {
 }  // namespace
 
 int ora_dump_reader::get_code_page(int id) const { return m_charsets.get_code_page(id); }
+
+int ora_dump_reader::char_bytes_per_character() const {
+  return std::max(ora_dump_charsets::max_bytes_per_character(m_char_set_id),
+                  ora_dump_charsets::max_bytes_per_character(m_session_charset));
+}
+
+int ora_dump_reader::char_bytes_per_declared_byte() const {
+  if (m_session_charset == m_char_set_id) return 1;
+  return ora_dump_charsets::max_bytes_per_character(m_session_charset);
+}
 
 int ora_dump_reader::charset_kind(uint8_t high, uint8_t low) const {
   tk_log_message(tk_log_trace, "ora_dump_reader::get_cp(%02X %02X)", high, low);

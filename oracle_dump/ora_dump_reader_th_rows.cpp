@@ -177,20 +177,51 @@ class row_binding {
 
 // The most bytes one character takes in any character set of a dump.
 constexpr uint32_t kMaxBytesPerCharacter = 4;
+// The longest encodings of Oracle's fixed-format types.
+constexpr uint32_t kLongestDate = 7;
+constexpr uint32_t kLongestTimestamp = 13;   // WITH TIME ZONE
+constexpr uint32_t kLongestInterval = 11;    // DAY TO SECOND
+constexpr uint32_t kLongestBinaryFloat = 8;  // BINARY_DOUBLE
 
-// The longest value in bytes a column of ora_type and declared size can
-// hold. A character column's size may count characters, so it is taken
-// at the most bytes a character can take: no sound value is longer.
-uint32_t longest_value(int32_t ora_type, int32_t size) {
-  if (size <= 0) return UINT32_MAX;
-  switch (ora_type) {
+// The most bytes of CHAR text a declared size may take (see
+// ora_dump_reader).
+struct text_widths {
+  uint32_t per_character;
+  uint32_t per_declared_byte;
+};
+
+// The longest value in bytes a column can hold. A CHAR or VARCHAR2 size
+// counts bytes of the database's set, or characters ("30 CHAR"), each as
+// many bytes as a character of the dump's sets can take; a national size
+// counts characters of any set. LONG, LOB and object values have no bound
+// here.
+uint32_t longest_value(const t_orcale_ftd& column, text_widths widths) {
+  switch (column.ora_type) {
+    case ora_code::number:
+      return static_cast<uint32_t>(ora_number::max_length);
+    case ora_code::date:
+      return kLongestDate;
+    case ora_code::timestamp:
+      return kLongestTimestamp;
+    case ora_code::interval:
+      return kLongestInterval;
+    case ora_code::binary_float:
+      return kLongestBinaryFloat;
+    default:
+      break;
+  }
+  if (column.size <= 0) return UINT32_MAX;
+  const auto declared = static_cast<uint32_t>(column.size);
+  switch (column.ora_type) {
     case ora_code::char_:
-    case ora_code::nchar:
     case ora_code::varchar2:
+      return declared *
+             (column.size_in_characters ? widths.per_character : widths.per_declared_byte);
+    case ora_code::nchar:
     case ora_code::nvarchar2:
-      return static_cast<uint32_t>(size) * kMaxBytesPerCharacter;
+      return declared * kMaxBytesPerCharacter;
     case ora_code::raw:
-      return static_cast<uint32_t>(size);
+      return declared;
     default:
       return UINT32_MAX;
   }
@@ -364,7 +395,9 @@ const std::vector<ora_dump_reader_th::field_slot>& ora_dump_reader_th::field_slo
         if (const t_orcale_ftd* oracle = oracle_column(schema[i])) {
           slot.ora_type = oracle->ora_type;
           slot.charset_id = oracle->charset_id;
-          slot.max_length = longest_value(slot.ora_type, schema[i]->size);
+          slot.max_length = longest_value(
+              *oracle, {static_cast<uint32_t>(m_reader.char_bytes_per_character()),
+                        static_cast<uint32_t>(m_reader.char_bytes_per_declared_byte())});
           slot.digits = ora_digit_bounds_of(*schema[i]);
         }
         if (!has_own_reader(slot.ora_type)) {

@@ -9,6 +9,7 @@
 #include "TK/tk_string.h"
 #include "TK/tk_unicode.h"
 #include "UDB/udb_recordset.h"
+#include "oracle_dump/ora_column_clauses.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_type_text.h"
 
@@ -226,20 +227,32 @@ bool ora_table_desc::add_field(const std::string& item_text) {
     case item_kind::column:
       break;
   }
-  const std::vector<std::string> words = split_outside(item, ' ');
+  std::vector<std::string> words = split_outside(item, ' ');
+  if (std::string clause; words.size() >= 2 && ora_split_joined_clause(words[1], clause))
+    words.insert(words.begin() + 2, clause);
   if (words.size() < 2) {
     tk_log_message(tk_log_trace, "Missing required tokens <field name>or/and <type>\n");
     return false;
   }
+  if (!ora_quoted_name(words[0])) {
+    tk_log_message(tk_log_trace, "Damaged column name %s", words[0].c_str());
+    return false;
+  }
   const std::wstring name = decode_name(m_reader, without_quotes(words[0]));
+  // A name given twice in one body is a damaged one: no sound table has it.
+  for (const auto& column : m_columns) {
+    if (column->dump_name == name) return false;
+  }
   bool not_null = false;
   for (size_t j = 2; j + 1 < words.size(); ++j) {
     if (words[j] == "NOT" && words[j + 1] == "NULL") not_null = true;
   }
   std::string type_word = words[1];
+  size_t clauses = 2;
   if (words.size() >= 3 && upper_ascii(words[1]).find("LONG") != std::string::npos &&
       upper_ascii(words[2]).find("RAW") != std::string::npos) {
     type_word = "LONG RAW";
+    clauses = 3;
   }
   int32_t size = 0;
   VARTYPE vartype = VT_EMPTY;
@@ -251,8 +264,13 @@ bool ora_table_desc::add_field(const std::string& item_text) {
     tk_log_message(tk_log_trace, "Failed to get field type.\n");
     return false;
   }
+  if (!ora_column_clauses_sound(words, clauses, ora_type)) {
+    tk_log_message(tk_log_trace, "Damaged column clauses: %s", item.c_str());
+    return false;
+  }
   auto column = std::make_unique<t_orcale_ftd>(size, ora_type, name, vartype, not_null, false,
                                                ole_variant(), 0);
+  column->size_in_characters = ora_type_text::counts_characters(type_word);
   fix_precision(precision, scale);
   column->precision = precision;
   column->scale = scale;

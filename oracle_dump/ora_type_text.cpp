@@ -87,6 +87,63 @@ bool begins_with_keyword(std::string_view upper, std::string_view keyword) {
          (word == "UROWID" && first == "ROWID");
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether one piece between a type's parentheses is a number: digits with
+// an optional sign, or "*" where star is allowed; a character type's size
+// may name its unit (30 CHAR, 30 BYTE).
+bool is_size_piece(std::string_view piece, bool star, bool unit) {
+  const size_t first = piece.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  piece.remove_prefix(first);
+  piece.remove_suffix(piece.size() - (piece.find_last_not_of(' ') + 1));
+  if (star && piece == "*") return true;
+  size_t at = piece[0] == '-' || piece[0] == '+' ? 1 : 0;
+  const size_t digits = at;
+  while (at < piece.size() && is_digit(piece[at])) ++at;
+  if (at == digits) return false;
+  if (at == piece.size()) return true;
+  if (!unit || piece[at] != ' ') return false;
+  const std::string_view rest = piece.substr(piece.find_first_not_of(' ', at));
+  return rest == "CHAR" || rest == "BYTE";
+}
+
+// Whether the text of a type (upper case) is its keyword's words alone,
+// or followed by one list of numbers in parentheses and nothing after:
+// "VARCHAR2(3L)", "NUMBER(\x948)" or a list that runs on are damage.
+bool is_whole_type(std::string_view upper, const keyword_row& row) {
+  upper.remove_prefix(upper.find_first_not_of(' '));
+  const std::string_view keyword(row.keyword);
+  if (upper.substr(0, keyword.size()) == keyword) {
+    upper.remove_prefix(keyword.size());
+  } else {
+    // NCLOB, UROWID: one more letter before the keyword.
+    upper.remove_prefix(keyword.size() + 1);
+  }
+  const size_t open = upper.find_first_not_of(' ');
+  if (open == std::string_view::npos) return true;
+  // Words after the type (INTERVAL DAY TO SECOND) are the column's
+  // clauses; KEY stands for a table's key list.
+  if (upper[open] != '(') return open > 0 && row.code != ora_code::unknown;
+  if (row.code == ora_code::key) return true;
+  if (upper.back() != ')') return false;
+  const std::string_view inside = upper.substr(open + 1, upper.size() - open - 2);
+  const bool number = row.rule == size_rule::number;
+  const bool unit = row.code == ora_code::varchar2 || row.code == ora_code::nvarchar2 ||
+                    row.code == ora_code::char_ || row.code == ora_code::nchar;
+  size_t pieces = 0;
+  size_t from = 0;
+  for (;;) {
+    const size_t comma = inside.find(',', from);
+    const std::string_view piece = inside.substr(from, comma - from);
+    if (!is_size_piece(piece, number && pieces == 0, unit)) return false;
+    ++pieces;
+    if (comma == std::string_view::npos) break;
+    from = comma + 1;
+  }
+  return pieces <= (number ? 2 : 1);
+}
+
 // Whether the precision of a type text is "*" (Oracle's own 38 digits):
 // NUMBER(*,0) keeps the BIGINT it always had, like NUMBER without a
 // precision.
@@ -145,6 +202,16 @@ bool ora_type_text::get_typesize(const std::string& text, std::vector<int32_t>& 
   return true;
 }
 
+bool ora_type_text::counts_characters(const std::string& text) {
+  tk_string upper(text);
+  upper.to_upper();
+  const keyword_row& row = keyword_of(upper);
+  if (row.code == ora_code::nchar || row.code == ora_code::nvarchar2) return true;
+  const size_t close = upper.rfind(')');
+  const size_t unit = upper.rfind("CHAR", close);
+  return close != std::string::npos && unit != std::string::npos && unit > upper.find('(');
+}
+
 bool ora_type_text::get_type(const std::string& text, int32_t& size, VARTYPE& vartype,
                              int32_t& scale, int32_t& precision, int32_t& ora_type,
                              bool num2bigint) {
@@ -159,6 +226,10 @@ bool ora_type_text::get_type(const std::string& text, int32_t& size, VARTYPE& va
   const bool owned = text.find_first_of(".\"") != std::string::npos;
   if (!owned && (&row == &kOtherType || !begins_with_keyword(upper, row.keyword))) {
     tk_log_message(tk_log_trace, "Unknown data type '%s'", text.c_str());
+    return false;
+  }
+  if (!owned && !is_whole_type(std::string_view(upper), row)) {
+    tk_log_message(tk_log_trace, "Damaged data type '%s'", text.c_str());
     return false;
   }
   std::vector<int32_t> numbers;

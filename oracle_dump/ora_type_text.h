@@ -33,6 +33,10 @@ class ora_type_text {
   // NUMBER(*,0) becomes VT_I8; NUMBER columns without a precision (or
   // beyond 65 digits) become VT_I8 when num2bigint is set, VT_R8
   // otherwise.
+  // Whether a character type's size counts characters: "(30 CHAR)", and
+  // NCHAR and NVARCHAR2 always.
+  static bool counts_characters(const std::string& text);
+
   static bool get_type(const std::string& text, int32_t& size, VARTYPE& vartype, int32_t& scale,
                        int32_t& precision, int32_t& ora_type, bool num2bigint);
 };

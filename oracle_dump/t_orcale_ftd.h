@@ -81,4 +81,7 @@ class t_orcale_ftd : public t_ftd {
   // had to give the column another name (two names that differ only in
   // case); INSERT column lists use this one.
   std::wstring dump_name;
+  // A character column whose size counts characters (VARCHAR2(30 CHAR)),
+  // not bytes.
+  bool size_in_characters = false;
 };

@@ -67,7 +67,7 @@ std::vector<cut_dump_case> cut_dump_cases(const classic_version& version) {
                    grown,
                    {"EMP: The row at byte " + std::to_string(third) +
                     " is damaged: its value of ENAME at byte " + std::to_string(third + 5) +
-                    " has the length 258, more than the column can hold (40 bytes), and the rows "
+                    " has the length 258, more than the column can hold (10 bytes), and the rows "
                     "after it cannot be read. It is row 3 of the table; 2 of its rows were written "
                     "before it."},
                    1,

@@ -189,7 +189,7 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
        36452,
        "\x82",
        {"HDB_DATATYPE: The row at byte 36369 is damaged: its value of DATATYPE_TYPE at byte "
-        "36452 has the length 132, more than the column can hold (128 bytes), and the rows after "
+        "36452 has the length 132, more than the column can hold (32 bytes), and the rows after "
         "it cannot be read. It is row 241 of the table; 240 of its rows were written before "
         "it."}},
       // The I of INSERT changed, on the line after the table's column

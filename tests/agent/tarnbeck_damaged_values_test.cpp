@@ -325,7 +325,8 @@ value_case geometry_case() {
 // A table TXT (ID, NAME VARCHAR2(declared)) of the names given, in a
 // classic dump of the version and CHAR set given.
 std::string text_dump(const dumpgen::classic_version& version, uint16_t charset,
-                      const std::vector<std::string>& names, int declared) {
+                      const std::vector<std::string>& names, int declared,
+                      const std::string& unit = "") {
   dumpgen::classic_header header = dumpgen::header_for(version);
   header.char_charset = charset;
   header.session_charset = charset;
@@ -333,7 +334,8 @@ std::string text_dump(const dumpgen::classic_version& version, uint16_t charset,
   dumpgen::statement_writer w(header);
   w.connect("SCOTT");
   w.table_marker("TXT");
-  w.create_table("TXT", "\"ID\" NUMBER(2, 0), \"NAME\" VARCHAR2(" + std::to_string(declared) + ")");
+  w.create_table("TXT",
+                 "\"ID\" NUMBER(2, 0), \"NAME\" VARCHAR2(" + std::to_string(declared) + unit + ")");
   std::vector<std::string> rows;
   for (size_t i = 0; i < names.size(); ++i)
     rows.push_back(dumpgen::row(
@@ -381,7 +383,9 @@ std::vector<value_case> text_cases() {
   // 0xFF begins no UTF-8 character; 0x81 is no character of code page 1250.
   const std::string utf8_bad = "\xFFyzen 5";
   const std::string single_bad = "A\x81Z";
-  // A definition whose length lost a digit: VARCHAR2(1) for VARCHAR2(10).
+  // A definition whose length lost a digit: VARCHAR2(1 CHAR) for
+  // VARCHAR2(10 CHAR); its rows' 3 bytes fit the 4 bytes a character may
+  // take, so only the value is lost.
   const std::string too_long =
       "Error:\nTXT, record #1: Column 'NAME' cannot hold the value P_1: NULL is written in its "
       "place.\n";
@@ -405,7 +409,7 @@ std::vector<value_case> text_cases() {
                           {"(3, 'A\xEF\xBF\xBDZ')"},
                           {}});
     of_version.push_back({version.label + std::string(": a text longer than its column"),
-                          text_dump(version, 873, {"P_1", "P"}, 1),
+                          text_dump(version, 873, {"P_1", "P"}, 1, " CHAR"),
                           1,
                           too_long,
                           "Converted 1 table: 2 rows written, 0 rows failed.",

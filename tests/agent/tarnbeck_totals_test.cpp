@@ -41,7 +41,7 @@ TEST(RunTotals, ATableCutAtItsFirstRowIsNamedWithItsLoss) {
   const std::string report =
       "Error:\nBIG: The row at byte " + std::to_string(row_at) +
       " is damaged: its value of NAME at byte " + std::to_string(name_at) +
-      " has the length 262, more than the column can hold (80 bytes), and the rows after it "
+      " has the length 262, more than the column can hold (20 bytes), and the rows after it "
       "cannot be read. It is row 1 of the table; 0 of its rows were written before it.\n";
   const std::string totals =
       "Converted 1 table: 1 row written, 0 rows failed. BIG ended at a damaged row; its later "

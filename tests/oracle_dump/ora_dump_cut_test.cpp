@@ -163,23 +163,25 @@ const damage_case kCases[] = {
      {},
      {{"DEPT", {kDept, {}}}, {"EMP", {kEmp, {}}}}},
     {"a row's length word grown",
-     // The first value of DEPT's second row claims 256 bytes more.
+     // The first value of DEPT's second row claims 256 bytes more, more
+     // than any NUMBER takes.
      [](const sample& s) { return changed(s, "DEPT row 2", 1, "\x01"); },
      {},
      {{"DEPT",
        {{"1/ONE"},
-        {"The row at byte {DEPT row 2} is damaged: it runs past the end of its table's rows at "
-         "byte {EMP marker}, and the rows after it cannot be read."}}},
+        {"The row at byte {DEPT row 2} is damaged: its value of ID at byte {DEPT row 2} has the "
+         "length 258, more than the column can hold (22 bytes), and the rows after it cannot be "
+         "read."}}},
       {"EMP", {kEmp, {}}}}},
     {"a text's length word longer than its column",
      // DEPT's first NAME claims 81 bytes, more than its VARCHAR2(20) holds
-     // even at four bytes a character; the row is not read into the next.
+     // in a single-byte character set; the row is not read into the next.
      [](const sample& s) { return changed(s, "DEPT row 1", 4, "\x51"); },
      {},
      {{"DEPT",
        {{},
         {"The row at byte {DEPT row 1} is damaged: its value of NAME at byte {DEPT row 1+4} has "
-         "the length 81, more than the column can hold (80 bytes), and the rows after it cannot "
+         "the length 81, more than the column can hold (20 bytes), and the rows after it cannot "
          "be read."}}},
       {"EMP", {kEmp, {}}}}},
     {"an end-of-row marker where a value belongs",

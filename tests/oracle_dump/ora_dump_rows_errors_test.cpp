@@ -109,7 +109,7 @@ TEST_F(RowErrors, ValuesPastTheEnd) {
     std::string last_row;  // the dump ends with it
   };
   const end_case cases[] = {
-      {"length word", dumpgen::cell(dumpgen::oracle_number("2")) + dumpgen::le16(60) + "short"},
+      {"length word", dumpgen::cell(dumpgen::oracle_number("2")) + dumpgen::le16(15) + "short"},
       {"4-byte length",
        dumpgen::cell(dumpgen::oracle_number("2")) + dumpgen::long_length_cell("abc", 0xFFFFFFF0u)},
       {"cut length word", dumpgen::cell(dumpgen::oracle_number("2")) + "\x05"},

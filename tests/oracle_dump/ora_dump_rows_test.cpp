@@ -545,7 +545,7 @@ TEST_F(PlainRows, HandOverAtTheUnusualValue) {
       {"end-of-rows marker", "CODE", dumpgen::le16(0xFFFF), "error The row at byte "},
       // Lengths no value of the type has: the row's framing is damaged.
       {"number of 23 bytes", "ID", dumpgen::le16(23) + std::string(23, '\xC2'),
-       "error The row at byte 2474 cannot be read: Can't read record. Number error."},
+       "error The row at byte 2474 is damaged: its value of ID at byte "},
       {"date of 5 bytes", "BORN", dumpgen::cell(std::string(5, '\x78')),
        "error The row at byte 2474 cannot be read: Can't read record. Date error."},
       // Bytes of a sound length that are no value: NULL.
@@ -554,7 +554,7 @@ TEST_F(PlainRows, HandOverAtTheUnusualValue) {
        "NULL"},
       {"length past the table's end", "NAME", dumpgen::le16(300) + "short",
        "error The row at byte 2474 is damaged: it runs past the end of its table's rows"},
-      {"length past the dump's end", "NAME", dumpgen::le16(0x3000) + "short",
+      {"length past the dump's end", "NAME", dumpgen::le16(3900) + "short",
        "error The row at byte 2474 runs past the end of the dump file"},
       {"length past what the column holds", "NAME", dumpgen::le16(0x7000) + "short",
        "error The row at byte 2474 is damaged: its value of NAME at byte "},
