@@ -92,11 +92,12 @@ TEST(ScriptRunSignals, ASecondSignalEndsTheProcessAtOnceWithoutATemporaryFile) {
   EXPECT_TRUE(result.exit_code == -1 || result.exit_code == 130) << result.exit_code;
   // Ended by the second signal: its line is the last word.
   const std::string last_line = "SIGTERM after SIGINT: the run ends at once.\n";
-  if (result.exit_code == -1)
+  if (result.exit_code == -1) {
     EXPECT_TRUE(
         result.err.size() >= last_line.size() &&
         result.err.compare(result.err.size() - last_line.size(), last_line.size(), last_line) == 0)
         << result.err;
+  }
   EXPECT_EQ(names_beginning(folder.path(), "int.sql"), std::vector<std::string>());
   EXPECT_EQ(names_beginning(folder.path(), "exp.wpc."), std::vector<std::string>());
 }
@@ -165,8 +166,9 @@ TEST(ScriptRunSignals, ASignalNearTheEndStopsTheRunOrIsAnswered) {
     }
     EXPECT_EQ(result.exit_code, 0) << result.err;
     // A signal that came after the process had begun to end goes unanswered.
-    if (sent && !result.err.empty())
+    if (sent && !result.err.empty()) {
       EXPECT_EQ(result.err, "The conversion was complete when SIGINT arrived.\n");
+    }
     EXPECT_EQ(script_rows(test_support::read_file(folder.file("int.sql"))),
               (std::map<std::string, uint64_t>{{"BIG", 2000}, {"TAIL1", 1}, {"TAIL2", 1}}));
   }
