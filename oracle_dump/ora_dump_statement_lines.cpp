@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "TK/tk_log.h"
+#include "oracle_dump/ora_dump_ledger.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_dump_statements.h"
 
@@ -120,8 +121,8 @@ bool ora_dump_statements::skip_carried_text(int64_t position) {
   for (int64_t carried = 0; carried <= kMaxCarriedText;) {
     m_lines.read_at(at, 2, m_text);
     if (m_text.size() < 2) return true;  // the end of the dump: a cut
-    const int64_t length =
-        static_cast<uint8_t>(m_text[0]) | static_cast<int64_t>(static_cast<uint8_t>(m_text[1])) << 8;
+    const int64_t length = static_cast<uint8_t>(m_text[0]) |
+                           static_cast<int64_t>(static_cast<uint8_t>(m_text[1])) << 8;
     at += 2;
     if (length == 0 && pieces) {
       whole = true;
@@ -139,6 +140,12 @@ bool ora_dump_statements::skip_carried_text(int64_t position) {
   }
   m_lines.read_at(at, 1, m_text);
   if (m_text.empty()) return true;
+  // A length changed, or bytes shifted or repeated in the text, may still
+  // land on a line feed: only where its pieces hold text and the next
+  // statement begins after that feed is the text whole.
+  if (whole && m_text == "\n" &&
+      ora_dump_ledger(m_lines, m_reader.get_file_length()).carried_text_end(line_end + 1) != at + 1)
+    whole = false;
   if (!whole || m_text != "\n") {
     m_lines.seek(start);
     // A changed byte of a length is passed over as before; zero bytes in
@@ -173,8 +180,7 @@ bool ora_dump_statements::within_column_statistics(int64_t position, int64_t lin
   if (m_text.compare(0, kTableStatistics.size(), kTableStatistics) != 0 ||
       close == std::string::npos)
     return false;
-  const std::string call =
-      "SET_COLUMN_STATS(NULL,'" + m_text.substr(open, close - open + 1) + "'";
+  const std::string call = "SET_COLUMN_STATS(NULL,'" + m_text.substr(open, close - open + 1) + "'";
   // Where the zero bytes end.
   int64_t resume = zeros_at;
   for (;;) {
