@@ -63,13 +63,16 @@ void ora_dump_statements::note_damaged_statements(int64_t position) {
   // Damage among grants, statistics or comments costs nothing converted.
   if (within_quiet_statements(position)) return;
   m_damaged_at = position;
-  const std::string where = m_section.open && !m_section.ignored && !m_section_ended
-                                ? " in the section of table '" + shown_name(m_section.name) + "'"
-                                : std::string();
   m_damaged_clauses.push_back(
-      "The statements at byte " + std::to_string(position) + where +
+      "The statements at byte " + std::to_string(position) + section_where() +
       " are damaged: what they held (a table's definition or rows, a key, an index or a column "
       "default) is left out.");
+}
+
+std::string ora_dump_statements::section_where() {
+  return m_section.open && !m_section.ignored && !m_section_ended
+             ? " in the section of table '" + shown_name(m_section.name) + "'"
+             : std::string();
 }
 
 void ora_dump_statements::check_statement_line(int64_t position) {

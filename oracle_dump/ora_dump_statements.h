@@ -139,6 +139,9 @@ class ora_dump_statements {
   std::wstring wide(const std::string& text);
   // A table name as reports show it: the owner's full name, in UTF-8.
   std::string shown_name(const std::string& name);
+  // " in the section of table 'NAME'" while a table's section is open,
+  // empty outside one: where damaged statements stood.
+  std::string section_where();
   // The text from the position up to the next "(" on this line (not
   // consumed), cut at a NUL byte and without blanks at either end; false
   // when the line ends first or the text is not a name's length.

@@ -152,7 +152,8 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
        {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
   flip("a key's table name", primary, 13, 0x01,
        {"The ALTER TABLE statement at byte " + std::to_string(offset_of(whole, primary)) +
-        " is left out: it names the table 'EEPT', which the dump does not define."},
+        " in the section of table 'DEPT' is left out: it names the table 'EEPT', which the dump "
+        "does not define."},
        {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
   const std::string unique = constraint + " \"UQ_DNAME\"";
   flip("a UNIQUE clause", "UNIQUE (", 1, 0x01,
@@ -178,7 +179,7 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   const std::string index_left_out =
       "Index 'EMP_DEPTNO' is left out: its CREATE INDEX statement "
       "at byte " +
-      std::to_string(offset_of(whole, index)) + " is damaged.";
+      std::to_string(offset_of(whole, index)) + " in the section of table 'EMP' is damaged.";
   flip("the first byte of an index's CREATE", index, 0, 0x10, {index_left_out},
        {{"DEPT", 4}, {"EMP", 3}}, "EMP_DEPTNO");
   flip("an index's ON", index, index.size() - 1, 0x01, {index_left_out}, {{"DEPT", 4}, {"EMP", 3}},
@@ -186,7 +187,7 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   flip("an index's table name", index + " \"EMP\"", index.size() + 3, 0x01,
        {"Index 'EMP_DEPTNO' is left out: its CREATE INDEX statement at byte " +
         std::to_string(offset_of(whole, index)) +
-        " names the table 'ELP', which the dump does not define."},
+        " in the section of table 'EMP' names the table 'ELP', which the dump does not define."},
        {{"DEPT", 4}, {"EMP", 3}}, "EMP_DEPTNO");
   flip("an index's column", index + " \"EMP\" (\"DEPTNO\"", index.size() + 10, 0x01,
        {index_left_out}, {{"DEPT", 4}, {"EMP", 3}}, "EMP_DEPTNO");
@@ -307,7 +308,8 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
               "",
               "Index 'EMP_DEPTNO' is left out: its CREATE INDEX statement at byte " +
                   std::to_string(offset_of(quiet, "CREATE INDEX")) +
-                  " names the table 'EMP', which the dump does not define."},
+                  " in the section of table 'DEPT' names the table 'EMP', which the dump does not "
+                  "define."},
              {{"DEPT", 4}}, "EMP_DEPTNO");
   return cases;
 }

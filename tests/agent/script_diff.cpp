@@ -265,14 +265,20 @@ std::vector<std::string> missing_lines(std::vector<std::string> from, std::vecto
   return missing;
 }
 
-// The names between backquotes in a line.
-std::set<std::string> quoted_names(const std::string& line) {
+// The names between backquotes in a line outside parentheses: a key's or
+// an index's own name, its table's, the table a foreign key references;
+// not the columns.
+std::set<std::string> object_names(const std::string& line) {
   std::set<std::string> names;
-  for (size_t open = line.find('`'); open != std::string::npos;) {
-    const size_t close = line.find('`', open + 1);
+  int depth = 0;
+  for (size_t at = 0; at < line.size(); ++at) {
+    if (line[at] == '(') ++depth;
+    if (line[at] == ')') --depth;
+    if (line[at] != '`') continue;
+    const size_t close = line.find('`', at + 1);
     if (close == std::string::npos) break;
-    names.insert(line.substr(open + 1, close - open - 1));
-    open = line.find('`', close + 1);
+    if (depth == 0) names.insert(line.substr(at + 1, close - at - 1));
+    at = close;
   }
   return names;
 }
@@ -343,8 +349,7 @@ script_change classify_change(const std::string& whole, const std::string& other
   return change;
 }
 
-std::vector<std::set<std::string>> changed_tables(const std::string& whole,
-                                                  const std::string& other) {
+std::vector<changed_table> changed_tables(const std::string& whole, const std::string& other) {
   const script_text before = parse(whole);
   const script_text after = parse(other);
   std::map<std::string, std::set<std::string>> changed;
@@ -354,7 +359,7 @@ std::vector<std::set<std::string>> changed_tables(const std::string& whole,
     // A key's or an index's own name tells it; a column's does not.
     for (const std::string& line : lines)
       if (line.find("KEY") != std::string::npos || line.find("INDEX") != std::string::npos)
-        names.merge(quoted_names(line));
+        names.merge(object_names(line));
   };
   for (const auto& [name, table] : before.tables) {
     const auto found = after.tables.find(name);
@@ -375,16 +380,27 @@ std::vector<std::set<std::string>> changed_tables(const std::string& whole,
     note(key_table(line), {line});
   for (const std::string& line : missing_lines(after.keys, before.keys))
     note(key_table(line), {line});
-  std::vector<std::set<std::string>> entries;
-  for (auto& [table, names] : changed) entries.push_back(std::move(names));
+  std::vector<changed_table> entries;
+  for (auto& [table, names] : changed) entries.push_back({table, std::move(names)});
   return entries;
 }
 
 bool names_object(const std::string& reports, const std::string& name) {
+  // A table the script names OWNER.NAME (another owner's of the same
+  // name) is named by its plain name too.
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && names_object(reports, name.substr(dot + 1))) return true;
   const std::string text = lower(reports);
-  const std::string wanted = lower(name) + "'";
-  for (size_t at = text.find(wanted); at != std::string::npos; at = text.find(wanted, at + 1))
-    if (at > 0 && (text[at - 1] == '\'' || text[at - 1] == '.')) return true;
+  const std::string wanted = lower(name);
+  for (size_t at = text.find(wanted); at != std::string::npos; at = text.find(wanted, at + 1)) {
+    const size_t end = at + wanted.size();
+    const char before = at == 0 ? '\n' : text[at - 1];
+    const char after = end == text.size() ? '\n' : text[end];
+    // 'NAME', 'OWNER.NAME', `NAME`, or NAME: at the start of a report.
+    if ((before == '\'' || before == '.' || before == '`') && (after == '\'' || after == '`'))
+      return true;
+    if (before == '\n' && after == ':') return true;
+  }
   return false;
 }
 

@@ -34,8 +34,11 @@ script_change classify_change(const std::string& whole, const std::string& other
 // rows (fewer, a value NULLed or beyond its column), its keys and indexes.
 // Each entry holds the names that tell it: the table's, and those of the
 // keys and indexes whose lines changed.
-std::vector<std::set<std::string>> changed_tables(const std::string& whole,
-                                                  const std::string& other);
+struct changed_table {
+  std::string table;
+  std::set<std::string> names;
+};
+std::vector<changed_table> changed_tables(const std::string& whole, const std::string& other);
 
 // Whether the reports name the table (or the key or index) as the
 // conversion names it: between quotes, after its owner or not, in any case.

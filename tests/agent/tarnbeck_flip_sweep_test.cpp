@@ -241,12 +241,12 @@ TEST_F(FlipSweep, NoChangeButAValueWithinItsColumnPassesWithoutAWord) {
     }
     if (run.exit_code != 0) {
       // Every table the damage changed is named, or its key or index.
-      for (const std::set<std::string>& names : changed_tables(dump.script, script)) {
-        const bool named = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
-          return names_object(run.err, name);
-        });
+      for (const changed_table& changed : changed_tables(dump.script, script)) {
+        const bool named =
+            std::any_of(changed.names.begin(), changed.names.end(),
+                        [&](const std::string& name) { return names_object(run.err, name); });
         if (!named) ++figure.unnamed;
-        EXPECT_TRUE(named) << where << ": table " << *names.begin()
+        EXPECT_TRUE(named) << where << ": table " << changed.table
                            << " changed without being named: " << run.err;
       }
       // A loss reported beyond the whole dump's, with its script: an alarm
