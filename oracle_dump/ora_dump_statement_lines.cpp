@@ -92,6 +92,16 @@ void ora_dump_statements::check_statement_line(int64_t position) {
   m_reports_then = m_damaged_clauses.size() + m_orphan_rows.size();
 }
 
+void ora_dump_statements::check_damaged_unique(int64_t position) {
+  const size_t reports = m_damaged_clauses.size() + m_orphan_rows.size();
+  check_damaged_statement(position);
+  if (m_damaged_clauses.size() + m_orphan_rows.size() != reports) return;
+  // A line the dump ends in is a cut, reported as such.
+  int64_t line_end = -1;
+  first_zero_in_line(position, line_end);
+  if (line_end >= 0) note_damaged_statements(position);
+}
+
 void ora_dump_statements::flush_damage() {
   if (m_pending_damage < 0) return;
   const int64_t position = m_pending_damage;

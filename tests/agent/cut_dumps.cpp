@@ -259,6 +259,17 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   zero("the last end line zeroed", offset_of(whole, "EXIT\nEXIT\n") + 5, 5, {},
        {{"DEPT", 4}, {"EMP", 3}}, "");
 
+  // Blocks swapped across statements: an index's CREATE UNIQUE continued
+  // by the words of another statement creates no index.
+  std::string indeer = whole;
+  indeer.replace(index_at, index.size(), "CREATE UNIQUE INDEER TABLE \"EMP\" ADD");
+  cases.push_back({"an index's CREATE UNIQUE continued by other words",
+                   indeer,
+                   {statements_at(index_at, "EMP")},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   "EMP_DEPTNO"});
+
   // Shifts of 1 to 3 bytes and a repeated block inside a statistics text
   // cost nothing either. They read alike in every version.
   for (const size_t shift : {1, 2, 3}) {
