@@ -181,7 +181,10 @@ bool ora_dump_scanner::dispatch_create(int64_t line_start) {
     m_statements.parse_sequence(line_start);
     return false;
   }
-  m_statements.check_damaged_statement(line_start);
+  if (unique)
+    m_statements.check_damaged_unique(line_start);
+  else
+    m_statements.check_damaged_statement(line_start);
   return false;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "TK/tk_log.h"
+#include "oracle_dump/ora_dump_ledger.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_dump_statements.h"
 
@@ -62,13 +63,16 @@ void ora_dump_statements::note_damaged_statements(int64_t position) {
   // Damage among grants, statistics or comments costs nothing converted.
   if (within_quiet_statements(position)) return;
   m_damaged_at = position;
-  const std::string where = m_section.open && !m_section.ignored && !m_section_ended
-                                ? " in the section of table '" + shown_name(m_section.name) + "'"
-                                : std::string();
   m_damaged_clauses.push_back(
-      "The statements at byte " + std::to_string(position) + where +
+      "The statements at byte " + std::to_string(position) + section_where() +
       " are damaged: what they held (a table's definition or rows, a key, an index or a column "
       "default) is left out.");
+}
+
+std::string ora_dump_statements::section_where() {
+  return m_section.open && !m_section.ignored && !m_section_ended
+             ? " in the section of table '" + shown_name(m_section.name) + "'"
+             : std::string();
 }
 
 void ora_dump_statements::check_statement_line(int64_t position) {
@@ -86,6 +90,16 @@ void ora_dump_statements::check_statement_line(int64_t position) {
   // The parser of the line may know better what it lost.
   m_pending_damage = zero >= 0 ? zero : position;
   m_reports_then = m_damaged_clauses.size() + m_orphan_rows.size();
+}
+
+void ora_dump_statements::check_damaged_unique(int64_t position) {
+  const size_t reports = m_damaged_clauses.size() + m_orphan_rows.size();
+  check_damaged_statement(position);
+  if (m_damaged_clauses.size() + m_orphan_rows.size() != reports) return;
+  // A line the dump ends in is a cut, reported as such.
+  int64_t line_end = -1;
+  first_zero_in_line(position, line_end);
+  if (line_end >= 0) note_damaged_statements(position);
 }
 
 void ora_dump_statements::flush_damage() {
@@ -120,8 +134,8 @@ bool ora_dump_statements::skip_carried_text(int64_t position) {
   for (int64_t carried = 0; carried <= kMaxCarriedText;) {
     m_lines.read_at(at, 2, m_text);
     if (m_text.size() < 2) return true;  // the end of the dump: a cut
-    const int64_t length =
-        static_cast<uint8_t>(m_text[0]) | static_cast<int64_t>(static_cast<uint8_t>(m_text[1])) << 8;
+    const int64_t length = static_cast<uint8_t>(m_text[0]) |
+                           static_cast<int64_t>(static_cast<uint8_t>(m_text[1])) << 8;
     at += 2;
     if (length == 0 && pieces) {
       whole = true;
@@ -139,6 +153,12 @@ bool ora_dump_statements::skip_carried_text(int64_t position) {
   }
   m_lines.read_at(at, 1, m_text);
   if (m_text.empty()) return true;
+  // A length changed, or bytes shifted or repeated in the text, may still
+  // land on a line feed: only where its pieces hold text and the next
+  // statement begins after that feed is the text whole.
+  if (whole && m_text == "\n" &&
+      ora_dump_ledger(m_lines, m_reader.get_file_length()).carried_text_end(line_end + 1) != at + 1)
+    whole = false;
   if (!whole || m_text != "\n") {
     m_lines.seek(start);
     // A changed byte of a length is passed over as before; zero bytes in
@@ -173,8 +193,7 @@ bool ora_dump_statements::within_column_statistics(int64_t position, int64_t lin
   if (m_text.compare(0, kTableStatistics.size(), kTableStatistics) != 0 ||
       close == std::string::npos)
     return false;
-  const std::string call =
-      "SET_COLUMN_STATS(NULL,'" + m_text.substr(open, close - open + 1) + "'";
+  const std::string call = "SET_COLUMN_STATS(NULL,'" + m_text.substr(open, close - open + 1) + "'";
   // Where the zero bytes end.
   int64_t resume = zeros_at;
   for (;;) {

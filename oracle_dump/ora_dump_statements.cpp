@@ -396,8 +396,9 @@ void ora_dump_statements::parse_index(int64_t position, bool unique) {
     if (found == target::none && in_section && m_skipped.count(name) == 0)
       m_damaged_clauses.push_back("Index '" + tk_ucs2_to_utf8(wide(index_name)) +
                                   "' is left out: its CREATE INDEX statement at byte " +
-                                  std::to_string(position) + " names the table '" +
-                                  shown_name(name) + "', which the dump does not define.");
+                                  std::to_string(position) + section_where() +
+                                  " names the table '" + shown_name(name) +
+                                  "', which the dump does not define.");
     return;
   }
   if (!check_index_list(position, index_name, name, catalogue, unique)) return;
@@ -468,8 +469,8 @@ bool ora_dump_statements::parse_alter(int64_t position) {
     // Its table name was damaged: the key or default it sets would vanish.
     if (!name.empty() && m_skipped.count(name) == 0)
       m_damaged_clauses.push_back("The ALTER TABLE statement at byte " + std::to_string(position) +
-                                  " is left out: it names the table '" + shown_name(name) +
-                                  "', which the dump does not define.");
+                                  section_where() + " is left out: it names the table '" +
+                                  shown_name(name) + "', which the dump does not define.");
     return false;
   }
   if (found == target::ignored) {
@@ -564,10 +565,10 @@ void ora_dump_statements::check_foreign_keys() {
                                  ? embellish_name(key.referenced, '"')
                                  : key.referenced.substr(dot + 3, key.referenced.size() - dot - 4);
     if (defines(owner, name)) continue;
-    const std::string shown = tk_ucs2_to_utf8(
-        wide(dot == std::string::npos ? name : owner + "." + name));
-    const std::string what = key.key.empty() ? "A foreign key"
-                                             : "Foreign key '" + tk_ucs2_to_utf8(wide(key.key)) + "'";
+    const std::string shown =
+        tk_ucs2_to_utf8(wide(dot == std::string::npos ? name : owner + "." + name));
+    const std::string what =
+        key.key.empty() ? "A foreign key" : "Foreign key '" + tk_ucs2_to_utf8(wide(key.key)) + "'";
     m_damaged_clauses.push_back(what + " of table '" + key.table +
                                 "' is left out: it references table '" + shown +
                                 "', which the dump does not define.");
@@ -588,11 +589,10 @@ bool ora_dump_statements::check_index_list(int64_t position, const std::string& 
   if (list.kind == ora_index_list::damaged) {
     note_damaged_index(position, index_name);
   } else {
-    m_damaged_clauses.push_back(std::string(unique ? "Unique index '" : "Index '") +
-                                tk_ucs2_to_utf8(wide(index_name)) + "' of table '" +
-                                shown_name(name) + "' is left out: it is built on " +
-                                tk_ucs2_to_utf8(wide(list.part)) +
-                                ", and only indexes on columns are converted.");
+    m_damaged_clauses.push_back(
+        std::string(unique ? "Unique index '" : "Index '") + tk_ucs2_to_utf8(wide(index_name)) +
+        "' of table '" + shown_name(name) + "' is left out: it is built on " +
+        tk_ucs2_to_utf8(wide(list.part)) + ", and only indexes on columns are converted.");
   }
   m_lines.seek(line_end + 1);
   return false;
@@ -601,7 +601,7 @@ bool ora_dump_statements::check_index_list(int64_t position, const std::string& 
 void ora_dump_statements::note_damaged_index(int64_t position, const std::string& name) {
   m_damaged_clauses.push_back("Index '" + tk_ucs2_to_utf8(wide(name)) +
                               "' is left out: its CREATE INDEX statement at byte " +
-                              std::to_string(position) + " is damaged.");
+                              std::to_string(position) + section_where() + " is damaged.");
 }
 
 bool ora_dump_statements::default_readable(int64_t end, const std::set<std::string>& columns) {
@@ -716,10 +716,8 @@ void ora_dump_statements::note_orphan_rows(int64_t position, const std::string& 
     m_undefined.reset();
     return;
   }
-  std::string message = "The rows at byte " + std::to_string(position);
-  if (m_section.open && !m_section.ignored)
-    message += " in the section of table '" + shown_name(m_section.name) + "'";
-  m_orphan_rows.push_back(message + " are left out: their INSERT statement names the table '" +
+  m_orphan_rows.push_back("The rows at byte " + std::to_string(position) + section_where() +
+                          " are left out: their INSERT statement names the table '" +
                           shown_name(name) + "', which the dump does not define.");
 }
 

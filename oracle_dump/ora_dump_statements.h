@@ -79,6 +79,10 @@ class ora_dump_statements {
   // a CREATE [UNIQUE] INDEX statement with one byte changed is reported in
   // damaged_clauses.
   void check_damaged_statement(int64_t position);
+  // CREATE UNIQUE and a word other than INDEX: only an index is created
+  // unique, so the statement is damaged; reported as check_damaged_statement
+  // does, else as damaged statements.
+  void check_damaged_unique(int64_t position);
   // At the start of every line: the line where a statement must begin
   // (after a table's definition, its marker, an index, a key or the text
   // an ANALSTATS, CALTER or COMMENT statement carries) that begins no
@@ -139,6 +143,9 @@ class ora_dump_statements {
   std::wstring wide(const std::string& text);
   // A table name as reports show it: the owner's full name, in UTF-8.
   std::string shown_name(const std::string& name);
+  // " in the section of table 'NAME'" while a table's section is open,
+  // empty outside one: where damaged statements stood.
+  std::string section_where();
   // The text from the position up to the next "(" on this line (not
   // consumed), cut at a NUL byte and without blanks at either end; false
   // when the line ends first or the text is not a name's length.

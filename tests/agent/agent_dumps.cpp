@@ -172,6 +172,34 @@ std::string quiet_statements_dump(const classic_version& version) {
   return w.bytes();
 }
 
+std::string column_statistics_dump(const classic_version& version) {
+  const export_form form = version.form;
+  dumpgen::statement_writer w(dumpgen::header_for(version));
+  w.connect("SCOTT");
+  const auto statistics = [&](const std::string& table, const std::string& column) {
+    carried(w, "ANALSTATS TR \"" + table + "\"",
+            {"DECLARE  SREC DBMS_STATS.STATREC; BEGIN SREC.MINVAL := 'C10B'; ",
+             "SREC.MAXVAL := 'C129'; DBMS_STATS.SET_COLUMN_STATS(NULL,'\"" + table + "\"','\"" +
+                 column + "\"', NULL ,NULL,NULL,4,.25,0,srec,3,6); END; "});
+  };
+  w.table_marker("DEPT");
+  w.create_table("DEPT", "\"DEPTNO\" NUMBER(2, 0), \"DNAME\" VARCHAR2(14)");
+  write_dept_rows(w, form);
+  statistics("DEPT", "DEPTNO");
+  statistics("DEPT", "DNAME");
+  w.end_table();
+  w.table_marker("EMP");
+  w.create_table("EMP", "\"EMPNO\" NUMBER(4, 0), \"DEPTNO\" NUMBER(2, 0)");
+  std::vector<std::string> rows;
+  for (int i = 0; i < 3; ++i) rows.push_back(dumpgen::row(form, {num(7000 + i), num(10)}));
+  dumpgen::insert_block(w, "EMP", "\"EMPNO\", \"DEPTNO\"",
+                        dumpgen::descriptor_block(form, {number(), number()}), rows);
+  statistics("EMP", "EMPNO");
+  w.end_table();
+  w.exit_trailer();
+  return w.bytes();
+}
+
 std::string partitioned_dump(const classic_version& version) {
   const export_form form = version.form;
   dumpgen::statement_writer w(dumpgen::header_for(version));

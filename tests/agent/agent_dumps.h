@@ -29,6 +29,11 @@ std::string keyed_dump(const classic_version& version);
 // index). As the version writes them.
 std::string quiet_statements_dump(const classic_version& version);
 
+// DEPT (4 rows) and EMP (3 rows), each followed by the statistics of its
+// columns in the long form of a carried text (pieces after FD FF up to an
+// empty one). As the version writes them.
+std::string column_statistics_dump(const classic_version& version);
+
 // SCOTT.SALES of two partitions, NORTH and SOUTH, of three rows each: one
 // INSERT statement per partition, as a partitioned table is exported.
 std::string partitioned_dump(const classic_version& version);

@@ -51,9 +51,9 @@ std::vector<cut_dump_case> cut_dump_cases(const classic_version& version) {
       {"What followed the rows of table 'EMP' (its keys, indexes and column defaults, if it had "
        "any) is lost: the dump ends before the end of its section.",
        "EMP: The row at byte " + std::to_string(sixth) +
-       " runs past the end of the dump file at byte " + std::to_string(sixth + 8) +
-       ": the dump was cut short or the row is damaged, and the rows after it are lost. It is "
-       "row 6 of the table; 5 of its rows were written before it."},
+           " runs past the end of the dump file at byte " + std::to_string(sixth + 8) +
+           ": the dump was cut short or the row is damaged, and the rows after it are lost. It is "
+           "row 6 of the table; 5 of its rows were written before it."},
       {{"DEPT", 4}, {"EMP", 5}});
   cut("cut before the end lines", offset_of(whole, "EXIT\nEXIT\n"), {},
       {{"DEPT", 4}, {"EMP", 14}, {"BONUS", 0}});
@@ -109,7 +109,8 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   // The INSERT of a partitioned table's second partition, its first byte
   // or two of its bytes.
   const std::string parted = partitioned_dump(version);
-  const size_t second = parted.find("INSERT INTO \"SALES\"", parted.find("INSERT INTO \"SALES\"") + 1);
+  const size_t second =
+      parted.find("INSERT INTO \"SALES\"", parted.find("INSERT INTO \"SALES\"") + 1);
   for (const std::vector<size_t>& changed : {std::vector<size_t>{0}, std::vector<size_t>{2, 7}}) {
     std::string bytes = parted;
     for (const size_t at : changed) bytes[second + at] ^= 0x10;
@@ -151,7 +152,8 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
        {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
   flip("a key's table name", primary, 13, 0x01,
        {"The ALTER TABLE statement at byte " + std::to_string(offset_of(whole, primary)) +
-        " is left out: it names the table 'EEPT', which the dump does not define."},
+        " in the section of table 'DEPT' is left out: it names the table 'EEPT', which the dump "
+        "does not define."},
        {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
   const std::string unique = constraint + " \"UQ_DNAME\"";
   flip("a UNIQUE clause", "UNIQUE (", 1, 0x01,
@@ -177,7 +179,7 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   const std::string index_left_out =
       "Index 'EMP_DEPTNO' is left out: its CREATE INDEX statement "
       "at byte " +
-      std::to_string(offset_of(whole, index)) + " is damaged.";
+      std::to_string(offset_of(whole, index)) + " in the section of table 'EMP' is damaged.";
   flip("the first byte of an index's CREATE", index, 0, 0x10, {index_left_out},
        {{"DEPT", 4}, {"EMP", 3}}, "EMP_DEPTNO");
   flip("an index's ON", index, index.size() - 1, 0x01, {index_left_out}, {{"DEPT", 4}, {"EMP", 3}},
@@ -185,7 +187,7 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   flip("an index's table name", index + " \"EMP\"", index.size() + 3, 0x01,
        {"Index 'EMP_DEPTNO' is left out: its CREATE INDEX statement at byte " +
         std::to_string(offset_of(whole, index)) +
-        " names the table 'ELP', which the dump does not define."},
+        " in the section of table 'EMP' names the table 'ELP', which the dump does not define."},
        {{"DEPT", 4}, {"EMP", 3}}, "EMP_DEPTNO");
   flip("an index's column", index + " \"EMP\" (\"DEPTNO\"", index.size() + 10, 0x01,
        {index_left_out}, {{"DEPT", 4}, {"EMP", 3}}, "EMP_DEPTNO");
@@ -207,6 +209,26 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
         "the dump does not define."},
        {{"DEPT", 4}, {"EMP", 3}}, "FOREIGN KEY");
 
+  // Two bytes shifted into the long text of a column's statistics, read as
+  // the length of its second piece, land on the end of the statistics of
+  // the next table: the text costs those statistics alone, never the
+  // statements between.
+  const std::string statistics = column_statistics_dump(version);
+  const std::map<std::string, uint64_t> both_tables{{"DEPT", 4}, {"EMP", 3}};
+  const auto costs_nothing = [&](const std::string& label, std::string bytes) {
+    cases.push_back({label, std::move(bytes), {}, 0, both_tables, ""});
+  };
+  // The second piece's length of DEPTNO's statistics.
+  const size_t second_piece =
+      offset_of(statistics,
+                "SREC.MAXVAL := 'C129'; DBMS_STATS.SET_COLUMN_STATS(NULL,'\"DEPT\"','\"DEPTNO\"'") -
+      2;
+  std::string landing = statistics;
+  const size_t last_end = landing.rfind(std::string("\0\0\n", 3));
+  const size_t length = last_end + 2 - (second_piece + 2);
+  landing.insert(second_piece, {static_cast<char>(length & 0xFF), static_cast<char>(length >> 8)});
+  costs_nothing("a shift in a statistics text whose length lands past the next table", landing);
+
   // Blocks overwritten with zero bytes, as a damaged disk leaves them:
   // whole statements vanish, which only the place where they stood tells.
   // They read alike in every version: the first one runs them.
@@ -218,8 +240,8 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
     std::string bytes = whole;
     std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(from), length, '\0');
     const int exit_code = reports.empty() ? 0 : 1;
-    cases.push_back({label, bytes, std::move(reports), exit_code, std::move(rows),
-                     std::move(absent)});
+    cases.push_back(
+        {label, bytes, std::move(reports), exit_code, std::move(rows), std::move(absent)});
   };
   const auto statements_at = [](size_t at, const std::string& table) {
     return "The statements at byte " + std::to_string(at) + " in the section of table '" + table +
@@ -241,6 +263,28 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   zero("the last end line zeroed", offset_of(whole, "EXIT\nEXIT\n") + 5, 5, {},
        {{"DEPT", 4}, {"EMP", 3}}, "");
 
+  // Blocks swapped across statements: an index's CREATE UNIQUE continued
+  // by the words of another statement creates no index.
+  std::string indeer = whole;
+  indeer.replace(index_at, index.size(), "CREATE UNIQUE INDEER TABLE \"EMP\" ADD");
+  cases.push_back({"an index's CREATE UNIQUE continued by other words",
+                   indeer,
+                   {statements_at(index_at, "EMP")},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   "EMP_DEPTNO"});
+
+  // Shifts of 1 to 3 bytes and a repeated block inside a statistics text
+  // cost nothing either. They read alike in every version.
+  for (const size_t shift : {1, 2, 3}) {
+    std::string bytes = statistics;
+    bytes.insert(second_piece - 5, shift, 'x');
+    costs_nothing(std::to_string(shift) + " bytes shifted in a statistics text", bytes);
+  }
+  std::string repeated = statistics;
+  repeated.insert(second_piece - 6, repeated.substr(second_piece - 6, 16));
+  costs_nothing("a block of a statistics text repeated", repeated);
+
   // Blocks zeroed among the statements the run never converts cost
   // nothing where the order of the dump leaves nothing converted between
   // the statement the damage begins in and the next one it reads. Every
@@ -257,20 +301,20 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
     for (std::string& report : reports)
       if (report.empty()) report = statements_at(start, "DEPT");
     const int exit_code = reports.empty() ? 0 : 1;
-    cases.push_back({label, bytes, std::move(reports), exit_code, std::move(rows),
-                     std::move(absent)});
+    cases.push_back(
+        {label, bytes, std::move(reports), exit_code, std::move(rows), std::move(absent)});
   };
   const std::map<std::string, uint64_t> all_rows{{"DEPT", 4}, {"EMP", 3}};
   zero_quiet("a grant zeroed into the next one", "GRANT SELECT", 23, "GRANT UPDATE", 3, {},
              all_rows, "");
   zero_quiet("a grant zeroed into the key after it", "GRANT UPDATE", 10, "ALTER TABLE", 5, {""},
              all_rows, "PK_DEPT");
-  zero_quiet("the table's statistics zeroed into a column's", "SET_TABLE_STATS", 5, "ANALSTATS",
-             4, {}, all_rows, "");
-  zero_quiet("a column's statistics zeroed with the length of their text", "'\"DEPTNO\"', NULL",
-             0, "'\"DNAME\"', NULL", 0, {}, all_rows, "");
-  zero_quiet("the last statistics zeroed into the comments", "'\"DNAME\"', NULL", 5, "COMMENT",
-             6, {}, all_rows, "");
+  zero_quiet("the table's statistics zeroed into a column's", "SET_TABLE_STATS", 5, "ANALSTATS", 4,
+             {}, all_rows, "");
+  zero_quiet("a column's statistics zeroed with the length of their text", "'\"DEPTNO\"', NULL", 0,
+             "'\"DNAME\"', NULL", 0, {}, all_rows, "");
+  zero_quiet("the last statistics zeroed into the comments", "'\"DNAME\"', NULL", 5, "COMMENT", 6,
+             {}, all_rows, "");
   zero_quiet("a comment zeroed into the next table", "'The department name'", 3,
              "CREATE TABLE \"EMP\"", 8,
              {"The rows at byte " + std::to_string(offset_of(quiet, "INSERT INTO \"EMP\"")) +
@@ -279,7 +323,8 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
               "",
               "Index 'EMP_DEPTNO' is left out: its CREATE INDEX statement at byte " +
                   std::to_string(offset_of(quiet, "CREATE INDEX")) +
-                  " names the table 'EMP', which the dump does not define."},
+                  " in the section of table 'DEPT' names the table 'EMP', which the dump does not "
+                  "define."},
              {{"DEPT", 4}}, "EMP_DEPTNO");
   return cases;
 }

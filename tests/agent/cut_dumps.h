@@ -29,9 +29,11 @@ std::vector<cut_dump_case> cut_dump_cases(const classic_version& version);
 // must not pass over: the INSERT after a column default, a column type, a
 // NOT NULL clause, a primary, a unique and a foreign key, the table name
 // of a key; and with blocks zeroed over whole statements, or over the
-// last end line alone, which costs nothing; and quiet_statements_dump with
-// blocks zeroed among its grants, statistics and comments, which cost
-// nothing unless they reach a statement that is converted.
+// last end line alone, which costs nothing; column_statistics_dump with
+// bytes shifted or repeated inside a statistics text, which costs nothing;
+// and quiet_statements_dump with blocks zeroed among its grants,
+// statistics and comments, which cost nothing unless they reach a
+// statement that is converted.
 std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version);
 
 // A dump's first bytes, as many as each of lengths gives: a file that ends

@@ -2,7 +2,9 @@
 #include "tests/agent/script_diff.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -245,6 +247,47 @@ std::vector<std::string> without_primary_copies(std::vector<std::string> lines) 
   return lines;
 }
 
+// The table a key's or an index's line is of: ALTER TABLE `T` ... or
+// CREATE ... INDEX `I` ON `T` ...
+std::string key_table(const std::string& line) {
+  const size_t on = line.find(" ON `");
+  if (line.rfind("CREATE ", 0) == 0 && on != std::string::npos)
+    return table_of(line.substr(on + 1), "ON `");
+  return table_of(line, "ALTER TABLE `");
+}
+
+// The lines of one list that the other lacks, counted as a multiset.
+std::vector<std::string> missing_lines(std::vector<std::string> from, std::vector<std::string> in) {
+  std::sort(from.begin(), from.end());
+  std::sort(in.begin(), in.end());
+  std::vector<std::string> missing;
+  std::set_difference(from.begin(), from.end(), in.begin(), in.end(), std::back_inserter(missing));
+  return missing;
+}
+
+// The names between backquotes in a line outside parentheses: a key's or
+// an index's own name, its table's, the table a foreign key references;
+// not the columns.
+std::set<std::string> object_names(const std::string& line) {
+  std::set<std::string> names;
+  int depth = 0;
+  for (size_t at = 0; at < line.size(); ++at) {
+    if (line[at] == '(') ++depth;
+    if (line[at] == ')') --depth;
+    if (line[at] != '`') continue;
+    const size_t close = line.find('`', at + 1);
+    if (close == std::string::npos) break;
+    if (depth == 0) names.insert(line.substr(at + 1, close - at - 1));
+    at = close;
+  }
+  return names;
+}
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 }  // namespace
 
 const char* change_name(script_change change) {
@@ -304,6 +347,61 @@ script_change classify_change(const std::string& whole, const std::string& other
   else if (after.keys != before.keys)
     change = worse(change, script_change::name_changed);
   return change;
+}
+
+std::vector<changed_table> changed_tables(const std::string& whole, const std::string& other) {
+  const script_text before = parse(whole);
+  const script_text after = parse(other);
+  std::map<std::string, std::set<std::string>> changed;
+  const auto note = [&](const std::string& table, const std::vector<std::string>& lines) {
+    std::set<std::string>& names = changed[table];
+    names.insert(table);
+    // A key's or an index's own name tells it; a column's does not.
+    for (const std::string& line : lines)
+      if (line.find("KEY") != std::string::npos || line.find("INDEX") != std::string::npos)
+        names.merge(object_names(line));
+  };
+  for (const auto& [name, table] : before.tables) {
+    const auto found = after.tables.find(name);
+    if (found == after.tables.end()) {
+      note(name, {});
+      continue;
+    }
+    if (found->second.definition != table.definition) {
+      note(name, missing_lines(table.definition, found->second.definition));
+      note(name, missing_lines(found->second.definition, table.definition));
+    }
+    const script_change rows = compare_rows(table, found->second);
+    if (rows != script_change::none && rows != script_change::value_changed) note(name, {});
+  }
+  for (const auto& [name, table] : after.tables)
+    if (before.tables.count(name) == 0) note(name, {});
+  for (const std::string& line : missing_lines(before.keys, after.keys))
+    note(key_table(line), {line});
+  for (const std::string& line : missing_lines(after.keys, before.keys))
+    note(key_table(line), {line});
+  std::vector<changed_table> entries;
+  for (auto& [table, names] : changed) entries.push_back({table, std::move(names)});
+  return entries;
+}
+
+bool names_object(const std::string& reports, const std::string& name) {
+  // A table the script names OWNER.NAME (another owner's of the same
+  // name) is named by its plain name too.
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && names_object(reports, name.substr(dot + 1))) return true;
+  const std::string text = lower(reports);
+  const std::string wanted = lower(name);
+  for (size_t at = text.find(wanted); at != std::string::npos; at = text.find(wanted, at + 1)) {
+    const size_t end = at + wanted.size();
+    const char before = at == 0 ? '\n' : text[at - 1];
+    const char after = end == text.size() ? '\n' : text[end];
+    // 'NAME', 'OWNER.NAME', `NAME`, or NAME: at the start of a report.
+    if ((before == '\'' || before == '.' || before == '`') && (after == '\'' || after == '`'))
+      return true;
+    if (before == '\n' && after == ':') return true;
+  }
+  return false;
 }
 
 }  // namespace agent_test

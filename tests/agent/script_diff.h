@@ -5,7 +5,9 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace agent_test {
 
@@ -26,5 +28,20 @@ const char* change_name(script_change change);
 // The most serious change between the whole dump's script and another
 // (the order above, none first), comparing table by table.
 script_change classify_change(const std::string& whole, const std::string& other);
+
+// What changed in the other script beyond values changed within their
+// columns, one entry a table: a table gone or added, its definition, its
+// rows (fewer, a value NULLed or beyond its column), its keys and indexes.
+// Each entry holds the names that tell it: the table's, and those of the
+// keys and indexes whose lines changed.
+struct changed_table {
+  std::string table;
+  std::set<std::string> names;
+};
+std::vector<changed_table> changed_tables(const std::string& whole, const std::string& other);
+
+// Whether the reports name the table (or the key or index) as the
+// conversion names it: between quotes, after its owner or not, in any case.
+bool names_object(const std::string& reports, const std::string& name);
 
 }  // namespace agent_test

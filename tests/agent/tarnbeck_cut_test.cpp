@@ -210,14 +210,14 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
        0,
        6270,
        "\x2B",
-       {"Index 'DEPT_LOCATION_IX' is left out: its CREATE INDEX statement at byte 6265 is "
-        "damaged."}},
+       {"Index 'DEPT_LOCATION_IX' is left out: its CREATE INDEX statement at byte 6265 in the "
+        "section of table 'DEPARTMENTS' is damaged."}},
       {"bookselling__EXPDAT.DMP",
        0,
        48923,
        "\x57",
-       {"Index 'BOOKS_TITLE_INDEX' is left out: its CREATE INDEX statement at byte 48889 is "
-        "damaged."}},
+       {"Index 'BOOKS_TITLE_INDEX' is left out: its CREATE INDEX statement at byte 48889 in the "
+        "section of table 'BOOKS' is damaged."}},
       // VXRCHAR2, which holds CHAR.
       {"soyun2__210303_scott.dmp",
        0,
@@ -313,14 +313,15 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
        0,
        6302,
        "\x01",
-       {"Index 'DEPT_LOCATION_IX' is left out: its CREATE INDEX statement at byte 6265 names the "
-        "table 'DDPARTMENTS', which the dump does not define."}},
+       {"Index 'DEPT_LOCATION_IX' is left out: its CREATE INDEX statement at byte 6265 in the "
+        "section of table 'DEPARTMENTS' names the table 'DDPARTMENTS', which the dump does not "
+        "define."}},
       {"javierzc05__hr.dmp",
        0,
        6317,
        "\x01",
-       {"Index 'DEPT_LOCATION_IX' is left out: its CREATE INDEX statement at byte 6265 is "
-        "damaged."}},
+       {"Index 'DEPT_LOCATION_IX' is left out: its CREATE INDEX statement at byte 6265 in the "
+        "section of table 'DEPARTMENTS' is damaged."}},
       // Whole: its index on UPPER("ENAME") is left out.
       {"jjsir__emp.dmp",
        0,

@@ -1,11 +1,14 @@
 // Copies of the real dumps below 2 MB with one byte changed at random, a
-// block zeroed, or a byte of a Data Pump metadata block changed (fixed
-// seed): a run that ends with 0 must have written what the whole
-// dump gives but for values changed within their columns, which no check
-// of the format can see. A run that loses rows, a key or a NOT NULL must
-// say so. TARNBECK_FLIP_CASES sets the number of copies (a few dozen by
-// default); TARNBECK_FLIP_SHARD=k/n runs the k-th of every n of them, so
-// that n processes share a large run. The figures by kind are printed.
+// block zeroed, a byte of a Data Pump metadata block changed, 1 to 3 bytes
+// inserted or removed (a shift), a block repeated, two bytes of one row
+// changed, or two neighbouring blocks swapped (fixed seed): a run that
+// ends with 0 must have written what the whole dump gives but for values
+// changed within their columns, which no check of the format can see. A
+// run that ends with 1 must name every table whose script changed beyond
+// such values (or its changed key or index). TARNBECK_FLIP_CASES sets the
+// number of copies (a few dozen by default); TARNBECK_FLIP_SHARD=k/n runs
+// the k-th of every n of them, so that n processes share a large run. The
+// figures by kind are printed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,9 +34,9 @@ namespace {
 const std::string kDumps = REALDUMPS_DIR;
 constexpr uintmax_t kMaxDump = 2 * 1024 * 1024;
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kDefaultCases = 8;
+constexpr int kDefaultCases = 7;
 #else
-constexpr int kDefaultCases = 40;
+constexpr int kDefaultCases = 49;
 #endif
 
 class FlipSweep : public flip_sweep_fixture {
@@ -50,8 +54,12 @@ struct whole_dump {
 };
 
 // The damage done to a copy: one byte changed anywhere, a block of 16 to
-// 512 bytes zeroed, or one byte changed inside a Data Pump metadata block.
-enum class damage_kind { flip, zeroed, pump_xml };
+// 512 bytes zeroed, one byte changed inside a Data Pump metadata block, 1
+// to 3 bytes inserted or removed, a block of 16 to 512 bytes repeated right
+// after itself, two bytes at most 40 apart changed inside a classic dump's
+// rows, or two neighbouring blocks of 16 to 256 bytes swapped.
+enum class damage_kind { flip, zeroed, pump_xml, shift, repeated, two_flips, swapped };
+constexpr int kKinds = 7;
 
 const char* kind_name(damage_kind kind) {
   switch (kind) {
@@ -61,6 +69,14 @@ const char* kind_name(damage_kind kind) {
       return "zeroed block";
     case damage_kind::pump_xml:
       return "pump xml flip";
+    case damage_kind::shift:
+      return "shift";
+    case damage_kind::repeated:
+      return "repeated block";
+    case damage_kind::two_flips:
+      return "two flips in a row";
+    case damage_kind::swapped:
+      return "swapped blocks";
   }
   return "";
 }
@@ -85,6 +101,54 @@ size_t content_end(const std::string& bytes) {
   return end == std::string::npos ? end : end + 10;
 }
 
+// [start, end) of the rows of every INSERT statement of a classic dump:
+// from the line after the statement to its end-of-rows marker.
+std::vector<std::pair<size_t, size_t>> row_blocks(const std::string& bytes) {
+  std::vector<std::pair<size_t, size_t>> blocks;
+  for (size_t at = bytes.find("\nINSERT INTO "); at != std::string::npos;
+       at = bytes.find("\nINSERT INTO ", at + 1)) {
+    const size_t rows = bytes.find('\n', at + 1);
+    const size_t end = rows == std::string::npos ? rows : bytes.find("\xFF\xFF\n", rows);
+    if (end != std::string::npos && end > rows + 1) blocks.emplace_back(rows + 1, end);
+  }
+  return blocks;
+}
+
+// Applies the damage of kind at offset at (length: the block, the shift,
+// or the distance of the second flip), with mask for the changed bytes;
+// a shift inserts bytes of the mask when odd and removes bytes when even.
+void damage(std::string& bytes, damage_kind kind, size_t at, size_t length, char mask) {
+  const auto offset = [&](size_t value) {
+    return bytes.begin() + static_cast<std::ptrdiff_t>(value);
+  };
+  switch (kind) {
+    case damage_kind::zeroed:
+      std::fill_n(offset(at), std::min(length, bytes.size() - at), '\0');
+      return;
+    case damage_kind::shift:
+      if (mask & 1)
+        bytes.insert(at, length, mask);
+      else
+        bytes.erase(at, std::min(length, bytes.size() - at));
+      return;
+    case damage_kind::repeated:
+      bytes.insert(at, bytes.substr(at, length));
+      return;
+    case damage_kind::swapped:
+      if (at + 2 * length <= bytes.size())
+        std::rotate(offset(at), offset(at + length), offset(at + 2 * length));
+      return;
+    case damage_kind::two_flips:
+      if (at + length < bytes.size())
+        bytes[at + length] = static_cast<char>(bytes[at + length] ^ mask);
+      [[fallthrough]];
+    case damage_kind::flip:
+    case damage_kind::pump_xml:
+      bytes[at] = static_cast<char>(bytes[at] ^ mask);
+      return;
+  }
+}
+
 struct kind_figures {
   int cases = 0;
   std::map<int, int> exits;
@@ -92,6 +156,7 @@ struct kind_figures {
   int after_end = 0;                  // damage after the end lines
   int lost_after_end = 0;             // ... that changed the run's result
   int alarms = 0;                     // exit 1 with the whole dump's script
+  int unnamed = 0;                    // tables changed with exit 1, not named
 };
 
 TEST_F(FlipSweep, NoChangeButAValueWithinItsColumnPassesWithoutAWord) {
@@ -114,26 +179,33 @@ TEST_F(FlipSweep, NoChangeButAValueWithinItsColumnPassesWithoutAWord) {
   std::mt19937_64 random(20261214);
   std::map<damage_kind, kind_figures> figures;
   for (int i = 0; i < cases; ++i) {
-    const auto kind = static_cast<damage_kind>(i % 3);
+    const auto kind = static_cast<damage_kind>(i % kKinds);
     whole_dump& dump = kind == damage_kind::pump_xml && !pumps.empty()
                            ? dumps[pumps[random() % pumps.size()]]
                            : dumps[random() % dumps.size()];
     size_t at = random() % dump.bytes.size();
     size_t length = 1;
-    if (kind == damage_kind::zeroed) length = 16 + random() % 497;
+    if (kind == damage_kind::zeroed || kind == damage_kind::repeated) length = 16 + random() % 497;
+    if (kind == damage_kind::swapped) length = 16 + random() % 241;
+    if (kind == damage_kind::shift) length = 1 + random() % 3;
+    if (kind == damage_kind::two_flips) length = 1 + random() % 40;
     if (kind == damage_kind::pump_xml) {
       const auto blocks = pump_blocks(dump.bytes);
       const auto& [start, end] = blocks[random() % blocks.size()];
       at = start + random() % (end - start);
     }
+    if (kind == damage_kind::two_flips) {
+      const auto blocks = row_blocks(dump.bytes);
+      if (!blocks.empty()) {
+        const auto& [start, end] = blocks[random() % blocks.size()];
+        at = start + random() % (end - start);
+      }
+    }
     const auto mask = static_cast<char>(1 + random() % 255);
     if (i % shards != shard) continue;
     std::string bytes = dump.bytes;
     length = std::min(length, bytes.size() - at);
-    if (kind == damage_kind::zeroed)
-      std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), length, '\0');
-    else
-      bytes[at] = static_cast<char>(bytes[at] ^ mask);
+    damage(bytes, kind, at, length, mask);
     if (bytes == dump.bytes) continue;
     kind_figures& figure = figures[kind];
     ++figure.cases;
@@ -168,6 +240,15 @@ TEST_F(FlipSweep, NoChangeButAValueWithinItsColumnPassesWithoutAWord) {
       EXPECT_EQ(run.exit_code, dump.exit_code) << where;
     }
     if (run.exit_code != 0) {
+      // Every table the damage changed is named, or its key or index.
+      for (const changed_table& changed : changed_tables(dump.script, script)) {
+        const bool named =
+            std::any_of(changed.names.begin(), changed.names.end(),
+                        [&](const std::string& name) { return names_object(run.err, name); });
+        if (!named) ++figure.unnamed;
+        EXPECT_TRUE(named) << where << ": table " << changed.table
+                           << " changed without being named: " << run.err;
+      }
       // A loss reported beyond the whole dump's, with its script: an alarm
       // where nothing was lost.
       if (script == dump.script && (dump.exit_code == 0 || run.err != dump.err)) {
@@ -197,6 +278,7 @@ TEST_F(FlipSweep, NoChangeButAValueWithinItsColumnPassesWithoutAWord) {
     for (const auto& [change, count] : figure.silent)
       std::cout << " " << change << ": " << count << ";";
     std::cout << " exit 1 with nothing lost: " << figure.alarms
+              << "; changed tables not named: " << figure.unnamed
               << "; after the end lines: " << figure.after_end
               << ", of which reported: " << figure.lost_after_end << "\n";
   }
