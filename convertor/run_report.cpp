@@ -57,8 +57,8 @@ std::wstring run_incomplete_text(const run_stop_point& stop, count_writer count)
     add(L"Table '" + stop.table + L"' has " + count(stop.table_rows) + L" of " +
         count(*stop.table_source) + rows(*stop.table_source));
   else if (!stop.table.empty())
-    add(L"Table '" + stop.table + L"' has " + count(stop.table_rows) +
-        rows(stop.table_rows) + L" and may lack more");
+    add(L"Table '" + stop.table + L"' has " + count(stop.table_rows) + rows(stop.table_rows) +
+        L" and may lack more");
   if (stop.tables_left == 1) add(L"1 table was not converted");
   if (stop.tables_left > 1) add(count(stop.tables_left) + L" tables were not converted");
   if (stop.in_foreign_keys) add(L"the foreign keys were not all created");

@@ -94,9 +94,8 @@ bool readable_column_list(const std::string& word, const std::set<std::string>* 
 // word of neither is damage, which would otherwise drop the rule in
 // silence.
 bool readable_foreign_key_tail(const std::vector<std::string>& words, size_t at) {
-  static constexpr std::string_view kStateWords[] = {"ENABLE", "DISABLE", "VALIDATE",
-                                                     "NOVALIDATE", "RELY", "NORELY",
-                                                     "DEFERRABLE"};
+  static constexpr std::string_view kStateWords[] = {"ENABLE", "DISABLE", "VALIDATE",  "NOVALIDATE",
+                                                     "RELY",   "NORELY",  "DEFERRABLE"};
   const auto is = [&words](size_t index, std::string_view expected) {
     return index < words.size() && words[index] == expected;
   };

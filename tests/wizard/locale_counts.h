@@ -16,7 +16,9 @@ inline std::string in_locale(std::string text) {
   wxChar separator = 0;
   const bool grouped = wxNumberFormatter::GetThousandsSeparatorIfUsed(&separator);
   const std::string written = grouped ? wxString(separator).utf8_string() : std::string();
-  const auto digit = [&text](size_t i) { return std::isdigit(static_cast<unsigned char>(text[i])); };
+  const auto digit = [&text](size_t i) {
+    return std::isdigit(static_cast<unsigned char>(text[i]));
+  };
   for (size_t i = 1; i + 1 < text.size(); ++i) {
     if (text[i] != ',' || !digit(i - 1) || !digit(i + 1)) continue;
     text.replace(i, 1, written);

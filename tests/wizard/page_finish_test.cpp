@@ -169,8 +169,7 @@ TEST(FinishReport, EachWayARunEndsHasItsOwnTitleAndText) {
        {run_outcome::none, true, false, true, true, false, {}, {}},
        finish_state::failed,
        "Conversion has Failed",
-       "The conversion could not start: the destination is left as it was." + zero_totals +
-           finish},
+       "The conversion could not start: the destination is left as it was." + zero_totals + finish},
       {"script write failed",
        {run_outcome::failed, false, false, true, true, false, three, {}},
        finish_state::failed,

@@ -21,8 +21,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_box_expect.h"
 #include "tests/support/wx_dialog_driver.h"
-#include "tests/wizard/test_server_login.h"
 #include "tests/wizard/locale_counts.h"
+#include "tests/wizard/test_server_login.h"
 #include "tests/wizard/work_dumps.h"
 #include "tests/wizard/work_wizard.h"
 #include "wizard/wizard_pages.h"
@@ -295,10 +295,14 @@ TEST_F(WorkServer, CancelInALiveTableLeavesItsRowsAndSaysSo) {
   EXPECT_EQ(finish.FindWindow(finish_page::kTitle)->GetLabel(), "Conversion is Cancelled");
   wxString text = finish.FindWindow(finish_page::kText)->GetLabel();
   text.Replace("\n", " ");
-  EXPECT_NE(text.Find(wizard_test::in_locale("Table 'BIG' has 1,000 rows and may lack more.")), wxNOT_FOUND) << text;
+  EXPECT_NE(text.Find(wizard_test::in_locale("Table 'BIG' has 1,000 rows and may lack more.")),
+            wxNOT_FOUND)
+      << text;
   EXPECT_NE(text.Find("The rows written stay in the database, which is incomplete."), wxNOT_FOUND)
       << text;
-  EXPECT_NE(text.Find(wizard_test::in_locale("Converted 1 table: 1,003 rows written, 0 rows failed.")), wxNOT_FOUND)
+  EXPECT_NE(
+      text.Find(wizard_test::in_locale("Converted 1 table: 1,003 rows written, 0 rows failed.")),
+      wxNOT_FOUND)
       << text;
 }
 

@@ -154,22 +154,45 @@ void expect_same_reports(const std::vector<std::string>& agent,
   }
 }
 
-const std::string kNoTable = "The dump holds no table to convert, so the destination is left as it was.";
+struct failed_run {
+  int exit_code = -1;
+  std::vector<std::string> errors;  // reported to the log
+};
 
-// A dump that defines no table: the wizard boxes the refusal and ends with
-// 255, the agent refuses it alike, and neither begins a script.
-void expect_both_refuse(wrenfeld_process& wizard, const std::string& window,
-                        const temp_dir& folder, const temp_dir& config,
-                        const wizard_test::job_profile& job) {
+// Runs the wizard on the profile in the folder: the error box comes and is
+// answered, then the finish page is shot as `shot` and Finish pressed.
+failed_run run_failing(const temp_dir& folder, const temp_dir& config,
+                       const wizard_test::job_profile& job, const std::string& shot) {
+  wizard_test::write_profile(folder.file("job.zvt"), job);
+  wrenfeld_process wizard(folder.path(), {"job.zvt"}, config.path());
   const std::string box = wizard_test::wait_for_window(wizard, kErrorWindow);
   EXPECT_FALSE(box.empty()) << "no error box";
   if (!box.empty()) {
     wizard_test::type_keys_until(wizard, box, "Return",
                                  [&] { return !wizard_test::has_window(wizard, box); });
   }
-  press_finish(wizard, window);
-  const wizard_test::run_result result = wizard.wait();
-  EXPECT_EQ(result.exit_code, kExitFailed);
+  const std::string window = wizard_test::wait_for_window(wizard, kWizardWindow);
+  EXPECT_FALSE(window.empty()) << "the wizard ended without its finish page";
+  if (!window.empty()) {
+    EXPECT_TRUE(wizard_test::shoot_window(window, shot));
+    press_finish(wizard, window);
+  }
+  failed_run result;
+  result.exit_code = wizard.wait().exit_code;
+  if (std::filesystem::exists(job.log_file))
+    result.errors = wizard_test::logged_errors(read_file(job.log_file));
+  return result;
+}
+
+const std::string kNoTable =
+    "The dump holds no table to convert, so the destination is left as it was.";
+
+// A dump that defines no table: the wizard boxes the refusal and ends with
+// 255, the agent refuses it alike, and neither begins a script.
+void expect_both_refuse(const temp_dir& folder, const temp_dir& config,
+                        const wizard_test::job_profile& job) {
+  const failed_run wizard = run_failing(folder, config, job, "unattended_finish_no_table.png");
+  EXPECT_EQ(wizard.exit_code, kExitFailed);
   EXPECT_NE(read_file(job.log_file).find(kNoTable), std::string::npos) << read_file(job.log_file);
   EXPECT_FALSE(std::filesystem::exists(job.destination));
   const agent_test::run_result agent =
@@ -203,15 +226,15 @@ void convert_real_dump(const std::string& dump, bool unix_line_breaks = false,
   } catch (const std::exception& refused) {
     FAIL() << "reader: " << refused.what();
   }
+  if (job.tables.empty()) {
+    expect_both_refuse(folder, config, job);
+    return;
+  }
   wizard_test::write_profile(folder.file("job.zvt"), job);
 
   wrenfeld_process wizard(folder.path(), {"job.zvt"}, config.path());
   const std::string window = wizard_test::wait_for_window(wizard, kWizardWindow);
   ASSERT_FALSE(window.empty()) << wizard.wait().err;
-  if (job.tables.empty()) {
-    expect_both_refuse(wizard, window, folder, config, job);
-    return;
-  }
   const size_t boxes = answer_boxes_until(wizard, [&] { return conversion_ended(job.log_file); });
   if (shot_on_finish(dump)) {
     EXPECT_TRUE(wizard_test::shoot_window(window, "unattended_finish_" + dump + ".png"));
@@ -375,36 +398,6 @@ TEST(WrenfeldUnattended, AnEarlierRunsCacheChangesNoScript) {
 }
 
 /* ---- Runs whose dump cannot be read ---- */
-
-struct failed_run {
-  int exit_code = -1;
-  std::vector<std::string> errors;  // reported to the log
-};
-
-// Runs the wizard on the profile in the folder: the error box comes and is
-// answered, then the finish page is shot as `shot` and Finish pressed.
-failed_run run_failing(const temp_dir& folder, const temp_dir& config,
-                       const wizard_test::job_profile& job, const std::string& shot) {
-  wizard_test::write_profile(folder.file("job.zvt"), job);
-  wrenfeld_process wizard(folder.path(), {"job.zvt"}, config.path());
-  const std::string box = wizard_test::wait_for_window(wizard, kErrorWindow);
-  EXPECT_FALSE(box.empty()) << "no error box";
-  if (!box.empty()) {
-    wizard_test::type_keys_until(wizard, box, "Return",
-                                 [&] { return !wizard_test::has_window(wizard, box); });
-  }
-  const std::string window = wizard_test::wait_for_window(wizard, kWizardWindow);
-  EXPECT_FALSE(window.empty()) << "the wizard ended without its finish page";
-  if (!window.empty()) {
-    EXPECT_TRUE(wizard_test::shoot_window(window, shot));
-    press_finish(wizard, window);
-  }
-  failed_run result;
-  result.exit_code = wizard.wait().exit_code;
-  if (std::filesystem::exists(job.log_file))
-    result.errors = wizard_test::logged_errors(read_file(job.log_file));
-  return result;
-}
 
 const std::string kLaterPart = dumpgen::classic_later_part(2, 0, std::string(4096, 'x'));
 const std::string kRefusal = "non-leading part of multifile dump";
