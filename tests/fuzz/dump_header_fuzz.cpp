@@ -1,5 +1,6 @@
-// Reading a dump header: any bytes must end in a header or the Data Pump
-// branch, without a crash, an assertion or a read outside a buffer.
+// Reading a dump header: any bytes must end in a header, the Data Pump
+// branch, a damaged version word or a header cut short, without a crash, an
+// assertion or a read outside a buffer.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const ora_dump_header header =
       reader.read_header(std::make_unique<dump_memory_source>(bytes), "fuzz");
-  if (!header.datapump && header.handler == nullptr) __builtin_trap();
+  const bool refused = header.damaged_version_at >= 0 || header.cut;
+  if (!header.datapump && header.handler == nullptr && !refused) __builtin_trap();
   if (header.char_set < 0 || header.char_set > 2 || header.nchar_set < 0 || header.nchar_set > 2)
     __builtin_trap();
   // Decoding text of every kind must hold up too.
