@@ -158,6 +158,38 @@ void ora_dump_statements::note_repeat(const std::wstring& catalogue, const std::
   m_section = section{true, true, catalogue, m_owner, name};
 }
 
+bool ora_dump_statements::redefined(const std::wstring& catalogue, const std::wstring& plain,
+                                    const std::string& name, int64_t position, int64_t line_end) {
+  // A repeated export defines a table again in the same words; in other
+  // words (its line cut short by a repeated block, say) it is damage, and
+  // the rows that follow may be the table's own. Where the dump names no
+  // owner, the same name in two tablespaces is two owners' tables; a
+  // definition that lost its tablespace clause is not.
+  const auto earlier = m_owner_names.find({m_owner, name});
+  if (earlier == m_owner_names.end() || earlier->second.empty()) return false;
+  const bool tablespace_lost = catalogue == plain || earlier->second == plain;
+  if (earlier->second != catalogue && !tablespace_lost) return false;
+  const auto first = m_tables.find(earlier->second);
+  if (first == m_tables.end()) return false;
+  int64_t first_end = -1;
+  first_zero_in_line(first->second.start_pos, first_end);
+  std::string first_line;
+  if (first_end > first->second.start_pos)
+    m_lines.read_at(first->second.start_pos,
+                    static_cast<size_t>(first_end - first->second.start_pos), first_line);
+  m_lines.read_at(position, static_cast<size_t>(line_end - position), m_text);
+  m_lines.seek(line_end);
+  if (first_line == m_text) return false;
+  end_open_section(position);
+  m_damaged_clauses.push_back("Table '" + shown_name(name) + "' is defined again at byte " +
+                              std::to_string(position) + ", otherwise than at byte " +
+                              std::to_string(first->second.start_pos) +
+                              ": the dump is damaged there, and the statements and rows after "
+                              "the second definition are left out.");
+  m_section = section{true, true, earlier->second, m_owner, name};
+  return true;
+}
+
 void ora_dump_statements::parse_table_description(int64_t position) {
   tk_log_message(tk_log_trace, "ora_dump_reader::parse_table_description(%lld)", ll(position));
   const int64_t after_keyword = m_lines.position();
@@ -236,6 +268,7 @@ void ora_dump_statements::parse_table_description(int64_t position) {
   }
   tk_write_user_line(
       tk_format("Read table '%ls' at position %lld\r\n", wide_plain.c_str(), ll(position)));
+  if (redefined(catalogue, wide_plain, name, position, line_end)) return;
   if (m_tables.count(catalogue) != 0) {
     end_open_section(position);
     note_repeat(catalogue, name);

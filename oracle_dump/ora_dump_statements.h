@@ -155,6 +155,12 @@ class ora_dump_statements {
   void enter_table(const std::wstring& catalogue, const std::wstring& plain,
                    const std::string& name, int64_t position);
   void note_repeat(const std::wstring& catalogue, const std::string& name);
+  // Whether the owner defined the table (catalogue, or plain where either
+  // definition names no tablespace) before in other words than the
+  // statement line [position, line_end): then that definition is reported
+  // as damage and its section dropped. Leaves the reader at line_end.
+  bool redefined(const std::wstring& catalogue, const std::wstring& plain, const std::string& name,
+                 int64_t position, int64_t line_end);
   void end_open_section(int64_t position);
   bool same_alter_recorded(const table_pos& table, int64_t start, int64_t end);
   // Rows of an INSERT at position naming a table that resolves to none.

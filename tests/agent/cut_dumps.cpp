@@ -274,6 +274,28 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    {{"DEPT", 4}, {"EMP", 3}},
                    "EMP_DEPTNO"});
 
+  // A block repeated from the end of one statement into the definition of
+  // the next table: the first copy of the definition ends where the repeat
+  // begins, and the table is defined again, in other words, before its
+  // rows.
+  const size_t emp_create = offset_of(whole, "CREATE TABLE \"EMP\"");
+  // Three bytes before the line feed that ends the line before the table's
+  // marker line.
+  const size_t repeat_from = whole.rfind('\n', whole.rfind('\n', emp_create - 1) - 1) - 3;
+  const size_t repeat_to = whole.find('\n', emp_create) - 5;
+  std::string redefined = whole;
+  redefined.insert(repeat_to, whole.substr(repeat_from, repeat_to - repeat_from));
+  cases.push_back({"a block repeated into a table's definition",
+                   redefined,
+                   {"Table 'EMP' is defined again at byte " +
+                    std::to_string(emp_create + repeat_to - repeat_from) +
+                    ", otherwise than at byte " + std::to_string(emp_create) +
+                    ": the dump is damaged there, and the statements and rows after the second "
+                    "definition are left out."},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 0}},
+                   "EMP_DEPTNO"});
+
   // Shifts of 1 to 3 bytes and a repeated block inside a statistics text
   // cost nothing either. They read alike in every version.
   for (const size_t shift : {1, 2, 3}) {
