@@ -349,10 +349,12 @@ void wrenfeld_convertor::convert_entry(run_state& state, const std::wstring& nam
     throw;
   } catch (const tk_exception& failure) {
     throw_if_connection_lost(failure, name, records_done + 1);
+    state.failed_tables.insert(name);
     report_entry(name, failure);
   } catch (const tk_final_exception&) {
     throw;
   } catch (const std::exception& failure) {
+    state.failed_tables.insert(name);
     report_entry(name, tk_exception(failure.what(), tk_continuable));
   }
   mysql_refine_types(*state.destination);

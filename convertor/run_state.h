@@ -24,6 +24,9 @@ struct wrenfeld_convertor::run_state {
   std::map<std::wstring, std::wstring> created_tables;
   // Source names of the entries not reached yet.
   std::set<std::wstring> pending_tables;
+  // Source names of the entries visited whose conversion failed: a
+  // foreign key that reaches one is lost with it.
+  std::set<std::wstring> failed_tables;
   // The table being filled (empty between tables), the run's written rows
   // before it and its rows as the dump states them; whether the keys are being made.
   std::wstring filling;

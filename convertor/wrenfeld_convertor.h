@@ -239,6 +239,7 @@ class wrenfeld_convertor : public udb_converter,
   void convert_foreign_keys(run_state& state);
   bool primary_key_columns(udb_database& source, const udb_relationship& key,
                            std::vector<std::wstring>& columns);
+  void report_key_of_failed_table(const udb_relationship& key);
   // Before a table is created: its columns that reference a key the run
   // will create take the key column's comparison, or its type where both
   // are numbers (key_comparisons_run.cpp). Returns the columns retyped.

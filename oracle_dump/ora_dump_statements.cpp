@@ -239,6 +239,7 @@ void ora_dump_statements::parse_table_description(int64_t position) {
                                   "' is left out: its CREATE TABLE statement at byte " +
                                   std::to_string(position) + " is damaged.");
       m_skipped.insert(name);
+      m_damaged_tables.insert(name);
       close_section(position);
       m_lines.seek(line_end);
       return;
@@ -597,14 +598,15 @@ void ora_dump_statements::check_foreign_keys() {
     const std::string name = dot == std::string::npos
                                  ? embellish_name(key.referenced, '"')
                                  : key.referenced.substr(dot + 3, key.referenced.size() - dot - 4);
-    if (defines(owner, name)) continue;
+    const bool damaged = m_damaged_tables.count(name) != 0;
+    if (!damaged && defines(owner, name)) continue;
     const std::string shown =
         tk_ucs2_to_utf8(wide(dot == std::string::npos ? name : owner + "." + name));
     const std::string what =
         key.key.empty() ? "A foreign key" : "Foreign key '" + tk_ucs2_to_utf8(wide(key.key)) + "'";
-    m_damaged_clauses.push_back(what + " of table '" + key.table +
-                                "' is left out: it references table '" + shown +
-                                "', which the dump does not define.");
+    m_damaged_clauses.push_back(
+        what + " of table '" + key.table + "' is left out: it references table '" + shown +
+        (damaged ? "', which is left out." : "', which the dump does not define."));
   }
 }
 

@@ -240,7 +240,8 @@ class ora_dump_statements {
     std::string referenced;  // the referenced table as written, quoted
   };
   void note_foreign_key(const std::string& name, const std::string& text);
-  // Reports the foreign keys whose referenced table the dump does not define.
+  // Reports the foreign keys whose referenced table the dump does not
+  // define, or defines in a statement too damaged to read.
   void check_foreign_keys();
   bool defines(const std::string& owner, const std::string& name);
 
@@ -274,8 +275,10 @@ class ora_dump_statements {
   // The line where its rows were looked for is an ALTER TABLE statement of
   // the table: they begin on the line after it.
   bool m_rows_after_alter = false;
-  // Names of tables left out on purpose (object tables of XMLTYPE).
+  // Names of tables left out on purpose (object tables of XMLTYPE) or for
+  // a damaged definition (those in m_damaged_tables too).
   std::set<std::string> m_skipped;
+  std::set<std::string> m_damaged_tables;
   std::vector<foreign_key> m_foreign_keys;
   int64_t m_damaged_insert = -1;  // the last damaged INSERT reported
   int64_t m_statement_due = -1;   // the line where a statement must begin

@@ -123,16 +123,22 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                      "SOUTH"});
   }
   const size_t dept_create = offset_of(whole, "CREATE TABLE \"DEPT\"");
+  // A table left out takes the foreign key that references it.
+  const std::string dept_key_lost =
+      "Foreign key 'FK_DEPTNO' of table 'EMP' is left out: it references table 'DEPT', which is "
+      "left out.";
   flip("a column type", "VARCHAR2(14)", 4, 0x69,
        {"DEPT: Table 'DEPT' and its rows are left out: the column definition \"DNAME\" "
         "VARC!AR2(14) NOT NULL ENABLE of its CREATE TABLE statement at byte " +
-        std::to_string(dept_create) + " cannot be read."},
+            std::to_string(dept_create) + " cannot be read.",
+        "EMP: " + dept_key_lost},
        {{"EMP", 3}}, "LONGBLOB");
   // VXRCHAR2 holds CHAR: no type for all that.
   flip("a column type holding another", "VARCHAR2(14)", 1, 0x19,
        {"DEPT: Table 'DEPT' and its rows are left out: the column definition \"DNAME\" "
         "VXRCHAR2(14) NOT NULL ENABLE of its CREATE TABLE statement at byte " +
-        std::to_string(dept_create) + " cannot be read."},
+            std::to_string(dept_create) + " cannot be read.",
+        "EMP: " + dept_key_lost},
        {{"EMP", 3}}, "CHAR(14)");
   flip("a NOT NULL clause", "NOT NULL ENABLE", 5, 0x01,
        {"The NOT NULL constraint of column 'DNAME' of table 'DEPT' is left out: its clause in "
@@ -257,7 +263,8 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
        {statements_at(index_at + 20, "EMP")}, {{"DEPT", 4}, {"EMP", 3}}, "EMP_DEPTNO");
   zero("a table's column list zeroed", offset_of(whole, "\"DNAME\" VARCHAR2(14)"), 20,
        {"Table 'DEPT' is left out: its CREATE TABLE statement at byte " +
-        std::to_string(dept_create) + " is damaged."},
+            std::to_string(dept_create) + " is damaged.",
+        dept_key_lost},
        {{"EMP", 3}}, "PK_DEPT");
   // The last end line zeroed after the first: the content is whole.
   zero("the last end line zeroed", offset_of(whole, "EXIT\nEXIT\n") + 5, 5, {},

@@ -158,6 +158,10 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
     return "The rows of table '" + table + "' are left out: the INSERT statement at byte " +
            std::to_string(at) + " that begins them is damaged.";
   };
+  // SCOTT's EMP references DEPT.
+  const std::string scott_key_lost =
+      "EMP: Foreign key 'FK_DEPTNO' of table 'EMP' is left out: it references table 'DEPT', "
+      "which is left out.";
   const real_case cases[] = {
       {"alphaoffice__expdat.dmp", 2263635, 0, "", {cut(2263635)}},
       {"soyun2__210303_scott.dmp", 9000, 0, "", {cut(9000)}},
@@ -204,7 +208,8 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
        3045,
        "\x69",
        {"DEPT: Table 'DEPT' and its rows are left out: the column definition \"DNAME\" "
-        "VARC!AR2(14) of its CREATE TABLE statement at byte 2989 cannot be read."}},
+        "VARC!AR2(14) of its CREATE TABLE statement at byte 2989 cannot be read.",
+        scott_key_lost}},
       // An index's CREATE and its ON.
       {"javierzc05__hr.dmp",
        0,
@@ -224,7 +229,8 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
        3042,
        "\x19",
        {"DEPT: Table 'DEPT' and its rows are left out: the column definition \"DNAME\" "
-        "VXRCHAR2(14) of its CREATE TABLE statement at byte 2989 cannot be read."}},
+        "VXRCHAR2(14) of its CREATE TABLE statement at byte 2989 cannot be read.",
+        scott_key_lost}},
       {"freetic__car.dmp",
        0,
        3612,
