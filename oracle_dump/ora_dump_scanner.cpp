@@ -125,7 +125,7 @@ bool ora_dump_scanner::dispatch(int64_t line_start, std::string_view keyword) {
   if (keyword == "CONNECT") {
     if (m_trace) tk_log_message(tk_log_detail, "Got __CONNECT at %lld", ll(line_start));
     m_lines.read_word(m_word);
-    if (!m_word.empty()) m_statements.set_owner(m_word);
+    if (!m_word.empty()) m_statements.note_connect(m_word);
   } else if (keyword == "BEGINSYNONYM4TYPE") {
     if (m_trace) tk_log_message(tk_log_detail, "Got BEGINSYNONYM4TYPE at %lld", ll(line_start));
     // Without its end the block is only this line; later statements stay.

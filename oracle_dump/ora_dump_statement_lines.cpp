@@ -70,9 +70,11 @@ void ora_dump_statements::note_damaged_statements(int64_t position) {
 }
 
 std::string ora_dump_statements::section_where() {
-  return m_section.open && !m_section.ignored && !m_section_ended
-             ? " in the section of table '" + shown_name(m_section.name) + "'"
-             : std::string();
+  if (m_section.open && !m_section.ignored && !m_section_ended)
+    return " in the section of table '" + shown_name(m_section.name) + "'";
+  // The marker of a table defined before heads its foreign keys.
+  if (!m_marker.empty()) return " in the section of table '" + shown_name(m_marker) + "'";
+  return std::string();
 }
 
 void ora_dump_statements::check_statement_line(int64_t position) {

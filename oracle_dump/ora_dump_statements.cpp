@@ -163,12 +163,12 @@ bool ora_dump_statements::redefined(const std::wstring& catalogue, const std::ws
   // A repeated export defines a table again in the same words; in other
   // words (its line cut short by a repeated block, say) it is damage, and
   // the rows that follow may be the table's own. Where the dump names no
-  // owner, the same name in two tablespaces is two owners' tables; a
+  // owners, the same name in two tablespaces is two owners' tables; a
   // definition that lost its tablespace clause is not.
   const auto earlier = m_owner_names.find({m_owner, name});
   if (earlier == m_owner_names.end() || earlier->second.empty()) return false;
   const bool tablespace_lost = catalogue == plain || earlier->second == plain;
-  if (earlier->second != catalogue && !tablespace_lost) return false;
+  if (earlier->second != catalogue && !tablespace_lost && !m_owners_named) return false;
   const auto first = m_tables.find(earlier->second);
   if (first == m_tables.end()) return false;
   int64_t first_end = -1;
@@ -351,6 +351,7 @@ void ora_dump_statements::close_section(int64_t position) {
 
 void ora_dump_statements::note_marker(const std::string& name) {
   const std::string plain = embellish_name(name, '"');
+  m_marker = plain;
   std::wstring catalogue;
   // A later marker of a created table heads its foreign keys.
   if (resolve(plain, catalogue) == target::none)

@@ -42,6 +42,11 @@ class ora_dump_statements {
 
   // The owner of the statements that follow (the user of a CONNECT line).
   void set_owner(const std::string& owner) { m_owner = owner; }
+  // A CONNECT statement: the dump names the owner of what follows.
+  void note_connect(const std::string& owner) {
+    m_owner = owner;
+    m_owners_named = true;
+  }
   const std::string& owner() const { return m_owner; }
 
   /* Parsers. position is the offset of the statement's line; each starts
@@ -104,7 +109,10 @@ class ora_dump_statements {
   // An ENDTABLE line: what follows belongs to no table's section until the
   // next one opens (the open section still takes the statements that name
   // its table).
-  void note_section_end() { m_section_ended = true; }
+  void note_section_end() {
+    m_section_ended = true;
+    m_marker.clear();
+  }
   // After ANALSTATS, CALTER or COMMENT: moves past the text the statement
   // carries (length-prefixed pieces and a line feed); true when it reads
   // whole, else the statement is reported and the stream stays.
@@ -155,10 +163,11 @@ class ora_dump_statements {
   void enter_table(const std::wstring& catalogue, const std::wstring& plain,
                    const std::string& name, int64_t position);
   void note_repeat(const std::wstring& catalogue, const std::string& name);
-  // Whether the owner defined the table (catalogue, or plain where either
-  // definition names no tablespace) before in other words than the
-  // statement line [position, line_end): then that definition is reported
-  // as damage and its section dropped. Leaves the reader at line_end.
+  // Whether the owner defined the table (catalogue; plain where either
+  // definition names no tablespace or the dump names its owners) before
+  // in other words than the statement line [position, line_end): then that
+  // definition is reported as damage and its section dropped. Leaves the
+  // reader at line_end.
   bool redefined(const std::wstring& catalogue, const std::wstring& plain, const std::string& name,
                  int64_t position, int64_t line_end);
   void end_open_section(int64_t position);
@@ -285,6 +294,8 @@ class ora_dump_statements {
   int64_t m_damaged_at = -1;      // the last damaged statements reported
   bool m_final_part = false;
   bool m_section_ended = false;  // an ENDTABLE line came after the last section opened
+  std::string m_marker;          // the table of the last marker line, until its ENDTABLE
+  bool m_owners_named = false;   // a CONNECT statement came
   // A statement line with zero bytes, and the number of reports then.
   int64_t m_pending_damage = -1;
   quiet_statement m_quiet;  // the last statement begun, when a quiet one

@@ -210,6 +210,13 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
        {"A foreign key of table 'EMP' is left out: its ALTER TABLE statement at byte " +
         std::to_string(offset_of(whole, foreign)) + " is damaged."},
        {{"DEPT", 4}, {"EMP", 3}}, "FOREIGN KEY");
+  // Under the marker that heads a defined table's foreign keys, the
+  // report names the marker's table.
+  flip("a foreign key's own table name", foreign, 13, 0x01,
+       {"The ALTER TABLE statement at byte " + std::to_string(offset_of(whole, foreign)) +
+        " in the section of table 'EMP' is left out: it names the table 'DMP', which the dump "
+        "does not define."},
+       {{"DEPT", 4}, {"EMP", 3}}, "FOREIGN KEY");
   flip("a foreign key's referenced table", "REFERENCES \"DEPT\"", 13, 0x33,
        {"Foreign key 'FK_DEPTNO' of table 'EMP' is left out: it references table 'DvPT', which "
         "the dump does not define."},
@@ -302,6 +309,26 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    1,
                    {{"DEPT", 4}, {"EMP", 0}},
                    "EMP_DEPTNO"});
+
+  // Where the dump names its owners, one owner's table defined again in
+  // another tablespace is damage too.
+  std::string elsewhere = whole;
+  const size_t dept_line_end = whole.find('\n', dept_create);
+  elsewhere.insert(dept_line_end, " TABLESPACE \"USERS\"");
+  const std::string dept_line =
+      elsewhere.substr(dept_create, elsewhere.find('\n', dept_create) - dept_create);
+  const size_t dept_end = elsewhere.find("ENDTABLE\n", dept_create) + 9;
+  elsewhere.insert(dept_end, "TABLE \"DEPT\"\n" + dept_line.substr(0, dept_line.rfind("USERS")) +
+                                 "OTHER\"\nENDTABLE\n");
+  cases.push_back({"a table defined again in another tablespace",
+                   elsewhere,
+                   {"Table 'DEPT' is defined again at byte " + std::to_string(dept_end + 13) +
+                    ", otherwise than at byte " + std::to_string(dept_create) +
+                    ": the dump is damaged there, and the statements and rows after the second "
+                    "definition are left out."},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   "OTHER"});
 
   // Shifts of 1 to 3 bytes and a repeated block inside a statistics text
   // cost nothing either. They read alike in every version.
