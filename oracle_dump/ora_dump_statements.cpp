@@ -181,6 +181,12 @@ bool ora_dump_statements::redefined(const std::wstring& catalogue, const std::ws
   m_lines.seek(line_end);
   if (first_line == m_text) return false;
   end_open_section(position);
+  if (!first->second.v_data_start_pos.empty()) {
+    // The first copy came with its rows: this one repeats it, and what
+    // damaged it costs nothing.
+    note_repeat(earlier->second, name);
+    return true;
+  }
   m_damaged_clauses.push_back("Table '" + shown_name(name) + "' is defined again at byte " +
                               std::to_string(position) + ", otherwise than at byte " +
                               std::to_string(first->second.start_pos) +
@@ -528,8 +534,12 @@ bool ora_dump_statements::parse_alter(int64_t position) {
     if (m_lines.skip_past('\0')) end = m_lines.position();
   }
   if (end < 0) return true;
-  // A repeated export writes its ALTER statements again; one copy is kept.
-  if (m_repeated.count(catalogue) != 0 && same_alter_recorded(table->second, start, end)) {
+  // A repeated export, or a block repeated by damage, writes an ALTER
+  // statement again; one copy is kept. Outside a repeated export a column
+  // default is left to its own checks: its text follows the line.
+  if (same_alter_recorded(table->second, start, end) &&
+      (m_repeated.count(catalogue) != 0 ||
+       ora_default_statement(m_text) == ora_default_form::none)) {
     tk_log_wmessage(tk_log_trace, L"ALTER of '%s' at %lld repeats an earlier one, skip it",
                     catalogue.c_str(), ll(start));
     m_lines.seek(end);

@@ -165,12 +165,14 @@ class ora_dump_statements {
   void note_repeat(const std::wstring& catalogue, const std::string& name);
   // Whether the owner defined the table (catalogue; plain where either
   // definition names no tablespace or the dump names its owners) before
-  // in other words than the statement line [position, line_end): then that
-  // definition is reported as damage and its section dropped. Leaves the
-  // reader at line_end.
+  // in other words than the statement line [position, line_end): then the
+  // section it opens is dropped, as a repeat where the first definition
+  // came with rows, else reported as damage. Leaves the reader at line_end.
   bool redefined(const std::wstring& catalogue, const std::wstring& plain, const std::string& name,
                  int64_t position, int64_t line_end);
   void end_open_section(int64_t position);
+  // Whether the table records an ALTER statement of the same bytes as
+  // [start, end); leaves those bytes in m_text when they are compared.
   bool same_alter_recorded(const table_pos& table, int64_t start, int64_t end);
   // Rows of an INSERT at position naming a table that resolves to none.
   void note_orphan_rows(int64_t position, const std::string& name);

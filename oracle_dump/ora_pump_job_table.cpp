@@ -29,6 +29,11 @@ constexpr size_t kJobNameMax = 64;
 constexpr uint64_t kMaxPosition = uint64_t{1} << 56;
 // More rows than any table holds: a count above it is damage.
 constexpr double kMaxRows = 1e15;
+// A dump this many bytes short of its length or fewer that still ends in
+// the zero padding of its last block lost no content at its end: the
+// bytes were taken out further in.
+constexpr int64_t kMaxTakenOut = 15;
+constexpr int64_t kPaddingLooked = 16;
 
 // Big-endian bytes at offset; false when the file is shorter.
 bool read_number(std::istream& in, int64_t offset, size_t size, uint64_t& value) {
@@ -102,6 +107,19 @@ int64_t ora_pump_expected_length(std::istream& in) {
   return static_cast<int64_t>((position / block + blocks) * block);
 }
 
+bool ora_pump_cut_short(std::istream& in, int64_t file_length) {
+  const int64_t expected = ora_pump_expected_length(in);
+  if (expected <= file_length) return false;
+  if (expected - file_length > kMaxTakenOut || file_length < kPaddingLooked) return true;
+  char tail[kPaddingLooked];
+  in.clear();
+  safe_seekg(in, file_length - kPaddingLooked);
+  in.read(tail, kPaddingLooked);
+  const bool whole = in.gcount() == kPaddingLooked;
+  in.clear();
+  return !whole || std::any_of(std::begin(tail), std::end(tail), [](char c) { return c != 0; });
+}
+
 std::wstring ora_pump_job_name(std::istream& in) {
   std::string bytes(kJobNameMax, '\0');
   in.clear();
@@ -152,7 +170,7 @@ void ora_pump_check_dump(ora_dump_file& file, ora_dump_file_context::table_map& 
                          const ora_dump_reader& reader, int64_t file_length) {
   dump_stream& in = *file.get_stream();
   const int64_t expected = ora_pump_expected_length(in);
-  const bool cut = expected > file_length;
+  const bool cut = ora_pump_cut_short(in, file_length);
   if (cut) file.add_read_fault(ora_dump_cut_message(file_length));
 
   xml_platform platform;

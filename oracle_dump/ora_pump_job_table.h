@@ -28,6 +28,12 @@ inline constexpr int64_t ora_pump_job_name_offset = 67;
 // not say (it is too short, or its fields are zero).
 int64_t ora_pump_expected_length(std::istream& in);
 
+// Whether the dump was cut short: it is shorter than its header says,
+// unless it is a few bytes short and still ends in the zero padding of its
+// last block. Those bytes were taken out further in, and the reading of
+// what they belonged to reports them.
+bool ora_pump_cut_short(std::istream& in, int64_t file_length);
+
 // "OWNER.NAME" of the job table the header names; empty when it names
 // none.
 std::wstring ora_pump_job_name(std::istream& in);

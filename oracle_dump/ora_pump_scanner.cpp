@@ -111,7 +111,7 @@ ora_pump_scanner::ora_pump_scanner(ora_dump_reader& reader, dump_stream& stream,
       m_stream(stream),
       m_context(context),
       m_file_length(reader.get_file_length()),
-      m_dump_cut(ora_pump_expected_length(stream) > m_file_length) {}
+      m_dump_cut(ora_pump_cut_short(stream, m_file_length)) {}
 
 void ora_pump_scanner::run() {
   tk_log_message(tk_log_trace, "Right before main cycle (seek_to_symbols)");

@@ -311,24 +311,35 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    "EMP_DEPTNO"});
 
   // Where the dump names its owners, one owner's table defined again in
-  // another tablespace is damage too.
-  std::string elsewhere = whole;
-  const size_t dept_line_end = whole.find('\n', dept_create);
-  elsewhere.insert(dept_line_end, " TABLESPACE \"USERS\"");
-  const std::string dept_line =
-      elsewhere.substr(dept_create, elsewhere.find('\n', dept_create) - dept_create);
-  const size_t dept_end = elsewhere.find("ENDTABLE\n", dept_create) + 9;
-  elsewhere.insert(dept_end, "TABLE \"DEPT\"\n" + dept_line.substr(0, dept_line.rfind("USERS")) +
-                                 "OTHER\"\nENDTABLE\n");
-  cases.push_back({"a table defined again in another tablespace",
-                   elsewhere,
-                   {"Table 'DEPT' is defined again at byte " + std::to_string(dept_end + 13) +
+  // another tablespace before its rows is damage too; defined so after its
+  // rows, it repeats the first definition, and costs nothing. So does an
+  // ALTER statement written twice.
+  std::string in_users = whole;
+  in_users.insert(whole.find('\n', dept_create), " TABLESPACE \"USERS\"");
+  const size_t dept_line_end = in_users.find('\n', dept_create) + 1;
+  const std::string dept_line = in_users.substr(dept_create, dept_line_end - dept_create);
+  const std::string in_other =
+      "TABLE \"DEPT\"\n" + dept_line.substr(0, dept_line.rfind("USERS")) + "OTHER\"\n";
+  std::string before_rows = in_users;
+  before_rows.insert(dept_line_end, in_other);
+  cases.push_back({"a table defined again in another tablespace before its rows",
+                   before_rows,
+                   {"Table 'DEPT' is defined again at byte " + std::to_string(dept_line_end + 13) +
                     ", otherwise than at byte " + std::to_string(dept_create) +
                     ": the dump is damaged there, and the statements and rows after the second "
                     "definition are left out."},
                    1,
-                   {{"DEPT", 4}, {"EMP", 3}},
+                   {{"DEPT", 0}, {"EMP", 3}},
                    "OTHER"});
+  std::string after_rows = in_users;
+  after_rows.insert(in_users.find("ENDTABLE\n", dept_create) + 9, in_other + "ENDTABLE\n");
+  costs_nothing("a table defined again in another tablespace after its rows", after_rows);
+  const size_t key_at = offset_of(whole, foreign);
+  std::string twice_keyed = whole;
+  twice_keyed.insert(key_at, whole.substr(key_at, whole.find('\n', key_at) + 1 - key_at));
+  // The copy would come out as a second key, renamed.
+  cases.push_back(
+      {"a foreign key's statement written twice", twice_keyed, {}, 0, both_tables, "FK_DEPTNO0"});
 
   // Shifts of 1 to 3 bytes and a repeated block inside a statistics text
   // cost nothing either. They read alike in every version.

@@ -384,15 +384,24 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
 TEST_F(CutDumps, RealDumpsChangedWhereNothingIsConvertedConvertWhole) {
   if (!std::filesystem::is_directory(kDumps))
     GTEST_SKIP() << "no real dumps at " << kDumps << ": changed real dumps not run";
+  // The byte at offset changed with mask, or `removed` bytes taken out
+  // there.
   struct unharmed_case {
     const char* dump;
     size_t offset;
     char mask;
+    size_t removed = 0;
   };
   const unharmed_case cases[] = {
       {"soyun2__210303_scott.dmp", 14000, '\x41'},
       {"soyun2__210303_scott.dmp", 14335, '\x0a'},
       {"ride__EXPDAT.DMP", 173613, '\x10'},
+      // Two bytes of a Data Pump dump taken out of a column list in the
+      // stream metadata of a table, which the reading does not need: the
+      // dump is that much shorter than its header says, not cut short;
+      // nor is it with the last two bytes of its padding cut off.
+      {"ride__EXPDAT.DMP", 63892, '\0', 2},
+      {"ride__EXPDAT.DMP", 188414, '\0', 2},
   };
   for (size_t index = 0; index < std::size(cases); ++index) {
     if (!test_support::in_sanitized_share(index)) continue;
@@ -408,7 +417,10 @@ TEST_F(CutDumps, RealDumpsChangedWhereNothingIsConvertedConvertWhole) {
       EXPECT_EQ(result.err, "");
       EXPECT_EQ(result.exit_code, 0) << result.out;
       script = test_support::read_file(file("real.sql"));
-      bytes[c.offset] = static_cast<char>(bytes[c.offset] ^ c.mask);
+      if (c.removed > 0)
+        bytes.erase(c.offset, c.removed);
+      else
+        bytes[c.offset] = static_cast<char>(bytes[c.offset] ^ c.mask);
     }
     EXPECT_EQ(scripts[0], scripts[1]);
   }

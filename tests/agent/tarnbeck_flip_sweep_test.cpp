@@ -1,7 +1,8 @@
 // Copies of the real dumps below 2 MB with one byte changed at random, a
 // block zeroed, a byte of a Data Pump metadata block changed, 1 to 3 bytes
 // inserted or removed (a shift), a block repeated, two bytes of one row
-// changed, or two neighbouring blocks swapped (fixed seed): a run that
+// changed, or two neighbouring blocks swapped (a fixed seed, which
+// TARNBECK_FLIP_SEED may change for a look at other damage): a run that
 // ends with 0 must have written what the whole dump gives but for values
 // changed within their columns, which no check of the format can see. A
 // run that ends with 1 must name every table whose script changed beyond
@@ -176,7 +177,8 @@ TEST_F(FlipSweep, NoChangeButAValueWithinItsColumnPassesWithoutAWord) {
   }
   ASSERT_FALSE(dumps.empty());
 
-  std::mt19937_64 random(20261214);
+  const char* seed = std::getenv("TARNBECK_FLIP_SEED");
+  std::mt19937_64 random(seed != nullptr ? std::strtoull(seed, nullptr, 10) : 20261214);
   std::map<damage_kind, kind_figures> figures;
   for (int i = 0; i < cases; ++i) {
     const auto kind = static_cast<damage_kind>(i % kKinds);
