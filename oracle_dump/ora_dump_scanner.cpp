@@ -149,11 +149,21 @@ bool ora_dump_scanner::dispatch(int64_t line_start, std::string_view keyword) {
     tk_log_message(tk_log_trace, "Reading table. Found INSERT at pos: %lld", ll(line_start));
     m_statements.parse_insert(line_start);
   } else if (keyword.size() == 5 || keyword.size() == 6 || keyword.size() >= 11 ||
-             keyword.front() == 'I') {
+             keyword.front() == 'I' || cut_inside_keyword(keyword)) {
     // "ALTER", "CREATE", "INSERT", or them and the word after, with a byte
     // changed.
     m_statements.check_damaged_statement(line_start);
   }
+  return false;
+}
+
+bool ora_dump_scanner::cut_inside_keyword(std::string_view keyword) {
+  // "A" and a changed byte where "LTER TABLE" goes on: the word ends where
+  // no word may.
+  const int next = m_lines.peek();
+  if (next == ' ' || next == '\n' || next < 0) return false;
+  for (const std::string_view whole : {std::string_view("ALTER"), std::string_view("CREATE")})
+    if (keyword.size() < whole.size() && whole.substr(0, keyword.size()) == keyword) return true;
   return false;
 }
 

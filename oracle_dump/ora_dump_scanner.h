@@ -51,6 +51,9 @@ class ora_dump_scanner {
   // Hands one statement to its parser; true when the parser left the
   // stream where the next statement begins.
   bool dispatch(int64_t line_start, std::string_view keyword);
+  // Whether the leading word of a line begins ALTER or CREATE and a byte
+  // that no keyword holds ends it (the reader stands after the word).
+  bool cut_inside_keyword(std::string_view keyword);
   bool dispatch_create(int64_t line_start);
   void table_marker(int64_t line_start);
   // An ENDTABLE, GRANT or METRIC line: text alone, followed by a statement.

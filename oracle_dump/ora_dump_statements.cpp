@@ -411,16 +411,16 @@ void ora_dump_statements::parse_index(int64_t position, bool unique) {
   const std::string index_name = embellish_name(m_word, '"');
   m_lines.read_word(m_word);
   tk_log_message(tk_log_detail, "str_buffer2=%s", m_word.c_str());
+  // Inside a table's section, an index belongs to a table the dump
+  // defines: a statement that does not name one after ON is damaged.
+  const bool in_section = m_section.open && !m_section.ignored;
   if (!platform::equal_no_case_ascii(m_word, "ON")) {
-    if (m_word.size() == 2) note_damaged_index(position, index_name);
+    if (m_word.size() == 2 || in_section) note_damaged_index(position, index_name);
     return;
   }
   m_lines.read_name(m_word);
   tk_log_message(tk_log_detail, "str_buffer3=%s", m_word.c_str());
   if (m_lines.peek() < 0) return;
-  // Inside a table's section, an index belongs to a table the dump
-  // defines: an unquoted or unknown name is a damaged one.
-  const bool in_section = m_section.open && !m_section.ignored;
   if (!is_quoted(m_word)) {
     if (in_section) note_damaged_index(position, index_name);
     return;

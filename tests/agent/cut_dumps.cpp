@@ -176,11 +176,16 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
        {{"DEPT", 4}, {"EMP", 3}}, "DEFAULT 'NEW'");
   // The scan passes over lines that begin no statement: not over one
   // that began an ALTER TABLE statement before its first byte changed.
-  flip("the first byte of a key's ALTER", primary, 0, 0x10,
-       {"What an ALTER TABLE statement of table 'DEPT' sets (a key or a column default) is left "
-        "out: the statement at byte " +
-        std::to_string(offset_of(whole, primary)) + " is damaged."},
+  const std::string key_left_out =
+      "What an ALTER TABLE statement of table 'DEPT' sets (a key or a column default) is left "
+      "out: the statement at byte " +
+      std::to_string(offset_of(whole, primary)) + " is damaged.";
+  flip("the first byte of a key's ALTER", primary, 0, 0x10, {key_left_out},
        {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
+  // Nor over one whose keyword a zero byte ends after its first letters.
+  for (const size_t at : {1, 3})
+    flip("a key's ALTER made a zero byte at " + std::to_string(at), primary, at, primary[at],
+         {key_left_out}, {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
   const std::string index = "CREATE INDEX \"EMP_DEPTNO\" ON";
   const std::string index_left_out =
       "Index 'EMP_DEPTNO' is left out: its CREATE INDEX statement "
@@ -277,8 +282,20 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   zero("the last end line zeroed", offset_of(whole, "EXIT\nEXIT\n") + 5, 5, {},
        {{"DEPT", 4}, {"EMP", 3}}, "");
 
-  // Blocks swapped across statements: an index's CREATE UNIQUE continued
-  // by the words of another statement creates no index.
+  // Blocks swapped across statements: an index's name run on into the
+  // words of another statement, and an index's CREATE UNIQUE continued by
+  // them, create no index.
+  std::string run_on = whole;
+  const std::string run_on_name = "EMP_DEPTNO) TABLESPACE ";
+  run_on.replace(index_at + 14, 16, run_on_name + "\"USERS\" LOGGING");
+  cases.push_back(
+      {"an index's name run on into other words",
+       run_on,
+       {"Index '" + run_on_name + "\"USERS' is left out: its CREATE INDEX statement at byte " +
+        std::to_string(index_at) + " in the section of table 'EMP' is damaged."},
+       1,
+       {{"DEPT", 4}, {"EMP", 3}},
+       "EMP_DEPTNO"});
   std::string indeer = whole;
   indeer.replace(index_at, index.size(), "CREATE UNIQUE INDEER TABLE \"EMP\" ADD");
   cases.push_back({"an index's CREATE UNIQUE continued by other words",
