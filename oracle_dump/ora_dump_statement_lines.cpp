@@ -69,12 +69,16 @@ void ora_dump_statements::note_damaged_statements(int64_t position) {
       "default) is left out.");
 }
 
-std::string ora_dump_statements::section_where() {
-  if (m_section.open && !m_section.ignored && !m_section_ended)
-    return " in the section of table '" + shown_name(m_section.name) + "'";
+const std::string* ora_dump_statements::section_table() const {
+  if (m_section.open && !m_section.ignored && !m_section_ended) return &m_section.name;
   // The marker of a table defined before heads its foreign keys.
-  if (!m_marker.empty()) return " in the section of table '" + shown_name(m_marker) + "'";
-  return std::string();
+  if (!m_marker.empty()) return &m_marker;
+  return nullptr;
+}
+
+std::string ora_dump_statements::section_where() {
+  const std::string* table = section_table();
+  return table != nullptr ? " in the section of table '" + shown_name(*table) + "'" : std::string();
 }
 
 void ora_dump_statements::check_statement_line(int64_t position) {

@@ -187,6 +187,7 @@ bool ora_dump_statements::redefined(const std::wstring& catalogue, const std::ws
     note_repeat(earlier->second, name);
     return true;
   }
+  m_redefined.insert(name);
   m_damaged_clauses.push_back("Table '" + shown_name(name) + "' is defined again at byte " +
                               std::to_string(position) + ", otherwise than at byte " +
                               std::to_string(first->second.start_pos) +
@@ -610,11 +611,19 @@ void ora_dump_statements::check_foreign_keys() {
                                  ? embellish_name(key.referenced, '"')
                                  : key.referenced.substr(dot + 3, key.referenced.size() - dot - 4);
     const bool damaged = m_damaged_tables.count(name) != 0;
-    if (!damaged && defines(owner, name)) continue;
     const std::string shown =
         tk_ucs2_to_utf8(wide(dot == std::string::npos ? name : owner + "." + name));
     const std::string what =
         key.key.empty() ? "A foreign key" : "Foreign key '" + tk_ucs2_to_utf8(wide(key.key)) + "'";
+    if (!damaged && defines(owner, name)) {
+      // The key it references may be among the statements a second
+      // definition of that table took with it.
+      if (m_redefined.count(name) != 0 && key.table != shown)
+        m_damaged_clauses.push_back(what + " of table '" + key.table +
+                                    "' may not be made as the dump defines it: table '" + shown +
+                                    "', which it references, is damaged.");
+      continue;
+    }
     m_damaged_clauses.push_back(
         what + " of table '" + key.table + "' is left out: it references table '" + shown +
         (damaged ? "', which is left out." : "', which the dump does not define."));

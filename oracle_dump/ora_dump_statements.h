@@ -151,6 +151,9 @@ class ora_dump_statements {
   std::wstring wide(const std::string& text);
   // A table name as reports show it: the owner's full name, in UTF-8.
   std::string shown_name(const std::string& name);
+  // The table whose section is open (by its definition, or by a marker
+  // that heads its foreign keys); null outside one.
+  const std::string* section_table() const;
   // " in the section of table 'NAME'" while a table's section is open,
   // empty outside one: where damaged statements stood.
   std::string section_where();
@@ -290,6 +293,8 @@ class ora_dump_statements {
   // a damaged definition (those in m_damaged_tables too).
   std::set<std::string> m_skipped;
   std::set<std::string> m_damaged_tables;
+  // Names of tables defined again in other words (see redefined).
+  std::set<std::string> m_redefined;
   std::vector<foreign_key> m_foreign_keys;
   int64_t m_damaged_insert = -1;  // the last damaged INSERT reported
   int64_t m_statement_due = -1;   // the line where a statement must begin

@@ -342,9 +342,11 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   cases.push_back({"a table defined again in another tablespace before its rows",
                    before_rows,
                    {"Table 'DEPT' is defined again at byte " + std::to_string(dept_line_end + 13) +
-                    ", otherwise than at byte " + std::to_string(dept_create) +
-                    ": the dump is damaged there, and the statements and rows after the second "
-                    "definition are left out."},
+                        ", otherwise than at byte " + std::to_string(dept_create) +
+                        ": the dump is damaged there, and the statements and rows after the "
+                        "second definition are left out.",
+                    "Foreign key 'FK_DEPTNO' of table 'EMP' may not be made as the dump defines "
+                    "it: table 'DEPT', which it references, is damaged."},
                    1,
                    {{"DEPT", 0}, {"EMP", 3}},
                    "OTHER"});

@@ -396,10 +396,11 @@ bool names_object(const std::string& reports, const std::string& name) {
     const size_t end = at + wanted.size();
     const char before = at == 0 ? '\n' : text[at - 1];
     const char after = end == text.size() ? '\n' : text[end];
-    // 'NAME', 'OWNER.NAME', `NAME`, or NAME: at the start of a report.
+    // 'NAME', 'OWNER.NAME', `NAME`, or NAME: or NAME, record #N: at the
+    // start of a report.
     if ((before == '\'' || before == '.' || before == '`') && (after == '\'' || after == '`'))
       return true;
-    if (before == '\n' && after == ':') return true;
+    if (before == '\n' && (after == ':' || text.compare(end, 9, ", record ") == 0)) return true;
   }
   return false;
 }
