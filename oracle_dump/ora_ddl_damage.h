@@ -60,11 +60,12 @@ size_t ora_insert_head_changes(std::string_view line);
 bool ora_damaged_insert(std::string_view line);
 
 // The statement a line's first bytes would begin but for one changed
-// byte: `ALTER TABLE "`, `CREATE INDEX "` or `CREATE UNIQUE INDEX "`. The
-// statement no longer reads as one, and what it sets would vanish.
+// byte, or 1 to 3 bytes taken out or put in at one place: `ALTER TABLE "`,
+// `CREATE INDEX "` or `CREATE UNIQUE INDEX "`. The statement no longer
+// reads as one, and what it sets would vanish.
 struct ora_statement_head {
   enum kind_t { none, alter, index } kind = none;
-  size_t length = 0;  // the bytes of the head, up to the name after it
+  size_t length = 0;  // the line's bytes of the head, up to the name after it
 };
 inline constexpr size_t ora_longest_statement_head = 21;
 ora_statement_head ora_near_statement_head(std::string_view line);

@@ -148,10 +148,9 @@ bool ora_dump_scanner::dispatch(int64_t line_start, std::string_view keyword) {
   } else if (keyword == "INSERT") {
     tk_log_message(tk_log_trace, "Reading table. Found INSERT at pos: %lld", ll(line_start));
     m_statements.parse_insert(line_start);
-  } else if (keyword.size() == 5 || keyword.size() == 6 || keyword.size() >= 11 ||
-             keyword.front() == 'I' || cut_inside_keyword(keyword)) {
+  } else if (keyword.size() >= 4 || keyword.front() == 'I' || cut_inside_keyword(keyword)) {
     // "ALTER", "CREATE", "INSERT", or them and the word after, with a byte
-    // changed.
+    // changed, or bytes taken out or put in.
     m_statements.check_damaged_statement(line_start);
   }
   return false;

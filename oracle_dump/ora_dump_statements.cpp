@@ -567,7 +567,7 @@ bool ora_dump_statements::parse_alter(int64_t position) {
                                   "' is left out: its ALTER TABLE statement at byte " +
                                   std::to_string(position) + " is damaged.");
       m_lines.seek(end);
-      skip_default_text(start, end);
+      skip_default_text(start, end, form == ora_default_form::damaged);
       return true;
     }
   }
@@ -706,18 +706,23 @@ void ora_dump_statements::check_damaged_statement(int64_t position) {
                               std::to_string(position) + " is damaged.");
 }
 
-void ora_dump_statements::skip_default_text(int64_t start, int64_t end) {
+void ora_dump_statements::skip_default_text(int64_t start, int64_t end, bool damaged_head) {
   // MODIFY DEFAULT is followed by a u16 length and the text that sets the
   // default, itself an ALTER TABLE statement: never a statement to scan,
-  // whatever bytes its length is written with.
+  // whatever bytes its length is written with. After a damaged head, the
+  // text is passed over where its length lands on a line feed.
   constexpr std::string_view kModifyDefault = "MODIFY DEFAULT\n";
   const auto suffix = static_cast<int64_t>(kModifyDefault.size());
   if (end - start < suffix) return;
   m_lines.read_at(end - suffix, kModifyDefault.size(), m_text);
-  if (m_text != kModifyDefault) return;
+  if (m_text != kModifyDefault && !damaged_head) return;
   m_lines.read_at(end, 2, m_text);
   if (m_text.size() < 2) return;
   const int64_t length = static_cast<uint8_t>(m_text[0]) | static_cast<uint8_t>(m_text[1]) << 8;
+  if (damaged_head) {
+    m_lines.read_at(end + 2 + length, 1, m_text);
+    if (m_text != "\n") return;
+  }
   m_lines.seek(end + 2 + length);
 }
 

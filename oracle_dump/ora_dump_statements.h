@@ -216,8 +216,9 @@ class ora_dump_statements {
   // DEFAULT statement ending at end reads whole (columns: the table's, or
   // none known).
   bool default_readable(int64_t end, const std::set<std::string>& columns);
-  // After a MODIFY DEFAULT statement: moves past the text that follows it.
-  void skip_default_text(int64_t start, int64_t end);
+  // After a MODIFY DEFAULT statement (its head damaged or not): moves past
+  // the text that follows it.
+  void skip_default_text(int64_t start, int64_t end, bool damaged_head = false);
   // Checks the column clauses of a table's CREATE TABLE line and keeps its
   // column names for the checks of its ALTER statements.
   void check_columns(const std::wstring& catalogue, const std::string& name, int64_t position,

@@ -182,10 +182,21 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
       std::to_string(offset_of(whole, primary)) + " is damaged.";
   flip("the first byte of a key's ALTER", primary, 0, 0x10, {key_left_out},
        {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
-  // Nor over one whose keyword a zero byte ends after its first letters.
+  // Nor over one whose keyword a zero byte ends after its first letters,
+  // or with bytes taken out of its head or put in.
   for (const size_t at : {1, 3})
     flip("a key's ALTER made a zero byte at " + std::to_string(at), primary, at, primary[at],
          {key_left_out}, {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
+  for (const char* head : {"ALTETABLE", "ALTER TAxyBLE"}) {
+    std::string bytes = whole;
+    bytes.replace(offset_of(whole, primary), std::string_view("ALTER TABLE").size(), head);
+    cases.push_back({std::string("a key's ALTER shifted to ") + head,
+                     bytes,
+                     {key_left_out},
+                     1,
+                     {{"DEPT", 4}, {"EMP", 3}},
+                     "PRIMARY KEY"});
+  }
   const std::string index = "CREATE INDEX \"EMP_DEPTNO\" ON";
   const std::string index_left_out =
       "Index 'EMP_DEPTNO' is left out: its CREATE INDEX statement "
