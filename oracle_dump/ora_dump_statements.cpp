@@ -323,8 +323,12 @@ void ora_dump_statements::check_insert_line(int64_t position) {
     return;
   }
   // An INSERT statement that no longer reads as one, whose rows would be
-  // passed over as if the table had none.
-  if (!m_section.open || m_section.ignored || !damaged_insert_at(position)) return;
+  // passed over as if the table had none: its keyword kept and what
+  // follows it changed, or its head a few bytes off.
+  static constexpr std::string_view kInsertWord = "INSERT ";
+  const bool keyword_kept = m_text != kInsert && m_text.starts_with(kInsertWord);
+  if (!m_section.open || m_section.ignored || !(keyword_kept || damaged_insert_at(position)))
+    return;
   note_damaged_insert(position, m_section.name);
 }
 

@@ -106,6 +106,17 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    1,
                    {{"DEPT", 4}, {"EMP", 0}},
                    ""});
+  // The words after its keyword made others, as a block repeated from
+  // inside the next statement leaves them.
+  std::string reworded = whole;
+  reworded.replace(offset_of(whole, emp_insert), emp_insert.size(), "INSERT IRIMARY KEY");
+  cases.push_back({"the words after an INSERT's keyword",
+                   reworded,
+                   {"The rows of table 'EMP' are left out: the INSERT statement at byte " +
+                    std::to_string(offset_of(whole, emp_insert)) + " that begins them is damaged."},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 0}},
+                   ""});
   // The INSERT of a partitioned table's second partition, its first byte
   // or two of its bytes.
   const std::string parted = partitioned_dump(version);
