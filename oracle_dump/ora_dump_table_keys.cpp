@@ -32,13 +32,18 @@ bool is_separator(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == '\0';
 }
 
-// The next word; empty at the end of the stream.
+// The next word; empty at the end of the stream. A quoted name is part of
+// its word whole, blanks and all ("A B", "OWNER"."NAME"); a line feed or a
+// zero byte ends a word even inside quotes.
 std::string next_word(std::istream& stream) {
   std::string word;
   std::streambuf* buffer = stream.rdbuf();
   int c = buffer->sgetc();
   while (c != std::char_traits<char>::eof() && is_separator(c)) c = buffer->snextc();
-  while (c != std::char_traits<char>::eof() && !is_separator(c) && word.size() < kMaxWord) {
+  bool quoted = false;
+  while (c != std::char_traits<char>::eof() && (quoted || !is_separator(c)) && c != '\n' &&
+         c != '\0' && word.size() < kMaxWord) {
+    if (c == '"') quoted = !quoted;
     word += static_cast<char>(c);
     c = buffer->snextc();
   }

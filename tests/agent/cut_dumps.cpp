@@ -304,6 +304,17 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   zero("the last end line zeroed", offset_of(whole, "EXIT\nEXIT\n") + 5, 5, {},
        {{"DEPT", 4}, {"EMP", 3}}, "");
 
+  // A key's quoted name that blocks swapped filled with blanks and a
+  // parenthesis is a name still: the key is read whole.
+  std::string spaced = whole;
+  spaced.replace(offset_of(whole, "\"PK_DEPT\""), 9, "\"PK DEPT(1\"");
+  cases.push_back({"a key's quoted name with blanks and a parenthesis",
+                   spaced,
+                   {},
+                   0,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   "`DEPTNO` TINYINT,\n  `DNAME`"});
+
   // Blocks swapped across statements: an index's name run on into the
   // words of another statement, and an index's CREATE UNIQUE continued by
   // them, create no index.
