@@ -25,9 +25,26 @@ std::string_view ora_pump_opening(bool utf16) {
   return utf16 ? std::string_view(wide) : kOpening;
 }
 
+namespace {
+
+// Whether bytes hold the opening's XML declaration whole and then only
+// zero bytes to the opening's end: a block of zeros written over the rest.
+bool zeroed_after_declaration(std::string_view bytes, std::string_view opening, bool utf16) {
+  const size_t declaration = (utf16 ? 2 : 1) * kOpening.find("<ROWSET>");
+  size_t whole = 0;
+  while (whole < opening.size() && bytes[whole] == opening[whole]) ++whole;
+  if (whole < declaration || whole == opening.size()) return false;
+  for (size_t i = whole; i < opening.size(); ++i)
+    if (bytes[i] != '\0') return false;
+  return true;
+}
+
+}  // namespace
+
 pump_opening_match ora_pump_match_opening(std::string_view bytes, bool utf16) {
   const std::string_view opening = ora_pump_opening(utf16);
   if (bytes.size() < opening.size()) return pump_opening_match::none;
+  if (zeroed_after_declaration(bytes, opening, utf16)) return pump_opening_match::damaged;
   size_t changed = 0;
   for (size_t i = 0; i < opening.size(); ++i)
     if (bytes[i] != opening[i] && ++changed > kMostChanged) return pump_opening_match::none;

@@ -11,7 +11,8 @@
 enum class pump_opening_match {
   none,     // not an opening
   whole,    // the opening as Oracle writes it
-  damaged,  // the opening with a byte or two changed
+  damaged,  // the opening with a byte or two changed, or zero bytes in
+            // place of what follows its XML declaration
 };
 
 // The opening's bytes in one form.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string_view>
@@ -27,6 +28,8 @@ constexpr std::string_view kXmlStart = "?xml version";
 constexpr std::string_view kRowsetStart = "<ROWSET><ROW>";
 constexpr std::string_view kEnd = "</ROW></ROWSET>";
 constexpr size_t kLookahead = 70;
+// No object name is longer.
+constexpr size_t kMaxShownName = 128;
 // The bytes of a block without an end that are searched for its table's
 // name.
 constexpr int64_t kNamingLook = 64 * 1024;
@@ -439,10 +442,24 @@ void ora_pump_scanner::note_damaged_block(const block& found, std::string& bytes
                                   : parser.get_kind() == ora_dump_parser::kind_table ||
                                         parser.get_kind() == ora_dump_parser::kind_stream_table;
   if (name.empty() || !table) {
-    m_damaged_blocks.push_back(tk_format(
+    std::string report = tk_format(
         "The metadata block at byte %lld of the dump is damaged and cannot be read: what it "
         "describes (a table, an index or a constraint) is left out.",
-        ll(found.start)));
+        ll(found.start));
+    // The name after its owner's, where damage left it, tells the user
+    // which object that was. Zero bytes written over the block end its
+    // text, and may leave a UTF-16 block's rest out of step: its bytes are
+    // looked at without their zeros.
+    std::string letters;
+    std::remove_copy(bytes.begin(), bytes.end(), std::back_inserter(letters), '\0');
+    const size_t owned = letters.find("NAME><NAME>");
+    size_t after = 0;
+    const std::string_view object = owned == std::string::npos
+                                        ? std::string_view()
+                                        : element_text(letters, "NAME", owned, after);
+    if (!object.empty() && object.size() <= kMaxShownName)
+      report += " It names '" + std::string(object) + "'.";
+    m_damaged_blocks.push_back(std::move(report));
     return;
   }
   const std::wstring catalogue_name = catalogue_name_of(name, owner);

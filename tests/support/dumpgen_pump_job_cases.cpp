@@ -1,6 +1,8 @@
 // dumpgen: damaged Data Pump dumps and what they must report.
 #include "tests/support/dumpgen_pump_job_cases.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "tests/support/dumpgen_pump_job.h"
@@ -148,7 +150,22 @@ std::vector<pump_job_case> pump_job_cases() {
                    untold.bytes,
                    {"The metadata block at byte " + std::to_string(opening - 4) +
                     " of the dump is damaged and cannot be read: what it describes (a table, an "
-                    "index or a constraint) is left out."},
+                    "index or a constraint) is left out. It names 'EMP'."},
+                   "",
+                   kAll});
+
+  // Zero bytes written over EMP's full definition from inside its opening,
+  // after the XML declaration: the block is still found, and reported with
+  // the name the damage left.
+  built zeroed = whole;
+  const size_t declaration = opening + std::string("<?xml version=\"1.0\"?><RO").size();
+  std::fill_n(zeroed.bytes.begin() + static_cast<std::ptrdiff_t>(declaration),
+              whole.bytes.find("<OWNER_NAME>", opening) + 3 - declaration, '\0');
+  cases.push_back({"zeros over a definition's opening",
+                   zeroed.bytes,
+                   {"The metadata block at byte " + std::to_string(opening - 4) +
+                    " of the dump is damaged and cannot be read: what it describes (a table, an "
+                    "index or a constraint) is left out. It names 'EMP'."},
                    "",
                    kAll});
 
