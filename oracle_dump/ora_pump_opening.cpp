@@ -18,15 +18,6 @@ std::string utf16_opening() {
   return out;
 }
 
-}  // namespace
-
-std::string_view ora_pump_opening(bool utf16) {
-  static const std::string wide = utf16_opening();
-  return utf16 ? std::string_view(wide) : kOpening;
-}
-
-namespace {
-
 // Whether bytes hold the opening's XML declaration whole and then only
 // zero bytes to the opening's end: a block of zeros written over the rest.
 bool zeroed_after_declaration(std::string_view bytes, std::string_view opening, bool utf16) {
@@ -40,6 +31,11 @@ bool zeroed_after_declaration(std::string_view bytes, std::string_view opening, 
 }
 
 }  // namespace
+
+std::string_view ora_pump_opening(bool utf16) {
+  static const std::string wide = utf16_opening();
+  return utf16 ? std::string_view(wide) : kOpening;
+}
 
 pump_opening_match ora_pump_match_opening(std::string_view bytes, bool utf16) {
   const std::string_view opening = ora_pump_opening(utf16);
