@@ -223,6 +223,14 @@ bool ora_foreign_key_target(std::string_view text, std::string& key, std::string
   return true;
 }
 
+std::string ora_key_constraint_name(std::string_view text) {
+  const std::vector<std::string> words = statement_words(text);
+  if (words.size() < 4 || words[0] != "ADD" || words[1] != "CONSTRAINT" ||
+      !is_quoted_name(words[2]) || (words[3] != "PRIMARY" && words[3] != "UNIQUE"))
+    return {};
+  return without_quotes(words[2]);
+}
+
 ora_index_list ora_read_index_list(std::string_view text, const std::set<std::string>& columns) {
   const std::vector<std::string> words = statement_words(text);
   if (words.empty() || words[0].size() < 2 || words[0].front() != '(' ||

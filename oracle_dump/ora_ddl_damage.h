@@ -37,6 +37,11 @@ std::string ora_constraint_kind(std::string_view text);
 // any other statement.
 bool ora_foreign_key_target(std::string_view text, std::string& key, std::string& table);
 
+// The name (quotes removed) of the primary key or unique constraint an
+// ALTER TABLE text after its table name adds; empty for any other
+// statement, and for a key without a name.
+std::string ora_key_constraint_name(std::string_view text);
+
 // How the column list of a CREATE INDEX statement reads (text: after the
 // table's name): a list of the table's columns (when columns is not
 // empty), one with a part that is no column's name (an expression, or a

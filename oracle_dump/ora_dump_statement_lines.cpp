@@ -90,7 +90,22 @@ void ora_dump_statements::check_statement_line(int64_t position) {
   if (first < 0 || first == '\n' || first == ' ') return;
   int64_t line_end = -1;
   const int64_t zero = first_zero_in_line(position, line_end);
-  if (first >= 'A' && first <= 'Z' && zero < 0) return;
+  // A line that reads as no statement of the export (an ALTER run on into
+  // other words, a keyword with a letter changed) lost the one that stood
+  // there.
+  if (first >= 'A' && first <= 'Z' && zero < 0) {
+    if (line_end < 0) return;  // the end of the dump: a cut
+    const int64_t saved = m_lines.position();
+    const bool statement =
+        ora_dump_ledger(m_lines, m_reader.get_file_length()).statement_at(position);
+    m_lines.seek(saved);
+    if (statement) return;
+    // The definition of the table its marker announced.
+    if (m_undefined && !m_undefined->empty()) {
+      note_lost_definition();
+      return;
+    }
+  }
   tk_log_message(tk_log_trace, "No statement where one must begin at %lld",
                  static_cast<long long>(position));
   // The parser of the line may know better what it lost.

@@ -1,6 +1,7 @@
 // The statement parsers of the catalogue scan.
 #include "oracle_dump/ora_dump_statements.h"
 
+#include <algorithm>
 #include <iterator>
 #include <limits>
 
@@ -9,6 +10,7 @@
 #include "TK/tk_unicode.h"
 #include "TK/wizard_shell.h"
 #include "oracle_dump/ora_ddl_damage.h"
+#include "oracle_dump/ora_dump_ledger.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "platform/text_compare.h"
 
@@ -580,7 +582,11 @@ bool ora_dump_statements::parse_alter(int64_t position) {
     m_lines.seek(end);
     return true;
   }
-  if (end - start <= kMaxComparedAlter) note_foreign_key(name, m_text);
+  if (end - start <= kMaxComparedAlter) {
+    note_foreign_key(name, m_text);
+    std::string key = ora_key_constraint_name(m_text);
+    if (!key.empty()) m_key_constraints.emplace(catalogue, std::move(key));
+  }
   table->second.alters.emplace_back(start, end);
   skip_default_text(start, end);
   // After a key a statement follows; after a default, the text that sets it.
@@ -658,6 +664,8 @@ bool ora_dump_statements::check_index_list(int64_t position, const std::string& 
 }
 
 void ora_dump_statements::note_damaged_index(int64_t position, const std::string& name) {
+  if (m_section.open && !m_section.ignored && !name.empty())
+    m_damaged_indexes.push_back({m_section.catalogue, name, m_damaged_clauses.size()});
   m_damaged_clauses.push_back("Index '" + tk_ucs2_to_utf8(wide(name)) +
                               "' is left out: its CREATE INDEX statement at byte " +
                               std::to_string(position) + section_where() + " is damaged.");
@@ -673,6 +681,21 @@ bool ora_dump_statements::default_readable(int64_t end, const std::set<std::stri
   if (m_text.size() < length + 1) return true;
   return m_text.back() == '\n' &&
          ora_readable_default(std::string_view(m_text).substr(0, length), columns);
+}
+
+bool ora_dump_statements::keyword_text_line(int64_t position) {
+  constexpr size_t kLetters = 4;
+  constexpr size_t kLongestLine = 1 << 16;
+  m_lines.read_at(position, kLongestLine, m_text);
+  const size_t feed = m_text.find('\n');
+  if (feed == std::string::npos || feed < kLetters) return false;
+  for (size_t at = 0; at < kLetters; ++at)
+    if (m_text[at] < 'A' || m_text[at] > 'Z') return false;
+  return std::all_of(m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(feed),
+                     [](char byte) {
+                       const auto value = static_cast<unsigned char>(byte);
+                       return value >= 0x20 || value == '\t' || value == '\r';
+                     });
 }
 
 void ora_dump_statements::check_damaged_statement(int64_t position) {
@@ -692,7 +715,15 @@ void ora_dump_statements::check_damaged_statement(int64_t position) {
   constexpr size_t kLongestName = 258;
   m_lines.read_at(position, ora_longest_statement_head + kLongestName, m_text);
   const ora_statement_head head = ora_near_statement_head(m_text);
-  if (head.kind == ora_statement_head::none) return;
+  if (head.kind == ora_statement_head::none) {
+    // Right after a table's rows a statement must begin: a line of text
+    // led by a word that is no statement's lost the one that stood there.
+    m_lines.read_at(position - 3, 3, m_text);
+    if (m_text == "\xFF\xFF\n" && keyword_text_line(position) &&
+        !ora_dump_ledger(m_lines, m_reader.get_file_length()).statement_at(position))
+      note_damaged_statements(position);
+    return;
+  }
   const size_t close = m_text.find('"', head.length);
   const std::string name =
       close == std::string::npos ? std::string() : m_text.substr(head.length, close - head.length);
@@ -769,15 +800,21 @@ bool ora_dump_statements::parse_insert(int64_t position) {
   return true;
 }
 
+void ora_dump_statements::note_lost_definition() {
+  m_orphan_rows.push_back("Table '" + shown_name(*m_undefined) +
+                          "' is left out: its definition in the dump is damaged and cannot be "
+                          "read.");
+  m_skipped.insert(*m_undefined);
+  m_damaged_tables.insert(*m_undefined);
+  m_undefined.reset();
+}
+
 void ora_dump_statements::note_orphan_rows(int64_t position, const std::string& name) {
   if (m_skipped.count(name) != 0) return;
   // A table marker without a CREATE TABLE that could be read: the marker
   // still names the table.
   if (m_undefined && !m_undefined->empty()) {
-    m_orphan_rows.push_back("Table '" + shown_name(*m_undefined) +
-                            "' is left out: its definition in the dump is damaged and cannot be "
-                            "read.");
-    m_undefined.reset();
+    note_lost_definition();
     return;
   }
   m_orphan_rows.push_back("The rows at byte " + std::to_string(position) + section_where() +
@@ -785,8 +822,17 @@ void ora_dump_statements::note_orphan_rows(int64_t position, const std::string& 
                           shown_name(name) + "', which the dump does not define.");
 }
 
+void ora_dump_statements::withdraw_replaced_indexes() {
+  // From the last, so that the places of the earlier reports hold.
+  for (auto index = m_damaged_indexes.rbegin(); index != m_damaged_indexes.rend(); ++index)
+    if (m_key_constraints.count({index->catalogue, index->name}) != 0)
+      m_damaged_clauses.erase(m_damaged_clauses.begin() +
+                              static_cast<std::ptrdiff_t>(index->report));
+}
+
 void ora_dump_statements::finish(int64_t file_length) {
   flush_damage();
+  withdraw_replaced_indexes();
   check_foreign_keys();
   if (!m_tables.empty()) {
     const auto open =

@@ -177,6 +177,9 @@ class ora_dump_statements {
   // Whether the table records an ALTER statement of the same bytes as
   // [start, end); leaves those bytes in m_text when they are compared.
   bool same_alter_recorded(const table_pos& table, int64_t start, int64_t end);
+  // The table a marker announced lost its definition: reported, and its
+  // rows and the keys that reference it are left out with it.
+  void note_lost_definition();
   // Rows of an INSERT at position naming a table that resolves to none.
   void note_orphan_rows(int64_t position, const std::string& name);
   // Whether the column list of a CREATE INDEX statement (the stream after
@@ -191,6 +194,9 @@ class ora_dump_statements {
   // its line feed (-1 when none comes within a statement's bounds). The
   // position does not change.
   int64_t first_zero_in_line(int64_t position, int64_t& line_end);
+  // Whether the line at position holds text alone, up to its line feed,
+  // and begins with 4 capital letters, as statement keywords do.
+  bool keyword_text_line(int64_t position);
   // Whether only zero bytes follow position up to the end of the dump.
   bool zeros_to_end(int64_t position);
   // Whether the line at position holds zero bytes that are no cut end of
@@ -212,6 +218,10 @@ class ora_dump_statements {
   void note_damaged_insert(int64_t position, const std::string& name);
   // Reports the index of a CREATE INDEX statement at position as left out.
   void note_damaged_index(int64_t position, const std::string& name);
+  // Withdraws the report of a damaged index that a primary key or unique
+  // constraint of its table takes the place of: the constraint of the
+  // same name replaces the whole index as well.
+  void withdraw_replaced_indexes();
   // Whether the statement setting a column default after the MODIFY
   // DEFAULT statement ending at end reads whole (columns: the table's, or
   // none known).
@@ -297,6 +307,17 @@ class ora_dump_statements {
   // Names of tables defined again in other words (see redefined).
   std::set<std::string> m_redefined;
   std::vector<foreign_key> m_foreign_keys;
+  // Damaged indexes reported in a table's section: its catalogue name, the
+  // index name and where the report stands in m_damaged_clauses.
+  struct damaged_index {
+    std::wstring catalogue;
+    std::string name;
+    size_t report = 0;
+  };
+  std::vector<damaged_index> m_damaged_indexes;
+  // (catalogue name, constraint name) of the primary keys and unique
+  // constraints taken.
+  std::set<std::pair<std::wstring, std::string>> m_key_constraints;
   int64_t m_damaged_insert = -1;  // the last damaged INSERT reported
   int64_t m_statement_due = -1;   // the line where a statement must begin
   int64_t m_damaged_at = -1;      // the last damaged statements reported

@@ -72,6 +72,17 @@ std::vector<cut_dump_case> cut_dump_cases(const classic_version& version) {
                     "before it."},
                    1,
                    {{"DEPT", 4}, {"EMP", 2}, {"BONUS", 0}}});
+  // A table without rows whose CREATE keyword is damaged: its marker
+  // still names it.
+  std::string rowless = whole;
+  rowless[offset_of(whole, "CREATE TABLE \"BONUS\"") + 1] ^= 0x03;
+  cases.push_back({"a rowless table's CREATE keyword",
+                   rowless,
+                   {"Table 'BONUS' is left out: its definition in the dump is damaged and cannot "
+                    "be read."},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 14}},
+                   "`BONUS`"});
   // Inside the first byte, the version word and the character sets.
   const std::vector<cut_dump_case> header = cut_header_cases(whole, "the header", {1, 12, 80});
   cases.insert(cases.end(), header.begin(), header.end());
@@ -207,6 +218,40 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                      1,
                      {{"DEPT", 4}, {"EMP", 3}},
                      "PRIMARY KEY"});
+  }
+  // An ALTER run on into the words of another statement, as swapped blocks
+  // leave it, after the rows or where a statement must begin (after a
+  // key): what it held is lost, with its table named.
+  for (const std::string& key : {primary, constraint + " \"UQ_DNAME\""}) {
+    std::string run_on = whole;
+    const size_t key_at = offset_of(whole, key);
+    run_on.replace(key_at, std::string_view("ALTER TABLE").size(),
+                   "ALTERING INDEX PCTFREE 10 TABLE");
+    cases.push_back({"an ALTER run on into other words at " + key.substr(constraint.size() + 1),
+                     run_on,
+                     {"The statements at byte " + std::to_string(key_at) +
+                      " in the section of table 'DEPT' are damaged: what they held (a table's "
+                      "definition or rows, a key, an index or a column default) is left out."},
+                     1,
+                     {{"DEPT", 4}, {"EMP", 3}},
+                     key == primary ? "PRIMARY KEY" : "UQ_DNAME"});
+  }
+  // A primary key's index, written before the key under its name: the key
+  // takes the index's place, so damage to the index costs nothing.
+  std::string pk_indexed = whole;
+  const std::string pk_index =
+      "CREATE UNIQUE INDEX \"PK_DEPT\" ON \"DEPT\" (\"DEPTNO\" )  PCTFREE 10 INITRANS 2 "
+      "MAXTRANS 255 LOGGING\n";
+  pk_indexed.insert(offset_of(whole, primary), pk_index);
+  for (const size_t at : {std::string_view("CREATE").size(), pk_index.find(" )")}) {
+    std::string bytes = pk_indexed;
+    bytes[offset_of(whole, primary) + at] ^= 0x43;
+    cases.push_back({"a primary key's index damaged at " + std::to_string(at),
+                     bytes,
+                     {},
+                     0,
+                     {{"DEPT", 4}, {"EMP", 3}},
+                     "KEY `PK_DEPT`"});
   }
   const std::string index = "CREATE INDEX \"EMP_DEPTNO\" ON";
   const std::string index_left_out =
