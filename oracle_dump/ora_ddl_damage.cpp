@@ -322,6 +322,15 @@ ora_statement_head ora_near_statement_head(std::string_view line) {
   return {};
 }
 
+bool ora_near_quiet_head(std::string_view line) {
+  static constexpr std::string_view kHeads[] = {
+      "METRIC", "ANALSTATS ", "ANALCOMPUTE ", "ANALYZE ",   "GRANT ", "COMMENT ON ", "CALTER ",
+      "AUDIT ", "REVOKE ",    "TABLE \"",     "ENDTABLE\n", "EXIT\n", "PROCACTION",  "EXECUTE "};
+  for (const std::string_view head : kHeads)
+    if (line.starts_with(head) || near_head_length(line, head) != 0) return true;
+  return false;
+}
+
 ora_default_form ora_default_statement(std::string_view text) {
   constexpr std::string_view kModifyDefault = "MODIFY DEFAULT\n";
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);

@@ -75,6 +75,12 @@ struct ora_statement_head {
 inline constexpr size_t ora_longest_statement_head = 21;
 ora_statement_head ora_near_statement_head(std::string_view line);
 
+// Whether a line begins, or would begin but for one changed byte or 1 to 3
+// bytes taken out or put in at one place, with the keyword of a statement
+// that converts nothing: a METRIC marker, statistics, a grant, a comment,
+// a table marker or end line, an end line of the dump.
+bool ora_near_quiet_head(std::string_view line);
+
 // How the text of an ALTER TABLE statement after its table name reads as
 // the MODIFY DEFAULT statement that sets a column default.
 enum class ora_default_form {

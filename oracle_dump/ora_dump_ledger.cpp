@@ -62,36 +62,34 @@ void ora_dump_ledger::run(int64_t from) {
   }
 }
 
+ora_statement_word ora_statement_word_of(std::string_view head) {
+  size_t letters = 0;
+  while (letters < head.size() && is_keyword_byte(head[letters])) ++letters;
+  if (letters < 4 || head[0] < 'A' || head[0] > 'Z') return ora_statement_word::none;
+  const std::string_view word = head.substr(0, letters);
+  // METRICSU, METRICEU ... glued to their text.
+  if (word.starts_with("METRIC") && word.size() >= 8) return ora_statement_word::metric;
+  const bool ends = letters == head.size() || head[letters] == ' ' || head[letters] == '\n' ||
+                    head[letters] == '"';
+  if (!ends) return ora_statement_word::none;
+  static constexpr std::string_view kOthers[] = {
+      "ALTER",     "ANALSTATS", "ANALCOMPUTE",       "ANALYZE",         "COMMENT",
+      "CALTER",    "GRANT",     "CONNECT",           "PROCACTION",      "EXECUTE",
+      "BEGINTYPE", "ENDTYPE",   "BEGINSYNONYM4TYPE", "ENDSYNONYM4TYPE", "AUDIT",
+      "REVOKE"};
+  if (word == "TABLE") return ora_statement_word::table;
+  if (word == "CREATE") return ora_statement_word::create;
+  if (word == "INSERT") return ora_statement_word::insert;
+  if (word == "ENDTABLE") return ora_statement_word::endtable;
+  if (word == "EXIT") return ora_statement_word::exit;
+  if (std::find(std::begin(kOthers), std::end(kOthers), word) != std::end(kOthers))
+    return ora_statement_word::other;
+  return ora_statement_word::none;
+}
+
 ora_dump_ledger::keyword ora_dump_ledger::statement_line(int64_t position, int64_t& line_end) {
   m_lines.read_at(position, kHead, m_text);
-  size_t letters = 0;
-  while (letters < m_text.size() && is_keyword_byte(m_text[letters])) ++letters;
-  if (letters < 4 || m_text[0] < 'A' || m_text[0] > 'Z') return keyword::none;
-  const std::string_view word(m_text.data(), letters);
-  const bool ends = letters == m_text.size() || m_text[letters] == ' ' || m_text[letters] == '\n' ||
-                    m_text[letters] == '"';
-  keyword kind = keyword::none;
-  if (word.starts_with("METRIC") && word.size() >= 8) {
-    kind = keyword::metric;  // METRICSU, METRICEU ... glued to their text
-  } else if (ends) {
-    static constexpr std::string_view kOthers[] = {
-        "ALTER",     "ANALSTATS", "ANALCOMPUTE",       "ANALYZE",         "COMMENT",
-        "CALTER",    "GRANT",     "CONNECT",           "PROCACTION",      "EXECUTE",
-        "BEGINTYPE", "ENDTYPE",   "BEGINSYNONYM4TYPE", "ENDSYNONYM4TYPE", "AUDIT",
-        "REVOKE"};
-    if (word == "TABLE")
-      kind = keyword::table;
-    else if (word == "CREATE")
-      kind = keyword::create;
-    else if (word == "INSERT")
-      kind = keyword::insert;
-    else if (word == "ENDTABLE")
-      kind = keyword::endtable;
-    else if (word == "EXIT")
-      kind = keyword::exit;
-    else if (std::find(std::begin(kOthers), std::end(kOthers), word) != std::end(kOthers))
-      kind = keyword::other;
-  }
+  const keyword kind = ora_statement_word_of(m_text);
   if (kind == keyword::none) return kind;
   m_lines.seek(position);
   line_end = m_lines.find_ahead('\n', kMaxLine);

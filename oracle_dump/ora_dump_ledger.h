@@ -24,9 +24,16 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "oracle_dump/dump_line_reader.h"
+
+// The keyword a statement line begins with (head: its first bytes): one
+// of the export's statement words, followed by a blank, a quote or the
+// line feed, or a METRIC marker glued to its text; none for any other.
+enum class ora_statement_word { none, table, create, insert, endtable, metric, exit, other };
+ora_statement_word ora_statement_word_of(std::string_view head);
 
 // Bytes that no statement accounts for: [start, end), and the tables
 // (quotes removed) whose sections the bytes lie in, in dump order.
@@ -53,7 +60,7 @@ class ora_dump_ledger {
   int64_t carried_text_end(int64_t position);
 
  private:
-  enum class keyword { none, table, create, insert, endtable, metric, exit, other };
+  using keyword = ora_statement_word;
   // The keyword of the statement line at position and the offset of its
   // line feed (in line_end); keyword::none when no statement line begins there.
   keyword statement_line(int64_t position, int64_t& line_end);

@@ -25,6 +25,8 @@ constexpr int64_t kMaxStatementLine = int64_t{1} << 20;
 constexpr int64_t kMaxCarriedText = int64_t{1} << 20;
 // The end of the dump is looked for in pieces of this size.
 constexpr size_t kPiece = 64 * 1024;
+// The first bytes of a line read for its keyword.
+constexpr size_t kKeywordHead = 24;
 
 }  // namespace
 
@@ -90,18 +92,17 @@ void ora_dump_statements::check_statement_line(int64_t position) {
   if (first < 0 || first == '\n' || first == ' ') return;
   int64_t line_end = -1;
   const int64_t zero = first_zero_in_line(position, line_end);
-  // A line that reads as no statement of the export (an ALTER run on into
-  // other words, a keyword with a letter changed) lost the one that stood
-  // there.
-  if (first >= 'A' && first <= 'Z' && zero < 0) {
+  if (zero < 0) {
     if (line_end < 0) return;  // the end of the dump: a cut
-    const int64_t saved = m_lines.position();
-    const bool statement =
-        ora_dump_ledger(m_lines, m_reader.get_file_length()).statement_at(position);
-    m_lines.seek(saved);
-    if (statement) return;
+    // A line led by a statement's keyword is its parser's to check. One
+    // led by another word (an ALTER run on into other words, a keyword
+    // with a letter changed) lost the statement that stood there, unless it
+    // was one that converts nothing.
+    m_lines.read_at(position, kKeywordHead, m_text);
+    if (ora_statement_word_of(m_text) != ora_statement_word::none) return;
+    if (quiet_line_damage(position, line_end)) return;
     // The definition of the table its marker announced.
-    if (m_undefined && !m_undefined->empty()) {
+    if (first >= 'A' && first <= 'Z' && m_undefined && !m_undefined->empty()) {
       note_lost_definition();
       return;
     }

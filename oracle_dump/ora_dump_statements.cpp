@@ -664,7 +664,18 @@ bool ora_dump_statements::check_index_list(int64_t position, const std::string& 
 }
 
 void ora_dump_statements::note_damaged_index(int64_t position, const std::string& name) {
-  if (m_section.open && !m_section.ignored && !name.empty())
+  // A statement must begin on the next line; where one does, the damage
+  // cost this index alone.
+  int64_t line_end = -1;
+  first_zero_in_line(position, line_end);
+  bool confined = false;
+  if (line_end >= 0) {
+    m_statement_due = line_end + 1;
+    const int64_t saved = m_lines.position();
+    confined = ora_dump_ledger(m_lines, m_reader.get_file_length()).statement_at(line_end + 1);
+    m_lines.seek(saved);
+  }
+  if (confined && m_section.open && !m_section.ignored && !name.empty())
     m_damaged_indexes.push_back({m_section.catalogue, name, m_damaged_clauses.size()});
   m_damaged_clauses.push_back("Index '" + tk_ucs2_to_utf8(wide(name)) +
                               "' is left out: its CREATE INDEX statement at byte " +
@@ -719,8 +730,11 @@ void ora_dump_statements::check_damaged_statement(int64_t position) {
     // Right after a table's rows a statement must begin: a line of text
     // led by a word that is no statement's lost the one that stood there.
     m_lines.read_at(position - 3, 3, m_text);
-    if (m_text == "\xFF\xFF\n" && keyword_text_line(position) &&
-        !ora_dump_ledger(m_lines, m_reader.get_file_length()).statement_at(position))
+    if (m_text != "\xFF\xFF\n" || !keyword_text_line(position)) return;
+    int64_t line_end = -1;
+    first_zero_in_line(position, line_end);
+    if (!ora_dump_ledger(m_lines, m_reader.get_file_length()).statement_at(position) &&
+        !quiet_line_damage(position, line_end))
       note_damaged_statements(position);
     return;
   }

@@ -251,6 +251,10 @@ class ora_dump_statements {
   // quiet statement's table that carry nothing converted: the first
   // statement after it (or the text carrying on after it) is one of them.
   bool within_quiet_statements(int64_t position);
+  // Whether the damaged line [position, line_end] was a statement that
+  // converts nothing, by its first bytes, and the damage ends with it: the
+  // next line begins a statement, or the text it carries reads whole.
+  bool quiet_line_damage(int64_t position, int64_t line_end);
   // Whether text (what follows the damage, up to the next statement) holds
   // a statement of the quiet statement's table that may follow it, with
   // no zero bytes after it.
@@ -307,8 +311,9 @@ class ora_dump_statements {
   // Names of tables defined again in other words (see redefined).
   std::set<std::string> m_redefined;
   std::vector<foreign_key> m_foreign_keys;
-  // Damaged indexes reported in a table's section: its catalogue name, the
-  // index name and where the report stands in m_damaged_clauses.
+  // Damaged indexes reported in a table's section, whose damage ends with
+  // their line: the table's catalogue name, the index name and where the
+  // report stands in m_damaged_clauses.
   struct damaged_index {
     std::wstring catalogue;
     std::string name;

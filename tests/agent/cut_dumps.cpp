@@ -490,6 +490,23 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                   " in the section of table 'DEPT' names the table 'EMP', which the dump does not "
                   "define."},
              {{"DEPT", 4}}, "EMP_DEPTNO");
+  // A keyword of a statement that converts nothing, damaged where a
+  // statement must begin: the damage ends with the statement.
+  const std::pair<std::string, std::string> quiet_heads[] = {
+      {"GRANT SELECT", "GRANX SELECT"},
+      {"ANALSTATS TR \"DEPT\"\n", "ANAL?TATS TR \"DEPT\"\n"},
+      {"COMMENT ON COLUMN \"DEPT\".\"DNAME\"", "COMME\x0cT ON COLUMN \"DEPT\".\"DNAME\""},
+      {"TABLE \"EMP\"\n", "TAXLE \"EMP\"\n"}};
+  for (const auto& [head, damaged] : quiet_heads) {
+    std::string bytes = quiet;
+    bytes.replace(quiet.find(head), head.size(), damaged);
+    cases.push_back({"a statement that converts nothing led by " + damaged.substr(0, 5),
+                     bytes,
+                     {},
+                     0,
+                     all_rows,
+                     ""});
+  }
   return cases;
 }
 
