@@ -324,11 +324,28 @@ ora_statement_head ora_near_statement_head(std::string_view line) {
 
 bool ora_near_quiet_head(std::string_view line) {
   static constexpr std::string_view kHeads[] = {
-      "METRIC", "ANALSTATS ", "ANALCOMPUTE ", "ANALYZE ",   "GRANT ", "COMMENT ON ", "CALTER ",
-      "AUDIT ", "REVOKE ",    "TABLE \"",     "ENDTABLE\n", "EXIT\n", "PROCACTION",  "EXECUTE "};
+      "METRIC",     "ANALSTATS ", "ANALCOMPUTE ", "ANALYZE ", "GRANT ",     "COMMENT ON ",
+      "CALTER ",    "AUDIT ",     "REVOKE ",      "TABLE \"", "ENDTABLE\n", "EXIT\n",
+      "PROCACTION", "EXECUTE ",   "BEGINTYPE ",   "ENDTYPE"};
   for (const std::string_view head : kHeads)
     if (line.starts_with(head) || near_head_length(line, head) != 0) return true;
   return false;
+}
+
+bool ora_near_name(std::string_view name, std::string_view other) {
+  const std::string_view shorter = name.size() <= other.size() ? name : other;
+  const std::string_view longer = name.size() <= other.size() ? other : name;
+  constexpr size_t kMostShifted = 3;
+  const size_t shifted = longer.size() - shorter.size();
+  if (shifted > kMostShifted) return false;
+  size_t prefix = 0;
+  while (prefix < shorter.size() && shorter[prefix] == longer[prefix]) ++prefix;
+  size_t suffix = 0;
+  while (suffix < shorter.size() - prefix &&
+         shorter[shorter.size() - 1 - suffix] == longer[longer.size() - 1 - suffix])
+    ++suffix;
+  // One byte changed, or bytes put in at one place of the shorter.
+  return shifted == 0 ? prefix + suffix + 1 == shorter.size() : prefix + suffix == shorter.size();
 }
 
 ora_default_form ora_default_statement(std::string_view text) {

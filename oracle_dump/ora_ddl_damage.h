@@ -81,6 +81,10 @@ ora_statement_head ora_near_statement_head(std::string_view line);
 // a table marker or end line, an end line of the dump.
 bool ora_near_quiet_head(std::string_view line);
 
+// Whether two names differ by one changed byte, or by 1 to 3 bytes put in
+// at one place of the shorter.
+bool ora_near_name(std::string_view name, std::string_view other);
+
 // How the text of an ALTER TABLE statement after its table name reads as
 // the MODIFY DEFAULT statement that sets a column default.
 enum class ora_default_form {

@@ -148,6 +148,12 @@ bool ora_dump_statements::skip_carried_text(int64_t position) {
   if (damaged_line(position)) return false;
   first_zero_in_line(position, line_end);
   if (line_end < 0) return true;  // the end of the dump: a cut
+  // A CALTER statement's text adds a constraint (a check) to a table: its
+  // name is kept for the constraints the dump enables at its end.
+  static constexpr std::string_view kCalter = "CALTER ";
+  m_lines.read_at(position, kCalter.size(), m_text);
+  const bool adds_constraint = m_text == kCalter;
+  std::string constraint_text;
   int64_t at = line_end + 1;
   m_lines.read_at(at, 2, m_text);
   const bool pieces = m_text == "\xFD\xFF";
@@ -166,6 +172,10 @@ bool ora_dump_statements::skip_carried_text(int64_t position) {
     if (at + length > m_reader.get_file_length()) return true;  // the end of the dump: a cut
     // Zero bytes inside a piece cost its statistics or comment alone.
     if (length == 0) break;
+    if (adds_constraint) {
+      m_lines.read_at(at, static_cast<size_t>(length), m_text);
+      constraint_text += m_text;
+    }
     at += length;
     carried += length;
     if (!pieces) {
@@ -181,6 +191,7 @@ bool ora_dump_statements::skip_carried_text(int64_t position) {
   if (whole && m_text == "\n" &&
       ora_dump_ledger(m_lines, m_reader.get_file_length()).carried_text_end(line_end + 1) != at + 1)
     whole = false;
+  note_constraint_names(constraint_text);
   if (!whole || m_text != "\n") {
     m_lines.seek(start);
     // A changed byte of a length is passed over as before; zero bytes in

@@ -237,6 +237,8 @@ void ora_dump_statements::parse_table_description(int64_t position) {
     return;
   }
   const int64_t line_end = m_lines.position() - 1;
+  m_lines.read_at(after_keyword, static_cast<size_t>(line_end - after_keyword), m_text);
+  note_constraint_names(m_text);
   // Zero bytes in the line: in its column list the definition is lost;
   // after it, the statements that followed it.
   int64_t zero_line_end = -1;
@@ -514,6 +516,9 @@ bool ora_dump_statements::parse_alter(int64_t position) {
   std::wstring catalogue;
   const target found = resolve(name, catalogue);
   if (found == target::none) {
+    // Zero bytes in its line ran over the name and maybe the statements
+    // after it.
+    if (damaged_line(position)) return false;
     // Its table name was damaged: the key or default it sets would vanish.
     if (!name.empty() && m_skipped.count(name) == 0)
       m_damaged_clauses.push_back("The ALTER TABLE statement at byte " + std::to_string(position) +
@@ -554,13 +559,19 @@ bool ora_dump_statements::parse_alter(int64_t position) {
   }
   if (end - start <= kMaxComparedAlter) {
     m_lines.read_at(start, static_cast<size_t>(end - start), m_text);
-    if (m_text.rfind(" ENABLE CONSTRAINT ", 0) == 0) note_final_part();
+    note_constraint_names(m_text);
+    if (m_text.rfind(" ENABLE CONSTRAINT ", 0) == 0) {
+      note_final_part();
+      note_enabled_constraint(name, position);
+    }
     const auto columns = m_columns.find(catalogue);
     if (ora_damaged_constraint(
             m_text, columns == m_columns.end() ? std::set<std::string>() : columns->second)) {
       m_damaged_clauses.push_back(ora_constraint_kind(m_text) + " of table '" + shown_name(name) +
                                   "' is left out: its ALTER TABLE statement at byte " +
                                   std::to_string(position) + " is damaged.");
+      // This report tells the loss: a name in its words is told too.
+      note_quoted_names(m_text);
       m_lines.seek(end);
       return true;
     }
@@ -844,10 +855,63 @@ void ora_dump_statements::withdraw_replaced_indexes() {
                               static_cast<std::ptrdiff_t>(index->report));
 }
 
+void ora_dump_statements::note_constraint_names(std::string_view text) {
+  static constexpr std::string_view kConstraint = "CONSTRAINT \"";
+  static constexpr std::string_view kEnable = "ENABLE ";
+  for (size_t at = text.find(kConstraint); at != std::string_view::npos;
+       at = text.find(kConstraint, at + 1)) {
+    if (at >= kEnable.size() && text.substr(at - kEnable.size(), kEnable.size()) == kEnable)
+      continue;
+    const size_t name = at + kConstraint.size();
+    const size_t close = text.find('"', name);
+    if (close != std::string_view::npos)
+      m_constraint_names.emplace(text.substr(name, close - name));
+  }
+}
+
+void ora_dump_statements::note_quoted_names(std::string_view text) {
+  for (size_t open = text.find('"'); open != std::string_view::npos;) {
+    const size_t close = text.find('"', open + 1);
+    if (close == std::string_view::npos) return;
+    m_constraint_names.emplace(text.substr(open + 1, close - open - 1));
+    open = text.find('"', close + 1);
+  }
+}
+
+void ora_dump_statements::note_enabled_constraint(const std::string& table, int64_t position) {
+  // ENABLE CONSTRAINT "NAME"
+  static constexpr std::string_view kEnable = " ENABLE CONSTRAINT \"";
+  const size_t close = m_text.find('"', kEnable.size());
+  if (close == std::string::npos) return;
+  m_enabled.push_back(
+      {shown_name(table), m_text.substr(kEnable.size(), close - kEnable.size()), position});
+}
+
+void ora_dump_statements::check_enabled_constraints() {
+  std::set<std::string> enabled_names;
+  for (const enabled_constraint& enabled : m_enabled) enabled_names.insert(enabled.name);
+  for (const enabled_constraint& enabled : m_enabled) {
+    if (m_constraint_names.count(enabled.name) != 0) continue;
+    // A name damaged in the statement that enables it costs nothing: the
+    // constraint of the near name is enabled nowhere else.
+    if (std::any_of(m_constraint_names.begin(), m_constraint_names.end(),
+                    [&](const std::string& name) {
+                      return enabled_names.count(name) == 0 && ora_near_name(name, enabled.name);
+                    }))
+      continue;
+    m_damaged_clauses.push_back("Constraint '" + tk_ucs2_to_utf8(wide(enabled.name)) +
+                                "' of table '" + enabled.table +
+                                "' is left out: the statement that adds it is damaged (the dump "
+                                "enables it at byte " +
+                                std::to_string(enabled.position) + ").");
+  }
+}
+
 void ora_dump_statements::finish(int64_t file_length) {
   flush_damage();
   withdraw_replaced_indexes();
   check_foreign_keys();
+  check_enabled_constraints();
   if (!m_tables.empty()) {
     const auto open =
         m_section.open && !m_section.ignored ? m_tables.find(m_section.catalogue) : m_tables.end();

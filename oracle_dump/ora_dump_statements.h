@@ -218,6 +218,18 @@ class ora_dump_statements {
   void note_damaged_insert(int64_t position, const std::string& name);
   // Reports the index of a CREATE INDEX statement at position as left out.
   void note_damaged_index(int64_t position, const std::string& name);
+  // Keeps the names of the constraints a CREATE TABLE or ALTER TABLE text
+  // defines (CONSTRAINT "NAME", but for ENABLE CONSTRAINT).
+  void note_constraint_names(std::string_view text);
+  // Keeps every quoted name of a damaged statement that was reported.
+  void note_quoted_names(std::string_view text);
+  // An ALTER TABLE statement at position of table (its text after the
+  // table's name in m_text) that enables a constraint.
+  void note_enabled_constraint(const std::string& table, int64_t position);
+  // Reports the constraints the dump enables at its end but never adds:
+  // the statements that added them are damaged, and their names are told
+  // by nothing else.
+  void check_enabled_constraints();
   // Withdraws the report of a damaged index that a primary key or unique
   // constraint of its table takes the place of: the constraint of the
   // same name replaces the whole index as well.
@@ -311,6 +323,14 @@ class ora_dump_statements {
   // Names of tables defined again in other words (see redefined).
   std::set<std::string> m_redefined;
   std::vector<foreign_key> m_foreign_keys;
+  // The names of the constraints defined, and the constraints enabled.
+  std::set<std::string> m_constraint_names;
+  struct enabled_constraint {
+    std::string table;  // as reports show it
+    std::string name;
+    int64_t position = 0;
+  };
+  std::vector<enabled_constraint> m_enabled;
   // Damaged indexes reported in a table's section, whose damage ends with
   // their line: the table's catalogue name, the index name and where the
   // report stands in m_damaged_clauses.

@@ -236,6 +236,40 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                      {{"DEPT", 4}, {"EMP", 3}},
                      key == primary ? "PRIMARY KEY" : "UQ_DNAME"});
   }
+  // Zero bytes over a foreign key's whole statement, its marker and the
+  // name of its table: the statement that enables the key at the end of
+  // the dump still names both.
+  std::string enabled = whole;
+  const std::string enable = "TABLE \"EMP\"\nALTER TABLE \"EMP\" ENABLE CONSTRAINT \"FK_DEPTNO\"\n";
+  const size_t enable_at = enabled.rfind("EXIT\n");
+  enabled.insert(enabled.rfind("EXIT\n", enable_at - 1), enable + "ENDTABLE\n");
+  const size_t fk_marker = enabled.rfind("TABLE \"EMP\"\nALTER TABLE \"EMP\" ADD");
+  std::fill_n(enabled.begin() + static_cast<std::ptrdiff_t>(fk_marker),
+              enabled.find('\n', enabled.find("ADD", fk_marker)) - fk_marker, '\0');
+  cases.push_back({"a foreign key zeroed with its table's name",
+                   enabled,
+                   {"The statements at byte " + std::to_string(fk_marker) +
+                        " are damaged: what they held (a table's definition or rows, a key, an "
+                        "index or a column default) is left out.",
+                    "Constraint 'FK_DEPTNO' of table 'EMP' is left out: the statement that adds "
+                    "it is damaged (the dump enables it at byte " +
+                        std::to_string(enabled.find(enable) + 12) + ")."},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   "FOREIGN KEY"});
+  // The name damaged in the statement that enables the key costs nothing.
+  for (const char* damaged_name : {"FK_DEPTNX", "FK_DEPNO"}) {
+    std::string bytes = whole;
+    bytes.insert(bytes.rfind("EXIT\n", enable_at - 1),
+                 "TABLE \"EMP\"\nALTER TABLE \"EMP\" ENABLE CONSTRAINT \"" +
+                     std::string(damaged_name) + "\"\nENDTABLE\n");
+    cases.push_back({std::string("the enabled key's name damaged to ") + damaged_name,
+                     bytes,
+                     {},
+                     0,
+                     {{"DEPT", 4}, {"EMP", 3}},
+                     ""});
+  }
   // A primary key's index, written before the key under its name: the key
   // takes the index's place, so damage to the index costs nothing.
   std::string pk_indexed = whole;
@@ -337,6 +371,11 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   zero("a key's statement and the start of the next zeroed", unique_at,
        whole.find('\n', unique_at) - unique_at + 4, {statements_at(unique_at, "DEPT")},
        {{"DEPT", 4}, {"EMP", 3}}, "UQ_DNAME");
+  for (const size_t name_at : {13, 14}) {
+    const size_t zeroed_at = offset_of(whole, primary) + name_at;
+    zero("a key's table name zeroed from byte " + std::to_string(name_at), zeroed_at, 12,
+         {statements_at(zeroed_at, "DEPT")}, {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
+  }
   const size_t index_at = offset_of(whole, index);
   zero("an index zeroed from inside it into what follows", index_at + 20, 40,
        {statements_at(index_at + 20, "EMP")}, {{"DEPT", 4}, {"EMP", 3}}, "EMP_DEPTNO");
