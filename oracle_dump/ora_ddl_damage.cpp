@@ -168,6 +168,22 @@ std::set<std::string> ora_column_names(const std::string& body) {
   return names;
 }
 
+// Whether the text of an ALTER TABLE statement that adds a primary or
+// unique key holds the words of another statement that ran on into it, as
+// a block repeated or swapped over its line leaves them: a second ADD or
+// key, or an ALTER TABLE. Its index clause may hold no such words (quotes
+// are not trusted: the run-on text may open one).
+bool run_on_key_statement(std::string_view text) {
+  const auto count = [text](std::string_view what) {
+    size_t found = 0;
+    for (size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1))
+      ++found;
+    return found;
+  };
+  return count("ADD ") > 1 || count("ALTER TABLE") != 0 ||
+         count("PRIMARY KEY") + count("UNIQUE (") + count("FOREIGN KEY") > 1;
+}
+
 bool ora_damaged_constraint(std::string_view text, const std::set<std::string>& columns) {
   const std::vector<std::string> words = statement_words(text);
   if (words.empty()) return false;
@@ -184,8 +200,11 @@ bool ora_damaged_constraint(std::string_view text, const std::set<std::string>& 
     return true;
   }
   const std::string kind = word(at);
-  if (kind == "PRIMARY") return word(at + 1) != "KEY" || !readable_column_list(word(at + 2), known);
-  if (kind == "UNIQUE") return !readable_column_list(word(at + 1), known);
+  if (kind == "PRIMARY")
+    return word(at + 1) != "KEY" || !readable_column_list(word(at + 2), known) ||
+           run_on_key_statement(text);
+  if (kind == "UNIQUE")
+    return !readable_column_list(word(at + 1), known) || run_on_key_statement(text);
   if (kind == "FOREIGN")
     return word(at + 1) != "KEY" || !readable_column_list(word(at + 2), known) ||
            (!word(at + 3).empty() && word(at + 3) != "REFERENCES") ||
@@ -346,6 +365,63 @@ bool ora_near_name(std::string_view name, std::string_view other) {
     ++suffix;
   // One byte changed, or bytes put in at one place of the shorter.
   return shifted == 0 ? prefix + suffix + 1 == shorter.size() : prefix + suffix == shorter.size();
+}
+
+bool ora_table_clauses_follow(std::string_view text) {
+  static constexpr std::string_view kClauses[] = {"PCTFREE",
+                                                  "PCTUSED",
+                                                  "INITRANS",
+                                                  "MAXTRANS",
+                                                  "STORAGE",
+                                                  "TABLESPACE",
+                                                  "LOGGING",
+                                                  "NOLOGGING",
+                                                  "COMPRESS",
+                                                  "NOCOMPRESS",
+                                                  "ORGANIZATION",
+                                                  "LOB",
+                                                  "PARTITION",
+                                                  "SUBPARTITION",
+                                                  "SEGMENT",
+                                                  "CLUSTER",
+                                                  "NESTED",
+                                                  "VARRAY",
+                                                  "COLUMN",
+                                                  "CACHE",
+                                                  "NOCACHE",
+                                                  "PARALLEL",
+                                                  "NOPARALLEL",
+                                                  "MONITORING",
+                                                  "NOMONITORING",
+                                                  "ROW",
+                                                  "ENABLE",
+                                                  "DISABLE",
+                                                  "OBJECT",
+                                                  "OIDINDEX",
+                                                  "XMLTYPE",
+                                                  "INMEMORY",
+                                                  "NO",
+                                                  "FLASHBACK",
+                                                  "RESULT_CACHE",
+                                                  "ROWDEPENDENCIES",
+                                                  "NOROWDEPENDENCIES",
+                                                  "ON",
+                                                  "USAGE",
+                                                  "INCLUDING",
+                                                  "OVERFLOW",
+                                                  "PCTTHRESHOLD",
+                                                  "MAPPING",
+                                                  "EXTERNAL"};
+  size_t at = 0;
+  while (at < text.size() && is_blank(text[at])) ++at;
+  size_t end = at;
+  while (end < text.size() && ((text[end] >= 'A' && text[end] <= 'Z') || text[end] == '_')) ++end;
+  // Nothing, or no word: left to the parsers of the line.
+  if (end == at) return true;
+  const std::string_view word = text.substr(at, end - at);
+  return std::any_of(std::begin(kClauses), std::end(kClauses), [&](std::string_view clause) {
+    return word == clause || ora_near_name(word, clause);
+  });
 }
 
 ora_default_form ora_default_statement(std::string_view text) {

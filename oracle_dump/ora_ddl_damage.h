@@ -15,6 +15,13 @@
 // word one byte away from "NOT NULL". Empty when there is none.
 std::string ora_damaged_not_null(const std::string& body);
 
+// Whether the text after a CREATE TABLE statement's column list begins a
+// clause of a table (PCTFREE, TABLESPACE, ORGANIZATION, ON COMMIT ...: a
+// word of them, or one changed by a byte or by 1 to 3 bytes put in or
+// taken out), or nothing: another statement's words run on into the
+// list where it does not.
+bool ora_table_clauses_follow(std::string_view text);
+
 // The column names (quotes removed) a CREATE TABLE body defines.
 std::set<std::string> ora_column_names(const std::string& body);
 

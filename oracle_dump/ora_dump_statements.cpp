@@ -240,21 +240,23 @@ void ora_dump_statements::parse_table_description(int64_t position) {
   m_lines.read_at(after_keyword, static_cast<size_t>(line_end - after_keyword), m_text);
   note_constraint_names(m_text);
   // Zero bytes in the line: in its column list the definition is lost;
-  // after it, the statements that followed it.
+  // after it, the statements that followed it. Words after the list that
+  // begin no clause of a table's (another statement's run on into it)
+  // leave the list itself in doubt.
   int64_t zero_line_end = -1;
   const int64_t zero = first_zero_in_line(position, zero_line_end);
-  if (zero >= 0) {
-    m_lines.read_at(after_keyword, static_cast<size_t>(line_end - after_keyword), m_text);
-    if (column_list_end(m_text) == std::string::npos) {
-      m_damaged_clauses.push_back("Table '" + shown_name(name) +
-                                  "' is left out: its CREATE TABLE statement at byte " +
-                                  std::to_string(position) + " is damaged.");
-      m_skipped.insert(name);
-      m_damaged_tables.insert(name);
-      close_section(position);
-      m_lines.seek(line_end);
-      return;
-    }
+  const size_t list_end = column_list_end(m_text);
+  if ((zero >= 0 && list_end == std::string::npos) ||
+      (zero < 0 && list_end != std::string::npos &&
+       !ora_table_clauses_follow(std::string_view(m_text).substr(list_end + 1)))) {
+    m_damaged_clauses.push_back("Table '" + shown_name(name) +
+                                "' is left out: its CREATE TABLE statement at byte " +
+                                std::to_string(position) + " is damaged.");
+    m_skipped.insert(name);
+    m_damaged_tables.insert(name);
+    close_section(position);
+    m_lines.seek(line_end);
+    return;
   }
   m_lines.seek(after_keyword);
   const std::string tablespace = find_tablespace(line_end);
@@ -368,8 +370,9 @@ void ora_dump_statements::note_marker(const std::string& name) {
   const std::string plain = embellish_name(name, '"');
   m_marker = plain;
   std::wstring catalogue;
-  // A later marker of a created table heads its foreign keys.
-  if (resolve(plain, catalogue) == target::none)
+  // A later marker of a created table, or of one left out, heads its
+  // foreign keys.
+  if (resolve(plain, catalogue) == target::none && m_skipped.count(plain) == 0)
     m_undefined = plain;
   else
     m_undefined.reset();

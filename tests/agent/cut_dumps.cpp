@@ -270,6 +270,29 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                      {{"DEPT", 4}, {"EMP", 3}},
                      ""});
   }
+  // Another statement's words run on into a column list, as swapped
+  // blocks leave them, end the list early: the definition is in doubt. A
+  // word of the clauses after the list with a byte changed costs nothing.
+  const std::string emp_columns = "(\"EMPNO\" NUMBER(4, 0), \"DEPTNO\" NUMBER(2, 0))  PCTFREE";
+  const size_t emp_columns_at = offset_of(whole, emp_columns);
+  std::string run_into_list = whole;
+  run_into_list.replace(emp_columns_at, emp_columns.size(),
+                        "(\"EMPNO\" NUMBER(4, 0)) VALUES (:1, :2)  PCTFREE");
+  cases.push_back({"another statement's words run on into a column list",
+                   run_into_list,
+                   {"Table 'EMP' is left out: its CREATE TABLE statement at byte " +
+                    std::to_string(offset_of(whole, "CREATE TABLE \"EMP\"")) + " is damaged."},
+                   1,
+                   {{"DEPT", 4}},
+                   "`EMP`"});
+  std::string storage_word = whole;
+  storage_word[emp_columns_at + emp_columns.size() - 2] ^= 0x1D;
+  cases.push_back({"a word after a column list with a byte changed",
+                   storage_word,
+                   {},
+                   0,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   ""});
   // A primary key's index, written before the key under its name: the key
   // takes the index's place, so damage to the index costs nothing.
   std::string pk_indexed = whole;

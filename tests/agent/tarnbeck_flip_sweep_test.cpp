@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <regex>
 #include <set>
 #include <string>
 #include <utility>
@@ -150,6 +151,12 @@ void damage(std::string& bytes, damage_kind kind, size_t at, size_t length, char
   }
 }
 
+// Reports with every run of digits made one "#".
+std::string without_numbers(const std::string& reports) {
+  static const std::regex kNumber("[0-9]+");
+  return std::regex_replace(reports, kNumber, "#");
+}
+
 struct kind_figures {
   int cases = 0;
   std::map<int, int> exits;
@@ -252,8 +259,10 @@ TEST_F(FlipSweep, NoChangeButAValueWithinItsColumnPassesWithoutAWord) {
                            << " changed without being named: " << run.err;
       }
       // A loss reported beyond the whole dump's, with its script: an alarm
-      // where nothing was lost.
-      if (script == dump.script && (dump.exit_code == 0 || run.err != dump.err)) {
+      // where nothing was lost. Bytes put in or taken out move the offsets
+      // of the whole dump's own reports, which are no more than before.
+      if (script == dump.script &&
+          (dump.exit_code == 0 || without_numbers(run.err) != without_numbers(dump.err))) {
         ++figure.alarms;
         std::string reports = run.err;
         std::replace(reports.begin(), reports.end(), '\n', ' ');
