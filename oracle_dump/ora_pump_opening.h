@@ -25,3 +25,8 @@ inline constexpr size_t ora_pump_opening_second_question = 19;
 // How bytes (from the place the opening would start) compare with the
 // opening; bytes shorter than the opening match none.
 pump_opening_match ora_pump_match_opening(std::string_view bytes, bool utf16);
+
+// An opening with 1 to 3 bytes taken out or put in at one place (a shift)
+// found in window, which holds the bytes from slack before the place the
+// opening would start: where in window it starts, or npos for none.
+size_t ora_pump_find_shifted_opening(std::string_view window, size_t slack, bool utf16);

@@ -28,6 +28,9 @@ constexpr std::string_view kXmlStart = "?xml version";
 constexpr std::string_view kRowsetStart = "<ROWSET><ROW>";
 constexpr std::string_view kEnd = "</ROW></ROWSET>";
 constexpr size_t kLookahead = 70;
+// How far a block's opening may move when bytes before one of its "?"
+// were taken out or put in.
+constexpr int64_t kOpeningSlack = 3;
 // No object name is longer.
 constexpr size_t kMaxShownName = 128;
 // The bytes of a block without an end that are searched for its table's
@@ -230,15 +233,32 @@ bool ora_pump_scanner::is_damaged_block_start(int64_t base, const char* data, pt
          {ora_pump_opening_first_question, ora_pump_opening_second_question}) {
       const char after = question == ora_pump_opening_first_question ? 'x' : '>';
       if (!beyond && next != after) continue;
-      const int64_t opening = base + k - static_cast<int64_t>(utf16 ? 2 * question + 1 : question);
-      if (opening < 4) continue;
+      const int64_t expected_at =
+          base + k - static_cast<int64_t>(utf16 ? 2 * question + 1 : question);
+      if (expected_at < 4 + kOpeningSlack) continue;
       const std::string_view expected = ora_pump_opening(utf16);
       m_bytes.resize(expected.size());
       m_stream.clear();
-      safe_seekg(m_stream, opening);
+      safe_seekg(m_stream, expected_at);
       m_stream.read(m_bytes.data(), static_cast<std::streamsize>(expected.size()));
       m_bytes.resize(static_cast<size_t>(m_stream.gcount()));
-      if (ora_pump_match_opening(m_bytes, utf16) != pump_opening_match::damaged) continue;
+      int64_t opening = expected_at;
+      const pump_opening_match match = ora_pump_match_opening(m_bytes, utf16);
+      if (match == pump_opening_match::whole) continue;
+      if (match == pump_opening_match::none) {
+        // Only in the form the "?" is written in: UTF-16 puts a zero byte
+        // before it.
+        if (k < 1 || utf16 != (data[k - 1] == '\0')) continue;
+        // Bytes taken out or put in before the "?" moved the opening.
+        m_bytes.resize(expected.size() + 2 * kOpeningSlack);
+        m_stream.clear();
+        safe_seekg(m_stream, expected_at - kOpeningSlack);
+        m_stream.read(m_bytes.data(), static_cast<std::streamsize>(m_bytes.size()));
+        m_bytes.resize(static_cast<size_t>(m_stream.gcount()));
+        const size_t shifted = ora_pump_find_shifted_opening(m_bytes, kOpeningSlack, utf16);
+        if (shifted == std::string::npos) continue;
+        opening = expected_at - kOpeningSlack + static_cast<int64_t>(shifted);
+      }
       tk_log_message(tk_log_user, "A damaged block opening at pos=%lld", ll(opening));
       found.utf16 = utf16;
       found.text = opening + (utf16 ? 2 : 1);

@@ -169,6 +169,18 @@ std::vector<pump_job_case> pump_job_cases() {
                    "",
                    kAll});
 
+  // Three bytes taken out of EMP's full definition after its opening's
+  // "<": the opening moved is still found, and reported like one zeroed.
+  built shifted = whole;
+  shifted.bytes.erase(opening + 1, 3);
+  cases.push_back({"three bytes taken out of a definition's opening",
+                   shifted.bytes,
+                   {"The metadata block at byte " + std::to_string(opening - 4) +
+                    " of the dump is damaged and cannot be read: what it describes (a table, an "
+                    "index or a constraint) is left out. It names 'EMP'."},
+                   "",
+                   kAll});
+
   // Cuts: in the header's first block, in a row block's metadata, among
   // EMP's rows, in the job table's rows, in the full definitions, and
   // one block short.
