@@ -189,7 +189,7 @@ bool ora_dump_statements::redefined(const std::wstring& catalogue, const std::ws
     note_repeat(earlier->second, name);
     return true;
   }
-  m_redefined.insert(name);
+  m_doubtful_tables.insert(name);
   m_damaged_clauses.push_back("Table '" + shown_name(name) + "' is defined again at byte " +
                               std::to_string(position) + ", otherwise than at byte " +
                               std::to_string(first->second.start_pos) +
@@ -509,6 +509,20 @@ bool ora_dump_statements::same_alter_recorded(const table_pos& table, int64_t st
   return false;
 }
 
+void ora_dump_statements::note_alter_of_no_table(int64_t position, const std::string& name) {
+  // Zero bytes in its line ran over the name and maybe the statements
+  // after it.
+  if (damaged_line(position)) return;
+  // Its table name was damaged: the key or default it sets would vanish.
+  // Within a table's section, a name near the table's is that table's.
+  if (const std::string* table = section_table(); table != nullptr && ora_near_name(name, *table))
+    m_doubtful_tables.insert(*table);
+  if (!name.empty() && m_skipped.count(name) == 0)
+    m_damaged_clauses.push_back("The ALTER TABLE statement at byte " + std::to_string(position) +
+                                section_where() + " is left out: it names the table '" +
+                                shown_name(name) + "', which the dump does not define.");
+}
+
 bool ora_dump_statements::parse_alter(int64_t position) {
   tk_log_message(tk_log_detail, "ora_dump_reader::parse_alter");
   const bool rows_follow = m_rows_after_alter;
@@ -519,14 +533,7 @@ bool ora_dump_statements::parse_alter(int64_t position) {
   std::wstring catalogue;
   const target found = resolve(name, catalogue);
   if (found == target::none) {
-    // Zero bytes in its line ran over the name and maybe the statements
-    // after it.
-    if (damaged_line(position)) return false;
-    // Its table name was damaged: the key or default it sets would vanish.
-    if (!name.empty() && m_skipped.count(name) == 0)
-      m_damaged_clauses.push_back("The ALTER TABLE statement at byte " + std::to_string(position) +
-                                  section_where() + " is left out: it names the table '" +
-                                  shown_name(name) + "', which the dump does not define.");
+    note_alter_of_no_table(position, name);
     return false;
   }
   if (found == target::ignored) {
@@ -570,9 +577,11 @@ bool ora_dump_statements::parse_alter(int64_t position) {
     const auto columns = m_columns.find(catalogue);
     if (ora_damaged_constraint(
             m_text, columns == m_columns.end() ? std::set<std::string>() : columns->second)) {
-      m_damaged_clauses.push_back(ora_constraint_kind(m_text) + " of table '" + shown_name(name) +
+      const std::string kind = ora_constraint_kind(m_text);
+      m_damaged_clauses.push_back(kind + " of table '" + shown_name(name) +
                                   "' is left out: its ALTER TABLE statement at byte " +
                                   std::to_string(position) + " is damaged.");
+      if (kind != "A foreign key") m_doubtful_tables.insert(name);
       // This report tells the loss: a name in its words is told too.
       note_quoted_names(m_text);
       m_lines.seek(end);
@@ -641,8 +650,8 @@ void ora_dump_statements::check_foreign_keys() {
         key.key.empty() ? "A foreign key" : "Foreign key '" + tk_ucs2_to_utf8(wide(key.key)) + "'";
     if (!damaged && defines(owner, name)) {
       // The key it references may be among the statements a second
-      // definition of that table took with it.
-      if (m_redefined.count(name) != 0 && key.table != shown)
+      // definition of that table took with it, or a damaged one.
+      if (m_doubtful_tables.count(name) != 0 && key.table != shown)
         m_damaged_clauses.push_back(what + " of table '" + key.table +
                                     "' may not be made as the dump defines it: table '" + shown +
                                     "', which it references, is damaged.");
@@ -763,6 +772,7 @@ void ora_dump_statements::check_damaged_statement(int64_t position) {
   const target found = name.empty() ? target::none : resolve(name, catalogue);
   if (found == target::ignored) return;
   const std::string of_table = found == target::table ? " of table '" + shown_name(name) + "'" : "";
+  if (found == target::table) m_doubtful_tables.insert(name);
   m_damaged_clauses.push_back("What an ALTER TABLE statement" + of_table +
                               " sets (a key or a column default) is left out: the statement at "
                               "byte " +

@@ -180,6 +180,9 @@ class ora_dump_statements {
   // The table a marker announced lost its definition: reported, and its
   // rows and the keys that reference it are left out with it.
   void note_lost_definition();
+  // An ALTER TABLE statement at position naming a table that resolves to
+  // none: reported as damaged statements, or with the name it gives.
+  void note_alter_of_no_table(int64_t position, const std::string& name);
   // Rows of an INSERT at position naming a table that resolves to none.
   void note_orphan_rows(int64_t position, const std::string& name);
   // Whether the column list of a CREATE INDEX statement (the stream after
@@ -320,8 +323,10 @@ class ora_dump_statements {
   // a damaged definition (those in m_damaged_tables too).
   std::set<std::string> m_skipped;
   std::set<std::string> m_damaged_tables;
-  // Names of tables defined again in other words (see redefined).
-  std::set<std::string> m_redefined;
+  // Names of tables defined again in other words (see redefined), or
+  // whose key statements are damaged: the foreign keys that reference them
+  // may not be made as the dump defines them.
+  std::set<std::string> m_doubtful_tables;
   std::vector<foreign_key> m_foreign_keys;
   // The names of the constraints defined, and the constraints enabled.
   std::set<std::string> m_constraint_names;

@@ -169,24 +169,32 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
        {{"DEPT", 4}, {"EMP", 3}}, "utf8 NOT NULL");
   const std::string constraint = "ALTER TABLE \"DEPT\" ADD  CONSTRAINT";
   const std::string primary = constraint + " \"PK_DEPT\"";
+  // A damaged key of DEPT takes EMP's foreign key into doubt.
+  const std::string key_in_doubt =
+      "Foreign key 'FK_DEPTNO' of table 'EMP' may not be made as the dump defines it: table "
+      "'DEPT', which it references, is damaged.";
   flip("a primary key", "PRIMARY KEY", 2, 0x01,
        {"A constraint of table 'DEPT' is left out: its ALTER TABLE statement at byte " +
-        std::to_string(offset_of(whole, primary)) + " is damaged."},
+            std::to_string(offset_of(whole, primary)) + " is damaged.",
+        key_in_doubt},
        {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
   // Its last letter made a NUL byte: the word no longer reads as one.
   flip("the CONSTRAINT keyword of a primary key", primary, constraint.size() - 1, 0x54,
        {"The primary key of table 'DEPT' is left out: its ALTER TABLE statement at byte " +
-        std::to_string(offset_of(whole, primary)) + " is damaged."},
+            std::to_string(offset_of(whole, primary)) + " is damaged.",
+        key_in_doubt},
        {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
   flip("a key's table name", primary, 13, 0x01,
        {"The ALTER TABLE statement at byte " + std::to_string(offset_of(whole, primary)) +
-        " in the section of table 'DEPT' is left out: it names the table 'EEPT', which the dump "
-        "does not define."},
+            " in the section of table 'DEPT' is left out: it names the table 'EEPT', which the "
+            "dump does not define.",
+        key_in_doubt},
        {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
   const std::string unique = constraint + " \"UQ_DNAME\"";
   flip("a UNIQUE clause", "UNIQUE (", 1, 0x01,
        {"A constraint of table 'DEPT' is left out: its ALTER TABLE statement at byte " +
-        std::to_string(offset_of(whole, unique)) + " is damaged."},
+            std::to_string(offset_of(whole, unique)) + " is damaged.",
+        key_in_doubt},
        {{"DEPT", 4}, {"EMP", 3}}, "UQ_DNAME");
   const std::string modify = "ALTER TABLE \"DEPT\" MODIFY DEFAULT";
   const std::string default_left_out =
@@ -202,19 +210,19 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
       "What an ALTER TABLE statement of table 'DEPT' sets (a key or a column default) is left "
       "out: the statement at byte " +
       std::to_string(offset_of(whole, primary)) + " is damaged.";
-  flip("the first byte of a key's ALTER", primary, 0, 0x10, {key_left_out},
+  flip("the first byte of a key's ALTER", primary, 0, 0x10, {key_left_out, key_in_doubt},
        {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
   // Nor over one whose keyword a zero byte ends after its first letters,
   // or with bytes taken out of its head or put in.
   for (const size_t at : {1, 3})
     flip("a key's ALTER made a zero byte at " + std::to_string(at), primary, at, primary[at],
-         {key_left_out}, {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
+         {key_left_out, key_in_doubt}, {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
   for (const char* head : {"ALTETABLE", "ALTER TAxyBLE"}) {
     std::string bytes = whole;
     bytes.replace(offset_of(whole, primary), std::string_view("ALTER TABLE").size(), head);
     cases.push_back({std::string("a key's ALTER shifted to ") + head,
                      bytes,
-                     {key_left_out},
+                     {key_left_out, key_in_doubt},
                      1,
                      {{"DEPT", 4}, {"EMP", 3}},
                      "PRIMARY KEY"});

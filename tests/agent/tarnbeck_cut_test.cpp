@@ -24,6 +24,11 @@ namespace agent_test {
 namespace {
 
 const std::string kDumps = REALDUMPS_DIR;
+// A damaged key of the scott schema's DEPT takes EMP's foreign key into
+// doubt.
+const char kScottKeyInDoubt[] =
+    "Foreign key 'FK_DEPTNO' of table 'EMP' may not be made as the dump defines it: table 'DEPT', "
+    "which it references, is damaged.";
 
 std::string reports_text(const std::vector<std::string>& reports) {
   std::string text;
@@ -252,7 +257,8 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
        3779,
        "\x10",
        {"What an ALTER TABLE statement of table 'DEPT' sets (a key or a column default) is left "
-        "out: the statement at byte 3779 is damaged."}},
+        "out: the statement at byte 3779 is damaged.",
+        kScottKeyInDoubt}},
       // The last letter of CONSTRAINT made a NUL byte: a primary key and
       // a foreign key that the key parser would pass over.
       {"soyun2__210303_scott.dmp",
@@ -260,7 +266,8 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
        3812,
        "\x54",
        {"The primary key of table 'DEPT' is left out: its ALTER TABLE statement at byte 3779 is "
-        "damaged."}},
+        "damaged.",
+        kScottKeyInDoubt}},
       {"soyun2__210303_scott.dmp",
        0,
        12287,
