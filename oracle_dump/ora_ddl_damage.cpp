@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "oracle_dump/ora_shifted_head.h"
 #include "oracle_dump/ora_table_desc.h"
 
 namespace {
@@ -309,24 +310,11 @@ namespace {
 
 // The bytes of line that head takes where the line begins with it but for
 // one changed byte, or with 1 to 3 bytes taken out or put in at one place
-// before its closing quote (a shift); 0 where it does not, or begins with
-// the head itself.
+// (a shift); 0 where it does not, or begins with the head itself.
 size_t near_head_length(std::string_view line, std::string_view head) {
   if (line.substr(0, head.size()) == head) return 0;
   if (one_byte_off(line.substr(0, head.size()), head)) return head.size();
-  constexpr size_t kMostShifted = 3;
-  for (size_t shift = 1; shift <= kMostShifted && shift < head.size(); ++shift) {
-    for (size_t at = 1; at < head.size(); ++at) {
-      if (line.substr(0, at) != head.substr(0, at)) break;
-      const bool taken_out = at + shift < head.size() && line.size() >= head.size() - shift &&
-                             line.substr(at, head.size() - shift - at) == head.substr(at + shift);
-      if (taken_out) return head.size() - shift;
-      const bool put_in = line.size() >= head.size() + shift &&
-                          line.substr(at + shift, head.size() - at) == head.substr(at);
-      if (put_in) return head.size() + shift;
-    }
-  }
-  return 0;
+  return ora_shifted_head_length(line, head);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "oracle_dump/ora_shifted_head.h"
+
 namespace {
 
 constexpr std::string_view kOpening = "<?xml version=\"1.0\"?><ROWSET><ROW>";
@@ -48,26 +50,8 @@ pump_opening_match ora_pump_match_opening(std::string_view bytes, bool utf16) {
 }
 
 size_t ora_pump_find_shifted_opening(std::string_view window, size_t slack, bool utf16) {
-  constexpr size_t kMostShifted = 3;
   const std::string_view opening = ora_pump_opening(utf16);
-  const auto equal = [&](size_t at, size_t from, size_t length) {
-    return at + length <= window.size() &&
-           window.substr(at, length) == opening.substr(from, length);
-  };
-  for (size_t start = 0; start <= 2 * slack && start < window.size(); ++start) {
-    size_t prefix = 0;
-    while (prefix < opening.size() && start + prefix < window.size() &&
-           window[start + prefix] == opening[prefix])
-      ++prefix;
-    if (prefix == 0 || prefix == opening.size()) continue;
-    for (size_t shift = 1; shift <= kMostShifted; ++shift) {
-      for (size_t at = 1; at <= prefix; ++at) {
-        const bool taken_out = at + shift < opening.size() &&
-                               equal(start + at, at + shift, opening.size() - at - shift);
-        const bool put_in = equal(start + at + shift, at, opening.size() - at);
-        if (taken_out || put_in) return start;
-      }
-    }
-  }
+  for (size_t start = 0; start <= 2 * slack && start < window.size(); ++start)
+    if (ora_shifted_head_length(window.substr(start), opening) != 0) return start;
   return std::string_view::npos;
 }
