@@ -14,8 +14,6 @@
 #include <string_view>
 
 #include "oracle_dump/ora_ddl_damage.h"
-#include "oracle_dump/ora_dump_ledger.h"
-#include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_dump_statements.h"
 
 namespace {
@@ -186,10 +184,5 @@ bool ora_dump_statements::quiet_line_damage(int64_t position, int64_t line_end) 
   m_lines.read_at(position, kQuietHead, m_text);
   if (!ora_near_quiet_head(m_text)) return false;
   // The damage ends with the line, or with the text it carries.
-  const int64_t saved = m_lines.position();
-  ora_dump_ledger ledger(m_lines, m_reader.get_file_length());
-  const bool confined =
-      ledger.statement_at(line_end + 1) || ledger.carried_text_end(line_end + 1) >= 0;
-  m_lines.seek(saved);
-  return confined;
+  return statement_begins(line_end + 1) || carried_text_end(line_end + 1) >= 0;
 }

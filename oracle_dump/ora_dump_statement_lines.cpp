@@ -40,6 +40,21 @@ int64_t ora_dump_statements::first_zero_in_line(int64_t position, int64_t& line_
   return zero >= 0 && (line_end < 0 || zero < line_end) ? zero : -1;
 }
 
+bool ora_dump_statements::statement_begins(int64_t position) {
+  const int64_t saved = m_lines.position();
+  const bool begins = ora_dump_ledger(m_lines, m_reader.get_file_length()).statement_at(position);
+  m_lines.seek(saved);
+  return begins;
+}
+
+int64_t ora_dump_statements::carried_text_end(int64_t position) {
+  const int64_t saved = m_lines.position();
+  const int64_t end =
+      ora_dump_ledger(m_lines, m_reader.get_file_length()).carried_text_end(position);
+  m_lines.seek(saved);
+  return end;
+}
+
 bool ora_dump_statements::zeros_to_end(int64_t position) {
   for (int64_t at = position;; at += static_cast<int64_t>(kPiece)) {
     m_lines.read_at(at, kPiece, m_text);
@@ -188,9 +203,7 @@ bool ora_dump_statements::skip_carried_text(int64_t position) {
   // A length changed, or bytes shifted or repeated in the text, may still
   // land on a line feed: only where its pieces hold text and the next
   // statement begins after that feed is the text whole.
-  if (whole && m_text == "\n" &&
-      ora_dump_ledger(m_lines, m_reader.get_file_length()).carried_text_end(line_end + 1) != at + 1)
-    whole = false;
+  if (whole && m_text == "\n" && carried_text_end(line_end + 1) != at + 1) whole = false;
   note_constraint_names(constraint_text);
   if (!whole || m_text != "\n") {
     m_lines.seek(start);

@@ -10,7 +10,6 @@
 #include "TK/tk_unicode.h"
 #include "TK/wizard_shell.h"
 #include "oracle_dump/ora_ddl_damage.h"
-#include "oracle_dump/ora_dump_ledger.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "platform/text_compare.h"
 
@@ -237,18 +236,20 @@ void ora_dump_statements::parse_table_description(int64_t position) {
     return;
   }
   const int64_t line_end = m_lines.position() - 1;
-  m_lines.read_at(after_keyword, static_cast<size_t>(line_end - after_keyword), m_text);
-  note_constraint_names(m_text);
+  // The line from after its keyword to its line feed.
+  std::string line;
+  m_lines.read_at(after_keyword, static_cast<size_t>(line_end - after_keyword), line);
+  note_constraint_names(line);
   // Zero bytes in the line: in its column list the definition is lost;
   // after it, the statements that followed it. Words after the list that
   // begin no clause of a table's (another statement's run on into it)
   // leave the list itself in doubt.
   int64_t zero_line_end = -1;
   const int64_t zero = first_zero_in_line(position, zero_line_end);
-  const size_t list_end = column_list_end(m_text);
+  const size_t list_end = column_list_end(line);
   if ((zero >= 0 && list_end == std::string::npos) ||
       (zero < 0 && list_end != std::string::npos &&
-       !ora_table_clauses_follow(std::string_view(m_text).substr(list_end + 1)))) {
+       !ora_table_clauses_follow(std::string_view(line).substr(list_end + 1)))) {
     m_damaged_clauses.push_back("Table '" + shown_name(name) +
                                 "' is left out: its CREATE TABLE statement at byte " +
                                 std::to_string(position) + " is damaged.");
@@ -289,7 +290,7 @@ void ora_dump_statements::parse_table_description(int64_t position) {
     return;
   }
   enter_table(catalogue, wide_plain, name, position);
-  check_columns(catalogue, name, position, after_keyword, line_end);
+  check_columns(catalogue, name, position, line);
   // The line after a table's definition begins its rows, if it has any.
   m_insert_line = line_end + 1;
   if (zero >= 0)
@@ -299,9 +300,7 @@ void ora_dump_statements::parse_table_description(int64_t position) {
 }
 
 void ora_dump_statements::check_columns(const std::wstring& catalogue, const std::string& name,
-                                        int64_t position, int64_t after_keyword, int64_t line_end) {
-  std::string line;
-  m_lines.read_at(after_keyword, static_cast<size_t>(line_end - after_keyword), line);
+                                        int64_t position, const std::string& line) {
   const size_t open = line.find('(');
   if (open == std::string::npos) return;
   const std::string body = line.substr(open);
@@ -694,9 +693,7 @@ void ora_dump_statements::note_damaged_index(int64_t position, const std::string
   bool confined = false;
   if (line_end >= 0) {
     m_statement_due = line_end + 1;
-    const int64_t saved = m_lines.position();
-    confined = ora_dump_ledger(m_lines, m_reader.get_file_length()).statement_at(line_end + 1);
-    m_lines.seek(saved);
+    confined = statement_begins(line_end + 1);
   }
   if (confined && m_section.open && !m_section.ignored && !name.empty())
     m_damaged_indexes.push_back({m_section.catalogue, name, m_damaged_clauses.size()});
@@ -756,8 +753,7 @@ void ora_dump_statements::check_damaged_statement(int64_t position) {
     if (m_text != "\xFF\xFF\n" || !keyword_text_line(position)) return;
     int64_t line_end = -1;
     first_zero_in_line(position, line_end);
-    if (!ora_dump_ledger(m_lines, m_reader.get_file_length()).statement_at(position) &&
-        !quiet_line_damage(position, line_end))
+    if (!statement_begins(position) && !quiet_line_damage(position, line_end))
       note_damaged_statements(position);
     return;
   }

@@ -197,6 +197,11 @@ class ora_dump_statements {
   // its line feed (-1 when none comes within a statement's bounds). The
   // position does not change.
   int64_t first_zero_in_line(int64_t position, int64_t& line_end);
+  // The ledger's looks at the dump, the reader keeping its place: whether
+  // a statement line begins at position, and where the text carried from
+  // position ends (-1 where it does not read whole).
+  bool statement_begins(int64_t position);
+  int64_t carried_text_end(int64_t position);
   // Whether the line at position holds text alone, up to its line feed,
   // and begins with 4 capital letters, as statement keywords do.
   bool keyword_text_line(int64_t position);
@@ -244,10 +249,11 @@ class ora_dump_statements {
   // After a MODIFY DEFAULT statement (its head damaged or not): moves past
   // the text that follows it.
   void skip_default_text(int64_t start, int64_t end, bool damaged_head = false);
-  // Checks the column clauses of a table's CREATE TABLE line and keeps its
-  // column names for the checks of its ALTER statements.
+  // Checks the column clauses of a table's CREATE TABLE line (line: from
+  // after its keyword to its line feed) and keeps its column names for the
+  // checks of its ALTER statements.
   void check_columns(const std::wstring& catalogue, const std::string& name, int64_t position,
-                     int64_t after_keyword, int64_t line_end);
+                     const std::string& line);
 
   // Statements of a table that carry nothing converted, and the order in
   // which the dump writes them (ora_dump_quiet_statements.cpp).
@@ -328,7 +334,8 @@ class ora_dump_statements {
   // may not be made as the dump defines them.
   std::set<std::string> m_doubtful_tables;
   std::vector<foreign_key> m_foreign_keys;
-  // The names of the constraints defined, and the constraints enabled.
+  // The names of the constraints defined (and every name a damaged
+  // statement that was reported gives), and the constraints enabled.
   std::set<std::string> m_constraint_names;
   struct enabled_constraint {
     std::string table;  // as reports show it
