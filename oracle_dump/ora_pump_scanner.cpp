@@ -237,11 +237,7 @@ bool ora_pump_scanner::is_damaged_block_start(int64_t base, const char* data, pt
           base + k - static_cast<int64_t>(utf16 ? 2 * question + 1 : question);
       if (expected_at < 4 + kOpeningSlack) continue;
       const std::string_view expected = ora_pump_opening(utf16);
-      m_bytes.resize(expected.size());
-      m_stream.clear();
-      safe_seekg(m_stream, expected_at);
-      m_stream.read(m_bytes.data(), static_cast<std::streamsize>(expected.size()));
-      m_bytes.resize(static_cast<size_t>(m_stream.gcount()));
+      read_bytes(expected_at, expected.size());
       int64_t opening = expected_at;
       const pump_opening_match match = ora_pump_match_opening(m_bytes, utf16);
       if (match == pump_opening_match::whole) continue;
@@ -250,11 +246,7 @@ bool ora_pump_scanner::is_damaged_block_start(int64_t base, const char* data, pt
         // before it.
         if (k < 1 || utf16 != (data[k - 1] == '\0')) continue;
         // Bytes taken out or put in before the "?" moved the opening.
-        m_bytes.resize(expected.size() + 2 * kOpeningSlack);
-        m_stream.clear();
-        safe_seekg(m_stream, expected_at - kOpeningSlack);
-        m_stream.read(m_bytes.data(), static_cast<std::streamsize>(m_bytes.size()));
-        m_bytes.resize(static_cast<size_t>(m_stream.gcount()));
+        read_bytes(expected_at - kOpeningSlack, expected.size() + 2 * kOpeningSlack);
         const size_t shifted = ora_pump_find_shifted_opening(m_bytes, kOpeningSlack, utf16);
         if (shifted == std::string::npos) continue;
         opening = expected_at - kOpeningSlack + static_cast<int64_t>(shifted);
@@ -270,12 +262,16 @@ bool ora_pump_scanner::is_damaged_block_start(int64_t base, const char* data, pt
   return false;
 }
 
-bool ora_pump_scanner::is_block_start(int64_t at, block& found) {
-  m_bytes.resize(kLookahead);
+void ora_pump_scanner::read_bytes(int64_t at, size_t count) {
+  m_bytes.resize(count);
   m_stream.clear();
   safe_seekg(m_stream, at);
-  m_stream.read(m_bytes.data(), static_cast<std::streamsize>(kLookahead));
+  m_stream.read(m_bytes.data(), static_cast<std::streamsize>(count));
   m_bytes.resize(static_cast<size_t>(m_stream.gcount()));
+}
+
+bool ora_pump_scanner::is_block_start(int64_t at, block& found) {
+  read_bytes(at, kLookahead);
   const std::string_view window(m_bytes);
   found.text = at;
   if (window.substr(0, kXmlStart.size()) == kXmlStart) {

@@ -67,6 +67,8 @@ class ora_pump_scanner {
   bool is_block_at(int64_t base, const char* data, ptrdiff_t k, size_t got, block& found);
   // Whether the "<" before position at starts a block; fills its form.
   bool is_block_start(int64_t at, block& found);
+  // Reads count bytes from at into m_bytes, fewer at the end of the dump.
+  void read_bytes(int64_t at, size_t count);
   // Whether a damaged opening holds the "?" at data[k]; fills the block.
   bool is_damaged_block_start(int64_t base, const char* data, ptrdiff_t k, size_t got,
                               block& found);
