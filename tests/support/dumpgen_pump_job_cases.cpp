@@ -141,18 +141,19 @@ std::vector<pump_job_case> pump_job_cases() {
   booked.bytes[whole.bytes.find("TABLE_DATA", whole.layout.partitions[2][0].rows) + 3] ^= 0x01;
   cases.push_back({"the job table's bookkeeping changed", booked.bytes, {}, "", kAll});
 
+  // What a run says of EMP's full definition where its block cannot be
+  // read but still names the table.
+  const std::string emp_block_unread =
+      "The metadata block at byte " + std::to_string(opening - 4) +
+      " of the dump is damaged and cannot be read: what it describes (a table, an index or a "
+      "constraint) is left out. It names 'EMP'.";
+
   // A byte changed in the tag that tells EMP's full definition for one:
   // the block cannot tell what it describes.
   built untold = whole;
   const size_t kind = untold.bytes.find("<TABLE_T>", opening);
   untold.bytes[kind + 2] ^= 0x40;
-  cases.push_back({"a definition changed in its kind",
-                   untold.bytes,
-                   {"The metadata block at byte " + std::to_string(opening - 4) +
-                    " of the dump is damaged and cannot be read: what it describes (a table, an "
-                    "index or a constraint) is left out. It names 'EMP'."},
-                   "",
-                   kAll});
+  cases.push_back({"a definition changed in its kind", untold.bytes, {emp_block_unread}, "", kAll});
 
   // Zero bytes written over EMP's full definition from inside its opening,
   // after the XML declaration: the block is still found, and reported with
@@ -161,13 +162,8 @@ std::vector<pump_job_case> pump_job_cases() {
   const size_t declaration = opening + std::string("<?xml version=\"1.0\"?><RO").size();
   std::fill_n(zeroed.bytes.begin() + static_cast<std::ptrdiff_t>(declaration),
               whole.bytes.find("<OWNER_NAME>", opening) + 3 - declaration, '\0');
-  cases.push_back({"zeros over a definition's opening",
-                   zeroed.bytes,
-                   {"The metadata block at byte " + std::to_string(opening - 4) +
-                    " of the dump is damaged and cannot be read: what it describes (a table, an "
-                    "index or a constraint) is left out. It names 'EMP'."},
-                   "",
-                   kAll});
+  cases.push_back(
+      {"zeros over a definition's opening", zeroed.bytes, {emp_block_unread}, "", kAll});
 
   // Three bytes taken out of EMP's full definition after its opening's
   // "<": the opening moved is still found, and reported like one zeroed.
@@ -175,9 +171,7 @@ std::vector<pump_job_case> pump_job_cases() {
   shifted.bytes.erase(opening + 1, 3);
   cases.push_back({"three bytes taken out of a definition's opening",
                    shifted.bytes,
-                   {"The metadata block at byte " + std::to_string(opening - 4) +
-                    " of the dump is damaged and cannot be read: what it describes (a table, an "
-                    "index or a constraint) is left out. It names 'EMP'."},
+                   {emp_block_unread},
                    "",
                    kAll});
 
