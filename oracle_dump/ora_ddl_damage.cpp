@@ -251,6 +251,16 @@ std::string ora_key_constraint_name(std::string_view text) {
   return without_quotes(words[2]);
 }
 
+bool ora_adds_key(std::string_view text) {
+  const std::vector<std::string> words = statement_words(text);
+  size_t kind = 1;
+  if (words.size() >= 4 && words[0] == "ADD" && words[1] == "CONSTRAINT" &&
+      is_quoted_name(words[2]))
+    kind = 3;
+  if (words.size() <= kind || words[0] != "ADD") return false;
+  return words[kind] == "PRIMARY" || words[kind] == "UNIQUE";
+}
+
 ora_index_list ora_read_index_list(std::string_view text, const std::set<std::string>& columns) {
   const std::vector<std::string> words = statement_words(text);
   if (words.empty() || words[0].size() < 2 || words[0].front() != '(' ||

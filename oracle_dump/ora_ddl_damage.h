@@ -49,6 +49,10 @@ bool ora_foreign_key_target(std::string_view text, std::string& key, std::string
 // statement, and for a key without a name.
 std::string ora_key_constraint_name(std::string_view text);
 
+// Whether an ALTER TABLE text after its table name adds a primary key or a
+// unique constraint, named or not.
+bool ora_adds_key(std::string_view text);
+
 // How the column list of a CREATE INDEX statement reads (text: after the
 // table's name): a list of the table's columns (when columns is not
 // empty), one with a part that is no column's name (an expression, or a

@@ -41,6 +41,24 @@ std::string quoted_at(std::string_view text, size_t offset) {
   return std::string(name);
 }
 
+// What an ALTER statement of a dump alters. "ALTER" followed by another
+// word is a statement whose words were damaged: an ALTER TABLE run on into
+// the text of the statements after it leaves "ALTER TAB" and other bytes.
+bool alters_an_object(std::string_view rest) {
+  static constexpr std::string_view kObjects[] = {
+      "TABLE",        "SESSION",  "PROCEDURE", "FUNCTION", "PACKAGE",  "TRIGGER",    "USER",
+      "VIEW",         "TYPE",     "INDEX",     "SEQUENCE", "SYNONYM",  "JAVA",       "LIBRARY",
+      "MATERIALIZED", "SNAPSHOT", "DIMENSION", "CLUSTER",  "OPERATOR", "INDEXTYPE",  "ROLE",
+      "PROFILE",      "OUTLINE",  "DATABASE",  "SYSTEM",   "RESOURCE", "ROLLBACK",   "TABLESPACE",
+      "EDITION",      "CONTEXT",  "DIRECTORY", "ASSEMBLY", "MINING",   "EVALUATION", "RULE"};
+  size_t letters = 0;
+  while (letters < rest.size() && is_keyword_byte(rest[letters])) ++letters;
+  // A head cut short of its second word's end is not judged by it.
+  if (letters == rest.size()) return true;
+  const std::string_view word = rest.substr(0, letters);
+  return std::find(std::begin(kObjects), std::end(kObjects), word) != std::end(kObjects);
+}
+
 }  // namespace
 
 ora_dump_ledger::ora_dump_ledger(dump_line_reader& lines, int64_t file_length)
@@ -82,6 +100,9 @@ ora_statement_word ora_statement_word_of(std::string_view head) {
   if (word == "INSERT") return ora_statement_word::insert;
   if (word == "ENDTABLE") return ora_statement_word::endtable;
   if (word == "EXIT") return ora_statement_word::exit;
+  if (word == "ALTER" && (letters == head.size() || head[letters] != ' ' ||
+                          !alters_an_object(head.substr(letters + 1))))
+    return ora_statement_word::none;
   if (std::find(std::begin(kOthers), std::end(kOthers), word) != std::end(kOthers))
     return ora_statement_word::other;
   return ora_statement_word::none;

@@ -190,6 +190,7 @@ bool ora_dump_scanner::dispatch_create(int64_t line_start) {
     m_statements.parse_sequence(line_start);
     return false;
   }
+  if (m_word == "GLOBAL") m_statements.note_temporary_table();
   if (unique)
     m_statements.check_damaged_unique(line_start);
   else

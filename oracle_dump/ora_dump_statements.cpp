@@ -305,6 +305,8 @@ void ora_dump_statements::check_columns(const std::wstring& catalogue, const std
   if (open == std::string::npos) return;
   const std::string body = line.substr(open);
   m_columns[catalogue] = ora_column_names(body);
+  if (body.find(" PRIMARY KEY") != std::string::npos || body.find(" UNIQUE") != std::string::npos)
+    m_keyed_tables.insert(name);
   const std::string column = ora_damaged_not_null(body);
   if (column.empty()) return;
   m_damaged_clauses.push_back("The NOT NULL constraint of column '" +
@@ -371,9 +373,11 @@ void ora_dump_statements::note_marker(const std::string& name) {
   std::wstring catalogue;
   // A later marker of a created table, or of one left out, heads its
   // foreign keys.
-  if (resolve(plain, catalogue) == target::none && m_skipped.count(plain) == 0)
+  if (resolve(plain, catalogue) == target::none && m_skipped.count(plain) == 0) {
     m_undefined = plain;
-  else
+    marked_table& marked = m_marked_undefined[{m_owner, plain}];
+    if (marked.markers++ == 0) marked.shown = shown_name(plain);
+  } else
     m_undefined.reset();
 }
 
@@ -606,6 +610,7 @@ bool ora_dump_statements::parse_alter(int64_t position) {
   }
   if (end - start <= kMaxComparedAlter) {
     note_foreign_key(name, m_text);
+    if (ora_adds_key(m_text)) m_keyed_tables.insert(name);
     std::string key = ora_key_constraint_name(m_text);
     if (!key.empty()) m_key_constraints.emplace(catalogue, std::move(key));
   }
@@ -631,35 +636,6 @@ bool ora_dump_statements::defines(const std::string& owner, const std::string& n
   const std::wstring full = wide(m_reader.get_full_name(name, owner));
   return m_unique_names.count(full) != 0 || m_non_unique_names.count(full) != 0 ||
          m_skipped.count(name) != 0;
-}
-
-void ora_dump_statements::check_foreign_keys() {
-  for (const foreign_key& key : m_foreign_keys) {
-    // "OWNER"."NAME" or "NAME" of the statement's owner.
-    const size_t dot = key.referenced.find("\".\"");
-    const std::string owner =
-        dot == std::string::npos ? key.owner : key.referenced.substr(1, dot - 1);
-    const std::string name = dot == std::string::npos
-                                 ? embellish_name(key.referenced, '"')
-                                 : key.referenced.substr(dot + 3, key.referenced.size() - dot - 4);
-    const bool damaged = m_damaged_tables.count(name) != 0;
-    const std::string shown =
-        tk_ucs2_to_utf8(wide(dot == std::string::npos ? name : owner + "." + name));
-    const std::string what =
-        key.key.empty() ? "A foreign key" : "Foreign key '" + tk_ucs2_to_utf8(wide(key.key)) + "'";
-    if (!damaged && defines(owner, name)) {
-      // The key it references may be among the statements a second
-      // definition of that table took with it, or a damaged one.
-      if (m_doubtful_tables.count(name) != 0 && key.table != shown)
-        m_damaged_clauses.push_back(what + " of table '" + key.table +
-                                    "' may not be made as the dump defines it: table '" + shown +
-                                    "', which it references, is damaged.");
-      continue;
-    }
-    m_damaged_clauses.push_back(
-        what + " of table '" + key.table + "' is left out: it references table '" + shown +
-        (damaged ? "', which is left out." : "', which the dump does not define."));
-  }
 }
 
 bool ora_dump_statements::check_index_list(int64_t position, const std::string& index_name,
@@ -834,6 +810,18 @@ bool ora_dump_statements::parse_insert(int64_t position) {
   return true;
 }
 
+void ora_dump_statements::note_temporary_table() {
+  const int64_t saved = m_lines.position();
+  m_lines.read_word(m_word);
+  if (m_word == "TEMPORARY") m_lines.read_word(m_word);
+  if (m_word == "TABLE") {
+    m_lines.read_name(m_word);
+    const std::string name = embellish_name(m_word, '"');
+    if (!name.empty()) m_skipped.insert(name);
+  }
+  m_lines.seek(saved);
+}
+
 void ora_dump_statements::note_lost_definition() {
   m_orphan_rows.push_back("Table '" + shown_name(*m_undefined) +
                           "' is left out: its definition in the dump is damaged and cannot be "
@@ -854,14 +842,6 @@ void ora_dump_statements::note_orphan_rows(int64_t position, const std::string& 
   m_orphan_rows.push_back("The rows at byte " + std::to_string(position) + section_where() +
                           " are left out: their INSERT statement names the table '" +
                           shown_name(name) + "', which the dump does not define.");
-}
-
-void ora_dump_statements::withdraw_replaced_indexes() {
-  // From the last, so that the places of the earlier reports hold.
-  for (auto index = m_damaged_indexes.rbegin(); index != m_damaged_indexes.rend(); ++index)
-    if (m_key_constraints.count({index->catalogue, index->name}) != 0)
-      m_damaged_clauses.erase(m_damaged_clauses.begin() +
-                              static_cast<std::ptrdiff_t>(index->report));
 }
 
 void ora_dump_statements::note_constraint_names(std::string_view text) {
@@ -896,29 +876,10 @@ void ora_dump_statements::note_enabled_constraint(const std::string& table, int6
       {shown_name(table), m_text.substr(kEnable.size(), close - kEnable.size()), position});
 }
 
-void ora_dump_statements::check_enabled_constraints() {
-  std::set<std::string> enabled_names;
-  for (const enabled_constraint& enabled : m_enabled) enabled_names.insert(enabled.name);
-  for (const enabled_constraint& enabled : m_enabled) {
-    if (m_constraint_names.count(enabled.name) != 0) continue;
-    // A name damaged in the statement that enables it costs nothing: the
-    // constraint of the near name is enabled nowhere else.
-    if (std::any_of(m_constraint_names.begin(), m_constraint_names.end(),
-                    [&](const std::string& name) {
-                      return enabled_names.count(name) == 0 && ora_near_name(name, enabled.name);
-                    }))
-      continue;
-    m_damaged_clauses.push_back("Constraint '" + tk_ucs2_to_utf8(wide(enabled.name)) +
-                                "' of table '" + enabled.table +
-                                "' is left out: the statement that adds it is damaged (the dump "
-                                "enables it at byte " +
-                                std::to_string(enabled.position) + ").");
-  }
-}
-
 void ora_dump_statements::finish(int64_t file_length) {
   flush_damage();
   withdraw_replaced_indexes();
+  check_marked_tables();
   check_foreign_keys();
   check_enabled_constraints();
   if (!m_tables.empty()) {

@@ -58,6 +58,9 @@ class ora_dump_statements {
   void parse_index(int64_t position, bool unique);
   // After CREATE SEQUENCE. Reads words of this line only.
   void parse_sequence(int64_t position);
+  // Takes the name of a temporary table (after "CREATE GLOBAL"), which the
+  // run passes over: its marker named a table the dump defines.
+  void note_temporary_table();
   // After ALTER TABLE. True when the statement was taken (its table is
   // known): the stream then stands after the statement's line feed (or,
   // for a statement cut by the end of the dump, after the next NUL byte;
@@ -293,6 +296,9 @@ class ora_dump_statements {
   // Reports the foreign keys whose referenced table the dump does not
   // define, or defines in a statement too damaged to read.
   void check_foreign_keys();
+  // Reports the tables a marker names that the dump never defined: their
+  // definition was lost with its own marker line.
+  void check_marked_tables();
   bool defines(const std::string& owner, const std::string& name);
 
   ora_dump_reader& m_reader;
@@ -355,6 +361,15 @@ class ora_dump_statements {
   // (catalogue name, constraint name) of the primary keys and unique
   // constraints taken.
   std::set<std::pair<std::wstring, std::string>> m_key_constraints;
+  // The tables (quotes removed) given a primary key or a unique constraint:
+  // a foreign key references one of them, a table without one lost it.
+  std::set<std::string> m_keyed_tables;
+  // The tables markers name before any definition, by (owner, name).
+  struct marked_table {
+    std::string shown;  // the name reports show
+    int markers = 0;    // how many markers name it
+  };
+  std::map<std::pair<std::string, std::string>, marked_table> m_marked_undefined;
   int64_t m_damaged_insert = -1;  // the last damaged INSERT reported
   int64_t m_statement_due = -1;   // the line where a statement must begin
   int64_t m_damaged_at = -1;      // the last damaged statements reported

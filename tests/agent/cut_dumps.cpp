@@ -230,20 +230,50 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   // An ALTER run on into the words of another statement, as swapped blocks
   // leave it, after the rows or where a statement must begin (after a
   // key): what it held is lost, with its table named.
-  for (const std::string& key : {primary, constraint + " \"UQ_DNAME\""}) {
-    std::string run_on = whole;
-    const size_t key_at = offset_of(whole, key);
-    run_on.replace(key_at, std::string_view("ALTER TABLE").size(),
-                   "ALTERING INDEX PCTFREE 10 TABLE");
-    cases.push_back({"an ALTER run on into other words at " + key.substr(constraint.size() + 1),
-                     run_on,
-                     {"The statements at byte " + std::to_string(key_at) +
-                      " in the section of table 'DEPT' are damaged: what they held (a table's "
-                      "definition or rows, a key, an index or a column default) is left out."},
-                     1,
-                     {{"DEPT", 4}, {"EMP", 3}},
-                     key == primary ? "PRIMARY KEY" : "UQ_DNAME"});
-  }
+  for (const std::string& key : {primary, constraint + " \"UQ_DNAME\""})
+    for (const char* words : {"ALTERING INDEX PCTFREE 10 TABLE", "ALTER ANALSTATS"}) {
+      std::string run_on = whole;
+      const size_t key_at = offset_of(whole, key);
+      run_on.replace(key_at, std::string_view("ALTER TABLE").size(), words);
+      cases.push_back({"an ALTER run on into " + std::string(words) + " at " +
+                           key.substr(constraint.size() + 1),
+                       run_on,
+                       {"The statements at byte " + std::to_string(key_at) +
+                        " in the section of table 'DEPT' are damaged: what they held (a table's "
+                        "definition or rows, a key, an index or a column default) is left out."},
+                       1,
+                       {{"DEPT", 4}, {"EMP", 3}},
+                       key == primary ? "PRIMARY KEY" : "UQ_DNAME"});
+    }
+  // The key statements of DEPT gone whole, as a block repeated over them
+  // leaves it: EMP's foreign key references a table without a key.
+  std::string keyless = whole;
+  const size_t keys_at = offset_of(whole, primary);
+  keyless.erase(keys_at, whole.find('\n', offset_of(whole, unique)) + 1 - keys_at);
+  cases.push_back({"the key statements of a referenced table gone",
+                   keyless,
+                   {key_in_doubt},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   "PRIMARY KEY"});
+  // A table whose definition went without a trace (its marker, its CREATE
+  // TABLE and its rows, as zero bytes from the rows before leave it) is
+  // still named by the markers of its triggers.
+  std::string untraced = whole;
+  const std::string trigger = "trigger bonus_stamp before insert on bonus begin null; end;";
+  std::string section = "TABLE \"BONUS\"\nCREATE FORMAT92TRIG \n\xFD\xFF";
+  section += static_cast<char>(trigger.size());
+  section +=
+      '\0' + trigger + std::string(2, '\0') + "\nALTER TRIGGER \"BONUS_STAMP\"  ENABLE\nENDTABLE\n";
+  const size_t trailer = untraced.rfind("EXIT\n", untraced.rfind("EXIT\n") - 1);
+  untraced.insert(trailer, section + section);
+  cases.push_back({"a table's definition gone without a trace",
+                   untraced,
+                   {"Table 'BONUS' is left out: its definition in the dump is damaged and cannot "
+                    "be read."},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   "`BONUS`"});
   // Zero bytes over a foreign key's whole statement, its marker and the
   // name of its table: the statement that enables the key at the end of
   // the dump still names both.

@@ -1,0 +1,89 @@
+// The checks made once the scan has read every statement: what one
+// statement's damage took is told by the statements that name it later,
+// or earlier.
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "TK/tk_unicode.h"
+#include "oracle_dump/ora_ddl_damage.h"
+#include "oracle_dump/ora_dump_reader.h"
+#include "oracle_dump/ora_dump_statements.h"
+
+void ora_dump_statements::check_foreign_keys() {
+  for (const foreign_key& key : m_foreign_keys) {
+    // "OWNER"."NAME" or "NAME" of the statement's owner.
+    const size_t dot = key.referenced.find("\".\"");
+    const std::string owner =
+        dot == std::string::npos ? key.owner : key.referenced.substr(1, dot - 1);
+    const std::string name = dot == std::string::npos
+                                 ? embellish_name(key.referenced, '"')
+                                 : key.referenced.substr(dot + 3, key.referenced.size() - dot - 4);
+    const bool damaged = m_damaged_tables.count(name) != 0;
+    const std::string shown =
+        tk_ucs2_to_utf8(wide(dot == std::string::npos ? name : owner + "." + name));
+    const std::string what =
+        key.key.empty() ? "A foreign key" : "Foreign key '" + tk_ucs2_to_utf8(wide(key.key)) + "'";
+    if (!damaged && defines(owner, name)) {
+      // The key it references may be among the statements a second
+      // definition of that table took with it, or a damaged one. A table
+      // a foreign key references has a primary key or a unique
+      // constraint: without one, the statement that gave it is lost.
+      if ((m_doubtful_tables.count(name) != 0 && key.table != shown) ||
+          m_keyed_tables.count(name) == 0)
+        m_damaged_clauses.push_back(what + " of table '" + key.table +
+                                    "' may not be made as the dump defines it: table '" + shown +
+                                    "', which it references, is damaged.");
+      continue;
+    }
+    m_damaged_clauses.push_back(
+        what + " of table '" + key.table + "' is left out: it references table '" + shown +
+        (damaged ? "', which is left out." : "', which the dump does not define."));
+  }
+}
+
+void ora_dump_statements::withdraw_replaced_indexes() {
+  // From the last, so that the places of the earlier reports hold.
+  for (auto index = m_damaged_indexes.rbegin(); index != m_damaged_indexes.rend(); ++index)
+    if (m_key_constraints.count({index->catalogue, index->name}) != 0)
+      m_damaged_clauses.erase(m_damaged_clauses.begin() +
+                              static_cast<std::ptrdiff_t>(index->report));
+}
+
+void ora_dump_statements::check_enabled_constraints() {
+  std::set<std::string> enabled_names;
+  for (const enabled_constraint& enabled : m_enabled) enabled_names.insert(enabled.name);
+  for (const enabled_constraint& enabled : m_enabled) {
+    if (m_constraint_names.count(enabled.name) != 0) continue;
+    // A name damaged in the statement that enables it costs nothing: the
+    // constraint of the near name is enabled nowhere else.
+    if (std::any_of(m_constraint_names.begin(), m_constraint_names.end(),
+                    [&](const std::string& name) {
+                      return enabled_names.count(name) == 0 && ora_near_name(name, enabled.name);
+                    }))
+      continue;
+    m_damaged_clauses.push_back("Constraint '" + tk_ucs2_to_utf8(wide(enabled.name)) +
+                                "' of table '" + enabled.table +
+                                "' is left out: the statement that adds it is damaged (the dump "
+                                "enables it at byte " +
+                                std::to_string(enabled.position) + ").");
+  }
+}
+
+void ora_dump_statements::check_marked_tables() {
+  for (const auto& [owner_and_name, marked] : m_marked_undefined) {
+    const auto& [owner, name] = owner_and_name;
+    // A table's later sections (its foreign keys, triggers, indexes) each
+    // begin with its marker; one marker alone may be a damaged name.
+    if (marked.markers < 2 || defines(owner, name)) continue;
+    // A name damaged in the marker itself costs nothing.
+    if (std::any_of(m_owner_names.begin(), m_owner_names.end(),
+                    [&](const auto& defined) { return ora_near_name(defined.first.second, name); }))
+      continue;
+    m_orphan_rows.push_back("Table '" + marked.shown +
+                            "' is left out: its definition in the dump is damaged and cannot be "
+                            "read.");
+    m_skipped.insert(name);
+    m_damaged_tables.insert(name);
+  }
+}
