@@ -72,7 +72,8 @@ void ora_dump_statements::check_enabled_constraints() {
 
 void ora_dump_statements::check_marked_tables() {
   for (const auto& [owner_and_name, marked] : m_marked_undefined) {
-    const auto& [owner, name] = owner_and_name;
+    const std::string& owner = owner_and_name.first;
+    const std::string& name = owner_and_name.second;
     // A table's later sections (its foreign keys, triggers, indexes) each
     // begin with its marker; one marker alone may be a damaged name.
     if (marked.markers < 2 || defines(owner, name)) continue;
