@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,6 +93,12 @@ class udb_database {
   // an error that lets it go on, so the run ends as failed in part.
   void add_read_fault(std::string message) { m_read_faults.push_back(std::move(message)); }
   const std::vector<std::string>& get_read_faults() const { return m_read_faults; }
+  // A table left out because its definition could not be read (a read
+  // fault tells it): a foreign key that references it is lost with it.
+  void note_unreadable_table(std::wstring name) { m_unreadable_tables.insert(std::move(name)); }
+  bool is_unreadable_table(const std::wstring& name) const {
+    return m_unreadable_tables.count(name) != 0;
+  }
 
   // Reports the failure of one item of an operation that goes on with the
   // next (a foreign key, a view) under the context ("Foreign key 'FK_A'"),
@@ -133,6 +140,7 @@ class udb_database {
   std::vector<udb_relationship> m_relationships;
   bool m_store_native_type = false;  // tables keep each column's source type text
   std::vector<std::string> m_read_faults;
+  std::set<std::wstring> m_unreadable_tables;
   size_t m_item_failures = 0;
   size_t m_items_finished = 0;
 };

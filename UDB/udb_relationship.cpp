@@ -1,6 +1,8 @@
 // Foreign-key records.
 #include "UDB/udb_relationship.h"
 
+#include "TK/tk_unicode.h"
+
 udb_relationship::udb_relationship(const std::wstring& fk_name, const std::wstring& second_name,
                                    const std::wstring& fk_table, const std::wstring& pk_table,
                                    const std::vector<std::wstring>& fk_fields,
@@ -13,3 +15,11 @@ udb_relationship::udb_relationship(const std::wstring& fk_name, const std::wstri
       properties(properties),
       fk_fields(fk_fields),
       pk_fields(pk_fields) {}
+
+std::string udb_key_lost_with_parent(const udb_relationship& key) {
+  const std::string what =
+      key.fk_name.empty() ? "A foreign key" : "Foreign key '" + tk_ucs2_to_utf8(key.fk_name) + "'";
+  return what + " of table '" + tk_ucs2_to_utf8(key.fk_table) +
+         "' is left out: it references table '" + tk_ucs2_to_utf8(key.pk_table) +
+         "', which is left out.";
+}

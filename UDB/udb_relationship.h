@@ -24,3 +24,7 @@ class udb_relationship {
   std::vector<std::wstring> fk_fields;
   std::vector<std::wstring> pk_fields;
 };
+
+// The report of a foreign key lost with the table it references, which the
+// run leaves out: "Foreign key 'F' of table 'C' is left out: ...".
+std::string udb_key_lost_with_parent(const udb_relationship& key);

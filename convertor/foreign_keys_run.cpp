@@ -7,7 +7,8 @@
 // from there). A key that would reach a table the run did not create, or a
 // column the user left out, is skipped with a line in the log: the user
 // chose that, nothing was lost. A key that would reach a table whose
-// conversion failed is lost with it, and reported.
+// conversion failed, or whose definition the reader could not read, is
+// lost with it, and reported.
 #include <optional>
 
 #include "SQL/sql_exception.h"
@@ -54,13 +55,7 @@ bool wrenfeld_convertor::primary_key_columns(udb_database& source, const udb_rel
 void wrenfeld_convertor::report_key_of_failed_table(const udb_relationship& key) {
   if (error_handler* handler = tk_singleton<error_handler>::get_if())
     handler->context = tk_ucs2_to_utf8(key.fk_table);
-  const std::string what =
-      key.fk_name.empty() ? "A foreign key" : "Foreign key '" + tk_ucs2_to_utf8(key.fk_name) + "'";
-  report(tk_exception(what + " of table '" + tk_ucs2_to_utf8(key.fk_table) +
-                          "' is left out: it references table '" + tk_ucs2_to_utf8(key.pk_table) +
-                          "', which is left out.",
-                      tk_continuable),
-         true);
+  report(tk_exception(udb_key_lost_with_parent(key), tk_continuable), true);
 }
 
 void wrenfeld_convertor::convert_foreign_keys(run_state& state) {
@@ -92,7 +87,8 @@ void wrenfeld_convertor::convert_foreign_keys(run_state& state) {
     for (const std::wstring* table : {&key.fk_table, &key.pk_table})
       if (missing == nullptr && state.created_tables.count(*table) == 0) missing = table;
     if (missing != nullptr) {
-      if (missing == &key.pk_table && state.failed_tables.count(key.pk_table) != 0)
+      if (missing == &key.pk_table && (state.failed_tables.count(key.pk_table) != 0 ||
+                                       state.source->is_unreadable_table(key.pk_table)))
         report_key_of_failed_table(key);
       else
         log_skip(key, L"table '" + *missing + L"' was not created");

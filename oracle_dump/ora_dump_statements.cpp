@@ -198,6 +198,29 @@ bool ora_dump_statements::redefined(const std::wstring& catalogue, const std::ws
   return true;
 }
 
+void ora_dump_statements::leave_out_table(const std::string& name, int64_t position) {
+  m_damaged_clauses.push_back("Table '" + shown_name(name) +
+                              "' is left out: its CREATE TABLE statement at byte " +
+                              std::to_string(position) + " is damaged.");
+  m_skipped.insert(name);
+  m_damaged_tables.insert(name);
+  close_section(position);
+}
+
+bool ora_dump_statements::column_list_damaged(int64_t position, const std::string& line,
+                                              int64_t& zero) {
+  // Zero bytes in the line: in its column list the definition is lost;
+  // after it, the statements that followed it. Words after the list that
+  // begin no clause of a table's (another statement's run on into it)
+  // leave the list itself in doubt.
+  int64_t line_end = -1;
+  zero = first_zero_in_line(position, line_end);
+  const size_t list_end = column_list_end(line);
+  if (zero >= 0) return list_end == std::string::npos;
+  return list_end != std::string::npos &&
+         !ora_table_clauses_follow(std::string_view(line).substr(list_end + 1));
+}
+
 void ora_dump_statements::parse_table_description(int64_t position) {
   tk_log_message(tk_log_trace, "ora_dump_reader::parse_table_description(%lld)", ll(position));
   const int64_t after_keyword = m_lines.position();
@@ -223,6 +246,14 @@ void ora_dump_statements::parse_table_description(int64_t position) {
     tk_log_message(tk_log_user, "View found at position %lld, skip it", ll(position));
     return;
   }
+  // A CREATE TABLE line gives the name its marker gave: where what stands
+  // before its column list no longer reads as a name, the line is damaged.
+  if (has_paren && !is_quoted(m_text) && !m_marker.empty()) {
+    m_lines.seek(after_keyword);
+    m_lines.skip_past('\n');
+    leave_out_table(m_marker, position);
+    return;
+  }
   if (!has_paren || name.empty()) {
     tk_log_message(tk_log_trace, "No table name before '(' at position %lld, skip it",
                    ll(position));
@@ -240,22 +271,9 @@ void ora_dump_statements::parse_table_description(int64_t position) {
   std::string line;
   m_lines.read_at(after_keyword, static_cast<size_t>(line_end - after_keyword), line);
   note_constraint_names(line);
-  // Zero bytes in the line: in its column list the definition is lost;
-  // after it, the statements that followed it. Words after the list that
-  // begin no clause of a table's (another statement's run on into it)
-  // leave the list itself in doubt.
-  int64_t zero_line_end = -1;
-  const int64_t zero = first_zero_in_line(position, zero_line_end);
-  const size_t list_end = column_list_end(line);
-  if ((zero >= 0 && list_end == std::string::npos) ||
-      (zero < 0 && list_end != std::string::npos &&
-       !ora_table_clauses_follow(std::string_view(line).substr(list_end + 1)))) {
-    m_damaged_clauses.push_back("Table '" + shown_name(name) +
-                                "' is left out: its CREATE TABLE statement at byte " +
-                                std::to_string(position) + " is damaged.");
-    m_skipped.insert(name);
-    m_damaged_tables.insert(name);
-    close_section(position);
+  int64_t zero = -1;
+  if (column_list_damaged(position, line, zero)) {
+    leave_out_table(name, position);
     m_lines.seek(line_end);
     return;
   }

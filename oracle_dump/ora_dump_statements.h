@@ -183,6 +183,12 @@ class ora_dump_statements {
   // The table a marker announced lost its definition: reported, and its
   // rows and the keys that reference it are left out with it.
   void note_lost_definition();
+  // Reports the table of a damaged CREATE TABLE statement at position as
+  // left out, with what its section would hold.
+  void leave_out_table(const std::string& name, int64_t position);
+  // Whether the CREATE TABLE line at position (line: after its keyword)
+  // lost its column list; zero gets its first zero byte, -1 for none.
+  bool column_list_damaged(int64_t position, const std::string& line, int64_t& zero);
   // An ALTER TABLE statement at position naming a table that resolves to
   // none: reported as damaged statements, or with the name it gives.
   void note_alter_of_no_table(int64_t position, const std::string& name);

@@ -184,11 +184,13 @@ void ora_pump_check_dump(ora_dump_file& file, ora_dump_file_context::table_map& 
     if (catalogue[name].str_full_name == job)
       tk_log_wmessage(tk_log_user, L"The definition of the dump's job table %s is damaged.",
                       job.c_str());
-    else
+    else {
       file.add_read_fault(
         tk_wformat(L"The definition of table '%s' in the dump is damaged and "
                    L"cannot be read: the table is left out.",
                    name.c_str()));
+      file.note_unreadable_table(name);
+    }
     reported.insert(catalogue[name].str_full_name);
     catalogue.erase(name);
   }

@@ -155,6 +155,18 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
             std::to_string(dept_create) + " cannot be read.",
         "EMP: " + dept_key_lost},
        {{"EMP", 3}}, "LONGBLOB");
+  // Bytes taken out of a CREATE TABLE's name: the marker before it still
+  // names the table.
+  std::string unnamed = whole;
+  unnamed.erase(dept_create + std::string_view("CREATE TABLE \"DE").size(), 3);
+  cases.push_back({"bytes taken out of a CREATE TABLE's name",
+                   unnamed,
+                   {"Table 'DEPT' is left out: its CREATE TABLE statement at byte " +
+                        std::to_string(dept_create) + " is damaged.",
+                    dept_key_lost},
+                   1,
+                   {{"EMP", 3}},
+                   "CREATE TABLE `DE"});
   // VXRCHAR2 holds CHAR: no type for all that.
   flip("a column type holding another", "VARCHAR2(14)", 1, 0x19,
        {"DEPT: Table 'DEPT' and its rows are left out: the column definition \"DNAME\" "

@@ -361,13 +361,15 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
         "indexes) is left out."}},
       // The "e" of "version" in the opening of COMPAGNIA_AEREA's full
       // definition: its keys and NOT NULL are never taken from the block
-      // before its rows instead.
+      // before its rows instead; AEREO's foreign key goes with it.
       {"exprivia__EXPDAT.DMP",
        0,
        301471,
        "\xAB",
        {"The definition of table 'COMPAGNIA_AEREA' in the dump is damaged and cannot be read: "
-        "the table is left out."}},
+        "the table is left out.",
+        "AEREO: Foreign key 'ID_COMPAGNIA_AEREO' of table 'AEREO' is left out: it references "
+        "table 'COMPAGNIA_AEREA', which is left out."}},
   };
   for (size_t index = 0; index < std::size(cases); ++index) {
     if (!test_support::in_sanitized_share(index)) continue;

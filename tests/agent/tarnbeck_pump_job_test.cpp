@@ -102,9 +102,14 @@ TEST_F(TarnbeckPumpJob, AFlippedRealDefinitionNamesJobs) {
   test_support::write_file(file("hr.dmp"), bytes);
   const run_result result = run({"--dump", "--src=hr.dmp", "--dest=hr.sql"});
   EXPECT_EQ(result.exit_code, 1);
+  // The foreign keys that reference JOBS go with it, and are named.
   EXPECT_EQ(without_key_reports(result.err),
             "Error:\nThe definition of table 'JOBS' in the dump is damaged and cannot be read: "
-            "the table is left out.\n");
+            "the table is left out.\n"
+            "Error:\nEMPLOYEES: Foreign key 'EMP_JOB_FK' of table 'EMPLOYEES' is left out: it "
+            "references table 'JOBS', which is left out.\n"
+            "Error:\nJOB_HISTORY: Foreign key 'JHIST_JOB_FK' of table 'JOB_HISTORY' is left out: "
+            "it references table 'JOBS', which is left out.\n");
   EXPECT_EQ(result.out.find("JOBS"), std::string::npos);
 }
 
