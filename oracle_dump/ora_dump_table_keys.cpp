@@ -15,6 +15,7 @@
 #include "TK/tk_log.h"
 #include "TK/tk_string.h"
 #include "oracle_dump/ora_chunk_list.h"
+#include "oracle_dump/ora_ddl_damage.h"
 #include "oracle_dump/ora_default_value.h"
 #include "oracle_dump/ora_dump_file.h"
 #include "oracle_dump/ora_dump_reader.h"
@@ -119,6 +120,31 @@ t_ftd* find_column(udb_schema& schema, const std::wstring& name, bool exact) {
   if (exact) return nullptr;
   const int index = schema.get_field_idx(name);
   return index < 0 ? nullptr : schema[static_cast<size_t>(index)];
+}
+
+// A key constraint takes the unique index of its name. Where a damaged
+// byte changed that index's name, the index still holds exactly the key's
+// columns (a table has no two indexes on the same columns): it is given
+// the key's name back, so the key takes it as it would have.
+// A name with one byte per character (any character outside ASCII made
+// 0x80), for telling names a changed byte apart.
+std::string one_byte_each(const std::wstring& name) {
+  std::string bytes;
+  for (const wchar_t c : name) bytes += c < 0x80 ? static_cast<char>(c) : '\x80';
+  return bytes;
+}
+
+void name_key_index(udb_indexes& indexes, const udb_index& key, const std::string& constraint) {
+  if (constraint.empty() || indexes.find2(key.name) >= 0) return;
+  for (udb_index& index : indexes) {
+    if (!index.unique || index.primary || index.unique_constraint || index.fields != key.fields)
+      continue;
+    if (!ora_near_name(one_byte_each(index.name), one_byte_each(key.name))) continue;
+    tk_log_wmessage(tk_log_trace, L"Index '%s' takes the name of key '%s'", index.name.c_str(),
+                    key.name.c_str());
+    index.name = key.name;
+    return;
+  }
 }
 
 }  // namespace
@@ -270,11 +296,13 @@ void ora_dump_table::parse_keys(std::istream& stream,
     next_word(stream);  // KEY
     udb_index index(name, false, true);
     key_fields(index.fields);
+    name_key_index(m_indexes, index, constraint);
     m_indexes.push_back(index);
   } else if (word == "UNIQUE") {
     udb_index index(constraint.empty() ? gen_unique_constr_name() : name, false, false, true);
     tk_log_wmessage(tk_log_detail, L"Got unique constraint '%s'", index.name.c_str());
     key_fields(index.fields);
+    name_key_index(m_indexes, index, constraint);
     m_indexes.push_back(index);
   } else if (word == "FOREIGN") {
     tk_log_message(tk_log_detail, "Got FK");

@@ -360,6 +360,16 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                      {{"DEPT", 4}, {"EMP", 3}},
                      "KEY `PK_DEPT`"});
   }
+  // A byte of the index's name changed: it still holds the key's columns,
+  // and the key takes it as its own rather than beside it.
+  std::string pk_renamed = pk_indexed;
+  pk_renamed[offset_of(whole, primary) + pk_index.find("PK_DEPT") + 1] ^= 0x43;
+  cases.push_back({"a primary key's index renamed by a changed byte",
+                   pk_renamed,
+                   {},
+                   0,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   "_DEPT` (`DEPTNO`)"});
   const std::string index = "CREATE INDEX \"EMP_DEPTNO\" ON";
   const std::string index_left_out =
       "Index 'EMP_DEPTNO' is left out: its CREATE INDEX statement "
