@@ -473,8 +473,17 @@ void ora_pump_scanner::note_damaged_block(const block& found, std::string& bytes
     const std::string_view object = owned == std::string::npos
                                         ? std::string_view()
                                         : element_text(letters, "NAME", owned, after);
+    // The table an index or a constraint is of (its base object), which a
+    // table's own block gives its keys too.
+    const size_t base = letters.find("<BASE_OBJ>");
+    std::string_view table_name;
+    if (base != std::string::npos) table_name = element_text(letters, "NAME", base, after);
+    if (table_name.size() > kMaxShownName || table_name == object) table_name = {};
     if (!object.empty() && object.size() <= kMaxShownName)
-      report += " It names '" + std::string(object) + "'.";
+      report += " It names '" + std::string(object) + "'" +
+                (table_name.empty() ? "" : " of table '" + std::string(table_name) + "'") + ".";
+    else if (!table_name.empty())
+      report += " It names table '" + std::string(table_name) + "'.";
     m_damaged_blocks.push_back(std::move(report));
     return;
   }

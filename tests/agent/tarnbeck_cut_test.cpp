@@ -359,6 +359,16 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
        {"The metadata block at byte 179510 of the dump is damaged: it gives table 'CUSTOMER' the "
         "owner 'RKY' instead of 'SKY', and what it describes of the table (its columns, keys or "
         "indexes) is left out."}},
+      // The "<" of the element that names DEMO_ORDER_ITEMS in its full
+      // definition: the block is told by its key's name and its table's,
+      // which its key's index gives.
+      {"univadmin__YOUR_SCHEMA.DMP",
+       0,
+       1014323,
+       "\x01",
+       {"The metadata block at byte 1013828 of the dump is damaged and cannot be read: what it "
+        "describes (a table, an index or a constraint) is left out. It names "
+        "'DEMO_ORDER_ITEMS_PK' of table 'DEMO_ORDER_ITEMS'."}},
       // The "e" of "version" in the opening of COMPAGNIA_AEREA's full
       // definition: its keys and NOT NULL are never taken from the block
       // before its rows instead; AEREO's foreign key goes with it.
