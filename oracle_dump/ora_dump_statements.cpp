@@ -199,6 +199,7 @@ bool ora_dump_statements::redefined(const std::wstring& catalogue, const std::ws
 }
 
 void ora_dump_statements::leave_out_table(const std::string& name, int64_t position) {
+  m_left_out[name] = m_damaged_clauses.size();
   m_damaged_clauses.push_back("Table '" + shown_name(name) +
                               "' is left out: its CREATE TABLE statement at byte " +
                               std::to_string(position) + " is damaged.");
@@ -219,6 +220,16 @@ bool ora_dump_statements::column_list_damaged(int64_t position, const std::strin
   if (zero >= 0) return list_end == std::string::npos;
   return list_end != std::string::npos &&
          !ora_table_clauses_follow(std::string_view(line).substr(list_end + 1));
+}
+
+void ora_dump_statements::take_back_left_out(const std::string& name) {
+  const auto left_out = m_left_out.find(name);
+  if (left_out == m_left_out.end()) return;
+  // Emptied, not erased: other reports are known by their places.
+  m_damaged_clauses[left_out->second].clear();
+  m_skipped.erase(name);
+  m_damaged_tables.erase(name);
+  m_left_out.erase(left_out);
 }
 
 void ora_dump_statements::parse_table_description(int64_t position) {
@@ -307,6 +318,7 @@ void ora_dump_statements::parse_table_description(int64_t position) {
     note_repeat(catalogue, name);
     return;
   }
+  take_back_left_out(name);
   enter_table(catalogue, wide_plain, name, position);
   check_columns(catalogue, name, position, line);
   // The line after a table's definition begins its rows, if it has any.
@@ -900,6 +912,9 @@ void ora_dump_statements::finish(int64_t file_length) {
   check_marked_tables();
   check_foreign_keys();
   check_enabled_constraints();
+  m_damaged_clauses.erase(
+      std::remove(m_damaged_clauses.begin(), m_damaged_clauses.end(), std::string()),
+      m_damaged_clauses.end());
   if (!m_tables.empty()) {
     const auto open =
         m_section.open && !m_section.ignored ? m_tables.find(m_section.catalogue) : m_tables.end();

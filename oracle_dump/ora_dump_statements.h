@@ -186,6 +186,10 @@ class ora_dump_statements {
   // Reports the table of a damaged CREATE TABLE statement at position as
   // left out, with what its section would hold.
   void leave_out_table(const std::string& name, int64_t position);
+  // A table left out for a damaged CREATE TABLE statement that a whole one
+  // defines after all (a block repeated over the first): its report is
+  // taken back.
+  void take_back_left_out(const std::string& name);
   // Whether the CREATE TABLE line at position (line: after its keyword)
   // lost its column list; zero gets its first zero byte, -1 for none.
   bool column_list_damaged(int64_t position, const std::string& line, int64_t& zero);
@@ -370,6 +374,9 @@ class ora_dump_statements {
   // The tables (quotes removed) given a primary key or a unique constraint:
   // a foreign key references one of them, a table without one lost it.
   std::set<std::string> m_keyed_tables;
+  // The tables left out for a damaged CREATE TABLE, with their report's
+  // place in m_damaged_clauses.
+  std::map<std::string, size_t> m_left_out;
   // The tables markers name before any definition, by (owner, name).
   struct marked_table {
     std::string shown;  // the name reports show

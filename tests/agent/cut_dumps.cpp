@@ -335,6 +335,19 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    1,
                    {{"DEPT", 4}},
                    "`EMP`"});
+  // A block repeated from EMP's marker to the end of its column list: the
+  // first copy of its CREATE TABLE line runs on into the repeated marker,
+  // the second defines the table whole, and nothing is lost.
+  std::string repeated_definition = whole;
+  const size_t emp_marker = whole.rfind("TABLE \"EMP\"\nCREATE TABLE", emp_columns_at);
+  const size_t list_end = emp_columns_at + emp_columns.size() - std::string_view("PCTFREE").size();
+  repeated_definition.insert(list_end, whole.substr(emp_marker, list_end - emp_marker));
+  cases.push_back({"a block repeated over a CREATE TABLE line",
+                   repeated_definition,
+                   {},
+                   0,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   ""});
   std::string storage_word = whole;
   storage_word[emp_columns_at + emp_columns.size() - 2] ^= 0x1D;
   cases.push_back({"a word after a column list with a byte changed",
