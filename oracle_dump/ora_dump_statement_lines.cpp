@@ -239,7 +239,9 @@ bool ora_dump_statements::within_column_statistics(int64_t position, int64_t lin
   if (m_text.compare(0, kTableStatistics.size(), kTableStatistics) != 0 ||
       close == std::string::npos)
     return false;
-  const std::string call = "SET_COLUMN_STATS(NULL,'" + m_text.substr(open, close - open + 1) + "'";
+  // The end of a column's call on the same table (zero bytes may have
+  // taken the start of its name): _STATS(NULL,'"TABLE"','"COLUMN"'.
+  const std::string call = "_STATS(NULL,'" + m_text.substr(open, close - open + 1) + "','\"";
   // Where the zero bytes end.
   int64_t resume = zeros_at;
   for (;;) {

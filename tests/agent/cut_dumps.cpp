@@ -443,6 +443,15 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   const size_t length = last_end + 2 - (second_piece + 2);
   landing.insert(second_piece, {static_cast<char>(length & 0xFF), static_cast<char>(length >> 8)});
   costs_nothing("a shift in a statistics text whose length lands past the next table", landing);
+  // Zero bytes from inside a piece over the next one's length into the
+  // name of the call that sets the column's statistics: what is left still
+  // names the table.
+  std::string call_zeroed = statistics;
+  const size_t call_at = offset_of(statistics, "SET_COLUMN_STATS(NULL,'\"DEPT\"','\"DNAME\"'");
+  const size_t zeros_at = call_zeroed.rfind("MINVAL", call_at);
+  std::fill_n(call_zeroed.begin() + static_cast<std::ptrdiff_t>(zeros_at),
+              call_at + std::string_view("SET_COLUM").size() - zeros_at, '\0');
+  costs_nothing("zero bytes into a column statistics call's name", call_zeroed);
 
   // Blocks overwritten with zero bytes, as a damaged disk leaves them:
   // whole statements vanish, which only the place where they stood tells.
