@@ -43,11 +43,8 @@ void ora_dump_statements::check_foreign_keys() {
 }
 
 void ora_dump_statements::withdraw_replaced_indexes() {
-  // From the last, so that the places of the earlier reports hold.
-  for (auto index = m_damaged_indexes.rbegin(); index != m_damaged_indexes.rend(); ++index)
-    if (m_key_constraints.count({index->catalogue, index->name}) != 0)
-      m_damaged_clauses.erase(m_damaged_clauses.begin() +
-                              static_cast<std::ptrdiff_t>(index->report));
+  for (const damaged_index& index : m_damaged_indexes)
+    if (m_key_constraints.count({index.catalogue, index.name}) != 0) withdraw_report(index.report);
 }
 
 void ora_dump_statements::check_enabled_constraints() {
@@ -81,10 +78,6 @@ void ora_dump_statements::check_marked_tables() {
     if (std::any_of(m_owner_names.begin(), m_owner_names.end(),
                     [&](const auto& defined) { return ora_near_name(defined.first.second, name); }))
       continue;
-    m_orphan_rows.push_back("Table '" + marked.shown +
-                            "' is left out: its definition in the dump is damaged and cannot be "
-                            "read.");
-    m_skipped.insert(name);
-    m_damaged_tables.insert(name);
+    lose_definition(name, marked.shown);
   }
 }

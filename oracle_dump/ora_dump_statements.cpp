@@ -222,11 +222,16 @@ bool ora_dump_statements::column_list_damaged(int64_t position, const std::strin
          !ora_table_clauses_follow(std::string_view(line).substr(list_end + 1));
 }
 
+void ora_dump_statements::withdraw_report(size_t report) {
+  // Emptied, not erased: other reports are known by their places; finish
+  // drops the emptied ones.
+  m_damaged_clauses[report].clear();
+}
+
 void ora_dump_statements::take_back_left_out(const std::string& name) {
   const auto left_out = m_left_out.find(name);
   if (left_out == m_left_out.end()) return;
-  // Emptied, not erased: other reports are known by their places.
-  m_damaged_clauses[left_out->second].clear();
+  withdraw_report(left_out->second);
   m_skipped.erase(name);
   m_damaged_tables.erase(name);
   m_left_out.erase(left_out);
@@ -853,12 +858,16 @@ void ora_dump_statements::note_temporary_table() {
 }
 
 void ora_dump_statements::note_lost_definition() {
-  m_orphan_rows.push_back("Table '" + shown_name(*m_undefined) +
+  lose_definition(*m_undefined, shown_name(*m_undefined));
+  m_undefined.reset();
+}
+
+void ora_dump_statements::lose_definition(const std::string& name, const std::string& shown) {
+  m_orphan_rows.push_back("Table '" + shown +
                           "' is left out: its definition in the dump is damaged and cannot be "
                           "read.");
-  m_skipped.insert(*m_undefined);
-  m_damaged_tables.insert(*m_undefined);
-  m_undefined.reset();
+  m_skipped.insert(name);
+  m_damaged_tables.insert(name);
 }
 
 void ora_dump_statements::note_orphan_rows(int64_t position, const std::string& name) {
@@ -912,6 +921,7 @@ void ora_dump_statements::finish(int64_t file_length) {
   check_marked_tables();
   check_foreign_keys();
   check_enabled_constraints();
+  // The reports taken back.
   m_damaged_clauses.erase(
       std::remove(m_damaged_clauses.begin(), m_damaged_clauses.end(), std::string()),
       m_damaged_clauses.end());

@@ -183,6 +183,8 @@ class ora_dump_statements {
   // The table a marker announced lost its definition: reported, and its
   // rows and the keys that reference it are left out with it.
   void note_lost_definition();
+  // Reports the table of the name as left out for its lost definition.
+  void lose_definition(const std::string& name, const std::string& shown);
   // Reports the table of a damaged CREATE TABLE statement at position as
   // left out, with what its section would hold.
   void leave_out_table(const std::string& name, int64_t position);
@@ -190,6 +192,8 @@ class ora_dump_statements {
   // defines after all (a block repeated over the first): its report is
   // taken back.
   void take_back_left_out(const std::string& name);
+  // Takes back the report at its place in m_damaged_clauses.
+  void withdraw_report(size_t report);
   // Whether the CREATE TABLE line at position (line: after its keyword)
   // lost its column list; zero gets its first zero byte, -1 for none.
   bool column_list_damaged(int64_t position, const std::string& line, int64_t& zero);

@@ -122,10 +122,6 @@ t_ftd* find_column(udb_schema& schema, const std::wstring& name, bool exact) {
   return index < 0 ? nullptr : schema[static_cast<size_t>(index)];
 }
 
-// A key constraint takes the unique index of its name. Where a damaged
-// byte changed that index's name, the index still holds exactly the key's
-// columns (a table has no two indexes on the same columns): it is given
-// the key's name back, so the key takes it as it would have.
 // A name with one byte per character (any character outside ASCII made
 // 0x80), for telling names a changed byte apart.
 std::string one_byte_each(const std::wstring& name) {
@@ -134,6 +130,10 @@ std::string one_byte_each(const std::wstring& name) {
   return bytes;
 }
 
+// A key constraint takes the unique index of its name. Where a damaged
+// byte changed that index's name, the index still holds exactly the key's
+// columns (a table has no two indexes on the same columns): it is given
+// the key's name back, so the key takes it as it would have.
 void name_key_index(udb_indexes& indexes, const udb_index& key, const std::string& constraint) {
   if (constraint.empty() || indexes.find2(key.name) >= 0) return;
   for (udb_index& index : indexes) {
