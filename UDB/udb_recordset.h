@@ -113,6 +113,10 @@ class udb_recordset {
   // How many rows the source says the table holds, where it says so;
   // nothing when it does not.
   virtual std::optional<uint64_t> stated_row_count() const { return std::nullopt; }
+  // What the source found damaged in the table's definition as it opened
+  // the table, each a whole report naming the table; the rows read as
+  // they would without it.
+  virtual std::vector<std::string> definition_faults() const { return {}; }
 
   // Told, once the row has gone, of each value of it that a destination
   // wrote as NULL because the value's column cannot hold it; the report

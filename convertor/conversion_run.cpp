@@ -393,6 +393,7 @@ bool wrenfeld_convertor::convert_table(run_state& state, const std::wstring& nam
       settle_date_types(columns, *planned, dates);
     }
   }
+  report_definition_faults(source);
   const udb_indexes indexes = skip_idx ? udb_indexes() : source.get_indexes();
   const std::vector<const t_ftd*> retyped = give_key_comparisons(state, name, columns, indexes);
   std::unique_ptr<udb_recordset> target = destination.create_table(new_name, columns, indexes);
@@ -414,6 +415,13 @@ bool wrenfeld_convertor::convert_table(run_state& state, const std::wstring& nam
     date_post_process(new_name, columns, indexes, dates);
   }
   return true;
+}
+
+void wrenfeld_convertor::report_definition_faults(const udb_recordset& source) {
+  const std::vector<std::string> faults = source.definition_faults();
+  if (faults.empty()) return;
+  if (error_handler* handler = tk_singleton<error_handler>::get_if()) handler->context.clear();
+  for (const std::string& fault : faults) report(tk_exception(fault, tk_continuable), false);
 }
 
 std::wstring wrenfeld_convertor::destination_name(run_state& state, const std::wstring& name,

@@ -212,6 +212,8 @@ class wrenfeld_convertor : public udb_converter,
   // Creates the entry's table and fills it; false when an existing table
   // is skipped.
   bool convert_table(run_state& state, const std::wstring& name, udb_recordset& source);
+  // Reports what the source found damaged in the table's definition.
+  void report_definition_faults(const udb_recordset& source);
   // The table's name in the destination: edited, and made acceptable.
   std::wstring destination_name(run_state& state, const std::wstring& name, udb_recordset& source,
                                 sql_table_mutator* edits, udb_schema& columns);

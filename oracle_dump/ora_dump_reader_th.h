@@ -15,6 +15,7 @@
 
 #include "TK/tk_exception.h"
 #include "oracle_dump/ora_number_digits.h"
+#include "oracle_dump/ora_value_description.h"
 #include "values/ole_variant.h"
 
 class ora_dump_reader;
@@ -78,6 +79,15 @@ class ora_dump_reader_th {
   // get_record found, once per list: a name given twice, whose second
   // values are dropped. Empty for a sound list; taking it clears it.
   std::string take_names_fault() { return std::exchange(m_names_fault, std::string()); }
+  // The columns whose description in the descriptor blocks read since
+  // forget_description_faults differs from their definition, each once,
+  // in words that follow the table's name ("column 'TITLE' is 60 bytes
+  // wide by the CREATE TABLE statement and 20 bytes wide by ...").
+  const std::vector<std::string>& description_faults() const { return m_description_faults; }
+  void forget_description_faults() {
+    m_description_faults.clear();
+    m_described_wrongly.clear();
+  }
 
   // A value of the last row read, within the row's sound lengths, whose
   // bytes are no valid value of its type (NULL took its place), or whose
@@ -196,6 +206,15 @@ class ora_dump_reader_th {
     ora_digit_bounds digits;
   };
   const std::vector<field_slot>& field_slots(const udb_schema& schema);
+  // The column of the index-th value of the block's rows: by the INSERT
+  // statement's names, else by position; null for none.
+  t_orcale_ftd* described_column(udb_schema& schema, size_t index);
+  // Holds a block's descriptions of the values of its rows against their
+  // columns. Where a changed byte of the CREATE TABLE statement explains the
+  // one difference, it joins description_faults; a block with an
+  // implausible description, or differing in more than one column, is
+  // itself damaged, which costs nothing.
+  void check_descriptions(udb_schema& schema, const std::vector<ora_value_description>& block);
   // The fault of names m_arr_fields gives twice, with the schema's columns
   // it leaves without a value (taken: those it names); empty for none.
   std::string names_given_twice(const udb_schema& schema, const std::vector<bool>& taken) const;
@@ -259,6 +278,8 @@ class ora_dump_reader_th {
  private:
   std::string m_row_fault;    // see take_row_fault
   std::string m_names_fault;  // see take_names_fault
+  std::vector<std::string> m_description_faults;         // see description_faults
+  std::vector<const t_orcale_ftd*> m_described_wrongly;  // their columns
   std::vector<field_slot> m_slots;
   std::vector<t_ftd*> m_slot_columns;          // the schema the slots were built for
   std::unique_ptr<udb_record> m_spare_record;  // see recycle_record

@@ -12,6 +12,7 @@
 
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
+#include "TK/tk_unicode.h"
 #include "UDB/udb_schema.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_dump_reader_th_10.h"
@@ -48,20 +49,26 @@ void skip(std::istream& stream, int64_t count, int64_t file_length) {
   if (!stream) ora_cannot_read();
 }
 
-// The type words of a block's column pairs.
-std::vector<uint16_t> read_pairs(std::istream& stream, uint16_t count, bool skip_char_form,
-                                 int64_t file_length) {
-  std::vector<uint16_t> types;
+// A block's column pairs; character columns carry their character-set id
+// and form where the version writes them.
+std::vector<ora_value_description> read_pairs(std::istream& stream, uint16_t count,
+                                              bool has_char_form) {
+  std::vector<ora_value_description> block;
   for (uint16_t i = 0; i < count; ++i) {
-    const uint16_t type = read_word(stream);
-    const uint16_t size = read_word(stream);
-    tk_log_message(tk_log_detail, "Skip field #%d, type=%d, size=%d", i, type, size);
-    // Character columns carry their character-set id and form.
-    if (skip_char_form && (type == ora_type_num::varchar2 || type == ora_type_num::char_))
-      skip(stream, 4, file_length);
-    types.push_back(type);
+    ora_value_description described;
+    described.at = position_of(stream);
+    described.type = read_word(stream);
+    described.size = read_word(stream);
+    tk_log_message(tk_log_detail, "Skip field #%d, type=%d, size=%d", i, described.type,
+                   described.size);
+    if (has_char_form &&
+        (described.type == ora_type_num::varchar2 || described.type == ora_type_num::char_)) {
+      described.charset = read_word(stream);
+      described.form = read_word(stream);
+    }
+    block.push_back(described);
   }
-  return types;
+  return block;
 }
 
 // Column descriptions that do not fit their block: no row of the block
@@ -96,16 +103,18 @@ void ora_dump_reader_th_7::skip_field_description(std::istream& stream, udb_sche
   tk_log_message(tk_log_detail, "ora_dump_reader_th_7::skip_field_description");
   const int64_t file_length = m_reader.get_file_length();
   const uint16_t count = read_column_count(stream, m_arr_fields.size());
-  const std::vector<uint16_t> types = read_pairs(stream, count, false, file_length);
-  if (std::find(types.begin(), types.end(), kVersion7Unicode) != types.end())
-    skip(stream, kVersion7Skip, file_length);
+  const std::vector<ora_value_description> block = read_pairs(stream, count, false);
+  const bool unicode = std::any_of(
+      block.begin(), block.end(),
+      [](const ora_value_description& described) { return described.type == kVersion7Unicode; });
+  if (unicode) skip(stream, kVersion7Skip, file_length);
 }
 
-void ora_dump_reader_th_8::skip_field_description(std::istream& stream, udb_schema&) {
+void ora_dump_reader_th_8::skip_field_description(std::istream& stream, udb_schema& schema) {
   tk_log_message(tk_log_detail, "ora_dump_reader_th_8::skip_field_description");
   const int64_t file_length = m_reader.get_file_length();
   const uint16_t count = read_column_count(stream, m_arr_fields.size());
-  read_pairs(stream, count, true, file_length);
+  check_descriptions(schema, read_pairs(stream, count, true));
   const uint16_t lobs = read_word(stream);
   tk_log_message(tk_log_detail, "blb_size=%d", lobs);
   const export_version& v = m_export_version;
@@ -130,25 +139,25 @@ void ora_dump_reader_th::skip_extended_description(std::istream& stream, udb_sch
   const uint16_t count = read_column_count(stream, m_arr_fields.size());
   bool extra = false;
   std::vector<uint16_t> types;
-  const std::vector<field_slot>& slots = field_slots(schema);
+  std::vector<ora_value_description> block;
   for (uint16_t i = 0; i < count; ++i) {
-    const uint16_t type = read_word(stream);
-    const uint16_t size = read_word(stream);
-    tk_log_message(tk_log_detail, "Skip field #%d, type=%d, size=%d", i, type, size);
+    ora_value_description described;
+    described.at = position_of(stream);
+    const uint16_t type = described.type = read_word(stream);
+    described.size = read_word(stream);
+    tk_log_message(tk_log_detail, "Skip field #%d, type=%d, size=%d", i, type, described.size);
     types.push_back(type);
-    // The descriptor of the i-th value of the block's rows.
-    const int index = i < slots.size() ? slots[i].column : i < schema.size() ? i : -1;
-    auto* column =
-        index >= 0 ? dynamic_cast<t_orcale_ftd*>(schema[static_cast<size_t>(index)]) : nullptr;
+    t_orcale_ftd* column = described_column(schema, i);
     switch (type) {
       case ora_type_num::varchar2:
       case ora_type_num::char_:
-        skip(stream, 4, file_length);
+        described.charset = read_word(stream);
+        described.form = read_word(stream);
         break;
       case ora_type_num::clob: {
-        const uint16_t charset = read_word(stream);
+        const uint16_t charset = described.charset = read_word(stream);
         if (column != nullptr) column->charset_id = charset;
-        skip(stream, 2, file_length);
+        described.form = read_word(stream);
         extra = true;
         break;
       }
@@ -171,11 +180,13 @@ void ora_dump_reader_th::skip_extended_description(std::istream& stream, udb_sch
       default:
         break;
     }
+    block.push_back(described);
     if (version_10) {
       tk_log_message(tk_log_detail, "Position after skiping field %d: %lld", i,
                      ll(position_of(stream)));
     }
   }
+  check_descriptions(schema, block);
   tk_log_message(tk_log_detail, "Before reading LOB description structure, pos=%lld",
                  ll(position_of(stream)));
   if (!extra) {
@@ -185,6 +196,42 @@ void ora_dump_reader_th::skip_extended_description(std::istream& stream, udb_sch
     return;
   }
   skip_value_descriptions(stream, types, file_length);
+}
+
+t_orcale_ftd* ora_dump_reader_th::described_column(udb_schema& schema, size_t index) {
+  const std::vector<field_slot>& slots = field_slots(schema);
+  const int column = index < slots.size()    ? slots[index].column
+                     : index < schema.size() ? static_cast<int>(index)
+                                             : -1;
+  return column >= 0 ? dynamic_cast<t_orcale_ftd*>(schema[static_cast<size_t>(column)]) : nullptr;
+}
+
+void ora_dump_reader_th::check_descriptions(udb_schema& schema,
+                                            const std::vector<ora_value_description>& block) {
+  if (!std::all_of(block.begin(), block.end(), ora_description_plausible)) return;
+  const t_orcale_ftd* differing = nullptr;
+  ora_description_mismatch difference;
+  int64_t at = 0;
+  for (size_t i = 0; i < block.size(); ++i) {
+    const t_orcale_ftd* column = described_column(schema, i);
+    if (column == nullptr) continue;
+    ora_description_mismatch mismatch = ora_compare_description(*column, block[i]);
+    if (mismatch.empty()) continue;
+    if (differing != nullptr) return;
+    differing = column;
+    difference = std::move(mismatch);
+    at = block[i].at;
+  }
+  if (differing == nullptr || !difference.statement_changed) return;
+  if (std::find(m_described_wrongly.begin(), m_described_wrongly.end(), differing) !=
+      m_described_wrongly.end())
+    return;
+  m_described_wrongly.push_back(differing);
+  m_description_faults.push_back(
+      "column '" + tk_ucs2_to_utf8(differing->name) + "' is " + difference.defined +
+      " by the CREATE TABLE statement and " + difference.described +
+      " by the description of its values at byte " + std::to_string(at) +
+      ": one of them is damaged; the column is made as the statement defines it.");
 }
 
 void ora_dump_reader_th::skip_value_descriptions(std::istream& stream,

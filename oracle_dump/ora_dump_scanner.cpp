@@ -53,6 +53,7 @@ void ora_dump_scanner::run() {
   tk_log_message(tk_log_detail, "Right before the cycle");
   const int64_t start = m_lines.position();
   try {
+    m_statements.check_header_end(start);
     scan_lines();
     tk_log_message(tk_log_detail, "Right after the cycle");
     ora_dump_ledger ledger(m_lines, m_file_length);

@@ -27,6 +27,9 @@ constexpr int64_t kMaxCarriedText = int64_t{1} << 20;
 constexpr size_t kPiece = 64 * 1024;
 // The first bytes of a line read for its keyword.
 constexpr size_t kKeywordHead = 24;
+// How an INSERT statement's line ends: the column list, then the values
+// bound by number.
+constexpr std::string_view kInsertValues = ") VALUES (:1";
 
 }  // namespace
 
@@ -38,6 +41,42 @@ int64_t ora_dump_statements::first_zero_in_line(int64_t position, int64_t& line_
       m_lines.find_ahead('\0', line_end < 0 ? kMaxStatementLine : line_end - position);
   m_lines.seek(saved);
   return zero >= 0 && (line_end < 0 || zero < line_end) ? zero : -1;
+}
+
+void ora_dump_statements::check_header_end(int64_t header_end) {
+  m_lines.seek(header_end);
+  if (!m_lines.skip_past('\n')) return;
+  const int64_t first_line = m_lines.position();
+  if (statement_begins(first_line) || zeros_to_end(first_line)) return;
+  int64_t first_statement = first_line;
+  while (!statement_begins(first_statement)) {
+    if (!m_lines.skip_past('\n')) break;
+    first_statement = m_lines.position();
+  }
+  m_lines.seek(header_end);
+  const bool found = m_lines.skip_past(kInsertValues);
+  const int64_t values_end = m_lines.position();
+  int64_t line_end = -1;
+  if (found) line_end = m_lines.find_ahead('\n', kMaxStatementLine);
+  if (!found || line_end < 0 || line_end >= first_statement) {
+    m_lines.seek(header_end);
+    return;
+  }
+  // What is left of the statement: its table's name and column list, back
+  // to the damage before them.
+  const int64_t values_at = values_end - static_cast<int64_t>(kInsertValues.size());
+  const int64_t from = std::max(header_end, values_at - static_cast<int64_t>(kKeywordHead) * 40);
+  m_lines.read_at(from, static_cast<size_t>(values_at + 1 - from), m_text);
+  const auto damage = std::find_if(m_text.rbegin(), m_text.rend(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte >= 0x7F;
+  });
+  const std::string left(damage.base(), m_text.end());
+  m_orphan_rows.push_back("The rows at byte " + std::to_string(line_end + 1) +
+                          " are left out: the INSERT statement before them is damaged; what is "
+                          "left of it reads '" +
+                          left + "'.");
+  m_lines.seek(header_end);
 }
 
 bool ora_dump_statements::statement_begins(int64_t position) {

@@ -79,6 +79,12 @@ class ora_dump_statements {
   // table whose definition it ends in, or the open table whose rows it
   // ends before, as reports. Asked before finish; moves the stream.
   std::vector<std::string> cut_losses();
+  // Before the scan, at the end of the header's fields: the line feed that
+  // ends the header is followed by the first statement. Where damage ran
+  // over it and over the first statements, an INSERT statement's end left
+  // among the bytes before the first statement that reads tells of rows
+  // no statement leads to; they are reported in orphan_rows.
+  void check_header_end(int64_t header_end);
   // At the start of every line: the line after a table's definition (and
   // after the ALTER TABLE statements that set its column defaults) that is
   // an INSERT statement with one byte changed is reported in orphan_rows.

@@ -64,6 +64,9 @@ class ora_dump_table : public udb_recordset {
     if (m_job_rows < 0) return std::nullopt;
     return static_cast<uint64_t>(m_job_rows);
   }
+  // A column the descriptor blocks before the rows describe otherwise than
+  // the CREATE TABLE statement defines it.
+  std::vector<std::string> definition_faults() const override { return m_definition_faults; }
 
   /* Keys (ora_dump_table_keys.cpp). They read the texts that the catalogue
    * located and put the stream back; the results are only traced. */
@@ -147,6 +150,7 @@ class ora_dump_table : public udb_recordset {
   int m_unique_constraints = 0;
   std::unique_ptr<udb_record> m_record;
   std::string m_row_fault;  // the damage of the row get_item1 read last
+  std::vector<std::string> m_definition_faults;  // see definition_faults
 
   /* The values the handler could not read as they stand
    * (ora_dump_table_notes.cpp). */

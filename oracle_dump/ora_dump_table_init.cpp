@@ -12,6 +12,7 @@
 
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
+#include "TK/tk_unicode.h"
 #include "oracle_dump/ora_dump_file.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_dump_table.h"
@@ -133,6 +134,8 @@ bool ora_dump_table::read_partitions(const table_pos& position) {
   std::string line;
   std::string column_text;
   bool has_column_text = false;
+  m_handler->forget_description_faults();
+  m_definition_faults.clear();
   for (const int64_t insert : position.v_data_start_pos) {
     tk_log_message(tk_log_detail, "Right before safe_seekg(%lld)", ll(insert));
     if (!read_line(*m_stream, insert, line)) {
@@ -190,6 +193,8 @@ bool ora_dump_table::read_partitions(const table_pos& position) {
     tk_log_message(tk_log_detail, "m_partitions.push_back(%lld)", ll(block.start_pos));
     m_partitions.push_back(std::move(block));
   }
+  for (const std::string& fault : m_handler->description_faults())
+    m_definition_faults.push_back("Table '" + tk_ucs2_to_utf8(get_name()) + "': " + fault);
   return true;
 }
 

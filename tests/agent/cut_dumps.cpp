@@ -174,6 +174,40 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
             std::to_string(dept_create) + " cannot be read.",
         "EMP: " + dept_key_lost},
        {{"EMP", 3}}, "CHAR(14)");
+  // Zero bytes from the header's last field over the first statements up
+  // to the name of the first table's INSERT: nothing leads to its rows
+  // but what is left of the INSERT statement.
+  const auto undefined_dept = [&whole](const std::string& statement) {
+    return "The ALTER TABLE statement at byte " + std::to_string(offset_of(whole, statement)) +
+           " is left out: it names the table 'DEPT', which the dump does not define.";
+  };
+  std::string headless = whole;
+  const size_t first_statement = offset_of(whole, "CONNECT SCOTT");
+  const size_t dept_into = offset_of(whole, "INSERT INTO \"DEPT\"");
+  std::fill(headless.begin() + static_cast<std::ptrdiff_t>(first_statement - 8),
+            headless.begin() + static_cast<std::ptrdiff_t>(dept_into + 15), '\0');
+  cases.push_back({"zero bytes from the header's end to the first INSERT's table name",
+                   headless,
+                   {"The rows at byte " + std::to_string(whole.find('\n', dept_into) + 1) +
+                        " are left out: the INSERT statement before them is damaged; what is left "
+                        "of it reads 'PT\" (\"DEPTNO\", \"DNAME\")'.",
+                    undefined_dept("ALTER TABLE \"DEPT\" ADD  CONSTRAINT \"PK_DEPT\""),
+                    undefined_dept("ALTER TABLE \"DEPT\" ADD  CONSTRAINT \"UQ_DNAME\""),
+                    "Foreign key 'FK_DEPTNO' of table 'EMP' is left out: it references table "
+                    "'DEPT', which the dump does not define."},
+                   1,
+                   {{"EMP", 3}},
+                   "`DEPT`"});
+  // A digit of a column's width changed (VARCHAR2(16) for VARCHAR2(14)):
+  // the description of its values before the rows still says 14 bytes.
+  const size_t dept_rows = offset_of(whole, "INSERT INTO \"DEPT\"");
+  const size_t dname_described = whole.find(std::string("\x01\x00\x0E\x00", 4), dept_rows);
+  flip("a column's width", "VARCHAR2(14)", 10, 0x02,
+       {"Table 'DEPT': column 'DNAME' is 16 bytes wide by the CREATE TABLE statement and 14 bytes "
+        "wide by the description of its values at byte " +
+        std::to_string(dname_described) +
+        ": one of them is damaged; the column is made as the statement defines it."},
+       {{"DEPT", 4}, {"EMP", 3}}, "");
   flip("a NOT NULL clause", "NOT NULL ENABLE", 5, 0x01,
        {"The NOT NULL constraint of column 'DNAME' of table 'DEPT' is left out: its clause in "
         "the CREATE TABLE statement at byte " +

@@ -326,7 +326,7 @@ value_case geometry_case() {
 // classic dump of the version and CHAR set given.
 std::string text_dump(const dumpgen::classic_version& version, uint16_t charset,
                       const std::vector<std::string>& names, int declared,
-                      const std::string& unit = "") {
+                      const std::string& unit = "", int described = 0) {
   dumpgen::classic_header header = dumpgen::header_for(version);
   header.char_charset = charset;
   header.session_charset = charset;
@@ -342,8 +342,10 @@ std::string text_dump(const dumpgen::classic_version& version, uint16_t charset,
         form, {dumpgen::cell(id_bytes(static_cast<int>(i + 1))), dumpgen::cell(names[i])}));
   dumpgen::insert_block(
       w, "TXT", "\"ID\", \"NAME\"",
-      dumpgen::descriptor_block(form, {{desc::number, 22, charset},
-                                       {desc::varchar2, static_cast<uint16_t>(declared), charset}}),
+      dumpgen::descriptor_block(
+          form, {{desc::number, 22, charset},
+                 {desc::varchar2, static_cast<uint16_t>(described != 0 ? described : declared),
+                  charset}}),
       rows);
   w.end_table();
   w.exit_trailer();
@@ -384,11 +386,18 @@ std::vector<value_case> text_cases() {
   const std::string utf8_bad = "\xFFyzen 5";
   const std::string single_bad = "A\x81Z";
   // A definition whose length lost a digit: VARCHAR2(1 CHAR) for
-  // VARCHAR2(10 CHAR); its rows' 3 bytes fit the 4 bytes a character may
-  // take, so only the value is lost.
+  // VARCHAR2(10 CHAR), which the description of its values (40 bytes)
+  // still tells; its rows' 3 bytes fit the 4 bytes a character may take,
+  // so only the value is lost.
   const std::string too_long =
       "Error:\nTXT, record #1: Column 'NAME' cannot hold the value P_1: NULL is written in its "
       "place.\n";
+  const auto shortened = [&too_long](const std::string& dump) {
+    return "Error:\nTable 'TXT': column 'NAME' is 1 character wide (4 bytes) by the CREATE TABLE "
+           "statement and 40 bytes wide by the description of its values at byte " +
+           std::to_string(dump.find("\x01\x00\x28\x00", dump.find("INSERT INTO"))) +
+           ": one of them is damaged; the column is made as the statement defines it.\n" + too_long;
+  };
   size_t rotation = 0;
   for (const dumpgen::classic_version& version : dumpgen::damage_case_versions()) {
     std::vector<value_case> of_version;
@@ -408,10 +417,11 @@ std::vector<value_case> text_cases() {
                           "Converted 1 table: 3 rows written, 0 rows failed.",
                           {"(3, 'A\xEF\xBF\xBDZ')"},
                           {}});
+    const std::string narrowed = text_dump(version, 873, {"P_1", "P"}, 1, " CHAR", 40);
     of_version.push_back({version.label + std::string(": a text longer than its column"),
-                          text_dump(version, 873, {"P_1", "P"}, 1, " CHAR"),
+                          narrowed,
                           1,
-                          too_long,
+                          shortened(narrowed),
                           "Converted 1 table: 2 rows written, 0 rows failed.",
                           {"(1, NULL), (2, 'P')"},
                           {"P_1"}});

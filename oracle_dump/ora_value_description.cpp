@@ -1,0 +1,191 @@
+#include "oracle_dump/ora_value_description.h"
+
+#include <utility>
+
+#include "oracle_dump/ora_type_num.h"
+#include "oracle_dump/t_orcale_ftd.h"
+
+namespace {
+
+// The types a definition and a description both tell apart; the others
+// are not compared.
+enum class type_kind { other, varchar, fixed_char, clob, blob, raw, number, date };
+
+type_kind kind_of_description(uint16_t type) {
+  switch (type) {
+    case ora_type_num::varchar2:
+      return type_kind::varchar;
+    case ora_type_num::char_:
+      return type_kind::fixed_char;
+    case ora_type_num::clob:
+      return type_kind::clob;
+    case ora_type_num::blob:
+      return type_kind::blob;
+    case ora_type_num::raw:
+      return type_kind::raw;
+    case ora_type_num::number:
+      return type_kind::number;
+    case ora_type_num::date:
+      return type_kind::date;
+    default:
+      return type_kind::other;
+  }
+}
+
+type_kind kind_of_column(int32_t ora_type) {
+  switch (ora_type) {
+    case ora_code::varchar2:
+    case ora_code::nvarchar2:
+      return type_kind::varchar;
+    case ora_code::char_:
+    case ora_code::nchar:
+      return type_kind::fixed_char;
+    case ora_code::clob:
+      return type_kind::clob;
+    case ora_code::blob:
+      return type_kind::blob;
+    case ora_code::raw:
+      return type_kind::raw;
+    case ora_code::number:
+      return type_kind::number;
+    case ora_code::date:
+      return type_kind::date;
+    default:
+      return type_kind::other;
+  }
+}
+
+const char* name_of(type_kind kind) {
+  switch (kind) {
+    case type_kind::varchar:
+      return "a VARCHAR2";
+    case type_kind::fixed_char:
+      return "a CHAR";
+    case type_kind::clob:
+      return "a CLOB";
+    case type_kind::blob:
+      return "a BLOB";
+    case type_kind::raw:
+      return "a RAW";
+    case type_kind::number:
+      return "a NUMBER";
+    case type_kind::date:
+      return "a DATE";
+    case type_kind::other:
+      break;
+  }
+  return "";
+}
+
+// The most bytes one character of the set takes; 0 for a set whose width
+// is not known here.
+uint32_t bytes_per_character(uint16_t charset) {
+  switch (charset) {
+    case ora_charset_al32utf8:
+      return 4;
+    case ora_charset_utf8:
+      return 3;
+    case ora_charset_al16utf16:
+      return 2;
+    default:
+      return charset != 0 && charset < 800 ? 1
+                                           : 0;  // Oracle numbers its single-byte sets below 800
+  }
+}
+
+// A width counted in characters is capped where its bytes pass the
+// longest CHAR; beyond it the description need not be the product.
+constexpr uint32_t kLongestUncappedWidth = 2000;
+
+// Whether the decimal text of one number is that of the other with one
+// digit changed, put in or taken out.
+bool one_digit_apart(uint32_t a, uint32_t b) {
+  if (a == b) return false;
+  std::string first = std::to_string(a);
+  std::string second = std::to_string(b);
+  if (first.size() < second.size()) std::swap(first, second);
+  if (first.size() - second.size() > 1) return false;
+  size_t same_head = 0;
+  while (same_head < second.size() && first[same_head] == second[same_head]) ++same_head;
+  // The rest after the first difference, with the digit changed or taken out.
+  const size_t skipped = first.size() == second.size() ? 1 : 0;
+  return first.compare(same_head + 1, std::string::npos, second, same_head + skipped) == 0;
+}
+
+bool is_lob(type_kind kind) { return kind == type_kind::clob || kind == type_kind::blob; }
+
+std::string counted(uint32_t count, const char* unit) {
+  return std::to_string(count) + " " + unit + (count == 1 ? "" : "s");
+}
+
+std::string bytes_wide(uint32_t bytes) { return counted(bytes, "byte") + " wide"; }
+
+// The longest width of any column (an extended VARCHAR2).
+constexpr uint16_t kWidestColumn = 32767;
+constexpr uint16_t kHighestCharset = 2000;
+
+}  // namespace
+
+bool ora_description_plausible(const ora_value_description& described) {
+  switch (described.type) {
+    case ora_type_num::varchar2:
+    case ora_type_num::number:
+    case ora_type_num::long_:
+    case ora_type_num::date:
+    case ora_type_num::raw:
+    case ora_type_num::long_raw:
+    case ora_type_num::opaque:
+    case ora_type_num::rowid:
+    case ora_type_num::char_:
+    case ora_type_num::binary_float:
+    case ora_type_num::binary_double:
+    case ora_type_num::clob:
+    case ora_type_num::blob:
+    case ora_type_num::bfile:
+    case ora_type_num::named_type:
+    case ora_type_num::nested_table:
+    case ora_type_num::varray:
+    case ora_type_num::timestamp:
+    case ora_type_num::timestamp_tz:
+    case ora_type_num::interval_ym:
+    case ora_type_num::interval_ds:
+    case ora_type_num::timestamp_ltz:
+      break;
+    default:
+      return false;
+  }
+  if (described.size > kWidestColumn) return false;
+  if (described.charset == 0) return true;
+  if (described.charset > kHighestCharset) return false;
+  if (described.form == 2)
+    return described.charset == ora_charset_al16utf16 || described.charset == ora_charset_utf8;
+  return described.form == 1;
+}
+
+ora_description_mismatch ora_compare_description(const t_orcale_ftd& column,
+                                                 const ora_value_description& described) {
+  const type_kind defined = kind_of_column(column.ora_type);
+  const type_kind told = kind_of_description(described.type);
+  if (defined == type_kind::other || told == type_kind::other) return {};
+  if (defined != told) return {name_of(defined), name_of(told), is_lob(defined) && is_lob(told)};
+  const bool has_width = defined == type_kind::varchar || defined == type_kind::fixed_char ||
+                         defined == type_kind::raw;
+  if (!has_width) return {};
+  // A width of 0 is no width Oracle gives: the statement's number is damaged.
+  const uint32_t declared = column.size > 0 ? static_cast<uint32_t>(column.size) : 0;
+  const bool national =
+      column.ora_type == ora_code::nchar || column.ora_type == ora_code::nvarchar2;
+  if (!column.size_in_characters && !national) {
+    if (described.size == declared) return {};
+    return {bytes_wide(declared), bytes_wide(described.size),
+            one_digit_apart(declared, described.size)};
+  }
+  const uint32_t per_character = bytes_per_character(described.charset);
+  if (per_character == 0) return {};
+  const uint32_t expected = declared * per_character;
+  if (expected > kLongestUncappedWidth || described.size == expected) return {};
+  return {counted(declared, "character") + " wide (" + counted(expected, "byte") + ")",
+          bytes_wide(described.size),
+          described.size % per_character == 0 &&
+              one_digit_apart(declared, described.size / per_character)};
+}
