@@ -72,12 +72,10 @@ void ora_dump_statements::check_marked_tables() {
     const std::string& owner = owner_and_name.first;
     const std::string& name = owner_and_name.second;
     // A table's later sections (its foreign keys, triggers, indexes) each
-    // begin with its marker; one marker alone may be a damaged name.
-    if (marked.markers < 2 || defines(owner, name)) continue;
-    // A name damaged in the marker itself costs nothing.
-    if (std::any_of(m_owner_names.begin(), m_owner_names.end(),
-                    [&](const auto& defined) { return ora_near_name(defined.first.second, name); }))
-      continue;
+    // begin with its marker, and its statistics name it; one line alone
+    // may hold a damaged name, but no single damage gives the same name to
+    // two lines.
+    if (marked.markers.size() < 2 || defines(owner, name)) continue;
     lose_definition(name, marked.shown);
   }
 }

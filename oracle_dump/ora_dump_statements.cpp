@@ -405,15 +405,32 @@ void ora_dump_statements::close_section(int64_t position) {
 void ora_dump_statements::note_marker(const std::string& name) {
   const std::string plain = embellish_name(name, '"');
   m_marker = plain;
-  std::wstring catalogue;
   // A later marker of a created table, or of one left out, heads its
   // foreign keys.
-  if (resolve(plain, catalogue) == target::none && m_skipped.count(plain) == 0) {
+  if (mark_if_undefined(plain))
     m_undefined = plain;
-    marked_table& marked = m_marked_undefined[{m_owner, plain}];
-    if (marked.markers++ == 0) marked.shown = shown_name(plain);
-  } else
+  else
     m_undefined.reset();
+}
+
+void ora_dump_statements::note_statistics_line() {
+  const int64_t saved = m_lines.position();
+  m_lines.read_word(m_word);  // TR, TS, IR, IS or CR
+  if (m_word.size() == 2) {
+    m_lines.read_name(m_word);
+    const std::string name = embellish_name(m_word, '"');
+    if (!name.empty()) mark_if_undefined(name);
+  }
+  m_lines.seek(saved);
+}
+
+bool ora_dump_statements::mark_if_undefined(const std::string& name) {
+  std::wstring catalogue;
+  if (resolve(name, catalogue) != target::none || m_skipped.count(name) != 0) return false;
+  marked_table& marked = m_marked_undefined[{m_owner, name}];
+  if (marked.markers.empty()) marked.shown = shown_name(name);
+  marked.markers.insert(m_lines.position());
+  return true;
 }
 
 std::string ora_dump_statements::shown_name(const std::string& name) {

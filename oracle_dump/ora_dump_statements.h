@@ -75,6 +75,10 @@ class ora_dump_statements {
   // The name a table marker line gives (quotes kept): a table not created
   // yet has its definition coming.
   void note_marker(const std::string& name);
+  // After the keyword of an ANALSTATS line: statistics name their table,
+  // and a table they name that the dump does not define counts as marked
+  // (see check_marked_tables). The position does not change.
+  void note_statistics_line();
   // What the end of the data took, for a dump that was cut short: the
   // table whose definition it ends in, or the open table whose rows it
   // ends before, as reports. Asked before finish; moves the stream.
@@ -189,6 +193,9 @@ class ora_dump_statements {
   // The table a marker announced lost its definition: reported, and its
   // rows and the keys that reference it are left out with it.
   void note_lost_definition();
+  // Counts a mark of a table the dump does not define (nor leaves out);
+  // false for one it does.
+  bool mark_if_undefined(const std::string& name);
   // Reports the table of the name as left out for its lost definition.
   void lose_definition(const std::string& name, const std::string& shown);
   // Reports the table of a damaged CREATE TABLE statement at position as
@@ -389,8 +396,8 @@ class ora_dump_statements {
   std::map<std::string, size_t> m_left_out;
   // The tables markers name before any definition, by (owner, name).
   struct marked_table {
-    std::string shown;  // the name reports show
-    int markers = 0;    // how many markers name it
+    std::string shown;          // the name reports show
+    std::set<int64_t> markers;  // the lines that name it
   };
   std::map<std::pair<std::string, std::string>, marked_table> m_marked_undefined;
   int64_t m_damaged_insert = -1;  // the last damaged INSERT reported

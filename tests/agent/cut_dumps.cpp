@@ -668,6 +668,14 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                   " in the section of table 'DEPT' names the table 'EMP', which the dump does not "
                   "define."},
              {{"DEPT", 4}}, "EMP_DEPTNO");
+  // Zero bytes from a table's marker over its definition, rows, grants and
+  // key: its statistics, three lines after them, still name it.
+  const std::string dept_marker_line = "\nTABLE \"DEPT\"\nCREATE";
+  zero_quiet("a table's statements zeroed up to its statistics", dept_marker_line, 1,
+             "\nANALSTATS TR", 0,
+             {"Table 'DEPT' is left out: its definition in the dump is damaged and cannot be "
+              "read."},
+             {{"EMP", 3}}, "`DEPT`");
   // A keyword of a statement that converts nothing, damaged where a
   // statement must begin: the damage ends with the statement.
   const std::pair<std::string, std::string> quiet_heads[] = {

@@ -13,6 +13,7 @@
 #include "tests/oracle_dump/rows_fixture.h"
 #include "tests/support/counting_allocator.h"
 #include "tests/support/dumpgen_pump_fixtures.h"
+#include "tests/support/sanitized_share.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ class PumpHostileRows : public rows_test::rows_fixture {
 // Every fixture table alone, cut at every byte of the rows of each of its
 // partitions: the cut falls inside a row, a field, a LOB header or a chunk.
 // Within a run of equal bytes only the cuts at its ends differ. The cuts go
-// in slices, one test each.
+// in slices, one test each; under the sanitizers every third cut of each.
 struct cut_slice {
   std::string name;
   size_t table = 0;
@@ -79,7 +80,9 @@ TEST_P(PumpFixtureCut, EveryByte) {
   const dumpgen::pump_dump dump = dumpgen::make_pump_dump({table});
   const size_t start = dump.partitions[0].front().rows;
   test_support::allocation_scope memory;
-  for (const size_t cut : slice.cuts) {
+  for (size_t k = 0; k < slice.cuts.size(); ++k) {
+    if (!test_support::in_sanitized_share(k)) continue;
+    const size_t cut = slice.cuts[k];
     SCOPED_TRACE("cut at " + std::to_string(cut));
     read_within_bounds(dump.bytes.substr(0, cut), cut - start);
     if (HasFailure()) return;
