@@ -10,6 +10,19 @@
 #include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_dump_statements.h"
 
+namespace {
+
+// Whether a name holds a byte other than the letters, digits, "_", "$"
+// and "#" that identifiers are made of.
+bool odd_identifier(const std::string& name) {
+  return std::any_of(name.begin(), name.end(), [](char c) {
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return !(letter || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '#');
+  });
+}
+
+}  // namespace
+
 void ora_dump_statements::check_foreign_keys() {
   for (const foreign_key& key : m_foreign_keys) {
     // "OWNER"."NAME" or "NAME" of the statement's owner.
@@ -53,12 +66,23 @@ void ora_dump_statements::check_enabled_constraints() {
   for (const enabled_constraint& enabled : m_enabled) {
     if (m_constraint_names.count(enabled.name) != 0) continue;
     // A name damaged in the statement that enables it costs nothing: the
-    // constraint of the near name is enabled nowhere else.
-    if (std::any_of(m_constraint_names.begin(), m_constraint_names.end(),
-                    [&](const std::string& name) {
-                      return enabled_names.count(name) == 0 && ora_near_name(name, enabled.name);
-                    }))
+    // constraint of the near name is enabled nowhere else. Unless that
+    // name holds a byte no identifier has and the enabled one holds none:
+    // then the damage is in the statement that adds it, whose name the
+    // constraint is made under.
+    const auto near = std::find_if(
+        m_constraint_names.begin(), m_constraint_names.end(), [&](const std::string& name) {
+          return enabled_names.count(name) == 0 && ora_near_name(name, enabled.name);
+        });
+    if (near != m_constraint_names.end()) {
+      if (odd_identifier(*near) && !odd_identifier(enabled.name))
+        m_damaged_clauses.push_back(
+            "The name of constraint '" + tk_ucs2_to_utf8(wide(*near)) + "' of table '" +
+            enabled.table + "' is damaged: the dump enables it as '" +
+            tk_ucs2_to_utf8(wide(enabled.name)) + "' at byte " + std::to_string(enabled.position) +
+            "; it is made under the damaged name.");
       continue;
+    }
     m_damaged_clauses.push_back("Constraint '" + tk_ucs2_to_utf8(wide(enabled.name)) +
                                 "' of table '" + enabled.table +
                                 "' is left out: the statement that adds it is damaged (the dump "

@@ -354,6 +354,20 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                      {{"DEPT", 4}, {"EMP", 3}},
                      ""});
   }
+  // A byte no identifier holds put into the name that adds the key: the
+  // statement that enables it gives the name the key was exported under.
+  std::string odd_name = whole;
+  odd_name.insert(odd_name.rfind("EXIT\n", enable_at - 1), enable + "ENDTABLE\n");
+  odd_name.insert(offset_of(whole, "CONSTRAINT \"FK_DEPTNO\"") + 13, "[");
+  cases.push_back(
+      {"a byte no identifier holds put into a key's name",
+       odd_name,
+       {"The name of constraint 'F[K_DEPTNO' of table 'EMP' is damaged: the dump "
+        "enables it as 'FK_DEPTNO' at byte " +
+        std::to_string(odd_name.find(enable) + 12) + "; it is made under the damaged name."},
+       1,
+       {{"DEPT", 4}, {"EMP", 3}},
+       ""});
   // Another statement's words run on into a column list, as swapped
   // blocks leave them, end the list early: the definition is in doubt. A
   // word of the clauses after the list with a byte changed costs nothing.
