@@ -96,6 +96,13 @@ bool ora_near_quiet_head(std::string_view line);
 // at one place of the shorter.
 bool ora_near_name(std::string_view name, std::string_view other);
 
+// Whether a byte is one that bare identifiers are made of: a letter, a
+// digit, "_", "$" or "#".
+inline bool ora_identifier_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '$' || c == '#';
+}
+
 // How the text of an ALTER TABLE statement after its table name reads as
 // the MODIFY DEFAULT statement that sets a column default.
 enum class ora_default_form {

@@ -12,13 +12,9 @@
 
 namespace {
 
-// Whether a name holds a byte other than the letters, digits, "_", "$"
-// and "#" that identifiers are made of.
+// Whether a name holds a byte that bare identifiers are not made of.
 bool odd_identifier(const std::string& name) {
-  return std::any_of(name.begin(), name.end(), [](char c) {
-    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    return !(letter || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '#');
-  });
+  return !std::all_of(name.begin(), name.end(), ora_identifier_char);
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ constexpr size_t kKeywordHead = 24;
 // How an INSERT statement's line ends: the column list, then the values
 // bound by number.
 constexpr std::string_view kInsertValues = ") VALUES (:1";
+// How far before them what is left of an INSERT statement is looked for.
+constexpr int64_t kInsertTailLook = 960;
 
 }  // namespace
 
@@ -65,7 +67,7 @@ void ora_dump_statements::check_header_end(int64_t header_end) {
   // What is left of the statement: its table's name and column list, back
   // to the damage before them.
   const int64_t values_at = values_end - static_cast<int64_t>(kInsertValues.size());
-  const int64_t from = std::max(header_end, values_at - static_cast<int64_t>(kKeywordHead) * 40);
+  const int64_t from = std::max(header_end, values_at - kInsertTailLook);
   m_lines.read_at(from, static_cast<size_t>(values_at + 1 - from), m_text);
   const auto damage = std::find_if(m_text.rbegin(), m_text.rend(), [](char c) {
     const auto byte = static_cast<unsigned char>(c);

@@ -10,6 +10,7 @@
 #include "TK/tk_unicode.h"
 #include "UDB/udb_recordset.h"
 #include "oracle_dump/ora_column_clauses.h"
+#include "oracle_dump/ora_ddl_damage.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_type_text.h"
 
@@ -26,11 +27,6 @@ std::string upper_ascii(std::string text) {
   return text;
 }
 
-bool is_word_char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '$' || c == '#';
-}
-
 // The bare words at the start of an item, upper-cased, up to count of them;
 // a quoted word ends the list (it is a name).
 std::vector<std::string> leading_keywords(const std::string& item, size_t count) {
@@ -39,7 +35,7 @@ std::vector<std::string> leading_keywords(const std::string& item, size_t count)
   while (words.size() < count) {
     while (at < item.size() && item[at] == ' ') ++at;
     const size_t start = at;
-    while (at < item.size() && is_word_char(item[at])) ++at;
+    while (at < item.size() && ora_identifier_char(item[at])) ++at;
     if (at == start) break;
     words.push_back(upper_ascii(item.substr(start, at - start)));
   }
@@ -53,7 +49,7 @@ size_t skip_name(const std::string& item, size_t at) {
     const size_t close = item.find('"', at + 1);
     return close == std::string::npos ? item.size() : close + 1;
   }
-  while (at < item.size() && is_word_char(item[at])) ++at;
+  while (at < item.size() && ora_identifier_char(item[at])) ++at;
   return at;
 }
 
