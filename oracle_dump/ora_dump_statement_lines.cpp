@@ -121,6 +121,7 @@ void ora_dump_statements::note_damaged_statements(int64_t position) {
   // Damage among grants, statistics or comments costs nothing converted.
   if (within_quiet_statements(position)) return;
   m_damaged_at = position;
+  m_damaged_report = m_damaged_clauses.size();
   m_damaged_clauses.push_back(
       "The statements at byte " + std::to_string(position) + section_where() +
       " are damaged: what they held (a table's definition or rows, a key, an index or a column "

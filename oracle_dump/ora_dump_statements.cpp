@@ -92,6 +92,10 @@ std::string ora_dump_statements::find_tablespace(int64_t line_end) {
     if (m_word.empty()) break;
     if (m_word != "TABLESPACE") continue;
     m_lines.read_name(m_word);
+    // A quoted name the line ends in before its closing quote was cut off
+    // by damage: no tablespace is known.
+    if (!m_word.empty() && m_word.front() == '"' && (m_word.size() < 2 || m_word.back() != '"'))
+      return {};
     std::string tablespace = embellish_name(m_word, '"');
     tk_log_message(tk_log_trace, "Got tablespace: '%s'", tablespace.c_str());
     return tablespace;
@@ -188,6 +192,10 @@ bool ora_dump_statements::redefined(const std::wstring& catalogue, const std::ws
     note_repeat(earlier->second, name);
     return true;
   }
+  if (whole_copy_of(first_line, m_text)) {
+    take_place_of_first(first->second, earlier->second, name, position, line_end);
+    return true;
+  }
   m_doubtful_tables.insert(name);
   m_damaged_clauses.push_back("Table '" + shown_name(name) + "' is defined again at byte " +
                               std::to_string(position) + ", otherwise than at byte " +
@@ -196,6 +204,43 @@ bool ora_dump_statements::redefined(const std::wstring& catalogue, const std::ws
                               "the second definition are left out.");
   m_section = section{true, true, earlier->second, m_owner, name};
   return true;
+}
+
+bool ora_dump_statements::whole_copy_of(const std::string& damaged, const std::string& whole) {
+  // The same column list and clauses up to a zero byte in the first line,
+  // none in the second: the first line's end was lost, not its definition.
+  const size_t zero = damaged.find('\0');
+  if (zero == std::string::npos || whole.find('\0') != std::string::npos) return false;
+  const size_t list_end = column_list_end(whole);
+  return list_end != std::string::npos && list_end < zero &&
+         damaged.compare(0, list_end + 1, whole, 0, list_end + 1) == 0;
+}
+
+void ora_dump_statements::take_place_of_first(table_pos& first, const std::wstring& catalogue,
+                                              const std::string& name, int64_t position,
+                                              int64_t line_end) {
+  // Where only the table's marker stands between the first line and this
+  // one, what the damage cut off the first line this one holds whole: its
+  // report is withdrawn.
+  int64_t first_end = -1;
+  const int64_t zero = first_zero_in_line(first.start_pos, first_end);
+  if (zero == m_damaged_at && m_damaged_report < m_damaged_clauses.size() &&
+      only_marker_between(first_end + 1, position, name))
+    withdraw_report(m_damaged_report);
+  first.start_pos = position;
+  m_section = section{true, false, catalogue, m_owner, name};
+  m_section_ended = false;
+  m_insert_line = line_end + 1;
+  m_statement_due = line_end + 1;
+  m_lines.seek(line_end);
+}
+
+bool ora_dump_statements::only_marker_between(int64_t start, int64_t end, const std::string& name) {
+  if (start == end) return true;
+  const std::string marker = "TABLE \"" + name + "\"\n";
+  if (end - start != static_cast<int64_t>(marker.size())) return false;
+  m_lines.read_at(start, marker.size(), m_text);
+  return m_text == marker;
 }
 
 void ora_dump_statements::leave_out_table(const std::string& name, int64_t position) {

@@ -186,6 +186,16 @@ class ora_dump_statements {
   // came with rows, else reported as damage. Leaves the reader at line_end.
   bool redefined(const std::wstring& catalogue, const std::wstring& plain, const std::string& name,
                  int64_t position, int64_t line_end);
+  // Whether whole is the statement line damaged holds up to a zero byte
+  // after its column list: the same definition, whole.
+  static bool whole_copy_of(const std::string& damaged, const std::string& whole);
+  // The whole copy [position, line_end) of a table's definition takes the
+  // place of the damaged first one (first, under catalogue), which came
+  // without rows: the rows that follow are the table's.
+  void take_place_of_first(table_pos& first, const std::wstring& catalogue, const std::string& name,
+                           int64_t position, int64_t line_end);
+  // Whether [start, end) is empty or the marker line of the table.
+  bool only_marker_between(int64_t start, int64_t end, const std::string& name);
   void end_open_section(int64_t position);
   // Whether the table records an ALTER statement of the same bytes as
   // [start, end); leaves those bytes in m_text when they are compared.
@@ -403,6 +413,7 @@ class ora_dump_statements {
   int64_t m_damaged_insert = -1;  // the last damaged INSERT reported
   int64_t m_statement_due = -1;   // the line where a statement must begin
   int64_t m_damaged_at = -1;      // the last damaged statements reported
+  size_t m_damaged_report = 0;    // and the place of their report
   bool m_final_part = false;
   bool m_section_ended = false;  // an ENDTABLE line came after the last section opened
   std::string m_marker;          // the table of the last marker line, until its ENDTABLE

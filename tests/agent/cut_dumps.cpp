@@ -623,6 +623,14 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   std::string after_rows = in_users;
   after_rows.insert(in_users.find("ENDTABLE\n", dept_create) + 9, in_other + "ENDTABLE\n");
   costs_nothing("a table defined again in another tablespace after its rows", after_rows);
+  // A block repeated from the end of the rows before a table up to its
+  // tablespace's name leaves a first definition that ends in the seam and
+  // brings no rows: the whole one after it takes its place.
+  std::string seamed = in_users;
+  const size_t dept_marker = in_users.rfind("TABLE \"DEPT\"", dept_create);
+  seamed.insert(dept_marker, in_users.substr(dept_marker, dept_line.rfind("USERS") + 13 + 2) +
+                                 std::string("\0\0\xff\xff\n", 5));
+  costs_nothing("a repeated block whose seam cuts a table's tablespace name", seamed);
   const size_t key_at = offset_of(whole, foreign);
   std::string twice_keyed = whole;
   twice_keyed.insert(key_at, whole.substr(key_at, whole.find('\n', key_at) + 1 - key_at));
