@@ -143,7 +143,7 @@ bool ora_dump_scanner::dispatch(int64_t line_start, std::string_view keyword) {
     if (m_word == "TABLE") return m_statements.parse_alter(line_start);
     m_statements.check_damaged_statement(line_start);
   } else if (keyword == "ANALSTATS" || keyword == "CALTER" || keyword == "COMMENT") {
-    if (keyword == "ANALSTATS") m_statements.note_statistics_line();
+    if (keyword == "ANALSTATS") m_statements.note_statistics_line(line_start);
     return m_statements.skip_carried_text(line_start);
   } else if (keyword.substr(0, 5) == "ANALC" || keyword.substr(0, 5) == "ANALY") {
     m_statements.note_final_part();

@@ -87,6 +87,29 @@ void ora_dump_statements::check_enabled_constraints() {
   }
 }
 
+void ora_dump_statements::check_index_statistics(int64_t position, const std::string& table) {
+  // ANALSTATS IR "TABLE", then its text: ... SET_INDEX_STATS(NULL,'"NAME"',
+  static constexpr std::string_view kCall = "SET_INDEX_STATS(NULL,'\"";
+  static constexpr size_t kLook = 256;
+  if (table != m_last_index.table) return;
+  const int64_t line_end = m_lines.find_ahead('\n', kLook);
+  if (line_end < 0) return;
+  std::string text;
+  m_lines.read_at(line_end + 1, kLook, text);
+  const size_t call = text.find(kCall);
+  const size_t close = call == std::string::npos ? call : text.find("\"'", call + kCall.size());
+  if (close == std::string::npos) return;
+  const std::string named = text.substr(call + kCall.size(), close - call - kCall.size());
+  const std::string& index = m_last_index.name;
+  if (named == index || !ora_near_name(index, named) || !odd_identifier(index) ||
+      odd_identifier(named))
+    return;
+  m_damaged_clauses.push_back(
+      "The name of index '" + tk_ucs2_to_utf8(wide(index)) + "' of table '" + shown_name(table) +
+      "' is damaged: its statistics at byte " + std::to_string(position) + " name it '" +
+      tk_ucs2_to_utf8(wide(named)) + "'; it is made under the damaged name.");
+}
+
 void ora_dump_statements::check_marked_tables() {
   for (const auto& [owner_and_name, marked] : m_marked_undefined) {
     const std::string& owner = owner_and_name.first;

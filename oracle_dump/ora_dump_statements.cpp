@@ -458,13 +458,15 @@ void ora_dump_statements::note_marker(const std::string& name) {
     m_undefined.reset();
 }
 
-void ora_dump_statements::note_statistics_line() {
+void ora_dump_statements::note_statistics_line(int64_t position) {
   const int64_t saved = m_lines.position();
   m_lines.read_word(m_word);  // TR, TS, IR, IS or CR
   if (m_word.size() == 2) {
+    const bool of_index = m_word == "IR";
     m_lines.read_name(m_word);
     const std::string name = embellish_name(m_word, '"');
     if (!name.empty()) mark_if_undefined(name);
+    if (of_index && position == m_last_index.end) check_index_statistics(position, name);
   }
   m_lines.seek(saved);
 }
@@ -562,6 +564,7 @@ void ora_dump_statements::parse_index(int64_t position, bool unique) {
     tk_log_message(tk_log_detail, "end_pos=%lld", ll(end));
     m_statement_due = end;
     table->second.index_poses.push_back(index_span{start, end, static_cast<uint8_t>(unique)});
+    m_last_index = recorded_index{index_name, name, end};
   }
   tk_log_message(tk_log_detail, "ora_dump_reader::parse_index - END");
 }

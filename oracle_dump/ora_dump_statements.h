@@ -77,8 +77,10 @@ class ora_dump_statements {
   void note_marker(const std::string& name);
   // After the keyword of an ANALSTATS line: statistics name their table,
   // and a table they name that the dump does not define counts as marked
-  // (see check_marked_tables). The position does not change.
-  void note_statistics_line();
+  // (see check_marked_tables); those of an index right after its CREATE
+  // INDEX statement name it again (see check_index_statistics). The
+  // position does not change.
+  void note_statistics_line(int64_t position);
   // What the end of the data took, for a dump that was cut short: the
   // table whose definition it ends in, or the open table whose rows it
   // ends before, as reports. Asked before finish; moves the stream.
@@ -278,6 +280,11 @@ class ora_dump_statements {
   // the statements that added them are damaged, and their names are told
   // by nothing else.
   void check_enabled_constraints();
+  // The statistics at position of the table's index, right after its
+  // CREATE INDEX statement, name it again: a near name there without a
+  // byte no identifier holds, where the statement's name holds one, tells
+  // of a damaged name in the statement, which is reported.
+  void check_index_statistics(int64_t position, const std::string& table);
   // Withdraws the report of a damaged index that a primary key or unique
   // constraint of its table takes the place of: the constraint of the
   // same name replaces the whole index as well.
@@ -386,6 +393,14 @@ class ora_dump_statements {
     int64_t position = 0;
   };
   std::vector<enabled_constraint> m_enabled;
+  // The last index recorded: its name, its table's and where its CREATE
+  // INDEX statement ends.
+  struct recorded_index {
+    std::string name;
+    std::string table;
+    int64_t end = -1;
+  };
+  recorded_index m_last_index;
   // Damaged indexes reported in a table's section, whose damage ends with
   // their line: the table's catalogue name, the index name and where the
   // report stands in m_damaged_clauses.

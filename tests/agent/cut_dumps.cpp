@@ -447,6 +447,37 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
        {{"DEPT", 4}, {"EMP", 3}}, "EMP_DEPTNO");
   flip("an index's column", index + " \"EMP\" (\"DEPTNO\"", index.size() + 10, 0x01,
        {index_left_out}, {{"DEPT", 4}, {"EMP", 3}}, "EMP_DEPTNO");
+  // The statistics after an index name it again. A byte no identifier
+  // holds put into the name of the statement is damage told by them; the
+  // same byte in the statistics costs nothing.
+  const std::string index_call =
+      "BEGIN  DBMS_STATS.SET_INDEX_STATS(NULL,'\"EMP_DEPTNO\"',"
+      "NULL,NULL,NULL,3,1,1,1,1,1,0,6); END;";
+  std::string index_statistics = whole;
+  const size_t index_at = offset_of(whole, index);
+  index_statistics.insert(whole.find('\n', index_at) + 1,
+                          "ANALSTATS IR \"EMP\"\n" +
+                              std::string{static_cast<char>(index_call.size()), '\0'} + index_call +
+                              "\n");
+  std::string index_renamed = index_statistics;
+  index_renamed[index_at + index.find("DEPTNO")] ^= 0x69;  // D made -
+  cases.push_back({"a byte no identifier holds put into an index's name",
+                   index_renamed,
+                   {"The name of index 'EMP_-EPTNO' of table 'EMP' is damaged: its statistics at "
+                    "byte " +
+                    std::to_string(whole.find('\n', index_at) + 1) +
+                    " name it 'EMP_DEPTNO'; it is made under the damaged name."},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   "`EMP_DEPTNO`"});
+  std::string statistics_renamed = index_statistics;
+  statistics_renamed[offset_of(index_statistics, index_call) + index_call.find("DEPTNO")] ^= 0x69;
+  cases.push_back({"a byte no identifier holds put into an index's statistics",
+                   statistics_renamed,
+                   {},
+                   0,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   ""});
   const std::string foreign = "ALTER TABLE \"EMP\" ADD CONSTRAINT";
   flip("a foreign key", "FOREIGN KEY", 1, 0x20,
        {"A foreign key of table 'EMP' is left out: its ALTER TABLE statement at byte " +
@@ -529,7 +560,6 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
     zero("a key's table name zeroed from byte " + std::to_string(name_at), zeroed_at, 12,
          {statements_at(zeroed_at, "DEPT")}, {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
   }
-  const size_t index_at = offset_of(whole, index);
   zero("an index zeroed from inside it into what follows", index_at + 20, 40,
        {statements_at(index_at + 20, "EMP")}, {{"DEPT", 4}, {"EMP", 3}}, "EMP_DEPTNO");
   zero("a table's column list zeroed", offset_of(whole, "\"DNAME\" VARCHAR2(14)"), 20,
