@@ -107,6 +107,9 @@ class ora_dump_table : public udb_recordset {
   // blocks (ora_dump_table_pump.cpp).
   bool _init1(const table_pos& position);
   bool read_partitions(const table_pos& position);
+  // For the INSERT statement at insert of a partition without rows: a
+  // name its column list gives that no column has is a definition fault.
+  void check_rowless_insert(int64_t insert);
   void load_global_indexes();
   void add_body_keys();
   // next() without its report: to the following row, or past the last.

@@ -83,6 +83,27 @@ std::vector<cut_dump_case> cut_dump_cases(const classic_version& version) {
                    1,
                    {{"DEPT", 4}, {"EMP", 14}},
                    "`BONUS`"});
+  // Its INSERT statement, without rows, names its columns again: a name
+  // there that no column has tells of damage in one statement or the
+  // other.
+  dumpgen::statement_writer insert(dumpgen::header_for(version));
+  dumpgen::insert_block(insert, "BONUS", "\"ENAME\", \"SAL\"",
+                        dumpgen::descriptor_block(version.form, {{dumpgen::desc_type::varchar2, 10},
+                                                                 {dumpgen::desc_type::number, 22}}),
+                        {});
+  const std::string insert_text = insert.bytes().substr(insert.bytes().find("INSERT INTO"));
+  std::string unnamed_column = whole;
+  const size_t bonus_end = whole.find('\n', offset_of(whole, "CREATE TABLE \"BONUS\"")) + 1;
+  unnamed_column.insert(bonus_end, insert_text);
+  unnamed_column[offset_of(whole, "\"ENAME\" VARCHAR2(10), \"SAL\"") + 1] ^= 0x01;  // E made D
+  cases.push_back({"a rowless table's column name",
+                   unnamed_column,
+                   {"Table 'BONUS': its INSERT statement at byte " + std::to_string(bonus_end) +
+                    " names the column 'ENAME', which its CREATE TABLE statement does not "
+                    "define: one of them is damaged; the table, which has no rows, is made as the "
+                    "CREATE TABLE statement defines it."},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 14}, {"BONUS", 0}}});
   // Inside the first byte, the version word and the character sets.
   const std::vector<cut_dump_case> header = cut_header_cases(whole, "the header", {1, 12, 80});
   cases.insert(cases.end(), header.begin(), header.end());
