@@ -104,6 +104,7 @@ void ora_dump_statements::check_index_statistics(int64_t position, const std::st
   if (named == index || !ora_near_name(index, named) || !odd_identifier(index) ||
       odd_identifier(named))
     return;
+  m_damaged_indexes.push_back({m_last_index.catalogue, named, m_damaged_clauses.size()});
   m_damaged_clauses.push_back(
       "The name of index '" + tk_ucs2_to_utf8(wide(index)) + "' of table '" + shown_name(table) +
       "' is damaged: its statistics at byte " + std::to_string(position) + " name it '" +

@@ -564,7 +564,7 @@ void ora_dump_statements::parse_index(int64_t position, bool unique) {
     tk_log_message(tk_log_detail, "end_pos=%lld", ll(end));
     m_statement_due = end;
     table->second.index_poses.push_back(index_span{start, end, static_cast<uint8_t>(unique)});
-    m_last_index = recorded_index{index_name, name, end};
+    m_last_index = recorded_index{index_name, name, catalogue, end};
   }
   tk_log_message(tk_log_detail, "ora_dump_reader::parse_index - END");
 }

@@ -283,7 +283,8 @@ class ora_dump_statements {
   // The statistics at position of the table's index, right after its
   // CREATE INDEX statement, name it again: a near name there without a
   // byte no identifier holds, where the statement's name holds one, tells
-  // of a damaged name in the statement, which is reported.
+  // of a damaged name in the statement, which is reported, unless a key
+  // of that name takes the index's place.
   void check_index_statistics(int64_t position, const std::string& table);
   // Withdraws the report of a damaged index that a primary key or unique
   // constraint of its table takes the place of: the constraint of the
@@ -393,11 +394,12 @@ class ora_dump_statements {
     int64_t position = 0;
   };
   std::vector<enabled_constraint> m_enabled;
-  // The last index recorded: its name, its table's and where its CREATE
-  // INDEX statement ends.
+  // The last index recorded: its name, its table's (and catalogue name)
+  // and where its CREATE INDEX statement ends.
   struct recorded_index {
     std::string name;
     std::string table;
+    std::wstring catalogue;
     int64_t end = -1;
   };
   recorded_index m_last_index;

@@ -491,6 +491,22 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    1,
                    {{"DEPT", 4}, {"EMP", 3}},
                    "`EMP_DEPTNO`"});
+  // A primary key of the name its statistics give takes the damaged
+  // index's place: nothing is lost.
+  const std::string pk_call =
+      "BEGIN  DBMS_STATS.SET_INDEX_STATS(NULL,'\"PK_DEPT\"',"
+      "NULL,NULL,NULL,4,1,4,1,1,1,0,6); END;";
+  std::string pk_statistics = pk_indexed;
+  pk_statistics.insert(offset_of(whole, primary) + pk_index.size(),
+                       "ANALSTATS IR \"DEPT\"\n" +
+                           std::string{static_cast<char>(pk_call.size()), '\0'} + pk_call + "\n");
+  pk_statistics[offset_of(whole, primary) + pk_index.find("_DEPT")] ^= 0x72;  // _ made -
+  cases.push_back({"a byte no identifier holds put into a primary key's index's name",
+                   pk_statistics,
+                   {},
+                   0,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   "PK-DEPT"});
   std::string statistics_renamed = index_statistics;
   statistics_renamed[offset_of(index_statistics, index_call) + index_call.find("DEPTNO")] ^= 0x69;
   cases.push_back({"a byte no identifier holds put into an index's statistics",
