@@ -107,9 +107,15 @@ class ora_dump_table : public udb_recordset {
   // blocks (ora_dump_table_pump.cpp).
   bool _init1(const table_pos& position);
   bool read_partitions(const table_pos& position);
-  // For the INSERT statement at insert of a partition without rows: a
-  // name its column list gives that no column has is a definition fault.
-  void check_rowless_insert(int64_t insert);
+  // For the INSERT statement (line, at insert) of a partition without
+  // rows: a name its column list gives that no column has is a definition
+  // fault, unless the damage is the statement's own.
+  void check_rowless_insert(const table_pos& position, int64_t insert, const std::string& line);
+  // Whether the table's comments or statistics in its section name a
+  // column near unknown that the INSERT statement leaves unnamed, and never
+  // unknown: then the statement's name is the damaged one.
+  bool insert_name_damaged(const table_pos& position, const std::string& line,
+                           const std::wstring& unknown);
   void load_global_indexes();
   void add_body_keys();
   // next() without its report: to the following row, or past the last.

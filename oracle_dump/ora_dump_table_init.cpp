@@ -177,7 +177,7 @@ bool ora_dump_table::read_partitions(const table_pos& position) {
     m_handler->skip_field_description(*m_stream, m_schema);
     if (m_handler->check_for_eof(*m_stream)) {
       tk_log_message(tk_log_trace, ">> EndOfTable <<");
-      check_rowless_insert(insert);
+      check_rowless_insert(position, insert, line);
       continue;
     }
     partition block;
@@ -197,20 +197,6 @@ bool ora_dump_table::read_partitions(const table_pos& position) {
   for (const std::string& fault : m_handler->description_faults())
     m_definition_faults.push_back("Table '" + tk_ucs2_to_utf8(get_name()) + "': " + fault);
   return true;
-}
-
-void ora_dump_table::check_rowless_insert(int64_t insert) {
-  // The first row tells of a name its INSERT statement gives that no
-  // column has; without rows, the statement itself is all there is.
-  for (const std::wstring& name : m_handler->m_arr_fields) {
-    if (m_schema.find_field(name)) continue;
-    m_definition_faults.push_back(
-        "Table '" + tk_ucs2_to_utf8(get_name()) + "': its INSERT statement at byte " +
-        std::to_string(insert) + " names the column '" + tk_ucs2_to_utf8(name) +
-        "', which its CREATE TABLE statement does not define: one of them is damaged; the "
-        "table, which has no rows, is made as the CREATE TABLE statement defines it.");
-    return;
-  }
 }
 
 void ora_dump_table::load_global_indexes() {

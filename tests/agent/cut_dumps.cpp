@@ -104,6 +104,20 @@ std::vector<cut_dump_case> cut_dump_cases(const classic_version& version) {
                     "CREATE TABLE statement defines it."},
                    1,
                    {{"DEPT", 4}, {"EMP", 14}, {"BONUS", 0}}});
+  // A comment on the column names it as the CREATE TABLE statement does:
+  // the damage is the INSERT statement's, and costs nothing without rows.
+  std::string commented = whole;
+  commented.insert(bonus_end, insert_text);
+  const std::string comment = "'The employee'";
+  commented.insert(commented.find("ENDTABLE", bonus_end),
+                   "COMMENT ON COLUMN \"BONUS\".\"ENAME\" IS \n" +
+                       std::string{static_cast<char>(comment.size()), '\0'} + comment + "\n");
+  commented[bonus_end + insert_text.find("ENAME")] ^= 0x01;
+  cases.push_back({"a rowless table's column name in its INSERT, commented",
+                   commented,
+                   {},
+                   0,
+                   {{"DEPT", 4}, {"EMP", 14}, {"BONUS", 0}}});
   // Inside the first byte, the version word and the character sets.
   const std::vector<cut_dump_case> header = cut_header_cases(whole, "the header", {1, 12, 80});
   cases.insert(cases.end(), header.begin(), header.end());
