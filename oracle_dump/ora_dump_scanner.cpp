@@ -146,6 +146,8 @@ bool ora_dump_scanner::dispatch(int64_t line_start, std::string_view keyword) {
     if (keyword == "ANALSTATS") m_statements.note_statistics_line(line_start);
     return m_statements.skip_carried_text(line_start);
   } else if (keyword.substr(0, 5) == "ANALC" || keyword.substr(0, 5) == "ANALY") {
+    // ANALCOMPUTE TR "NAME" names its table as statistics do.
+    if (keyword == "ANALCOMPUTE") m_statements.note_statistics_line(line_start);
     m_statements.note_final_part();
   } else if (keyword == "INSERT") {
     tk_log_message(tk_log_trace, "Reading table. Found INSERT at pos: %lld", ll(line_start));

@@ -75,11 +75,11 @@ class ora_dump_statements {
   // The name a table marker line gives (quotes kept): a table not created
   // yet has its definition coming.
   void note_marker(const std::string& name);
-  // After the keyword of an ANALSTATS line: statistics name their table,
-  // and a table they name that the dump does not define counts as marked
-  // (see check_marked_tables); those of an index right after its CREATE
-  // INDEX statement name it again (see check_index_statistics). The
-  // position does not change.
+  // After the keyword of an ANALSTATS or ANALCOMPUTE line: statistics
+  // name their table, and a table they name that the dump does not define
+  // counts as marked (see check_marked_tables); those of an index right
+  // after its CREATE INDEX statement name it again (see
+  // check_index_statistics). The position does not change.
   void note_statistics_line(int64_t position);
   // What the end of the data took, for a dump that was cut short: the
   // table whose definition it ends in, or the open table whose rows it

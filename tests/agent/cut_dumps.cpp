@@ -779,6 +779,24 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
              {"Table 'DEPT' is left out: its definition in the dump is damaged and cannot be "
               "read."},
              {{"EMP", 3}}, "`DEPT`");
+  // The same over the whole of its section: the statistics a dump asks to
+  // be computed at its end name it, in a section of its own.
+  std::string analysed = quiet;
+  analysed.insert(analysed.rfind("EXIT\nEXIT\n"),
+                  "TABLE \"DEPT\"\nANALCOMPUTE TR \"DEPT\" ANALYZE  TABLE \"DEPT\"  ESTIMATE "
+                  "STATISTICS \n");
+  const size_t dept_section = offset_of(quiet, dept_marker_line) + 1;
+  std::fill(
+      analysed.begin() + static_cast<std::ptrdiff_t>(dept_section),
+      analysed.begin() + static_cast<std::ptrdiff_t>(offset_of(quiet, "\nTABLE \"EMP\"\nCREATE")),
+      '\0');
+  cases.push_back({"a table's section zeroed, computed statistics at the end",
+                   analysed,
+                   {"Table 'DEPT' is left out: its definition in the dump is damaged and cannot be "
+                    "read."},
+                   1,
+                   {{"EMP", 3}},
+                   "`DEPT`"});
   // A keyword of a statement that converts nothing, damaged where a
   // statement must begin: the damage ends with the statement.
   const std::pair<std::string, std::string> quiet_heads[] = {
