@@ -33,6 +33,8 @@ constexpr size_t kLookahead = 70;
 constexpr int64_t kOpeningSlack = 3;
 // No object name is longer.
 constexpr size_t kMaxShownName = 128;
+// An owner's element, "<OWNER_NAME>", the name and its end.
+constexpr size_t kMaxOwnerElement = 12 + kMaxShownName + 13;
 // The bytes of a block without an end that are searched for its table's
 // name.
 constexpr int64_t kNamingLook = 64 * 1024;
@@ -468,7 +470,13 @@ void ora_pump_scanner::note_damaged_block(const block& found, std::string& bytes
     // looked at without their zeros.
     std::string letters;
     std::remove_copy(bytes.begin(), bytes.end(), std::back_inserter(letters), '\0');
-    const size_t owned = letters.find("NAME><NAME>");
+    size_t owned = letters.find("NAME><NAME>");
+    // The end of the owner's element damaged: its name comes right after it.
+    if (owned == std::string::npos) {
+      const size_t owner = letters.find("<OWNER_NAME>");
+      const size_t name = owner == std::string::npos ? owner : letters.find("<NAME>", owner);
+      if (name != std::string::npos && name - owner <= kMaxOwnerElement) owned = name;
+    }
     size_t after = 0;
     const std::string_view object = owned == std::string::npos
                                         ? std::string_view()

@@ -154,6 +154,12 @@ std::vector<pump_job_case> pump_job_cases() {
   const size_t kind = untold.bytes.find("<TABLE_T>", opening);
   untold.bytes[kind + 2] ^= 0x40;
   cases.push_back({"a definition changed in its kind", untold.bytes, {emp_block_unread}, "", kAll});
+  // A byte changed in the end of the owner's element, after which the
+  // table's name stands.
+  built unended = whole;
+  unended.bytes[definition - std::string("E>").size()] ^= 0x71;
+  cases.push_back(
+      {"the end of a definition's owner changed", unended.bytes, {emp_block_unread}, "", kAll});
 
   // Zero bytes written over EMP's full definition from inside its opening,
   // after the XML declaration: the block is still found, and reported with
