@@ -428,6 +428,22 @@ bool ora_dump_statements::damaged_insert_at(int64_t position) {
   return ora_damaged_insert(std::string_view(m_text).substr(0, m_text.find('\n')));
 }
 
+bool ora_dump_statements::note_damaged_insert_line(int64_t position) {
+  // The table its name gives, else the one whose section it is in.
+  const size_t open = m_text.find('"');
+  const size_t close = open == std::string::npos ? open : m_text.find('"', open + 1);
+  const std::string name =
+      close == std::string::npos ? std::string() : m_text.substr(open + 1, close - open - 1);
+  std::wstring catalogue;
+  if (!name.empty() && resolve(name, catalogue) == target::table)
+    note_damaged_insert(position, name);
+  else if (m_section.open && !m_section.ignored)
+    note_damaged_insert(position, m_section.name);
+  else
+    return false;
+  return true;
+}
+
 void ora_dump_statements::note_damaged_insert(int64_t position, const std::string& name) {
   if (position == m_damaged_insert) return;
   m_damaged_insert = position;
@@ -807,16 +823,7 @@ bool ora_dump_statements::keyword_text_line(int64_t position) {
 
 void ora_dump_statements::check_damaged_statement(int64_t position) {
   if (damaged_insert_at(position)) {
-    // The table its name gives, else the one whose section it is in.
-    const size_t open = m_text.find('"');
-    const size_t close = open == std::string::npos ? open : m_text.find('"', open + 1);
-    const std::string name =
-        close == std::string::npos ? std::string() : m_text.substr(open + 1, close - open - 1);
-    std::wstring catalogue;
-    if (!name.empty() && resolve(name, catalogue) == target::table)
-      note_damaged_insert(position, name);
-    else if (m_section.open && !m_section.ignored)
-      note_damaged_insert(position, m_section.name);
+    note_damaged_insert_line(position);
     return;
   }
   constexpr size_t kLongestName = 258;
@@ -890,7 +897,11 @@ bool ora_dump_statements::parse_insert(int64_t position) {
   }
   if (!read_to_paren(m_text)) {
     m_insert_cut = m_lines.peek() < 0;
-    if (!m_insert_cut) check_damaged_statement(position);
+    if (m_insert_cut) return false;
+    // Whole up to its table's name, then no column list on its line.
+    m_lines.read_at(position, kMaxInsertHead, m_text);
+    m_text.resize(std::min(m_text.size(), m_text.find('\n')));
+    if (!note_damaged_insert_line(position)) check_damaged_statement(position);
     return false;
   }
   m_insert_cut = m_lines.find_ahead('\n', kMaxInsertLine) < 0;

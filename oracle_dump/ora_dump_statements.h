@@ -264,6 +264,10 @@ class ora_dump_statements {
   // Where the column list of a CREATE TABLE line (text from its keyword
   // on) closes; npos when it does not.
   static size_t column_list_end(const std::string& line);
+  // Reports the rows of the damaged INSERT statement at position (its line's
+  // first bytes in m_text) as left out: of the table its name gives, else of
+  // the open section's; false where neither is known.
+  bool note_damaged_insert_line(int64_t position);
   // Reports the rows of the INSERT statement at position as left out, once.
   void note_damaged_insert(int64_t position, const std::string& name);
   // Reports the index of a CREATE INDEX statement at position as left out.

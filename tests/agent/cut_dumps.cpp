@@ -163,6 +163,21 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    1,
                    {{"DEPT", 4}, {"EMP", 0}},
                    ""});
+  // Two blocks swapped from inside an INSERT's table name: the line ends
+  // before its column list.
+  std::string unlisted = whole;
+  const size_t emp_name = offset_of(whole, emp_insert) + emp_insert.size() - 2;
+  const size_t emp_line_end = whole.find('\n', emp_name);
+  const size_t swapped = emp_line_end - emp_name;
+  unlisted.replace(emp_name, 2 * swapped,
+                   whole.substr(emp_line_end, swapped) + whole.substr(emp_name, swapped));
+  cases.push_back({"blocks swapped from inside an INSERT's table name",
+                   unlisted,
+                   {"The rows of table 'EMP' are left out: the INSERT statement at byte " +
+                    std::to_string(offset_of(whole, emp_insert)) + " that begins them is damaged."},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 0}},
+                   ""});
   // The INSERT of a partitioned table's second partition, its first byte
   // or two of its bytes.
   const std::string parted = partitioned_dump(version);
