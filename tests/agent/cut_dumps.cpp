@@ -139,45 +139,38 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
        {"The rows of table 'DEPT' are left out: the INSERT statement at byte " +
         std::to_string(dept_insert) + " that begins them is damaged."},
        {{"DEPT", 0}, {"EMP", 3}}, "");
-  // Two bytes of EMP's INSERT, on the line after its definition: either
-  // alone is one byte away from an INSERT.
+  // EMP's INSERT damaged: its rows are left out.
   const std::string emp_insert = "INSERT INTO \"EMP\"";
+  const auto emp_rows_lost = [&](const std::string& label, std::string bytes) {
+    cases.push_back(
+        {label,
+         std::move(bytes),
+         {"The rows of table 'EMP' are left out: the INSERT statement at byte " +
+          std::to_string(offset_of(whole, emp_insert)) + " that begins them is damaged."},
+         1,
+         {{"DEPT", 4}, {"EMP", 0}},
+         ""});
+  };
+  // Two bytes of it, on the line after its definition: either alone is
+  // one byte away from an INSERT.
   std::string twice = whole;
   twice[offset_of(whole, emp_insert) + 1] ^= 0x01;
   twice[offset_of(whole, emp_insert) + 4] ^= 0x01;
-  cases.push_back({"two bytes of an INSERT",
-                   twice,
-                   {"The rows of table 'EMP' are left out: the INSERT statement at byte " +
-                    std::to_string(offset_of(whole, emp_insert)) + " that begins them is damaged."},
-                   1,
-                   {{"DEPT", 4}, {"EMP", 0}},
-                   ""});
+  emp_rows_lost("two bytes of an INSERT", twice);
   // The words after its keyword made others, as a block repeated from
   // inside the next statement leaves them.
   std::string reworded = whole;
   reworded.replace(offset_of(whole, emp_insert), emp_insert.size(), "INSERT IRIMARY KEY");
-  cases.push_back({"the words after an INSERT's keyword",
-                   reworded,
-                   {"The rows of table 'EMP' are left out: the INSERT statement at byte " +
-                    std::to_string(offset_of(whole, emp_insert)) + " that begins them is damaged."},
-                   1,
-                   {{"DEPT", 4}, {"EMP", 0}},
-                   ""});
-  // Two blocks swapped from inside an INSERT's table name: the line ends
-  // before its column list.
+  emp_rows_lost("the words after an INSERT's keyword", reworded);
+  // Two blocks swapped from inside its table name: the line ends before
+  // its column list.
   std::string unlisted = whole;
   const size_t emp_name = offset_of(whole, emp_insert) + emp_insert.size() - 2;
   const size_t emp_line_end = whole.find('\n', emp_name);
   const size_t swapped = emp_line_end - emp_name;
   unlisted.replace(emp_name, 2 * swapped,
                    whole.substr(emp_line_end, swapped) + whole.substr(emp_name, swapped));
-  cases.push_back({"blocks swapped from inside an INSERT's table name",
-                   unlisted,
-                   {"The rows of table 'EMP' are left out: the INSERT statement at byte " +
-                    std::to_string(offset_of(whole, emp_insert)) + " that begins them is damaged."},
-                   1,
-                   {{"DEPT", 4}, {"EMP", 0}},
-                   ""});
+  emp_rows_lost("blocks swapped from inside an INSERT's table name", unlisted);
   // The INSERT of a partitioned table's second partition, its first byte
   // or two of its bytes.
   const std::string parted = partitioned_dump(version);
