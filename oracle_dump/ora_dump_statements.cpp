@@ -898,7 +898,15 @@ bool ora_dump_statements::parse_insert(int64_t position) {
   if (!read_to_paren(m_text)) {
     m_insert_cut = m_lines.peek() < 0;
     if (m_insert_cut) return false;
-    // Whole up to its table's name, then no column list on its line.
+    // Whole up to its table's name, then no column list on its line: its
+    // rows are lost, unless a whole INSERT follows it (a block repeated
+    // from inside the line ran on into its copy) and leads them.
+    static constexpr std::string_view kInsertHead = "INSERT INTO \"";
+    if (line_end >= 0) m_lines.read_at(line_end + 1, kInsertHead.size(), m_text);
+    if (line_end < 0 || m_text == kInsertHead) {
+      check_damaged_statement(position);
+      return false;
+    }
     m_lines.read_at(position, kMaxInsertHead, m_text);
     m_text.resize(std::min(m_text.size(), m_text.find('\n')));
     if (!note_damaged_insert_line(position)) check_damaged_statement(position);

@@ -171,6 +171,17 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   unlisted.replace(emp_name, 2 * swapped,
                    whole.substr(emp_line_end, swapped) + whole.substr(emp_name, swapped));
   emp_rows_lost("blocks swapped from inside an INSERT's table name", unlisted);
+  // A block repeated from the line before it into its table name: the
+  // line cut short runs on into the whole INSERT, which leads the rows.
+  std::string insert_run_on = whole;
+  const size_t emp_insert_at = offset_of(whole, emp_insert);
+  insert_run_on.insert(emp_name, whole.substr(emp_insert_at - 9, emp_name - emp_insert_at + 9));
+  cases.push_back({"a block repeated from the line before an INSERT into its table name",
+                   insert_run_on,
+                   {},
+                   0,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   ""});
   // The INSERT of a partitioned table's second partition, its first byte
   // or two of its bytes.
   const std::string parted = partitioned_dump(version);
