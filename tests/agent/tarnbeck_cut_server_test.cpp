@@ -37,7 +37,7 @@ TEST_F(CutDumpScripts, ReplayWithEveryRowRead) {
     std::filesystem::remove(m_dir.file("cut.wpc"));
     const run_result run =
         run_tarnbeck(m_dir.path(), {"--dump", "--src=cut.dmp", "--dest=cut.sql"}, m_config.path());
-    EXPECT_EQ(run.exit_code, 1) << run.out;
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.out;
     const std::string database = own_database("tarnbeck_cut_" + std::to_string(index++));
     admin().exec("CREATE DATABASE `" + database + "`");
     std::string output;
