@@ -24,6 +24,8 @@ constexpr int64_t kMaxInsertLine = int64_t{1} << 20;
 // The bytes of a line looked at for the column list and the binds of a
 // damaged INSERT statement.
 constexpr size_t kMaxInsertHead = 16 * 1024;
+// How an INSERT statement's line begins, up to its table's name.
+constexpr std::string_view kInsertHead = "INSERT INTO \"";
 // ALTER texts compared when a repeated export writes them again.
 constexpr int64_t kMaxComparedAlter = 64 * 1024;
 
@@ -177,7 +179,7 @@ bool ora_dump_statements::redefined(const std::wstring& catalogue, const std::ws
   const auto first = m_tables.find(earlier->second);
   if (first == m_tables.end()) return false;
   int64_t first_end = -1;
-  first_zero_in_line(first->second.start_pos, first_end);
+  const int64_t first_zero = first_zero_in_line(first->second.start_pos, first_end);
   std::string first_line;
   if (first_end > first->second.start_pos)
     m_lines.read_at(first->second.start_pos,
@@ -193,7 +195,8 @@ bool ora_dump_statements::redefined(const std::wstring& catalogue, const std::ws
     return true;
   }
   if (whole_copy_of(first_line, m_text)) {
-    take_place_of_first(first->second, earlier->second, name, position, line_end);
+    take_place_of_first(first->second, earlier->second, name, first_zero, first_end + 1, position,
+                        line_end);
     return true;
   }
   m_doubtful_tables.insert(name);
@@ -217,22 +220,20 @@ bool ora_dump_statements::whole_copy_of(const std::string& damaged, const std::s
 }
 
 void ora_dump_statements::take_place_of_first(table_pos& first, const std::wstring& catalogue,
-                                              const std::string& name, int64_t position,
+                                              const std::string& name, int64_t first_zero,
+                                              int64_t after_first, int64_t position,
                                               int64_t line_end) {
   // Where only the table's marker stands between the first line and this
   // one, what the damage cut off the first line this one holds whole: its
   // report is withdrawn.
-  int64_t first_end = -1;
-  const int64_t zero = first_zero_in_line(first.start_pos, first_end);
-  if (zero == m_damaged_at && m_damaged_report < m_damaged_clauses.size() &&
-      only_marker_between(first_end + 1, position, name))
+  if (first_zero == m_damaged_at && m_damaged_report < m_damaged_clauses.size() &&
+      only_marker_between(after_first, position, name))
     withdraw_report(m_damaged_report);
   first.start_pos = position;
   m_section = section{true, false, catalogue, m_owner, name};
   m_section_ended = false;
   m_insert_line = line_end + 1;
   m_statement_due = line_end + 1;
-  m_lines.seek(line_end);
 }
 
 bool ora_dump_statements::only_marker_between(int64_t start, int64_t end, const std::string& name) {
@@ -399,10 +400,9 @@ void ora_dump_statements::check_insert_line(int64_t position) {
   m_rows_after_alter = false;
   if (position != m_insert_line) return;
   m_insert_line = -1;
-  static constexpr std::string_view kInsert = "INSERT INTO \"";
   static constexpr std::string_view kAlter = "ALTER TABLE ";
-  m_lines.read_at(position, kInsert.size(), m_text);
-  if (m_text.size() != kInsert.size()) return;
+  m_lines.read_at(position, kInsertHead.size(), m_text);
+  if (m_text.size() != kInsertHead.size()) return;
   // The column defaults of a table are set between its definition and its
   // rows: the rows begin after them.
   if (m_text.compare(0, kAlter.size(), kAlter) == 0) {
@@ -413,7 +413,7 @@ void ora_dump_statements::check_insert_line(int64_t position) {
   // passed over as if the table had none: its keyword kept and what
   // follows it changed, or its head a few bytes off.
   static constexpr std::string_view kInsertWord = "INSERT ";
-  const bool keyword_kept = m_text != kInsert && m_text.starts_with(kInsertWord);
+  const bool keyword_kept = m_text != kInsertHead && m_text.starts_with(kInsertWord);
   if (!m_section.open || m_section.ignored || !(keyword_kept || damaged_insert_at(position)))
     return;
   note_damaged_insert(position, m_section.name);
@@ -901,14 +901,13 @@ bool ora_dump_statements::parse_insert(int64_t position) {
     // Whole up to its table's name, then no column list on its line: its
     // rows are lost, unless a whole INSERT follows it (a block repeated
     // from inside the line ran on into its copy) and leads them.
-    static constexpr std::string_view kInsertHead = "INSERT INTO \"";
     if (line_end >= 0) m_lines.read_at(line_end + 1, kInsertHead.size(), m_text);
     if (line_end < 0 || m_text == kInsertHead) {
       check_damaged_statement(position);
       return false;
     }
-    m_lines.read_at(position, kMaxInsertHead, m_text);
-    m_text.resize(std::min(m_text.size(), m_text.find('\n')));
+    m_lines.read_at(position, std::min(static_cast<size_t>(line_end - position), kMaxInsertHead),
+                    m_text);
     if (!note_damaged_insert_line(position)) check_damaged_statement(position);
     return false;
   }

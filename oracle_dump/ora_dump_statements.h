@@ -192,10 +192,12 @@ class ora_dump_statements {
   // after its column list: the same definition, whole.
   static bool whole_copy_of(const std::string& damaged, const std::string& whole);
   // The whole copy [position, line_end) of a table's definition takes the
-  // place of the damaged first one (first, under catalogue), which came
+  // place of the damaged first one (first, under catalogue: its first zero
+  // byte at first_zero, the line after it at after_first), which came
   // without rows: the rows that follow are the table's.
   void take_place_of_first(table_pos& first, const std::wstring& catalogue, const std::string& name,
-                           int64_t position, int64_t line_end);
+                           int64_t first_zero, int64_t after_first, int64_t position,
+                           int64_t line_end);
   // Whether [start, end) is empty or the marker line of the table.
   bool only_marker_between(int64_t start, int64_t end, const std::string& name);
   void end_open_section(int64_t position);
