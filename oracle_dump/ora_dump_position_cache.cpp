@@ -74,7 +74,9 @@ void load_spans(ora_dump_cache_reader& in, int64_t dump_size,
       index_span span;
       span.start = in.position(dump_size);
       span.end = in.position(dump_size);
-      span.unique = in.u8() != 0 ? 1 : 0;
+      const uint8_t kind = in.u8();
+      if (kind > static_cast<uint8_t>(index_span_kind::damaged)) in.refuse("An unknown index span");
+      span.kind = static_cast<index_span_kind>(kind);
       if (span.end < span.start) in.refuse("An index span ends before it starts");
       spans.push_back(span);
     }
@@ -345,7 +347,7 @@ std::string ora_dump_position_cache::to_bytes(const ora_dump_file_context& conte
     for (const index_span& span : table->index_poses) {
       out.i64(span.start);
       out.i64(span.end);
-      out.u8(span.unique);
+      out.u8(static_cast<uint8_t>(span.kind));
     }
   }
   out.i64(context.m_fingerprint.modified);

@@ -7,7 +7,7 @@
 //
 // Layout (little-endian, no padding; a text is a u16 byte length and the
 // bytes; names are stored in the ANSI code page):
-//   u32 magic 0xE1E2F105, u8 the reader's settings the scan ran with
+//   u32 magic 0xE1E2F106, u8 the reader's settings the scan ran with
 //   (ora_scan_options bits: 0x01 owners kept in names, 0x02 NUMBER without
 //   precision as a 64-bit integer), i64 dump size, texts version, user,
 //   tablespace, u32 table count, per table its name and its table_pos
@@ -16,7 +16,8 @@
 //   names; u32 sequence count, per sequence name, u32 start, increment,
 //   minimum, maximum (signed values bit for bit), u8 cycle; u32 table
 //   count, per table its name, u32 span count and per span i64 start, i64
-//   end, u8 unique; last the dump's fingerprint: i64 modification time, u64
+//   end, u8 kind (0 index, 1 unique index, 2 a damaged index statement's
+//   place); last the dump's fingerprint: i64 modification time, u64
 //   sample hash.
 //
 // The cache is untrusted: a cache that does not fit its dump, is damaged or
@@ -24,7 +25,8 @@
 // Caches of earlier layouts (magic 0xE1E2F100 or 0xE1E2F101) say nothing
 // of the settings their names were made with, and are refused; so are
 // those of earlier scans (0xE1E2F102 to 0xE1E2F104), which passed over
-// damage that the scan now finds. The magic changes whenever the scan
+// damage that the scan now finds, and of 0xE1E2F105, whose spans hold no
+// damaged index's place. The magic changes whenever the scan
 // finds more. The openers refuse a cache whose fingerprint is not the
 // dump's, or whose settings are not the reader's.
 #pragma once
@@ -38,10 +40,10 @@
 
 class ora_dump_position_cache {
  public:
-  static constexpr uint32_t magic = 0xE1E2F105;
+  static constexpr uint32_t magic = 0xE1E2F106;
   // Earlier layouts and scans: refused, never read.
-  static constexpr uint32_t old_magics[] = {0xE1E2F100, 0xE1E2F101, 0xE1E2F102, 0xE1E2F103,
-                                            0xE1E2F104};
+  static constexpr uint32_t old_magics[] = {0xE1E2F100, 0xE1E2F101, 0xE1E2F102,
+                                            0xE1E2F103, 0xE1E2F104, 0xE1E2F105};
 
   // <folder of the dump>/<dump name without extension>.wpc
   static std::filesystem::path path_beside(const std::filesystem::path& dump_path);

@@ -87,19 +87,35 @@ void ora_dump_statements::check_enabled_constraints() {
   }
 }
 
-void ora_dump_statements::check_index_statistics(int64_t position, const std::string& table) {
+std::string ora_dump_statements::index_statistics_name() {
   // ANALSTATS IR "TABLE", then its text: ... SET_INDEX_STATS(NULL,'"NAME"',
   static constexpr std::string_view kCall = "SET_INDEX_STATS(NULL,'\"";
   static constexpr size_t kLook = 256;
-  if (table != m_last_index.table) return;
   const int64_t line_end = m_lines.find_ahead('\n', kLook);
-  if (line_end < 0) return;
+  if (line_end < 0) return {};
   std::string text;
   m_lines.read_at(line_end + 1, kLook, text);
   const size_t call = text.find(kCall);
   const size_t close = call == std::string::npos ? call : text.find("\"'", call + kCall.size());
-  if (close == std::string::npos) return;
-  const std::string named = text.substr(call + kCall.size(), close - call - kCall.size());
+  if (close == std::string::npos) return {};
+  return text.substr(call + kCall.size(), close - call - kCall.size());
+}
+
+void ora_dump_statements::withdraw_unfounded_zero_lines() {
+  for (const zeroed_line& zeroed : m_zeroed_after_rows) {
+    const bool founded = std::any_of(
+        m_index_statistics.begin(), m_index_statistics.end(), [&](const index_statistics& named) {
+          const std::pair<std::wstring, std::string> index{named.catalogue, named.index};
+          return named.catalogue == zeroed.catalogue && named.position > zeroed.position &&
+                 m_index_places.count(index) == 0 && m_key_constraints.count(index) == 0;
+        });
+    if (!founded) withdraw_report(zeroed.report);
+  }
+}
+
+void ora_dump_statements::check_index_statistics(int64_t position, const std::string& table,
+                                                 const std::string& named) {
+  if (table != m_last_index.table || named.empty()) return;
   const std::string& index = m_last_index.name;
   if (named == index || !ora_near_name(index, named) || !odd_identifier(index) ||
       odd_identifier(named))

@@ -49,8 +49,10 @@ int32_t leading_int32(const std::string& word) {
   return static_cast<int32_t>(value);
 }
 
+// One quoted name: no name the dump quotes holds a quote of its own.
 bool is_quoted(const std::string& word) {
-  return word.size() >= 3 && word.front() == '"' && word.back() == '"';
+  return word.size() >= 3 && word.front() == '"' && word.back() == '"' &&
+         word.find('"', 1) == word.size() - 1;
 }
 
 }  // namespace
@@ -482,7 +484,12 @@ void ora_dump_statements::note_statistics_line(int64_t position) {
     m_lines.read_name(m_word);
     const std::string name = embellish_name(m_word, '"');
     if (!name.empty()) mark_if_undefined(name);
-    if (of_index && position == m_last_index.end) check_index_statistics(position, name);
+    if (of_index) {
+      const std::string named = index_statistics_name();
+      if (!named.empty() && m_section.open && !m_section.ignored)
+        m_index_statistics.push_back({m_section.catalogue, named, position});
+      if (position == m_last_index.end) check_index_statistics(position, name, named);
+    }
   }
   m_lines.seek(saved);
 }
@@ -573,13 +580,28 @@ void ora_dump_statements::parse_index(int64_t position, bool unique) {
     return;
   }
   if (!check_index_list(position, index_name, name, catalogue, unique)) return;
+  // The words check_index_list read, up to the column list's end.
+  const std::string columns = m_text.substr(0, m_text.find(')'));
   tk_log_message(tk_log_trace, "Read CREATE INDEX section at position: %lld", ll(position));
   const auto table = m_tables.find(catalogue);
   if (table != m_tables.end() && m_lines.skip_past('\n')) {
     const int64_t end = m_lines.position();
     tk_log_message(tk_log_detail, "end_pos=%lld", ll(end));
     m_statement_due = end;
-    table->second.index_poses.push_back(index_span{start, end, static_cast<uint8_t>(unique)});
+    std::vector<index_span>& spans = table->second.index_poses;
+    const index_span span{start, end, unique ? index_span_kind::unique : index_span_kind::plain};
+    const auto [place, first] =
+        m_index_places.try_emplace({catalogue, index_name}, index_place{spans.size(), columns});
+    if (!first && place->second.columns != columns) {
+      // A table's index is defined once; a repeated export repeats it
+      // word for word. On other columns, a block was repeated across the
+      // first statement, whose seam gave it the columns the repeat begins
+      // with: the whole second one takes its place.
+      spans[place->second.span] = span;
+      place->second.columns = columns;
+    } else {
+      spans.push_back(span);
+    }
     m_last_index = recorded_index{index_name, name, catalogue, end};
   }
   tk_log_message(tk_log_detail, "ora_dump_reader::parse_index - END");
@@ -787,11 +809,26 @@ void ora_dump_statements::note_damaged_index(int64_t position, const std::string
     m_statement_due = line_end + 1;
     confined = statement_begins(line_end + 1);
   }
-  if (confined && m_section.open && !m_section.ignored && !name.empty())
+  if (confined && m_section.open && !m_section.ignored && !name.empty()) {
     m_damaged_indexes.push_back({m_section.catalogue, name, m_damaged_clauses.size()});
+    keep_damaged_index_place(position, name, line_end);
+  }
   m_damaged_clauses.push_back("Index '" + tk_ucs2_to_utf8(wide(name)) +
                               "' is left out: its CREATE INDEX statement at byte " +
                               std::to_string(position) + section_where() + " is damaged.");
+}
+
+void ora_dump_statements::keep_damaged_index_place(int64_t position, const std::string& name,
+                                                   int64_t line_end) {
+  // The key that takes this index's place is made where the index would
+  // have been, among the table's other indexes.
+  const auto table = m_tables.find(m_section.catalogue);
+  if (table == m_tables.end()) return;
+  m_lines.read_at(position, static_cast<size_t>(line_end - position), m_text);
+  const size_t quoted = m_text.find('"' + name + '"');
+  if (quoted == std::string::npos) return;
+  table->second.index_poses.push_back(
+      index_span{position + static_cast<int64_t>(quoted), line_end + 1, index_span_kind::damaged});
 }
 
 bool ora_dump_statements::default_readable(int64_t end, const std::set<std::string>& columns) {
@@ -833,9 +870,19 @@ void ora_dump_statements::check_damaged_statement(int64_t position) {
     // Right after a table's rows a statement must begin: a line of text
     // led by a word that is no statement's lost the one that stood there.
     m_lines.read_at(position - 3, 3, m_text);
-    if (m_text != "\xFF\xFF\n" || !keyword_text_line(position)) return;
+    if (m_text != "\xFF\xFF\n") return;
+    // Zero bytes in it: whatever statements they overwrote are lost,
+    // which the statistics after it may tell.
     int64_t line_end = -1;
-    first_zero_in_line(position, line_end);
+    const int64_t zero = first_zero_in_line(position, line_end);
+    if (zero >= 0) {
+      const size_t reports = m_damaged_clauses.size();
+      note_damaged_statements(zero);
+      if (m_damaged_clauses.size() != reports && m_section.open && !m_section.ignored)
+        m_zeroed_after_rows.push_back({m_section.catalogue, zero, reports});
+      return;
+    }
+    if (!keyword_text_line(position)) return;
     if (!statement_begins(position) && !quiet_line_damage(position, line_end))
       note_damaged_statements(position);
     return;
@@ -1001,6 +1048,7 @@ void ora_dump_statements::note_enabled_constraint(const std::string& table, int6
 void ora_dump_statements::finish(int64_t file_length) {
   flush_damage();
   withdraw_replaced_indexes();
+  withdraw_unfounded_zero_lines();
   check_marked_tables();
   check_foreign_keys();
   check_enabled_constraints();

@@ -274,6 +274,9 @@ class ora_dump_statements {
   void note_damaged_insert(int64_t position, const std::string& name);
   // Reports the index of a CREATE INDEX statement at position as left out.
   void note_damaged_index(int64_t position, const std::string& name);
+  // Keeps the place of the damaged CREATE INDEX statement at position, whose
+  // line ends at line_end, among its table's index spans, from its name on.
+  void keep_damaged_index_place(int64_t position, const std::string& name, int64_t line_end);
   // Keeps the names of the constraints a CREATE TABLE or ALTER TABLE text
   // defines (CONSTRAINT "NAME", but for ENABLE CONSTRAINT).
   void note_constraint_names(std::string_view text);
@@ -291,7 +294,14 @@ class ora_dump_statements {
   // byte no identifier holds, where the statement's name holds one, tells
   // of a damaged name in the statement, which is reported, unless a key
   // of that name takes the index's place.
-  void check_index_statistics(int64_t position, const std::string& table);
+  void check_index_statistics(int64_t position, const std::string& table, const std::string& named);
+  // The index the statistics text after the ANALSTATS IR line the reader
+  // stands in names (SET_INDEX_STATS(NULL,'"NAME"'); empty where none.
+  std::string index_statistics_name();
+  // Withdraws the report of zero bytes in the line after a table's rows
+  // where nothing tells of an index lost there: no statistics after it
+  // name an index its table does not get.
+  void withdraw_unfounded_zero_lines();
   // Withdraws the report of a damaged index that a primary key or unique
   // constraint of its table takes the place of: the constraint of the
   // same name replaces the whole index as well.
@@ -409,6 +419,14 @@ class ora_dump_statements {
     int64_t end = -1;
   };
   recorded_index m_last_index;
+  // Every index recorded, by its table's catalogue name and its name: its
+  // place among the table's index spans and its text up to its column
+  // list's end.
+  struct index_place {
+    size_t span = 0;
+    std::string columns;
+  };
+  std::map<std::pair<std::wstring, std::string>, index_place> m_index_places;
   // Damaged indexes reported in a table's section, whose damage ends with
   // their line: the table's catalogue name, the index name and where the
   // report stands in m_damaged_clauses.
@@ -418,6 +436,22 @@ class ora_dump_statements {
     size_t report = 0;
   };
   std::vector<damaged_index> m_damaged_indexes;
+  // Zero bytes in the line after a table's rows, where the statements that
+  // must follow begin: the table's catalogue name, where the zeros begin
+  // and the place of their report. The index statistics of the tables'
+  // sections: catalogue name, the index they name and where they stand.
+  struct zeroed_line {
+    std::wstring catalogue;
+    int64_t position = 0;
+    size_t report = 0;
+  };
+  std::vector<zeroed_line> m_zeroed_after_rows;
+  struct index_statistics {
+    std::wstring catalogue;
+    std::string index;
+    int64_t position = 0;
+  };
+  std::vector<index_statistics> m_index_statistics;
   // (catalogue name, constraint name) of the primary keys and unique
   // constraints taken.
   std::set<std::pair<std::wstring, std::string>> m_key_constraints;

@@ -77,6 +77,11 @@ class ora_dump_table : public udb_recordset {
   // after MODIFY DEFAULT. False when reading failed (the foreign keys of
   // the table are then dropped).
   bool parse_alters(const std::vector<std::pair<int64_t, int64_t>>& spans);
+  // Keeps the place of the damaged index statement names[place] among the
+  // indexes of the statements names lists (the table's, in dump order).
+  void keep_index_place(const std::vector<std::wstring>& names, size_t place);
+  // Drops the places of damaged index statements that no key filled.
+  void drop_unfilled_index_places();
   // One constraint after ADD, from the stream's position.
   void parse_keys(std::istream& stream, std::vector<udb_relationship>& relationships);
 

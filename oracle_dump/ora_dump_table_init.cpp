@@ -125,6 +125,7 @@ bool ora_dump_table::_init2(const table_pos& position) {
   add_body_keys();
   parse_indexes(position.index_poses);
   parse_alters(position.alters);
+  drop_unfilled_index_places();
   m_stream->clear();
   m_current = m_lst_records.size();
   return true;

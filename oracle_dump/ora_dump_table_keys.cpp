@@ -154,6 +154,8 @@ bool ora_dump_table::parse_indexes(const std::vector<index_span>& spans) {
   tk_log_message(tk_log_detail, "a_index_poses.size=%d", static_cast<int>(spans.size()));
   const std::streampos start = m_stream->tellg();
   bool result = true;
+  std::vector<std::wstring> names;  // of every span read, in dump order
+  std::vector<size_t> places;       // of those, the damaged statements
   for (const index_span& span : spans) {
     if (static_cast<int32_t>(span.end - span.start) <= 0) {
       result = false;
@@ -163,13 +165,15 @@ bool ora_dump_table::parse_indexes(const std::vector<index_span>& spans) {
     safe_seekg(*m_stream, span.start);
     const std::string name = next_word(*m_stream);
     tk_log_message(tk_log_detail, "str_name=%s", name.c_str());
+    if (span.kind == index_span_kind::damaged) places.push_back(names.size());
+    names.push_back(ora_table_desc::decode_name(dump_reader(), without_char(name, '"')));
+    if (span.kind == index_span_kind::damaged) continue;
     next_word(*m_stream);  // ON
     next_word(*m_stream);  // the table
     std::string text = tk_trim(ora_table_desc::get_index_fields(*m_stream));
     if (text.empty()) continue;
     for (const char removed : {'(', ')', '"'}) text = without_char(text, removed);
-    udb_index index(ora_table_desc::decode_name(dump_reader(), without_char(name, '"')),
-                    span.unique != 0, false);
+    udb_index index(names.back(), span.kind == index_span_kind::unique, false);
     bool known = true;
     for (const std::string& piece : tk_split(text, ',')) {
       const t_ftd* column =
@@ -185,9 +189,23 @@ bool ora_dump_table::parse_indexes(const std::vector<index_span>& spans) {
     tk_log_message(tk_log_detail, "Right after indexes.push_back");
     if (m_file != nullptr) m_file->add_global_idx(std::wstring(), get_name(), index);
   }
+  for (const size_t place : places) keep_index_place(names, place);
   m_stream->clear();
   if (start != std::streampos(-1)) safe_seekg(*m_stream, start);
   return result;
+}
+
+void ora_dump_table::keep_index_place(const std::vector<std::wstring>& names, size_t place) {
+  // A place without columns, which only a key of its name fills: before
+  // the index of the next statement, as the indexes read before (of an
+  // earlier opening) may already stand.
+  if (m_indexes.find2(names[place]) >= 0) return;
+  auto before = m_indexes.end();
+  for (size_t next = place + 1; next < names.size() && before == m_indexes.end(); ++next) {
+    const long found = m_indexes.find2(names[next]);
+    if (found >= 0) before = m_indexes.begin() + found;
+  }
+  m_indexes.insert(before, udb_index(names[place], true, false));
 }
 
 bool ora_dump_table::parse_alters(const std::vector<std::pair<int64_t, int64_t>>& spans) {
@@ -231,6 +249,12 @@ bool ora_dump_table::parse_alters(const std::vector<std::pair<int64_t, int64_t>>
   m_stream->clear();
   if (start != std::streampos(-1)) safe_seekg(*m_stream, start);
   return result;
+}
+
+void ora_dump_table::drop_unfilled_index_places() {
+  m_indexes.erase(std::remove_if(m_indexes.begin(), m_indexes.end(),
+                                 [](const udb_index& index) { return index.fields.empty(); }),
+                  m_indexes.end());
 }
 
 void ora_dump_table::modify_default(std::istream& stream) {

@@ -11,11 +11,21 @@
 class ora_dump_cache_reader;
 class ora_dump_cache_writer;
 
-// The text of one CREATE INDEX statement.
+// What the text of an index span is.
+enum class index_span_kind : uint8_t {
+  plain = 0,   // CREATE INDEX
+  unique = 1,  // CREATE UNIQUE INDEX
+  // A damaged CREATE INDEX statement whose name still reads: the key of
+  // that name, where the table has one, takes its place among the indexes.
+  damaged = 2,
+};
+
+// The text of one CREATE INDEX statement, from after its keyword (a
+// damaged one's from its index's name) to its line's end.
 struct index_span {
   int64_t start = 0;
   int64_t end = 0;
-  uint8_t unique = 0;  // 1 for CREATE UNIQUE INDEX
+  index_span_kind kind = index_span_kind::plain;
 };
 
 struct table_pos {

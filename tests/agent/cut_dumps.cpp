@@ -209,18 +209,25 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
             std::to_string(dept_create) + " cannot be read.",
         "EMP: " + dept_key_lost},
        {{"EMP", 3}}, "LONGBLOB");
-  // Bytes taken out of a CREATE TABLE's name: the marker before it still
-  // names the table.
+  // A CREATE TABLE's name with bytes taken out, or with a quoted name
+  // swapped into it from further on: the marker before it still names the
+  // table.
+  const size_t dept_name = dept_create + std::string_view("CREATE TABLE \"DE").size();
   std::string unnamed = whole;
-  unnamed.erase(dept_create + std::string_view("CREATE TABLE \"DE").size(), 3);
-  cases.push_back({"bytes taken out of a CREATE TABLE's name",
-                   unnamed,
-                   {"Table 'DEPT' is left out: its CREATE TABLE statement at byte " +
-                        std::to_string(dept_create) + " is damaged.",
-                    dept_key_lost},
-                   1,
-                   {{"EMP", 3}},
-                   "CREATE TABLE `DE"});
+  unnamed.erase(dept_name, 3);
+  std::string requoted = whole;
+  requoted.insert(dept_name, "ONSTRAINT \"DEPT_PK\" P");
+  for (const auto& [label, bytes] :
+       {std::pair{"bytes taken out of a CREATE TABLE's name", unnamed},
+        std::pair{"a quoted name swapped into a CREATE TABLE's name", requoted}})
+    cases.push_back({label,
+                     bytes,
+                     {"Table 'DEPT' is left out: its CREATE TABLE statement at byte " +
+                          std::to_string(dept_create) + " is damaged.",
+                      dept_key_lost},
+                     1,
+                     {{"EMP", 3}},
+                     "CREATE TABLE `DE"});
   // VXRCHAR2 holds CHAR: no type for all that.
   flip("a column type holding another", "VARCHAR2(14)", 1, 0x19,
        {"DEPT: Table 'DEPT' and its rows are left out: the column definition \"DNAME\" "
@@ -475,6 +482,19 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                      {{"DEPT", 4}, {"EMP", 3}},
                      "KEY `PK_DEPT`"});
   }
+  // Its keyword damaged, with another index after it: the key is made
+  // where its index stood, before the other.
+  std::string pk_before_index = pk_indexed;
+  pk_before_index.insert(offset_of(whole, primary) + pk_index.size(),
+                         "CREATE INDEX \"DEPT_DNAME\" ON \"DEPT\" (\"DNAME\" )  PCTFREE 10 "
+                         "INITRANS 2 MAXTRANS 255 LOGGING\n");
+  pk_before_index[offset_of(whole, primary) + pk_index.find("INDEX")] ^= 0x07;  // I made N
+  cases.push_back({"a primary key's index statement damaged before another index's",
+                   pk_before_index,
+                   {},
+                   0,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   "(`DNAME`),\r\n  PRIMARY KEY"});
   // A byte of the index's name changed: it still holds the key's columns,
   // and the key takes it as its own rather than beside it.
   std::string pk_renamed = pk_indexed;
@@ -490,6 +510,18 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
       "Index 'EMP_DEPTNO' is left out: its CREATE INDEX statement "
       "at byte " +
       std::to_string(offset_of(whole, index)) + " in the section of table 'EMP' is damaged.";
+  // A block repeated from inside another statement over the index's: the
+  // seam leaves a first copy of it on the columns the block begins with,
+  // the second copy is whole.
+  std::string index_repeated = whole;
+  index_repeated.insert(offset_of(whole, index),
+                        index + " \"EMP\" (\"EMPNO\" )  PCTFREE 10 INITRANS 2 MAXTRANS 255\n");
+  cases.push_back({"a block repeated over an index's statement from other columns",
+                   index_repeated,
+                   {},
+                   0,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   "(`EMPNO`)"});
   flip("the first byte of an index's CREATE", index, 0, 0x10, {index_left_out},
        {{"DEPT", 4}, {"EMP", 3}}, "EMP_DEPTNO");
   flip("an index's ON", index, index.size() - 1, 0x01, {index_left_out}, {{"DEPT", 4}, {"EMP", 3}},
@@ -524,6 +556,20 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    1,
                    {{"DEPT", 4}, {"EMP", 3}},
                    "`EMP_DEPTNO`"});
+  // Zero bytes over the head of the index's statement, the line after the
+  // rows: its statistics name the index lost.
+  std::string index_zeroed = index_statistics;
+  const size_t head_zeros_at = index_at + std::string_view("CREATE ").size();
+  std::fill_n(index_zeroed.begin() + static_cast<std::ptrdiff_t>(head_zeros_at),
+              index.find("DEPTNO") - std::string_view("CREATE ").size(), '\0');
+  cases.push_back({"zero bytes over an index statement's head, its statistics after it",
+                   index_zeroed,
+                   {"The statements at byte " + std::to_string(head_zeros_at) +
+                    " in the section of table 'EMP' are damaged: what they held (a table's "
+                    "definition or rows, a key, an index or a column default) is left out."},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   "EMP_DEPTNO"});
   // A primary key of the name its statistics give takes the damaged
   // index's place: nothing is lost.
   const std::string pk_call =

@@ -35,7 +35,10 @@ std::string describe(const table_pos& table) {
   for (int64_t at : table.v_data_end_pos_for_progress) out << " " << at;
   out << " indexes";
   for (const auto& span : table.index_poses)
-    out << " " << span.start << "-" << span.end << (span.unique ? "u" : "");
+    out << " " << span.start << "-" << span.end
+        << (span.kind == index_span_kind::unique    ? "u"
+            : span.kind == index_span_kind::damaged ? "d"
+                                                    : "");
   out << " alters";
   for (const auto& [start, end] : table.alters) out << " " << start << "-" << end;
   out << " count " << table.count << " full '" << tk_format("%ls", table.str_full_name.c_str())
@@ -61,9 +64,9 @@ table_pos expected_table(const dumpgen::written& create, int64_t end,
   for (const auto& insert : inserts)
     table.v_data_start_pos.push_back(static_cast<int64_t>(insert.line));
   for (const auto& [index, unique] : indexes)
-    table.index_poses.push_back(index_span{static_cast<int64_t>(index.start),
-                                           static_cast<int64_t>(index.end),
-                                           static_cast<uint8_t>(unique ? 1 : 0)});
+    table.index_poses.push_back(
+        index_span{static_cast<int64_t>(index.start), static_cast<int64_t>(index.end),
+                   unique ? index_span_kind::unique : index_span_kind::plain});
   for (const auto& alter : alters)
     table.alters.emplace_back(static_cast<int64_t>(alter.start), static_cast<int64_t>(alter.end));
   return table;

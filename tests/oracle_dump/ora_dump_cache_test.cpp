@@ -93,7 +93,7 @@ small_dump make_small_dump() {
 // What may differ from the cache of the small dump, and where its fields
 // went.
 struct cache_tweaks {
-  uint32_t magic = 0xE1E2F105;
+  uint32_t magic = 0xE1E2F106;
   // The reading settings' bits; none in the layouts before them.
   std::optional<uint8_t> options = 0;
   int64_t size_delta = 0;
@@ -103,6 +103,7 @@ struct cache_tweaks {
   std::string index_name = "PK_A";
   std::string column = "ID";
   int64_t a_start_delta = 0;
+  uint8_t span_kind = 1;
   bool with_group = true;
   int64_t modified_delta = 0;
   uint64_t hash_delta = 0;
@@ -171,7 +172,7 @@ cache_layout make_cache(const small_dump& d, const cache_tweaks& t = cache_tweak
   layout.counts.push_back(c.u32(1));
   c.i64(static_cast<int64_t>(d.a_index.start));
   c.i64(static_cast<int64_t>(d.a_index.end));
-  c.u8(1);
+  c.u8(t.span_kind);
   layout.end_of_spans = c.size();
   c.i64(d.fingerprint.modified + t.modified_delta);
   c.i64(static_cast<int64_t>(d.fingerprint.sample_hash + t.hash_delta));
@@ -229,7 +230,7 @@ TEST_F(Cache, BytesOfASmallCache) {
   t.end_pos = 200;
   t.v_data_start_pos = {150};
   t.alters = {{120, 130}};
-  t.index_poses = {{110, 115, 1}};
+  t.index_poses = {{110, 115, index_span_kind::unique}};
   context.m_pmap_indices = std::make_unique<ora_dump_file_context::index_map>();
   (*context.m_pmap_indices)[{L"", L"T"}].push_back(udb_index(L"PK", false, true, false, {L"ID"}));
   context.m_sequences.emplace_back(L"\"S\"", 1, 1, 1, 2147483647, false);
@@ -237,7 +238,7 @@ TEST_F(Cache, BytesOfASmallCache) {
   context.m_scan_options.num2bigint = true;
   // clang-format off
   const unsigned char expected[] = {
-      0x05, 0xF1, 0xE2, 0xE1,                          // magic
+      0x06, 0xF1, 0xE2, 0xE1,                          // magic
       0x02,                                            // NUMBER as bigint
       0xE8, 0x03, 0, 0, 0, 0, 0, 0,                    // dump size 1000
       0x0A, 0, 'E', 'X', 'P', 'O', 'R', 'T', ':', 'V', '1', '1',  // version
@@ -290,7 +291,9 @@ TEST_F(Cache, RoundTrip) {
   emp.str_full_name = L"\"SCOTT\".\"EMP\"";
   emp.count = 7;
   emp.alters = {{30, 40}, {50, 60}};
-  emp.index_poses = {{70, 80, 1}, {81, 99, 0}};
+  emp.index_poses = {{70, 80, index_span_kind::unique},
+                     {81, 99, index_span_kind::plain},
+                     {100, 110, index_span_kind::damaged}};
   table_pos& dept = (*saved.m_pmap_tables)[L"\u00C9T\u00C9 \u4E2D"];
   dept.start_pos = 900;
   dept.end_pos = 1000;
@@ -345,7 +348,8 @@ TEST_F(Cache, RoundTrip) {
 TEST_F(Cache, EarlierLayoutsAreNotTrusted) {
   cache_tweaks scanned;
   scanned.with_group = false;
-  for (const uint32_t magic : {0xE1E2F100u, 0xE1E2F101u, 0xE1E2F102u, 0xE1E2F103u, 0xE1E2F104u}) {
+  for (const uint32_t magic :
+       {0xE1E2F100u, 0xE1E2F101u, 0xE1E2F102u, 0xE1E2F103u, 0xE1E2F104u, 0xE1E2F105u}) {
     SCOPED_TRACE(magic);
     cache_tweaks earlier;
     earlier.magic = magic;
@@ -437,6 +441,7 @@ TEST_F(Cache, RefusedAndScanned) {
          t.a_start_delta = static_cast<int64_t>(m_dump.bytes.size());
        }))},
       {"positions of another dump", with(tweak([](cache_tweaks& t) { t.a_start_delta = 1; }))},
+      {"an unknown index span", with(tweak([](cache_tweaks& t) { t.span_kind = 3; }))},
       {"invalid UTF-8", bad_utf8},
       {"a NUL in a name", nul_name},
       {"empty table name", with(tweak([](cache_tweaks& t) { t.a_name = ""; }))},

@@ -194,8 +194,45 @@ TEST_F(KeySpans, NonPositiveIndexSpanStopsReading) {
   const auto start = static_cast<int64_t>(first.start);
   const auto end = static_cast<int64_t>(first.end);
   const auto later = static_cast<int64_t>(second.start);
-  EXPECT_FALSE(t.parse_indexes({{start, end, 0}, {later, later, 0}, {later, end, 0}}));
+  constexpr auto plain = index_span_kind::plain;
+  EXPECT_FALSE(t.parse_indexes({{start, end, plain}, {later, later, plain}, {later, end, plain}}));
   EXPECT_EQ(indexes_of(t), std::vector<std::string>{"T_A index ID"});
+}
+
+// A damaged CREATE INDEX statement whose name still reads keeps its place:
+// the key of that name is made there, before the indexes of the statements
+// after it, also where an earlier opening of the table read those already.
+// A place no key fills is dropped.
+TEST_F(KeySpans, AKeyTakesItsDamagedIndexStatementsPlace) {
+  dumpgen::written damaged;
+  dumpgen::written other;
+  dumpgen::written key;
+  auto table = open_table(table_with([&](dumpgen::statement_writer& w) {
+                            damaged = w.create_index("T_PK", "T", "\"ID\"", true);
+                            other = w.create_index("T_NAME", "T", "\"NAME\"", false);
+                            key = w.alter_primary_key("T", "T_PK", "\"ID\"");
+                          }),
+                          L"T");
+  ora_dump_table& t = dump_table(*table);
+  const auto span = [](const dumpgen::written& text, index_span_kind kind) {
+    return index_span{static_cast<int64_t>(text.start), static_cast<int64_t>(text.end), kind};
+  };
+  for (const bool opened_before : {false, true})
+    for (const bool keyed : {true, false}) {
+      SCOPED_TRACE(std::string(opened_before ? "opened before" : "first opening") +
+                   (keyed ? ", keyed" : ", no key"));
+      t.get_indexes().clear();
+      if (opened_before)
+        t.get_indexes().push_back(udb_index(L"T_NAME", false, false, false, {L"NAME"}));
+      t.parse_indexes(
+          {span(damaged, index_span_kind::damaged), span(other, index_span_kind::plain)});
+      if (keyed) t.parse_alters({{static_cast<int64_t>(key.start), static_cast<int64_t>(key.end)}});
+      t.drop_unfilled_index_places();
+      const std::vector<std::string> expected =
+          keyed ? std::vector<std::string>{"T_PK primary ID", "T_NAME index NAME"}
+                : std::vector<std::string>{"T_NAME index NAME"};
+      EXPECT_EQ(indexes_of(t), expected);
+    }
 }
 
 TEST_F(KeySpans, AlterSpanAtZeroIsSkippedAlone) {

@@ -58,7 +58,8 @@ TEST_F(Scan, StatementsOfAVersion10Dump) {
   const written dept_rows = w.insert("DEPT", kDeptInsert);
   w.row_data(dumpgen::noise(500, 3));
   const written dept_default = w.modify_default("DEPT", "LOC", "'NOWHERE'");
-  w.create_index("DEPT_LOC", "DEPT", "\"LOC\"", false, /*quoted_table=*/false);
+  const written dept_index =
+      w.create_index("DEPT_LOC", "DEPT", "\"LOC\"", false, /*quoted_table=*/false);
   w.end_table();
   const written xml = w.create_xmltype_table("XT");
   w.insert("XT", "\"SYS_NC_ROWINFO$\"");
@@ -80,10 +81,16 @@ TEST_F(Scan, StatementsOfAVersion10Dump) {
   EXPECT_TRUE(errors.reports.empty());
   EXPECT_EQ(reader.get_progress(), 100);
 
-  // EMP is in two tablespaces: both keep their catalogue names.
+  // EMP is in two tablespaces: both keep their catalogue names. DEPT's
+  // index statement, its table's name unquoted, is damaged: its place is
+  // kept for a key of its name, from the name's quote.
+  table_pos dept_table = expected_table(dept, at(emp2_marker), {dept_rows}, {}, {dept_default});
+  dept_table.index_poses.push_back({static_cast<int64_t>(dept_index.start) + 1,
+                                    static_cast<int64_t>(dept_index.end),
+                                    index_span_kind::damaged});
   const std::vector<std::string> expected = {
       "DATA.EMP: " + describe(expected_table(emp2, at(fk_marker), {emp2_rows}, {}, {emp2_fk})),
-      "DEPT: " + describe(expected_table(dept, at(emp2_marker), {dept_rows}, {}, {dept_default})),
+      "DEPT: " + describe(dept_table),
       "USERS.EMP: " + describe(expected_table(emp, at(dept_marker), {emp_rows1, emp_rows2},
                                               {{emp_index, false}, {emp_key, true}}, {emp_pk})),
   };
