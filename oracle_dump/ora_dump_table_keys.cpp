@@ -130,16 +130,32 @@ std::string one_byte_each(const std::wstring& name) {
   return bytes;
 }
 
+// Whether name is other with a block put in that holds a byte no bare
+// identifier holds (a blank, a parenthesis), as blocks swapped into a
+// key's name leave it.
+bool put_in_block(std::string_view name, std::string_view other) {
+  if (name.size() <= other.size()) return false;
+  size_t prefix = 0;
+  while (prefix < other.size() && name[prefix] == other[prefix]) ++prefix;
+  const size_t suffix = other.size() - prefix;
+  if (name.substr(name.size() - suffix) != other.substr(prefix)) return false;
+  const std::string_view block = name.substr(prefix, name.size() - other.size());
+  return std::any_of(block.begin(), block.end(), [](char c) { return !ora_identifier_char(c); });
+}
+
 // A key constraint takes the unique index of its name. Where a damaged
-// byte changed that index's name, the index still holds exactly the key's
-// columns (a table has no two indexes on the same columns): it is given
-// the key's name back, so the key takes it as it would have.
+// byte changed that index's name, or damage put a block into the key's,
+// the index still holds exactly the key's columns (a table has no two
+// indexes on the same columns): it is given the key's name back, so the
+// key takes it as it would have.
 void name_key_index(udb_indexes& indexes, const udb_index& key, const std::string& constraint) {
   if (constraint.empty() || indexes.find2(key.name) >= 0) return;
   for (udb_index& index : indexes) {
     if (!index.unique || index.primary || index.unique_constraint || index.fields != key.fields)
       continue;
-    if (!ora_near_name(one_byte_each(index.name), one_byte_each(key.name))) continue;
+    const std::string index_name = one_byte_each(index.name);
+    const std::string key_name = one_byte_each(key.name);
+    if (!ora_near_name(index_name, key_name) && !put_in_block(key_name, index_name)) continue;
     tk_log_wmessage(tk_log_trace, L"Index '%s' takes the name of key '%s'", index.name.c_str(),
                     key.name.c_str());
     index.name = key.name;

@@ -482,6 +482,16 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                      {{"DEPT", 4}, {"EMP", 3}},
                      "KEY `PK_DEPT`"});
   }
+  // A block with blanks swapped into the key's name: its index, on the
+  // key's columns, is the one the name had before the block.
+  std::string pk_block = pk_indexed;
+  pk_block.insert(offset_of(pk_indexed, primary) + primary.size() - 5, " 1048576 MINEXTENTS ");
+  cases.push_back({"a block with blanks put into a primary key's name",
+                   pk_block,
+                   {},
+                   0,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   "UNIQUE `PK_DEPT`"});
   // Its keyword damaged, with another index after it: the key is made
   // where its index stood, before the other.
   std::string pk_before_index = pk_indexed;
