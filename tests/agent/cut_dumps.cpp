@@ -688,6 +688,18 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   }
   zero("an index zeroed from inside it into what follows", index_at + 20, 40,
        {statements_at(index_at + 20, "EMP")}, {{"DEPT", 4}, {"EMP", 3}}, "EMP_DEPTNO");
+  // Zero bytes after "CREATE UNIQUE I" in the line after the rows, no
+  // statistics after it: whatever they took is told all the same.
+  std::string unique_zeroed = whole;
+  const size_t unique_head = std::string_view("CREATE UNIQUE I").size();
+  unique_zeroed.replace(index_at, std::string_view("CREATE INDEX \"EMP_").size(),
+                        "CREATE UNIQUE I" + std::string(8, '\0'));
+  cases.push_back({"an index zeroed after CREATE UNIQUE, right after the rows",
+                   unique_zeroed,
+                   {statements_at(index_at + unique_head, "EMP")},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   "EMP_DEPTNO"});
   zero("a table's column list zeroed", offset_of(whole, "\"DNAME\" VARCHAR2(14)"), 20,
        {"Table 'DEPT' is left out: its CREATE TABLE statement at byte " +
             std::to_string(dept_create) + " is damaged.",
