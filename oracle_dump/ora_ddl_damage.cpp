@@ -349,20 +349,39 @@ bool ora_near_quiet_head(std::string_view line) {
   return false;
 }
 
-bool ora_near_name(std::string_view name, std::string_view other) {
-  const std::string_view shorter = name.size() <= other.size() ? name : other;
-  const std::string_view longer = name.size() <= other.size() ? other : name;
-  constexpr size_t kMostShifted = 3;
-  const size_t shifted = longer.size() - shorter.size();
-  if (shifted > kMostShifted) return false;
+namespace {
+
+// How many bytes of shorter the longer begins with, and how many more it
+// ends with: the two ends the names share.
+std::pair<size_t, size_t> shared_ends(std::string_view shorter, std::string_view longer) {
   size_t prefix = 0;
   while (prefix < shorter.size() && shorter[prefix] == longer[prefix]) ++prefix;
   size_t suffix = 0;
   while (suffix < shorter.size() - prefix &&
          shorter[shorter.size() - 1 - suffix] == longer[longer.size() - 1 - suffix])
     ++suffix;
+  return {prefix, suffix};
+}
+
+}  // namespace
+
+bool ora_near_name(std::string_view name, std::string_view other) {
+  const std::string_view shorter = name.size() <= other.size() ? name : other;
+  const std::string_view longer = name.size() <= other.size() ? other : name;
+  constexpr size_t kMostShifted = 3;
+  const size_t shifted = longer.size() - shorter.size();
+  if (shifted > kMostShifted) return false;
+  const auto [prefix, suffix] = shared_ends(shorter, longer);
   // One byte changed, or bytes put in at one place of the shorter.
   return shifted == 0 ? prefix + suffix + 1 == shorter.size() : prefix + suffix == shorter.size();
+}
+
+bool ora_name_with_block(std::string_view name, std::string_view other) {
+  if (name.size() <= other.size()) return false;
+  const auto [prefix, suffix] = shared_ends(other, name);
+  if (prefix + suffix != other.size()) return false;
+  const std::string_view block = name.substr(prefix, name.size() - other.size());
+  return std::any_of(block.begin(), block.end(), [](char c) { return !ora_identifier_char(c); });
 }
 
 bool ora_table_clauses_follow(std::string_view text) {

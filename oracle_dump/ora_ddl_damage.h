@@ -103,6 +103,11 @@ inline bool ora_identifier_char(char c) {
          c == '$' || c == '#';
 }
 
+// Whether name is other with a block put in at one place that holds a byte
+// no bare identifier holds (a blank, a parenthesis), as blocks swapped
+// into a name leave it.
+bool ora_name_with_block(std::string_view name, std::string_view other);
+
 // How the text of an ALTER TABLE statement after its table name reads as
 // the MODIFY DEFAULT statement that sets a column default.
 enum class ora_default_form {

@@ -484,11 +484,14 @@ void ora_dump_statements::note_statistics_line(int64_t position) {
     m_lines.read_name(m_word);
     const std::string name = embellish_name(m_word, '"');
     if (!name.empty()) mark_if_undefined(name);
-    if (of_index) {
+    // The index they name is read only where a check needs it: right
+    // after its statement, or after zero bytes its name may tell of.
+    const bool after_index = position == m_last_index.end;
+    if (of_index && (after_index || !m_zeroed_after_rows.empty())) {
       const std::string named = index_statistics_name();
       if (!named.empty() && m_section.open && !m_section.ignored)
         m_index_statistics.push_back({m_section.catalogue, named, position});
-      if (position == m_last_index.end) check_index_statistics(position, name, named);
+      if (after_index) check_index_statistics(position, name, named);
     }
   }
   m_lines.seek(saved);

@@ -439,7 +439,8 @@ class ora_dump_statements {
   // Zero bytes in the line after a table's rows, where the statements that
   // must follow begin: the table's catalogue name, where the zeros begin
   // and the place of their report. The index statistics of the tables'
-  // sections: catalogue name, the index they name and where they stand.
+  // sections from the first such line on: catalogue name, the index they
+  // name and where they stand.
   struct zeroed_line {
     std::wstring catalogue;
     int64_t position = 0;

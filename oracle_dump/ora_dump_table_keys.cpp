@@ -130,19 +130,6 @@ std::string one_byte_each(const std::wstring& name) {
   return bytes;
 }
 
-// Whether name is other with a block put in that holds a byte no bare
-// identifier holds (a blank, a parenthesis), as blocks swapped into a
-// key's name leave it.
-bool put_in_block(std::string_view name, std::string_view other) {
-  if (name.size() <= other.size()) return false;
-  size_t prefix = 0;
-  while (prefix < other.size() && name[prefix] == other[prefix]) ++prefix;
-  const size_t suffix = other.size() - prefix;
-  if (name.substr(name.size() - suffix) != other.substr(prefix)) return false;
-  const std::string_view block = name.substr(prefix, name.size() - other.size());
-  return std::any_of(block.begin(), block.end(), [](char c) { return !ora_identifier_char(c); });
-}
-
 // A key constraint takes the unique index of its name. Where a damaged
 // byte changed that index's name, or damage put a block into the key's,
 // the index still holds exactly the key's columns (a table has no two
@@ -155,7 +142,8 @@ void name_key_index(udb_indexes& indexes, const udb_index& key, const std::strin
       continue;
     const std::string index_name = one_byte_each(index.name);
     const std::string key_name = one_byte_each(key.name);
-    if (!ora_near_name(index_name, key_name) && !put_in_block(key_name, index_name)) continue;
+    if (!ora_near_name(index_name, key_name) && !ora_name_with_block(key_name, index_name))
+      continue;
     tk_log_wmessage(tk_log_trace, L"Index '%s' takes the name of key '%s'", index.name.c_str(),
                     key.name.c_str());
     index.name = key.name;
