@@ -2,7 +2,8 @@
 // (reset, is_eof, get_item1, next), against reading the same file raw, as
 // cat to /dev/null would. Two dumps are written to a temporary folder at
 // start-up: 2,000,000 rows of five small columns (NUMBER, VARCHAR2(30),
-// DATE, NUMBER(10,2), CHAR(10)), and 2,000 rows with a 256 KiB BLOB. Every
+// DATE, NUMBER(10,2), CHAR(10)) with a primary key on the first, whose
+// values the reading checks, and 2,000 rows with a 256 KiB BLOB. Every
 // run is warm and in one time unit, so the ratios divide the reported
 // times; bytes per second are the file's size over the time.
 #include <benchmark/benchmark.h>
@@ -60,11 +61,13 @@ class bench_dumps {
 
  private:
   // The header, CREATE TABLE and INSERT line, then the rows streamed to
-  // the file, then the end of the block and the trailer.
+  // the file, then the end of the block, the primary key when one is
+  // named, and the trailer.
   static void write(const std::filesystem::path& path, const std::string& table,
                     const std::string& columns, const std::string& names,
                     const std::vector<dumpgen::column_descriptor>& descriptors, uint32_t rows,
-                    const std::function<std::string(uint32_t)>& make_row) {
+                    const std::function<std::string(uint32_t)>& make_row,
+                    const std::string& key = "") {
     dumpgen::statement_writer w(dumpgen::header_for(export_form::v10));
     w.table_marker(table);
     w.create_table(table, columns, "USERS");
@@ -73,7 +76,11 @@ class bench_dumps {
     std::ofstream out(path, std::ios::binary);
     out.write(w.bytes().data(), static_cast<std::streamsize>(w.size()));
     bench_support::write_rows(out, rows, make_row);
-    const std::string tail = std::string("\xFF\xFF\n", 3) + "ENDTABLE\nEXIT\nEXIT\n";
+    dumpgen::statement_writer after(dumpgen::header_for(export_form::v10));
+    const size_t header = after.size();
+    after.raw(std::string("\xFF\xFF\n", 3));
+    if (!key.empty()) after.alter_primary_key(table, "PK_" + table, key);
+    const std::string tail = after.bytes().substr(header) + "ENDTABLE\nEXIT\nEXIT\n";
     out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
   }
 
@@ -87,7 +94,7 @@ class bench_dumps {
            {desc::date, 7},
            {desc::number, 22},
            {desc::char_, 10}},
-          kSmallRows, small_row);
+          kSmallRows, small_row, "\"ID\"");
   }
 
   void write_blobs() {

@@ -6,6 +6,7 @@
 #include "TK/tk_log.h"
 #include "TK/tk_unicode.h"
 #include "UDB/udb_recordset.h"
+#include "UDB/udb_refused_row.h"
 #include "convertor/dates_map.h"
 #include "convertor/wrenfeld_convertor.h"
 
@@ -18,9 +19,16 @@ std::unique_ptr<dates_map> wrenfeld_convertor::read_date_statistics(const std::w
     source.reset();
     while (!source.is_eof()) {
       check_stop();
-      const udb_record* row = source.get_item1();
-      if (row == nullptr) break;
-      dates->add_rec_stat(row);
+      const udb_record* row = nullptr;
+      bool refused = false;
+      try {
+        row = source.get_item1();
+      } catch (const udb_refused_row&) {
+        // The copy reports it; the row tells nothing of the dates.
+        refused = true;
+      }
+      if (row == nullptr && !refused) break;
+      if (row != nullptr) dates->add_rec_stat(row);
       try {
         source.next();
       } catch (const tk_exception&) {

@@ -11,6 +11,7 @@
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
 #include "UDB/udb_recordset.h"
+#include "UDB/udb_refused_row.h"
 #include "UDB/udb_unreadable_row.h"
 #include "convertor/dates_map.h"
 #include "convertor/run_state.h"
@@ -107,9 +108,10 @@ void wrenfeld_convertor::copy_rows(const std::wstring& name, udb_recordset& sour
       if (services == nullptr || !services->keeps_stopped_script()) batches.abandon();
       throw;
     }
-    udb_record* row = read_row(copy);
-    if (row == nullptr) break;
-    store_row(copy, *row);
+    bool refused = false;
+    udb_record* row = read_row(copy, refused);
+    if (row == nullptr && !refused) break;
+    if (!refused) store_row(copy, *row);
     ++records_done;
     if (after_row) after_row(records_done);
     step_to_next_row(copy);
@@ -156,10 +158,18 @@ void wrenfeld_convertor::watch_row_fates(table_copy& copy) {
   };
 }
 
-udb_record* wrenfeld_convertor::read_row(table_copy& copy) {
+udb_record* wrenfeld_convertor::read_row(table_copy& copy, bool& refused) {
   if (copy.source.is_eof()) return nullptr;
   try {
     return copy.source.get_item1();
+  } catch (const udb_refused_row& refusal) {
+    // A row the reader read whole and refuses: a failed row, unless it
+    // repeats the one kept.
+    refused = true;
+    if (refusal.is_repeat()) return nullptr;
+    ++m_totals.rows_failed;
+    report_row(copy.name, records_done + 1, refusal);
+    return nullptr;
   } catch (const udb_unreadable_row& failure) {
     // The table ends at this row: say which row, what of the table is
     // written, and count the table as cut.

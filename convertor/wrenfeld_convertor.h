@@ -225,9 +225,10 @@ class wrenfeld_convertor : public udb_converter,
   void copy_rows(const std::wstring& name, udb_recordset& source, udb_recordset& target,
                  dates_map& dates, const key_number_values& key_numbers);
   void watch_row_fates(table_copy& copy);
-  // The current row; null at the end. A row that cannot be framed ends
-  // the table: it is counted among the cut tables and thrown on.
-  udb_record* read_row(table_copy& copy);
+  // The current row; null at the end, or with refused set for a row the
+  // reader refused (reported and counted as failed). A row that cannot be
+  // framed ends the table: it is counted among the cut tables and thrown on.
+  udb_record* read_row(table_copy& copy, bool& refused);
   void store_row(table_copy& copy, udb_record& row);
   void append_row(table_copy& copy, udb_record& row, bool& pending, bool& written);
   void step_to_next_row(table_copy& copy);

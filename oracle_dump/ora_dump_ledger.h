@@ -58,15 +58,15 @@ class ora_dump_ledger {
   // Where the text carried from position ends (after its line feed) when
   // it reads whole and the next statement (or the end) follows; -1 when not.
   int64_t carried_text_end(int64_t position);
+  // The next line start after position where a statement begins; the file
+  // length when none does.
+  int64_t next_statement(int64_t position);
 
  private:
   using keyword = ora_statement_word;
   // The keyword of the statement line at position and the offset of its
   // line feed (in line_end); keyword::none when no statement line begins there.
   keyword statement_line(int64_t position, int64_t& line_end);
-  // The next line start after position where a statement begins; the file
-  // length when none does.
-  int64_t next_statement(int64_t position);
   // Whether only zero bytes stand from position to the end of the file.
   bool zeros_to_end(int64_t position);
   // Whether the piece of a carried text at position holds no line that

@@ -277,6 +277,7 @@ class ora_dump_reader_th {
 
  private:
   std::string m_row_fault;    // see take_row_fault
+  bool m_ended_early = false;  // the last row ended at a marker among its values
   std::string m_names_fault;  // see take_names_fault
   std::vector<std::string> m_description_faults;         // see description_faults
   std::vector<const t_orcale_ftd*> m_described_wrongly;  // their columns
@@ -303,6 +304,10 @@ class ora_dump_reader_th {
   struct row_reading;
   // The values of the row into its record; false at the end of the block.
   bool read_values(row_reading& row, const std::vector<field_slot>& slots);
+  // Passes over the zero words where a row of `values` values begins (the
+  // first one read, at position) and reports the rows they wiped out;
+  // returns the first word after them, position its place.
+  uint16_t pass_zero_run(row_reading& row, size_t values, int64_t& position);
   // The values from value k on, read straight from the window into their
   // fields while they are plain: nulls and the numbers, dates and text of
   // slots with a quick kind whose bytes lie in the window and within the

@@ -34,6 +34,9 @@ namespace {
 
 constexpr uint16_t kEndOfBlock = 0xFFFF;
 constexpr uint16_t kRowEnd = 0x0000;
+// A row that ended at a marker among its values leaves behind at most its
+// own end-of-row marker and the zero word before its LOBs.
+constexpr int kLeftoverWords = 2;
 constexpr uint16_t kLongLength = 0xFFFA;
 constexpr uint16_t kNullValue = 0xFFFE;
 constexpr uint16_t kLongRawData = 0xFFFD;  // oracle_tokens::__LONG_RAW_DATA
@@ -80,6 +83,12 @@ class row_input {
       }
     }
     return read_word(m_stream);
+  }
+  uint8_t byte() {
+    if (const char* bytes = take(1)) return static_cast<uint8_t>(*bytes);
+    const int got = m_stream.get();
+    if (got == std::char_traits<char>::eof()) ora_eof_reached();
+    return static_cast<uint8_t>(got);
   }
   // The next count bytes when the window holds them, without moving; null
   // otherwise.
@@ -508,10 +517,41 @@ std::unique_ptr<udb_record> ora_dump_reader_th::get_record(std::istream& stream,
   tk_log_message(tk_log_detail, "Reading at position: %lld", ll(position_of(stream)));
 
   if (!read_values(row, slots)) return nullptr;
+  m_ended_early = row.ended;
   if (!row.ended) read_lobs(row, slots);
   clear_unfilled(row);
   if (!row.ended) step_over_row_end(row, next_pos);
   return std::move(row.record);
+}
+
+uint16_t ora_dump_reader_th::pass_zero_run(row_reading& row, size_t values, int64_t& position) {
+  const int64_t zeros = position;
+  uint16_t word = kRowEnd;
+  int words = 0;
+  for (; word == kRowEnd; ++words) {
+    position = row.input.position();
+    if (position + 2 > row.limits.file_length) row_cut(row.row_start, row.limits.file_length);
+    row.limits.check(position, 2);
+    word = row.input.word();
+  }
+  // A run of an odd count of zero bytes: the word after it begins with its
+  // last one.
+  if ((word & 0xFF) == 0) {
+    row.limits.check(position + 2, 1);
+    word = static_cast<uint16_t>(word >> 8 | row.input.byte() << 8);
+    ++position;
+  }
+  // A row ended by a marker among its values leaves its own end behind;
+  // fewer zero bytes than the shortest row of the table (a length word a
+  // value and the end marker) held no row.
+  if (m_ended_early && words <= kLeftoverWords) return word;
+  if (position - zeros < static_cast<int64_t>(2 * values + 2)) return word;
+  const std::string lost = "Zero bytes from byte " + std::to_string(zeros) + " to byte " +
+                           std::to_string(position) +
+                           " stand where a row begins: the rows they held are lost";
+  if (word == kEndOfBlock && block_end_follows(row.stream)) throw udb_unreadable_row(lost + ".");
+  m_row_fault = lost + ", and the rows after them are read on.";
+  return word;
 }
 
 bool ora_dump_reader_th::read_values(row_reading& row, const std::vector<field_slot>& slots) {
@@ -544,15 +584,7 @@ bool ora_dump_reader_th::read_values(row_reading& row, const std::vector<field_s
     if (position + 2 > limits.file_length) row_cut(row.row_start, limits.file_length);
     limits.check(position, 2);
     uint16_t word = row.input.word();
-    // No row starts with an end-of-row marker: one there is left over from
-    // a damaged row before it (or is the zero filler of a dump cut short),
-    // and is passed over. Each pass consumes two bytes within the limits.
-    while (k == 0 && word == kRowEnd) {
-      position = row.input.position();
-      if (position + 2 > limits.file_length) row_cut(row.row_start, limits.file_length);
-      limits.check(position, 2);
-      word = row.input.word();
-    }
+    if (k == 0 && word == kRowEnd) word = pass_zero_run(row, slots.size(), position);
     tk_log_message(tk_log_detail, "GOT FIELD SIZE: %d", word);
 
     if (word == kEndOfBlock) {
@@ -566,8 +598,9 @@ bool ora_dump_reader_th::read_values(row_reading& row, const std::vector<field_s
       tk_log_message(tk_log_user, "WARNING: unexpected EOR(2) at position %lld", ll(position));
       // The rows after it still follow the marker: the table reads on and
       // reports the damage once it has moved past it.
-      m_row_fault = misplaced_marker(row.row_start, "end-of-row", position, k, slots.size()) +
-                    "; its missing values are empty, and the rows after the marker are read on.";
+      if (!m_row_fault.empty()) m_row_fault += ' ';
+      m_row_fault += misplaced_marker(row.row_start, "end-of-row", position, k, slots.size()) +
+                     "; its missing values are empty, and the rows after the marker are read on.";
       row.ended = true;
       return true;
     }

@@ -96,6 +96,28 @@ int64_t ora_dump_statements::carried_text_end(int64_t position) {
   return end;
 }
 
+bool ora_dump_statements::repeats_insert(int64_t first, int64_t position) {
+  const int64_t saved = m_lines.position();
+  // The INSERTs of a partitioned table's partitions differ in their lines:
+  // their rows are never walked.
+  m_lines.read_at(first, kPiece, m_text);
+  m_lines.read_at(position, kPiece, m_copy);
+  const size_t line = std::min(m_text.find('\n'), m_text.size() - 1) + 1;
+  bool same = !m_text.empty() && m_copy.compare(0, line, m_text, 0, line) == 0;
+  // The first one's rows run up to the statement after them.
+  const int64_t rows_end =
+      same ? ora_dump_ledger(m_lines, m_reader.get_file_length()).next_statement(first) : 0;
+  same = same && rows_end <= position;
+  for (int64_t at = first; same && at < rows_end; at += static_cast<int64_t>(kPiece)) {
+    const auto length = static_cast<size_t>(std::min<int64_t>(kPiece, rows_end - at));
+    m_lines.read_at(at, length, m_text);
+    m_lines.read_at(position + (at - first), length, m_copy);
+    same = m_text.size() == length && m_text == m_copy;
+  }
+  m_lines.seek(saved);
+  return same;
+}
+
 bool ora_dump_statements::zeros_to_end(int64_t position) {
   for (int64_t at = position;; at += static_cast<int64_t>(kPiece)) {
     m_lines.read_at(at, kPiece, m_text);

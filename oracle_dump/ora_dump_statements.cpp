@@ -973,7 +973,18 @@ bool ora_dump_statements::parse_insert(int64_t position) {
     return false;
   }
   tk_log_wmessage(tk_log_detail, L"Got pair: '%S'->'%s'", plain.c_str(), catalogue.c_str());
-  m_tables[catalogue].v_data_start_pos.push_back(position);
+  std::vector<int64_t>& inserts = m_tables[catalogue].v_data_start_pos;
+  if (!inserts.empty() && repeats_insert(inserts.back(), position)) {
+    // The statements between are the seam of the repeated block: a
+    // statement cut by it, whose whole copy follows, and copies of what
+    // came before the first INSERT. Their damage costs nothing.
+    if (m_last_insert.position == inserts.back())
+      for (size_t report = m_last_insert.reports; report < m_damaged_clauses.size(); ++report)
+        withdraw_report(report);
+    return false;
+  }
+  inserts.push_back(position);
+  m_last_insert = {position, m_damaged_clauses.size()};
   tk_log_message(tk_log_detail, "Got v_data_start_pos=%lld", ll(position));
   return true;
 }

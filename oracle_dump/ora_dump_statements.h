@@ -246,6 +246,10 @@ class ora_dump_statements {
   // position ends (-1 where it does not read whole).
   bool statement_begins(int64_t position);
   int64_t carried_text_end(int64_t position);
+  // Whether the INSERT at position repeats the one at first byte for byte,
+  // up to the statement after the first one's rows: a block repeated over
+  // an INSERT and its rows, which brings the same rows again.
+  bool repeats_insert(int64_t first, int64_t position);
   // Whether the line at position holds text alone, up to its line feed,
   // and begins with 4 capital letters, as statement keywords do.
   bool keyword_text_line(int64_t position);
@@ -478,10 +482,17 @@ class ora_dump_statements {
   bool m_owners_named = false;   // a CONNECT statement came
   // A statement line with zero bytes, and the number of reports then.
   int64_t m_pending_damage = -1;
+  // The last INSERT taken and the count of reports then (see parse_insert).
+  struct insert_taken {
+    int64_t position = -1;
+    size_t reports = 0;
+  };
+  insert_taken m_last_insert;
   quiet_statement m_quiet;  // the last statement begun, when a quiet one
   size_t m_reports_then = 0;
 
   // Scratch words, kept to avoid allocating per statement.
   std::string m_word;
   std::string m_text;
+  std::string m_copy;
 };

@@ -23,6 +23,7 @@
 #include "UDB/udb_relationship.h"
 #include "oracle_dump/dump_stream.h"
 #include "oracle_dump/ora_dump_reader_th.h"
+#include "oracle_dump/ora_recent_keys.h"
 #include "oracle_dump/t_orcale_ftd.h"
 #include "oracle_dump/table_pos.h"
 
@@ -49,7 +50,9 @@ class ora_dump_table : public udb_recordset {
    * range."; a damaged row throws what the token handler throws. A row
    * whose damage the reading survives is handed out, and the next() after
    * it throws the damage (kind 0) once it has moved on to the following
-   * row. reset returns to the table's first row. The row counter reads 1
+   * row. A row whose primary key repeats that of a row shortly before it
+   * is refused: get_item1 throws udb_refused_row, and next() moves past it.
+   * reset returns to the table's first row. The row counter reads 1
    * at the first row, 2 at the second, ... */
   udb_record* get_item1() override;
   bool is_eof() override;
@@ -125,6 +128,17 @@ class ora_dump_table : public udb_recordset {
   void add_body_keys();
   // next() without its report: to the following row, or past the last.
   void move_on();
+  // get_item1 without the check of its key.
+  udb_record* read_current();
+  // The positions in the schema of the primary key's columns, none when
+  // the table has no such key.
+  void find_key_columns();
+  // Throws udb_refused_row when the row's key is a recent row's (a silent
+  // repeat when the row's bytes are that row's).
+  void check_repeated_key(const udb_record& row);
+  // Whether the dump holds the same bytes at the two places; the stream
+  // keeps its place.
+  bool same_bytes(int64_t first, int64_t second, int64_t length);
   // Hands a block's column names and LOB flag to the token handler.
   void apply_partition(size_t index);
   // Where the rows of a partition end.
@@ -164,6 +178,9 @@ class ora_dump_table : public udb_recordset {
   int m_unique_constraints = 0;
   std::unique_ptr<udb_record> m_record;
   std::string m_row_fault;  // the damage of the row get_item1 read last
+  std::vector<size_t> m_key_columns;  // see find_key_columns
+  int64_t m_last_row_end = 0;         // after the row get_item1 read last; 0: unknown
+  ora_recent_keys m_recent_keys;
   std::vector<std::string> m_definition_faults;  // see definition_faults
 
   /* The values the handler could not read as they stand

@@ -27,6 +27,8 @@ namespace {
 constexpr std::string_view kXmlStart = "?xml version";
 constexpr std::string_view kRowsetStart = "<ROWSET><ROW>";
 constexpr std::string_view kEnd = "</ROW></ROWSET>";
+// The bytes of a block's end marker that damage may have changed.
+constexpr size_t kChangedMarkerBytes = 2;
 constexpr size_t kLookahead = 70;
 // How far a block's opening may move when bytes before one of its "?"
 // were taken out or put in.
@@ -304,6 +306,7 @@ bool ora_pump_scanner::locate_end(block& found) {
   }
   int64_t end = chained_end(found);
   if (end < 0) end = find_end(at, found.utf16);
+  if (end >= 0 && end - found.start <= max_block) end = own_end(found, end);
   if (end < 0) {
     tk_log_message(tk_log_trace, "seek_to_symbols(__XML_END) failed");
     found.end = -1;
@@ -351,6 +354,26 @@ int64_t ora_pump_scanner::chained_end(const block& found) {
       text.compare(text.size() - marker.size(), marker.size(), marker) != 0)
     return -1;
   return at;
+}
+
+int64_t ora_pump_scanner::own_end(const block& found, int64_t end) {
+  read_bytes(found.text, static_cast<size_t>(end - found.text));
+  const std::string opening = found.utf16 ? utf16_of(kXmlStart) : std::string(kXmlStart);
+  const size_t next = m_bytes.find(opening, opening.size());
+  if (next == std::string::npos) return end;
+  // Another block opens before the marker found: this block's own marker
+  // may be damaged. The first one with a byte or two changed ends it (rows
+  // that may follow its text come after it); without one, the marker found
+  // stays the end, as for a block repeated from inside its text.
+  const std::string& marker = found.utf16 ? utf16_end() : std::string(kEnd);
+  for (size_t at = 0; at + marker.size() <= next; ++at) {
+    size_t changed = 0;
+    for (size_t i = 0; i < marker.size() && changed <= kChangedMarkerBytes; ++i)
+      changed += m_bytes[at + i] != marker[i] ? 1 : 0;
+    if (changed <= kChangedMarkerBytes)
+      return found.text + static_cast<int64_t>(at + marker.size());
+  }
+  return end;
 }
 
 int64_t ora_pump_scanner::find_end(int64_t from, bool utf16) {

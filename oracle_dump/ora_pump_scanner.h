@@ -79,6 +79,10 @@ class ora_pump_scanner {
   int64_t chained_end(const block& found);
   // The end of the first end marker at or after from; -1 when none.
   int64_t find_end(int64_t from, bool utf16);
+  // The end of the block's own end marker, given the end of the first one
+  // found after its opening: that one, unless another block opens before
+  // it and a marker with a byte or two changed stands before that opening.
+  int64_t own_end(const block& found, int64_t end);
   // Parses and catalogues one block; the position where the search goes on.
   int64_t take_block(const block& found);
   void record_positions(const block& found, int kind, const std::wstring& catalogue_name);

@@ -14,7 +14,7 @@ namespace {
 struct table_text {
   std::vector<std::string> definition;  // the lines of its CREATE TABLE
   std::vector<std::string> types;       // its column types, in order
-  std::vector<std::string> rows;        // its VALUES lines
+  std::vector<std::string> rows;        // its rows, "(...)" as written
 };
 
 struct script_text {
@@ -26,6 +26,79 @@ std::string table_of(const std::string& line, const std::string& prefix) {
   const size_t open = line.find('`', prefix.size() - 1);
   const size_t close = open == std::string::npos ? open : line.find('`', open + 1);
   return close == std::string::npos ? std::string() : line.substr(open + 1, close - open - 1);
+}
+
+// Where the text quoted at `at` (its opening quote) ends: after its
+// closing quote, past doubled quotes and backslash escapes; one past the
+// line's end when the line ends inside it.
+size_t quoted_end(const std::string& line, size_t at) {
+  for (size_t i = at + 1; i < line.size(); ++i) {
+    if (line[i] == '\\') {
+      ++i;
+    } else if (line[i] == '\'') {
+      if (i + 1 < line.size() && line[i + 1] == '\'') {
+        ++i;
+      } else {
+        return i + 1;
+      }
+    }
+  }
+  return line.size() + 1;
+}
+
+// Whether a line of a statement ends inside a quoted text.
+bool ends_quoted(const std::string& line) {
+  for (size_t i = line.find('\''); i < line.size(); i = line.find('\'', i)) {
+    i = quoted_end(line, i);
+    if (i > line.size()) return true;
+  }
+  return false;
+}
+
+// The rows of a VALUES list from its first "(", each as written from its
+// "(" to its ")": "(a, b)" of "VALUES (a, b);", both of "VALUES(a), (b);".
+void add_rows(const std::string& line, size_t at, std::vector<std::string>& rows) {
+  while (at < line.size() && line[at] == '(') {
+    int depth = 0;
+    size_t i = at;
+    for (; i < line.size(); ++i) {
+      if (line[i] == '\'') {
+        i = quoted_end(line, i) - 1;
+      } else if (line[i] == '(') {
+        ++depth;
+      } else if (line[i] == ')' && --depth == 0) {
+        break;
+      }
+    }
+    rows.push_back(line.substr(at, i + 1 - at));
+    at = i + 1;
+    if (at >= line.size() || line.compare(at, 2, ", ") != 0) break;
+    at += 2;
+  }
+}
+
+// The values of a row "(a, 'b', f(c, d))" as written (texts with their
+// quotes).
+std::vector<std::string> values_of(const std::string& row) {
+  std::vector<std::string> values;
+  size_t start = 1;
+  int depth = 0;
+  for (size_t i = 1; i < row.size(); ++i) {
+    if (row[i] == '\'') {
+      i = quoted_end(row, i) - 1;
+    } else if (row[i] == '(') {
+      ++depth;
+    } else if (row[i] == ')' && depth > 0) {
+      --depth;
+    } else if ((row[i] == ',' || row[i] == ')') && depth == 0) {
+      values.push_back(row.substr(start, i - start));
+      if (row[i] == ')') break;
+      start = i + 1;
+      while (start < row.size() && row[start] == ' ') ++start;
+      i = start - 1;
+    }
+  }
+  return values;
 }
 
 script_text parse(const std::string& script) {
@@ -51,53 +124,27 @@ script_text parse(const std::string& script) {
       }
       continue;
     }
+    // A statement of many rows holds them on its own line; a row written
+    // alone has its VALUES on the next. A text may hold line breaks.
+    if (line.rfind("INSERT INTO `", 0) == 0 || line.rfind("VALUES (", 0) == 0) {
+      std::string more;
+      while (ends_quoted(line) && std::getline(lines, more)) line += "\n" + more;
+    }
     if (line.rfind("INSERT INTO `", 0) == 0) {
       inserting = table_of(line, "INSERT INTO `");
+      const size_t values = line.find(") VALUES(");
+      if (values != std::string::npos)
+        add_rows(line, values + std::string(") VALUES").size(), parsed.tables[inserting].rows);
       continue;
     }
     if (line.rfind("VALUES (", 0) == 0 && !inserting.empty()) {
-      parsed.tables[inserting].rows.push_back(line);
+      add_rows(line, std::string("VALUES ").size(), parsed.tables[inserting].rows);
       continue;
     }
     if (line.rfind("ALTER TABLE", 0) == 0 || line.rfind("CREATE ", 0) == 0)
       parsed.keys.push_back(line);
   }
   return parsed;
-}
-
-// The values of a VALUES line, as written (texts with their quotes).
-std::vector<std::string> values_of(const std::string& line) {
-  std::vector<std::string> values;
-  std::string current;
-  bool quoted = false;
-  for (size_t i = std::string("VALUES (").size(); i < line.size(); ++i) {
-    const char c = line[i];
-    if (quoted) {
-      current += c;
-      if (c == '\\' && i + 1 < line.size()) {
-        current += line[++i];
-      } else if (c == '\'') {
-        if (i + 1 < line.size() && line[i + 1] == '\'') {
-          current += line[++i];
-        } else {
-          quoted = false;
-        }
-      }
-      continue;
-    }
-    if (c == '\'') {
-      quoted = true;
-      current += c;
-    } else if (c == ',' || c == ')') {
-      values.push_back(current);
-      current.clear();
-      if (c == ')') break;
-      while (i + 1 < line.size() && line[i + 1] == ' ') ++i;
-    } else {
-      current += c;
-    }
-  }
-  return values;
 }
 
 size_t count_of(const std::vector<std::string>& lines, const std::string& text) {
@@ -172,6 +219,7 @@ script_change worse(script_change a, script_change b) {
 
 script_change compare_rows(const table_text& whole, const table_text& other) {
   if (other.rows.size() < whole.rows.size()) return script_change::rows_lost;
+  if (other.rows.size() > whole.rows.size()) return script_change::rows_added;
   script_change change = script_change::none;
   for (size_t i = 0; i < whole.rows.size(); ++i) {
     if (whole.rows[i] == other.rows[i]) continue;
@@ -189,6 +237,33 @@ script_change compare_rows(const table_text& whole, const table_text& other) {
     }
   }
   return change;
+}
+
+// The other table's definition with each column that the whole dump's
+// script makes DATE and the other DATETIME made DATE again, where a value
+// of the column gained a time of day: a date column takes its type from
+// its values, so the type follows a value changed within its column.
+std::vector<std::string> with_dates_retyped(const table_text& whole, const table_text& other) {
+  std::vector<std::string> definition = other.definition;
+  const auto timed = [](const std::string& value) { return value.size() > 13; };
+  size_t column = 0;
+  for (std::string& line : definition) {
+    if (line.rfind("  `", 0) != 0) continue;
+    const size_t at = column++;
+    const size_t type = line.find("` DATETIME");
+    if (type == std::string::npos || at >= whole.types.size() ||
+        whole.types[at].rfind("DATE", 0) != 0 || whole.types[at].rfind("DATETIME", 0) == 0)
+      continue;
+    for (size_t row = 0; row < whole.rows.size() && row < other.rows.size(); ++row) {
+      const std::vector<std::string> before = values_of(whole.rows[row]);
+      const std::vector<std::string> after = values_of(other.rows[row]);
+      if (at < before.size() && at < after.size() && timed(after[at]) && !timed(before[at])) {
+        line.replace(type, std::string("` DATETIME").size(), "` DATE");
+        break;
+      }
+    }
+  }
+  return definition;
 }
 
 // The lines with every name between backquotes made the same, without the
@@ -296,6 +371,8 @@ const char* change_name(script_change change) {
       return "none";
     case script_change::rows_lost:
       return "rows lost";
+    case script_change::rows_added:
+      return "rows added";
     case script_change::not_null_lost:
       return "NOT NULL lost";
     case script_change::key_lost:
@@ -326,8 +403,9 @@ script_change classify_change(const std::string& whole, const std::string& other
       continue;
     }
     const table_text& changed = found->second;
+    const std::vector<std::string> changed_definition = with_dates_retyped(table, changed);
     const std::vector<std::string> changed_shape =
-        without_names(without_primary_copies(changed.definition));
+        without_names(without_primary_copies(changed_definition));
     const std::vector<std::string> shape = without_names(without_primary_copies(table.definition));
     if (count_of(changed_shape, "NOT NULL") < count_of(shape, "NOT NULL"))
       change = worse(change, script_change::not_null_lost);
@@ -335,7 +413,7 @@ script_change classify_change(const std::string& whole, const std::string& other
       change = worse(change, script_change::key_lost);
     else if (changed_shape != shape)
       change = worse(change, script_change::definition);
-    else if (changed.definition != table.definition)
+    else if (changed_definition != table.definition)
       change = worse(change, script_change::name_changed);
     change = worse(change, compare_rows(table, changed));
   }
@@ -367,9 +445,10 @@ std::vector<changed_table> changed_tables(const std::string& whole, const std::s
       note(name, {});
       continue;
     }
-    if (found->second.definition != table.definition) {
-      note(name, missing_lines(table.definition, found->second.definition));
-      note(name, missing_lines(found->second.definition, table.definition));
+    const std::vector<std::string> definition = with_dates_retyped(table, found->second);
+    if (definition != table.definition) {
+      note(name, missing_lines(table.definition, definition));
+      note(name, missing_lines(definition, table.definition));
     }
     const script_change rows = compare_rows(table, found->second);
     if (rows != script_change::none && rows != script_change::value_changed) note(name, {});

@@ -14,6 +14,7 @@ namespace agent_test {
 enum class script_change {
   none,
   rows_lost,      // a table has fewer rows
+  rows_added,     // a table has more rows
   not_null_lost,  // a column lost its NOT NULL
   key_lost,       // a primary, unique or foreign key is gone
   definition,     // another change of a table's definition
@@ -26,7 +27,9 @@ enum class script_change {
 const char* change_name(script_change change);
 
 // The most serious change between the whole dump's script and another
-// (the order above, none first), comparing table by table.
+// (the order above, none first), comparing table by table. A DATE column
+// made DATETIME by a value that gained a time of day changed with that
+// value: the conversion types date columns by their values.
 script_change classify_change(const std::string& whole, const std::string& other);
 
 // What changed in the other script beyond values changed within their

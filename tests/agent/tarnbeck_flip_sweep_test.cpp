@@ -4,7 +4,8 @@
 // changed, or two neighbouring blocks swapped (a fixed seed, which
 // TARNBECK_FLIP_SEED may change for a look at other damage): a run that
 // ends with 0 must have written what the whole dump gives but for values
-// changed within their columns, which no check of the format can see. A
+// changed within their columns, which no check of the format can see (a
+// date column that such a value gives a time of day becomes DATETIME). A
 // run that ends with 1 must name every table whose script changed beyond
 // such values (or its changed key or index). TARNBECK_FLIP_CASES sets the
 // number of copies (a few dozen by default); TARNBECK_FLIP_SHARD=k/n runs
@@ -275,6 +276,7 @@ TEST_F(FlipSweep, NoChangeButAValueWithinItsColumnPassesWithoutAWord) {
     // Whole statements wiped out by a zeroed block are told by the place
     // where they stood.
     EXPECT_NE(change, script_change::rows_lost) << where;
+    EXPECT_NE(change, script_change::rows_added) << where;
     EXPECT_NE(change, script_change::not_null_lost) << where;
     EXPECT_NE(change, script_change::key_lost) << where;
     EXPECT_NE(change, script_change::definition) << where;

@@ -65,13 +65,16 @@ TEST_F(LiveRun, TablesGetTheirRows) {
   EXPECT_EQ(count(database, "BONUS"), "0");
 }
 
+// A primary key the dump repeats is refused as the dump's damage before
+// the server sees the row, as a script run refuses it.
 TEST_F(LiveRun, ADuplicateKeyIsReportedAndTheRunGoesOnToExitOne) {
   test_support::write_file(file("exp.dmp"), three_table_dump(true));
   const std::string database = own_database(process_name("agent_duplicate"));
   const run_result result = run(live_args(database));
-  EXPECT_EQ(result.err, "Error:\nEMP, record #7: Duplicate field values being used for an "
-                        "unique index were found. See 'Troubleshooting' article of the "
-                        "product documentation for solution.\n");
+  EXPECT_EQ(result.err,
+            "Error:\nEMP, record #7: The row at byte 3193 has the primary key of the row at byte "
+            "3173: a table holds each key once, so the dump is damaged there, and the row is left "
+            "out.\n");
   // The report ended EMP's progress line; its count follows on a line of
   // its own.
   EXPECT_NE(result.out.find("Converting table EMP\nConverting table EMP (14 records)\n"),

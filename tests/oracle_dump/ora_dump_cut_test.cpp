@@ -49,6 +49,7 @@ sample write_sample(const classic_version& version) {
     s.at[name + " descriptor"] = block.descriptor;
     for (size_t i = 0; i < block.rows.size(); ++i)
       s.at[name + " row " + std::to_string(i + 1)] = block.rows[i];
+    s.at[name + " rows end"] = block.end_marker;
     w.end_table();
   };
   table("DEPT", {row_of(version.form, "1", "ONE"), row_of(version.form, "2", nullptr),
@@ -115,6 +116,14 @@ std::string changed(const sample& s, const std::string& place, uint64_t past,
                     const std::string& bytes) {
   std::string out = s.bytes;
   out.replace(s.at.at(place) + past, bytes.size(), bytes);
+  return out;
+}
+
+// The bytes from one place up to another made zero.
+std::string zeroed(const sample& s, const std::string& from, const std::string& to) {
+  std::string out = s.bytes;
+  const uint64_t start = s.at.at(from);
+  out.replace(start, s.at.at(to) - start, s.at.at(to) - start, '\0');
   return out;
 }
 
@@ -193,6 +202,24 @@ const damage_case kCases[] = {
         {"The row at byte {DEPT row 2} is damaged: an end-of-row marker at byte {DEPT row 2+4} "
          "stands where its value 2 of 2 belongs; its missing values are empty, and the rows after "
          "the marker are read on."}}},
+      {"EMP", {kEmp, {}}}}},
+    {"zero bytes over a whole row",
+     [](const sample& s) { return zeroed(s, "DEPT row 2", "DEPT row 3"); },
+     {},
+     {{"DEPT",
+       {{"1/ONE", "3/THREE"},
+        {"Zero bytes from byte {DEPT row 2+2} to byte {DEPT row 3} stand where a row begins: the "
+         "rows they held are lost, and the rows after them are read on."}}},
+      {"EMP", {kEmp, {}}}}},
+    {"zero bytes over the last row",
+     // The end-of-rows marker follows them.
+     [](const sample& s) { return zeroed(s, "DEPT row 3", "DEPT rows end"); },
+     {},
+     {{"DEPT",
+       {{"1/ONE", "2/NULL"},
+        {"Zero bytes from byte {DEPT row 3+2} to byte {DEPT rows end} stand where a row begins: "
+         "the "
+         "rows they held are lost."}}},
       {"EMP", {kEmp, {}}}}},
     {"a damaged CREATE keyword",
      // The marker still names the table whose definition is lost.

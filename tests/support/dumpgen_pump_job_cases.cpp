@@ -181,6 +181,13 @@ std::vector<pump_job_case> pump_job_cases() {
                    "",
                    kAll});
 
+  // A byte changed in the end marker of DEPT's row block: the block still
+  // ends there, not at the end of the next one, and nothing is lost.
+  built marker = whole;
+  marker.bytes[whole.bytes.find("</ROW></ROWSET>", whole.layout.partitions[0][0].block) + 3] ^=
+      0x61;
+  cases.push_back({"a row block's end marker changed", marker.bytes, {}, "", kAll});
+
   // Cuts: in the header's first block, in a row block's metadata, among
   // EMP's rows, in the job table's rows, in the full definitions, and
   // one block short.
