@@ -163,12 +163,10 @@ udb_record* wrenfeld_convertor::read_row(table_copy& copy, bool& refused) {
   try {
     return copy.source.get_item1();
   } catch (const udb_refused_row& refusal) {
-    // A row the reader read whole and refuses: a failed row, unless it
-    // repeats the one kept.
-    refused = true;
-    if (refusal.is_repeat()) return nullptr;
+    // A row the reader read whole and refuses: a failed row.
     ++m_totals.rows_failed;
     report_row(copy.name, records_done + 1, refusal);
+    refused = true;
     return nullptr;
   } catch (const udb_unreadable_row& failure) {
     // The table ends at this row: say which row, what of the table is

@@ -133,12 +133,8 @@ class ora_dump_table : public udb_recordset {
   // The positions in the schema of the primary key's columns, none when
   // the table has no such key.
   void find_key_columns();
-  // Throws udb_refused_row when the row's key is a recent row's (a silent
-  // repeat when the row's bytes are that row's).
+  // Throws udb_refused_row when the row's key is a recent row's.
   void check_repeated_key(const udb_record& row);
-  // Whether the dump holds the same bytes at the two places; the stream
-  // keeps its place.
-  bool same_bytes(int64_t first, int64_t second, int64_t length);
   // Hands a block's column names and LOB flag to the token handler.
   void apply_partition(size_t index);
   // Where the rows of a partition end.
@@ -179,7 +175,6 @@ class ora_dump_table : public udb_recordset {
   std::unique_ptr<udb_record> m_record;
   std::string m_row_fault;  // the damage of the row get_item1 read last
   std::vector<size_t> m_key_columns;  // see find_key_columns
-  int64_t m_last_row_end = 0;         // after the row get_item1 read last; 0: unknown
   ora_recent_keys m_recent_keys;
   std::vector<std::string> m_definition_faults;  // see definition_faults
 

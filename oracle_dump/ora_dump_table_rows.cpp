@@ -63,31 +63,10 @@ void ora_dump_table::check_repeated_key(const udb_record& row) {
   const int64_t position = m_lst_records[m_current].pos;
   const int64_t earlier = m_recent_keys.find_or_add(ora_key_hash(row, m_key_columns), position);
   if (earlier < 0) return;
-  if (m_last_row_end > position && same_bytes(earlier, position, m_last_row_end - position))
-    throw udb_refused_row::repeat();
   throw udb_refused_row("The row at byte " + std::to_string(position) +
                         " has the primary key of the row at byte " + std::to_string(earlier) +
                         ": a table holds each key once, so the dump is damaged there, and the "
                         "row is left out.");
-}
-
-bool ora_dump_table::same_bytes(int64_t first, int64_t second, int64_t length) {
-  std::streambuf& buffer = *m_stream->rdbuf();
-  const int64_t saved = ora_stream_position(*m_stream);
-  char one[4096];
-  char other[sizeof one];
-  bool same = true;
-  for (int64_t at = 0; same && at < length; at += static_cast<int64_t>(sizeof one)) {
-    const auto count = static_cast<std::streamsize>(std::min<int64_t>(sizeof one, length - at));
-    buffer.pubseekpos(first + at, std::ios_base::in);
-    const std::streamsize got = buffer.sgetn(one, count);
-    buffer.pubseekpos(second + at, std::ios_base::in);
-    same =
-        got == count && buffer.sgetn(other, count) == count && std::equal(one, one + count, other);
-  }
-  ora_clear_state(*m_stream);
-  if (saved >= 0) buffer.pubseekpos(saved, std::ios_base::in);
-  return same;
 }
 
 void ora_dump_table::find_key_columns() {
@@ -122,10 +101,8 @@ udb_record* ora_dump_table::read_current() {
   if ((other_partition || restore.start() != row.pos) && ora_stream_position(*m_stream) != row.pos)
     m_stream->rdbuf()->pubseekpos(row.pos, std::ios_base::in);
   int64_t last_pos = 0;
-  m_last_row_end = 0;
   try {
     m_record = m_handler->get_record(*m_stream, m_schema, rows_end(row.partition), last_pos);
-    m_last_row_end = last_pos;
   } catch (const tk_exception& failure) {
     throw_row_failure(failure, row.pos);
   }

@@ -194,18 +194,21 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    0,
                    {{"DEPT", 4}, {"EMP", 3}},
                    ""});
-  // A row of DEPT written twice. DEPT has a primary key: the same bytes
-  // again cost nothing, while its key with other values is damage, left
-  // out.
+  // A row of DEPT written twice, as it was or with other values. DEPT has
+  // a primary key: the second is damage, left out.
   const size_t second_row = offset_of(whole, std::string("\x02\0D2", 4)) - 4;
   const size_t third_row = offset_of(whole, std::string("\x02\0D3", 4)) - 4;
   const std::string row_two = whole.substr(second_row, third_row - second_row);
+  const std::string key_refused =
+      "DEPT, record #3: The row at byte " + std::to_string(third_row) +
+      " has the primary key of the row at byte " + std::to_string(second_row) +
+      ": a table holds each key once, so the dump is damaged there, and the row is left out.";
   std::string row_repeated = whole;
   row_repeated.insert(third_row, row_two);
   cases.push_back({"a row of a table with a primary key repeated",
                    row_repeated,
-                   {},
-                   0,
+                   {key_refused},
+                   1,
                    {{"DEPT", 4}, {"EMP", 3}},
                    ""});
   std::string key_repeated = whole;
@@ -213,10 +216,7 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   key_repeated[third_row + 6] = 'X';  // D2 made X2
   cases.push_back({"a primary key repeated with other values",
                    key_repeated,
-                   {"DEPT, record #3: The row at byte " + std::to_string(third_row) +
-                    " has the primary key of the row at byte " + std::to_string(second_row) +
-                    ": a table holds each key once, so the dump is damaged there, and the row is "
-                    "left out."},
+                   {key_refused},
                    1,
                    {{"DEPT", 4}, {"EMP", 3}},
                    "X2"});

@@ -162,7 +162,7 @@ TEST_F(WorkServer, CancelAfterTheModeQuestionLeavesTheDatabase) {
   EXPECT_EQ(rows_of(db, "T"), "2");
 }
 
-// Dialog 115 for each duplicate key: Continue lists every one on the
+// Dialog 115 for each repeated key: Continue lists every one on the
 // finish page; Abort ends the run at the first and lists that one.
 TEST_F(WorkServer, RowErrorsReachTheFinishPage) {
   const std::string dump = m_files.file("dups.dmp");
@@ -191,14 +191,14 @@ TEST_F(WorkServer, RowErrorsReachTheFinishPage) {
     EXPECT_EQ(run.get_outcome(), c.outcome);
     const std::vector<std::string> errors = m_wizard->sheet.error_list();
     ASSERT_EQ(errors.size(), c.listed);
-    // Each names the duplicate key value, as the server gives it.
-    const char* const keys[] = {"2", "5", "7"};
+    // Each names the row whose key repeats, refused before the server sees
+    // it: a dump holds each primary key once.
     for (size_t i = 0; i < errors.size(); ++i) {
-      EXPECT_EQ(errors[i], "EMP, record #" + std::to_string(11 + i) +
-                               ": Duplicate field values being used for an unique index were "
-                               "found. See 'Troubleshooting' article of the product "
-                               "documentation for solution. Duplicate entry '" +
-                               keys[i] + "' for key 'PRIMARY'");
+      EXPECT_EQ(errors[i].rfind("EMP, record #" + std::to_string(11 + i) + ": The row at byte ", 0),
+                0u)
+          << errors[i];
+      EXPECT_NE(errors[i].find("has the primary key of the row at byte"), std::string::npos)
+          << errors[i];
     }
     wizard_page& finish = *m_wizard->sheet.current_page();
     const wxString listed = dynamic_cast<wxTextCtrl*>(finish.FindWindow(1016))->GetValue();
