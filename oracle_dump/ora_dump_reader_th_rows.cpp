@@ -527,13 +527,13 @@ std::unique_ptr<udb_record> ora_dump_reader_th::get_record(std::istream& stream,
 uint16_t ora_dump_reader_th::pass_zero_run(row_reading& row, size_t values, int64_t& position) {
   const int64_t zeros = position;
   uint16_t word = kRowEnd;
-  int words = 0;
-  for (; word == kRowEnd; ++words) {
+  while (word == kRowEnd) {
     position = row.input.position();
     if (position + 2 > row.limits.file_length) row_cut(row.row_start, row.limits.file_length);
     row.limits.check(position, 2);
     word = row.input.word();
   }
+  const int64_t zero_words = (position - zeros) / 2;
   // A run of an odd count of zero bytes: the word after it begins with its
   // last one.
   if ((word & 0xFF) == 0) {
@@ -544,7 +544,7 @@ uint16_t ora_dump_reader_th::pass_zero_run(row_reading& row, size_t values, int6
   // A row ended by a marker among its values leaves its own end behind;
   // fewer zero bytes than the shortest row of the table (a length word a
   // value and the end marker) held no row.
-  if (m_ended_early && words <= kLeftoverWords) return word;
+  if (m_ended_early && zero_words <= kLeftoverWords) return word;
   if (position - zeros < static_cast<int64_t>(2 * values + 2)) return word;
   const std::string lost = "Zero bytes from byte " + std::to_string(zeros) + " to byte " +
                            std::to_string(position) +
