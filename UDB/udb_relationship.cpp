@@ -16,10 +16,22 @@ udb_relationship::udb_relationship(const std::wstring& fk_name, const std::wstri
       fk_fields(fk_fields),
       pk_fields(pk_fields) {}
 
-std::string udb_key_lost_with_parent(const udb_relationship& key) {
+namespace {
+
+std::string key_lost(const udb_relationship& key, const char* parent) {
   const std::string what =
       key.fk_name.empty() ? "A foreign key" : "Foreign key '" + tk_ucs2_to_utf8(key.fk_name) + "'";
   return what + " of table '" + tk_ucs2_to_utf8(key.fk_table) +
-         "' is left out: it references table '" + tk_ucs2_to_utf8(key.pk_table) +
-         "', which is left out.";
+         "' is left out: it references table '" + tk_ucs2_to_utf8(key.pk_table) + "', " + parent +
+         ".";
+}
+
+}  // namespace
+
+std::string udb_key_lost_with_parent(const udb_relationship& key) {
+  return key_lost(key, "which is left out");
+}
+
+std::string udb_key_lost_without_parent(const udb_relationship& key) {
+  return key_lost(key, "which the dump does not define");
 }

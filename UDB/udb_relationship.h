@@ -28,3 +28,6 @@ class udb_relationship {
 // The report of a foreign key lost with the table it references, which the
 // run leaves out: "Foreign key 'F' of table 'C' is left out: ...".
 std::string udb_key_lost_with_parent(const udb_relationship& key);
+// The report of a foreign key that references a table the dump does not
+// define.
+std::string udb_key_lost_without_parent(const udb_relationship& key);

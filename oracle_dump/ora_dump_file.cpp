@@ -147,8 +147,32 @@ void ora_dump_file::create_relationships(const std::vector<udb_relationship>& re
 }
 
 void ora_dump_file::add_table_relationships(const std::wstring& table,
-                                            const std::vector<udb_relationship>& relationships) {
-  if (m_tables_with_keys.insert(table).second) add_relationships(relationships);
+                                            std::vector<udb_relationship> relationships) {
+  if (!m_tables_with_keys.insert(table).second) return;
+  // A key names the tables by the dump's bare names; the run knows them by
+  // the names the catalogue gave, with their owner where the user asked
+  // for it. The key's own table is this one, and the table it references
+  // is of the same owner unless the dump names it otherwise.
+  const std::wstring owner = owner_of(table);
+  for (udb_relationship& key : relationships) {
+    key.fk_table = table;
+    if (!owner.empty() && is_table_exist(owner + L"." + key.pk_table))
+      key.pk_table = owner + L"." + key.pk_table;
+  }
+  add_relationships(relationships);
+}
+
+std::wstring ora_dump_file::owner_of(const std::wstring& table) const {
+  // A Data Pump table keeps its owner; a classic one under its owner's
+  // name is named so.
+  std::wstring full_name = table;
+  if (const ora_dump_file_context::table_map* catalogue = m_context->m_pmap_tables.get()) {
+    const auto entry = catalogue->find(table);
+    if (entry != catalogue->end() && !entry->second.str_full_name.empty())
+      full_name = entry->second.str_full_name;
+  }
+  const size_t dot = full_name.find(L'.');
+  return dot == std::wstring::npos ? std::wstring() : full_name.substr(0, dot);
 }
 
 void ora_dump_file::add_global_idx(const std::wstring& owner, const std::wstring& table,

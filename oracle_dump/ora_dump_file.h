@@ -60,9 +60,10 @@ class ora_dump_file : public udb_database {
   void create_relationships(const std::vector<udb_relationship>& relationships) override;
   // Adds the foreign keys read with a table's definition the first time
   // the table is opened: the table page, the edit dialog and the run each
-  // open it, and its keys must be declared once.
+  // open it, and its keys must be declared once. They are given the names
+  // the catalogue gives their tables.
   void add_table_relationships(const std::wstring& table,
-                               const std::vector<udb_relationship>& relationships);
+                               std::vector<udb_relationship> relationships);
 
   // Adds a table's index to the global index map under (owner, table); an
   // index of a known name merges as udb_indexes::push_back says. Dropped
@@ -89,6 +90,9 @@ class ora_dump_file : public udb_database {
   const std::string& get_tablespacename() const { return m_context->m_str_tablespacename; }
 
  private:
+  // The owner of a table of the catalogue, where its name or its entry
+  // tells it; empty otherwise.
+  std::wstring owner_of(const std::wstring& table) const;
   // The dump's size: the end position of its stream.
   int64_t dump_size() const;
   // A catalogue entry as a table; throws "Failed to initialize table" when

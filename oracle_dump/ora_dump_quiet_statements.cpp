@@ -6,10 +6,11 @@
 // comments on its columns. Between two grants of a table there are only
 // grants; between a statistics statement of the table and a later one, or a
 // comment, only statistics and comments; between two comments only
-// comments. Where damage begins after such a statement had begun, and the
-// first statement after it is one of the same table that the order lets
-// follow with nothing converted between (or the text that carries on after
-// the damage is one), nothing converted can have stood in the damage.
+// comments; after the last of them comes the next table's marker. Where
+// damage begins after such a statement had begun, and the first statement
+// after it is one of the same table that the order lets follow with nothing
+// converted between (or the text that carries on after the damage is one),
+// nothing converted can have stood in the damage.
 #include <string>
 #include <string_view>
 
@@ -146,6 +147,14 @@ bool ora_dump_statements::within_quiet_statements(int64_t position) {
                                    classify_quiet(head).kind != quiet_kind::none)) {
       const quiet_statement next = classify_quiet(head);
       if (next.table == m_quiet.table && may_follow(m_quiet.kind, next.kind)) return true;
+      // The next table's marker, with the table's section still open where
+      // the damage begins: after the table's statistics only they and its
+      // comments close its section, and the text before the marker carries
+      // no other damage.
+      if (head.starts_with("TABLE \"") && m_quiet.kind != quiet_kind::grant && m_section.open &&
+          !m_section_ended)
+        return std::string_view(tail).substr(0, start).find(std::string_view("\0\0\0", 3)) ==
+               std::string_view::npos;
       // Else the text that carries on after the damage must be a statement
       // of the table that may follow, with no other damage after it.
       return carried_on_by_quiet(std::string_view(tail).substr(0, start));

@@ -126,11 +126,16 @@ bool ora_dump_statements::zeros_to_end(int64_t position) {
   }
 }
 
-bool ora_dump_statements::damaged_line(int64_t position) {
+bool ora_dump_statements::zeros_in_line(int64_t position) {
   int64_t line_end = -1;
   const int64_t zero = first_zero_in_line(position, line_end);
-  if (zero < 0 || zeros_to_end(zero)) return false;
-  note_damaged_statements(zero);
+  return zero >= 0 && !zeros_to_end(zero);
+}
+
+bool ora_dump_statements::damaged_line(int64_t position) {
+  if (!zeros_in_line(position)) return false;
+  int64_t line_end = -1;
+  note_damaged_statements(first_zero_in_line(position, line_end));
   return true;
 }
 
@@ -268,12 +273,19 @@ bool ora_dump_statements::skip_carried_text(int64_t position) {
   }
   m_lines.read_at(at, 1, m_text);
   if (m_text.empty()) return true;
+  const bool line_feed = m_text == "\n";
   // A length changed, or bytes shifted or repeated in the text, may still
   // land on a line feed: only where its pieces hold text and the next
   // statement begins after that feed is the text whole.
-  if (whole && m_text == "\n" && carried_text_end(line_end + 1) != at + 1) whole = false;
+  // Unless, in a table's section, zero bytes in the line after it keep
+  // that line from beginning a statement: the text is whole, and that line
+  // is damage of its own, which may have taken the table's key.
+  const bool in_section = m_section.open && !m_section.ignored && !m_section_ended;
+  if (whole && line_feed && carried_text_end(line_end + 1) != at + 1 &&
+      !(in_section && zeros_in_line(at + 1)))
+    whole = false;
   note_constraint_names(constraint_text);
-  if (!whole || m_text != "\n") {
+  if (!whole || !line_feed) {
     m_lines.seek(start);
     // A changed byte of a length is passed over as before; zero bytes in
     // place of the text may have run over the statements after it.

@@ -256,7 +256,9 @@ class ora_dump_statements {
   // Whether only zero bytes follow position up to the end of the dump.
   bool zeros_to_end(int64_t position);
   // Whether the line at position holds zero bytes that are no cut end of
-  // the dump; they are reported.
+  // the dump.
+  bool zeros_in_line(int64_t position);
+  // zeros_in_line, and then they are reported.
   bool damaged_line(int64_t position);
   // Reports statements from position on as damaged (once per position).
   void note_damaged_statements(int64_t position);

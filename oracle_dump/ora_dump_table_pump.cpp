@@ -84,12 +84,18 @@ bool ora_dump_table::_init1(const table_pos& position) {
       return false;
     }
     if (m_file != nullptr) m_file->add_table_relationships(get_name(), parser.get_relationships());
-    // The global index map is keyed by the bare table name, whatever name
-    // the catalogue gave the table.
+    // The global index map is keyed by owner and bare table name, whatever
+    // name the catalogue gave the table. They are the catalogue's: a block
+    // taken from a misnamed table names the table otherwise.
     if (m_file != nullptr && m_file->get_indices() != nullptr) {
       tk_log_message(tk_log_detail, "ora_dump_table::_init1 - loading indexes");
-      const auto found =
-          m_file->get_indices()->find(ora_index_key(parser.get_owner(), parser.get_name()));
+      const std::wstring& full_name = position.str_full_name;
+      const size_t dot = full_name.find(L'.');
+      const ora_index_key key =
+          dot == std::wstring::npos
+              ? ora_index_key(parser.get_owner(), parser.get_name())
+              : ora_index_key(full_name.substr(0, dot), full_name.substr(dot + 1));
+      const auto found = m_file->get_indices()->find(key);
       if (found != m_file->get_indices()->end())
         for (const udb_index& index : found->second) m_indexes.push_back(index);
     }

@@ -2,7 +2,9 @@
 #include "oracle_dump/ora_pump_job_table.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "TK/tk_exception.h"
@@ -11,6 +13,7 @@
 #include "TK/tk_unicode.h"
 #include "UDB/udb_record.h"
 #include "UDB/udb_recordset.h"
+#include "UDB/udb_relationship.h"
 #include "oracle_dump/dump_stream.h"
 #include "oracle_dump/ora_dump_end_lines.h"
 #include "oracle_dump/ora_dump_file.h"
@@ -70,9 +73,10 @@ int64_t count_of(const udb_record& row, const wchar_t* name) {
   return static_cast<int64_t>(value);
 }
 
-// Whether a table's definition parses whole, as opening the table needs.
+// Whether a table's definition parses whole, as opening the table needs;
+// keys: the foreign keys it declares.
 bool definition_parses(dump_stream& in, const std::wstring& name, const table_pos& table,
-                       const ora_dump_reader& reader) {
+                       const ora_dump_reader& reader, std::vector<udb_relationship>& keys) {
   std::string bytes;
   std::string problem;
   if (!ora_pump_block::extract_xml(in, table.start_pos, table.end_pos, bytes, problem)) {
@@ -84,7 +88,9 @@ bool definition_parses(dump_stream& in, const std::wstring& name, const table_po
       ora_pump_block::to_utf8(bytes, reader.get_char_set(), reader.get_ansi_cp());
   ora_dump_table scratch(nullptr, false, name);
   ora_dump_parser parser(false, reader.get_num2bigint());
-  return parser.parse_table_description(text.data(), text.size(), &scratch, nullptr);
+  const bool whole = parser.parse_table_description(text.data(), text.size(), &scratch, nullptr);
+  keys = parser.get_relationships();
+  return whole;
 }
 
 // The name a message gives a table the catalogue lacks: as the catalogue
@@ -92,6 +98,88 @@ bool definition_parses(dump_stream& in, const std::wstring& name, const table_po
 std::wstring shown_name(const std::wstring& full_name, bool keep_owner) {
   const size_t dot = full_name.find(L'.');
   return keep_owner || dot == std::wstring::npos ? full_name : full_name.substr(dot + 1);
+}
+
+// Whether two names differ in one character, and in nothing else.
+bool one_character_apart(const std::wstring& left, const std::wstring& right) {
+  if (left.size() != right.size()) return false;
+  size_t differing = 0;
+  for (size_t i = 0; i < left.size() && differing < 2; ++i)
+    differing += left[i] != right[i] ? 1 : 0;
+  return differing == 1;
+}
+
+// Takes the rows and the definition of a table a damaged block misnamed
+// into the table the block belongs to: its rows in dump order, and the
+// larger definition, as the search keeps for a table's two blocks.
+void take_misnamed(table_pos& table, const table_pos& misnamed) {
+  std::vector<std::pair<int64_t, int64_t>> blocks;
+  for (const table_pos* from : {static_cast<const table_pos*>(&table), &misnamed})
+    for (size_t i = 0; i < from->v_data_end_pos.size() && i < from->v_data_start_pos.size(); ++i)
+      blocks.emplace_back(from->v_data_start_pos[i], from->v_data_end_pos[i]);
+  std::sort(blocks.begin(), blocks.end());
+  std::vector<int64_t> progress_ends = table.v_data_end_pos_for_progress;
+  progress_ends.insert(progress_ends.end(), misnamed.v_data_end_pos_for_progress.begin(),
+                       misnamed.v_data_end_pos_for_progress.end());
+  std::sort(progress_ends.begin(), progress_ends.end());
+  table.v_data_start_pos.clear();
+  table.v_data_end_pos.clear();
+  for (const auto& [start, first_row] : blocks) {
+    table.v_data_start_pos.push_back(start);
+    table.v_data_end_pos.push_back(first_row);
+  }
+  table.v_data_end_pos_for_progress = std::move(progress_ends);
+  if (misnamed.end_pos - misnamed.start_pos > table.end_pos - table.start_pos) {
+    table.start_pos = misnamed.start_pos;
+    table.end_pos = misnamed.end_pos;
+  }
+}
+
+// A block whose table's name damage changed by one character stands
+// under a name the job table does not list, beside the table it belongs
+// to (one the job table lists, or the job table itself), which then lacks
+// its rows or its definition. The block is taken back into its table, at
+// no cost: the table is read as if whole, and its rows are still counted
+// against the job table. Only a name that one such table alone is one
+// character from, and that is itself one character from that table
+// alone, is taken.
+void rejoin_misnamed_tables(ora_dump_file_context::table_map& catalogue,
+                            const std::map<std::wstring, int64_t>& counts,
+                            const std::wstring& job) {
+  // The rows each may own; -1 for the job table, which counts none of its
+  // own.
+  std::map<std::wstring, int64_t> owners = counts;
+  owners.emplace(job, -1);
+  std::map<std::wstring, std::wstring> by_full_name;
+  for (const auto& [name, table] : catalogue) by_full_name.emplace(table.str_full_name, name);
+  for (const auto& [full_name, name] : by_full_name) {
+    if (owners.count(full_name) != 0) continue;
+    std::vector<std::wstring> near;
+    for (const auto& [owner, rows] : owners)
+      if (one_character_apart(owner, full_name)) near.push_back(owner);
+    if (near.size() != 1) continue;
+    const auto owner = by_full_name.find(near.front());
+    if (owner == by_full_name.end()) continue;
+    table_pos& table = catalogue[owner->second];
+    const table_pos& misnamed = catalogue[name];
+    // It must fill a gap: rows the table lacks (that the job table counts),
+    // or a table without rows of its own beside one that has them.
+    const bool rows_missing = owners.at(near.front()) != 0 && table.v_data_end_pos.empty() &&
+                              !misnamed.v_data_end_pos.empty();
+    const bool definition_only = misnamed.v_data_end_pos.empty() && !table.v_data_end_pos.empty();
+    if (!rows_missing && !definition_only) continue;
+    size_t rivals = 0;
+    for (const auto& [other, other_name] : by_full_name)
+      rivals +=
+          other != full_name && owners.count(other) == 0 && one_character_apart(other, near.front())
+              ? 1
+              : 0;
+    if (rivals != 0) continue;
+    tk_log_wmessage(tk_log_user, L"The block of '%s' belongs to table '%s': its name is damaged.",
+                    full_name.c_str(), near.front().c_str());
+    take_misnamed(table, misnamed);
+    catalogue.erase(name);
+  }
 }
 
 }  // namespace
@@ -166,46 +254,35 @@ std::map<std::wstring, int64_t> ora_pump_job_row_counts(udb_recordset& job_table
   return counts;
 }
 
-void ora_pump_check_dump(ora_dump_file& file, ora_dump_file_context::table_map& catalogue,
-                         const ora_dump_reader& reader, int64_t file_length) {
-  dump_stream& in = *file.get_stream();
-  const int64_t expected = ora_pump_expected_length(in);
-  const bool cut = ora_pump_cut_short(in, file_length);
-  if (cut) file.add_read_fault(ora_dump_cut_message(file_length));
+namespace {
 
-  xml_platform platform;
-  const std::wstring job = ora_pump_job_name(in);
-  std::set<std::wstring> reported;  // full names
-  std::vector<std::wstring> damaged;
-  for (const auto& [name, table] : catalogue)
-    if (!definition_parses(in, name, table, reader)) damaged.push_back(name);
-  for (const std::wstring& name : damaged) {
-    // The job table is never converted: its damage costs nothing.
-    if (catalogue[name].str_full_name == job)
-      tk_log_wmessage(tk_log_user, L"The definition of the dump's job table %s is damaged.",
-                      job.c_str());
-    else {
-      file.add_read_fault(
-        tk_wformat(L"The definition of table '%s' in the dump is damaged and "
-                   L"cannot be read: the table is left out.",
-                   name.c_str()));
-      file.note_unreadable_table(name);
-    }
-    reported.insert(catalogue[name].str_full_name);
-    catalogue.erase(name);
-  }
-
+// The checks against the job table the header names: a table it lists
+// that the catalogue lacks (noted in left_out) or whose rows were not
+// found. reported: the full names of the tables already reported.
+void check_job_table(ora_dump_file& file, ora_dump_file_context::table_map& catalogue,
+                     const ora_dump_reader& reader, const std::wstring& job, bool job_expected,
+                     const std::set<std::wstring>& reported, std::set<std::wstring>& left_out) {
   std::map<std::wstring, std::wstring> by_full_name;
   for (const auto& [name, table] : catalogue) by_full_name.emplace(table.str_full_name, name);
-  const auto job_entry = by_full_name.find(job);
+  auto job_entry = by_full_name.find(job);
+  // A character of its name damaged, in the header or in its definition:
+  // the one table of a name that near is the job table.
+  if (!job.empty() && job_entry == by_full_name.end()) {
+    auto near = by_full_name.end();
+    for (auto entry = by_full_name.begin(); entry != by_full_name.end(); ++entry) {
+      if (!one_character_apart(entry->first, job)) continue;
+      near = near == by_full_name.end() ? entry : by_full_name.end();
+      if (near == by_full_name.end()) break;
+    }
+    job_entry = near;
+  }
   // A dump whose header gives no size is not known to carry a job table.
   if (job.empty() || job_entry == by_full_name.end()) {
-    if (expected > 0 && !cut && reported.count(job) == 0)
+    if (job_expected && reported.count(job) == 0)
       file.add_read_fault(
           tk_wformat(L"The dump's job table %s could not be found, so the rows "
                      L"of its tables cannot be counted.",
                      job.c_str()));
-    in.clear();
     return;
   }
 
@@ -224,15 +301,21 @@ void ora_pump_check_dump(ora_dump_file& file, ora_dump_file_context::table_map& 
                     L"tables cannot be counted.",
                     job.c_str(), failure.what());
   }
+  rejoin_misnamed_tables(catalogue, counts, job_entry->first);
+  by_full_name.clear();
+  for (const auto& [name, table] : catalogue) by_full_name.emplace(table.str_full_name, name);
   for (const auto& [full_name, rows] : counts) {
     if (reported.count(full_name) != 0) continue;
     const auto entry = by_full_name.find(full_name);
     if (entry == by_full_name.end()) {
+      const std::wstring shown = shown_name(full_name, reader.get_keep_owner());
       file.add_read_fault(
           tk_wformat(L"Table '%s' holds %s rows in the dump's job table, but the "
                      L"dump holds no definition of it: the table is left out.",
-                     shown_name(full_name, reader.get_keep_owner()).c_str(),
-                     ora_pump_count_text(rows).c_str()));
+                     shown.c_str(), ora_pump_count_text(rows).c_str()));
+      // The keys that reference it are lost with it.
+      file.note_unreadable_table(shown);
+      left_out.insert(full_name);
       continue;
     }
     table_pos& table = catalogue[entry->second];
@@ -245,6 +328,71 @@ void ora_pump_check_dump(ora_dump_file& file, ora_dump_file_context::table_map& 
                      L"of them could be found.",
                      entry->second.c_str(), ora_pump_count_text(rows).c_str()));
   }
+}
+
+// The bare name of a full name "OWNER.NAME".
+std::wstring bare_name(const std::wstring& full_name) {
+  const size_t dot = full_name.find(L'.');
+  return dot == std::wstring::npos ? full_name : full_name.substr(dot + 1);
+}
+
+// Reports the foreign keys of the tables left in the catalogue that
+// reference a table the dump does not define at all: damage to the name
+// they give, or a table the export left out, which no later step would
+// tell. Keys that reference a table reported as left out are reported with
+// it when the run creates the keys. keys: the foreign keys of each
+// definition, by where it starts.
+void check_referenced_tables(ora_dump_file& file, const ora_dump_file_context::table_map& catalogue,
+                             const std::map<int64_t, std::vector<udb_relationship>>& keys,
+                             const std::set<std::wstring>& left_out) {
+  std::set<std::wstring> known;
+  for (const auto& [name, table] : catalogue) known.insert(bare_name(table.str_full_name));
+  for (const std::wstring& full_name : left_out) known.insert(bare_name(full_name));
+  for (const auto& [name, table] : catalogue) {
+    const auto declared = keys.find(table.start_pos);
+    if (declared == keys.end()) continue;
+    for (udb_relationship key : declared->second) {
+      if (known.count(key.pk_table) != 0 || known.count(bare_name(key.pk_table)) != 0) continue;
+      key.fk_table = name;
+      file.add_read_fault(udb_key_lost_without_parent(key));
+    }
+  }
+}
+
+}  // namespace
+
+void ora_pump_check_dump(ora_dump_file& file, ora_dump_file_context::table_map& catalogue,
+                         const ora_dump_reader& reader, int64_t file_length) {
+  dump_stream& in = *file.get_stream();
+  const int64_t expected = ora_pump_expected_length(in);
+  const bool cut = ora_pump_cut_short(in, file_length);
+  if (cut) file.add_read_fault(ora_dump_cut_message(file_length));
+
+  xml_platform platform;
+  const std::wstring job = ora_pump_job_name(in);
+  std::set<std::wstring> reported;  // full names
+  std::vector<std::wstring> damaged;
+  std::map<int64_t, std::vector<udb_relationship>> keys;
+  for (const auto& [name, table] : catalogue)
+    if (!definition_parses(in, name, table, reader, keys[table.start_pos])) damaged.push_back(name);
+  for (const std::wstring& name : damaged) {
+    // The job table is never converted: its damage costs nothing.
+    if (catalogue[name].str_full_name == job)
+      tk_log_wmessage(tk_log_user, L"The definition of the dump's job table %s is damaged.",
+                      job.c_str());
+    else {
+      file.add_read_fault(
+          tk_wformat(L"The definition of table '%s' in the dump is damaged and "
+                     L"cannot be read: the table is left out.",
+                     name.c_str()));
+      file.note_unreadable_table(name);
+    }
+    reported.insert(catalogue[name].str_full_name);
+    catalogue.erase(name);
+  }
+  std::set<std::wstring> left_out = reported;
+  check_job_table(file, catalogue, reader, job, expected > 0 && !cut, reported, left_out);
+  check_referenced_tables(file, catalogue, keys, left_out);
   in.clear();
 }
 

@@ -46,10 +46,12 @@ std::map<std::wstring, int64_t> ora_pump_job_row_counts(udb_recordset& job_table
 // The checks after a Data Pump dump's catalogue is built or loaded: a
 // dump shorter than its header says, a table whose definition cannot be
 // parsed (dropped from the catalogue), a table the job table lists that
-// the catalogue lacks or whose rows were not found. Each is added to the
-// dump as a read fault; the tables found get their job_rows. The job table
-// found is marked as the file's job table, which leaves it out of the
-// table list. The caller rebuilds the table list afterwards.
+// the catalogue lacks or whose rows were not found, a foreign key that
+// references a table the dump does not define. Each is added to the dump
+// as a read fault; the tables found get their job_rows. A block whose
+// table's name is damaged is given back to its table. The job table found
+// is marked as the file's job table, which leaves it out of the table
+// list. The caller rebuilds the table list afterwards.
 void ora_pump_check_dump(ora_dump_file& file, ora_dump_file_context::table_map& catalogue,
                          const ora_dump_reader& reader, int64_t file_length);
 

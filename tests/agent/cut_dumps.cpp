@@ -896,6 +896,26 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                   " in the section of table 'DEPT' names the table 'EMP', which the dump does not "
                   "define."},
              {{"DEPT", 4}}, "EMP_DEPTNO");
+  zero_quiet("the last comment zeroed up to the next table's marker", "'The department number'", 3,
+             "\nTABLE \"EMP\"", 1, {}, all_rows, "");
+  // A check constraint's text, then zero bytes from inside the head of the
+  // primary key's statement after it over the key: the key is lost.
+  std::string checked = quiet;
+  const std::string check = "ALTER TABLE \"DEPT\" ADD CONSTRAINT \"CK_DEPT\" CHECK (DEPTNO > 0)";
+  const std::string key_head = "ALTER TABLE \"DEPT\" ADD";
+  const std::string check_statement = "CALTER TABLE\n\xFD\xFF" +
+                                      std::string(1, static_cast<char>(check.size())) + '\0' +
+                                      check + std::string("\x07\0 ENABLE\0\0\n", 12);
+  checked.insert(offset_of(quiet, key_head), check_statement);
+  const size_t key_zeroed = offset_of(quiet, key_head) + check_statement.size() + 6;
+  std::fill(checked.begin() + static_cast<std::ptrdiff_t>(key_zeroed),
+            checked.begin() + static_cast<std::ptrdiff_t>(checked.find("ANALSTATS") + 4), '\0');
+  cases.push_back({"a key's statement zeroed after ALTER, after a check constraint's text",
+                   checked,
+                   {statements_at(key_zeroed, "DEPT")},
+                   1,
+                   all_rows,
+                   "PK_DEPT"});
   // Zero bytes from a table's marker over its definition, rows, grants and
   // key: its statistics, three lines after them, still name it.
   const std::string dept_marker_line = "\nTABLE \"DEPT\"\nCREATE";

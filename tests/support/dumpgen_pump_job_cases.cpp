@@ -27,10 +27,12 @@ struct built {
   pump_dump layout;
 };
 
-// DEPT, EMP and `extra` tables, then the job table with `entries`, sealed.
-built build(const std::vector<pump_job_entry>& entries, const std::vector<pump_table>& extra = {}) {
+// DEPT, EMP (with `emp_keys` in its definition) and `extra` tables, then
+// the job table with `entries`, sealed.
+built build(const std::vector<pump_job_entry>& entries, const std::vector<pump_table>& extra = {},
+            const std::string& emp_keys = "") {
   std::vector<pump_table> tables = {{"SCOTT", "DEPT", kColumns, {rows(1, 3)}},
-                                    {"SCOTT", "EMP", kColumns, {rows(10, 2)}}};
+                                    {"SCOTT", "EMP", kColumns, {rows(10, 2)}, emp_keys}};
   tables.insert(tables.end(), extra.begin(), extra.end());
   tables.push_back(pump_job_table(entries));
   built out;
@@ -187,6 +189,38 @@ std::vector<pump_job_case> pump_job_cases() {
   marker.bytes[whole.bytes.find("</ROW></ROWSET>", whole.layout.partitions[0][0].block) + 3] ^=
       0x61;
   cases.push_back({"a row block's end marker changed", marker.bytes, {}, "", kAll});
+
+  // A byte changed in a table's name, in its row block and in its full
+  // definition, for EMP and for the job table: the block stands under a
+  // name the job table does not list, one letter from the table's, and is
+  // taken back into it. Nothing is lost.
+  const std::string job_name = "<NAME>SYS_EXPORT_SCHEMA_01</NAME>";
+  const std::pair<const char*, size_t> names[] = {
+      {"a row block's table name changed",
+       whole.bytes.find("<NAME>EMP</NAME>", whole.layout.partitions[1][0].block)},
+      {"a full definition's table name changed", definition},
+      {"the job table's name changed in its row block",
+       whole.bytes.find(job_name, whole.layout.partitions[2][0].block)},
+      {"the job table's name changed in its full definition", whole.bytes.rfind(job_name)}};
+  for (const auto& [what, at] : names) {
+    built renamed = whole;
+    renamed.bytes[at + std::string("<NAME>EM").size()] ^= 0x01;
+    cases.push_back({what, renamed.bytes, {}, "", kAll});
+  }
+
+  // EMP's foreign key, whole and with the name of the table it references
+  // changed (DEPT made DEPU): the key is lost, and no later step tells.
+  cases.push_back({"a foreign key",
+                   build(kCounts, {}, pump_foreign_key("FK_DEPT", "SCOTT", "DEPT", "ID")).bytes,
+                   {},
+                   "",
+                   kAll});
+  cases.push_back({"a foreign key's table name changed",
+                   build(kCounts, {}, pump_foreign_key("FK_DEPT", "SCOTT", "DEPU", "ID")).bytes,
+                   {"Foreign key 'FK_DEPT' of table 'EMP' is left out: it references table "
+                    "'DEPU', which the dump does not define."},
+                   "",
+                   kAll});
 
   // Cuts: in the header's first block, in a row block's metadata, among
   // EMP's rows, in the job table's rows, in the full definitions, and

@@ -147,6 +147,18 @@ std::vector<pump_column> geometry_columns(const std::string& name, int col_num) 
 
 /* Whole dumps. */
 
+std::string pump_foreign_key(const std::string& name, const std::string& owner,
+                             const std::string& table, const std::string& column) {
+  const auto key_column = [&](const std::string& tag) {
+    return "<" + tag + "><COL><COL_NUM>1</COL_NUM><NAME>" + column + "</NAME></COL></" + tag + ">";
+  };
+  return "<CON2_LIST><CON2_LIST_ITEM><NAME>" + name +
+         "</NAME><CONTYPE>4</CONTYPE><ENABLED>1</ENABLED><SCHEMA_OBJ><OWNER_NAME>" + owner +
+         "</OWNER_NAME><NAME>" + table + "</NAME></SCHEMA_OBJ><SRC_COL_LIST>" +
+         key_column("SRC_COL_LIST_ITEM") + "</SRC_COL_LIST><TGT_COL_LIST>" +
+         key_column("TGT_COL_LIST_ITEM") + "</TGT_COL_LIST></CON2_LIST_ITEM></CON2_LIST>";
+}
+
 pump_dump make_pump_dump(const std::vector<pump_table>& tables, const datapump_header& header) {
   datapump_writer w(header);
   pump_dump dump;

@@ -118,6 +118,11 @@ std::vector<pump_column> geometry_columns(const std::string& name, int col_num);
 
 /* Whole dumps. */
 
+// A TABLE_T's CON2_LIST of one enabled foreign key: its own column
+// references the same column of owner.table.
+std::string pump_foreign_key(const std::string& name, const std::string& owner,
+                             const std::string& table, const std::string& column);
+
 struct pump_table {
   std::string owner = "SCOTT";
   std::string name;
