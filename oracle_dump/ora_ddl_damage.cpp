@@ -299,6 +299,13 @@ ora_index_list ora_read_index_list(std::string_view text, const std::set<std::st
   return depth == 0 && !quoted ? read : ora_index_list{};
 }
 
+size_t ora_run_on_statement(std::string_view clauses) {
+  size_t first = std::string_view::npos;
+  for (const std::string_view head : {"CREATE ", "ALTER TABLE ", "INSERT INTO ", "TABLE \""})
+    first = std::min(first, clauses.find(head));
+  return first;
+}
+
 size_t ora_insert_head_changes(std::string_view line) {
   constexpr std::string_view kHead = "INSERT INTO \"";
   static_assert(kHead.size() == ora_insert_head_size);
@@ -336,6 +343,18 @@ ora_statement_head ora_near_statement_head(std::string_view line) {
       {"CREATE UNIQUE INDEX \"", ora_statement_head::index}};
   for (const auto& [head, kind] : kHeads)
     if (const size_t length = near_head_length(line, head)) return {kind, length};
+  // Bytes taken out at the head's end, which the name then follows with
+  // its closing quote and no blank: the rest of the head stands whole.
+  constexpr size_t kMostTakenOut = 3;
+  for (const auto& [head, kind] : kHeads)
+    for (size_t taken = 1; taken <= kMostTakenOut && !line.starts_with(head); ++taken) {
+      const std::string_view rest = line.substr(std::min(line.size(), head.size() - taken));
+      const size_t quote = rest.find('"');
+      if (line.starts_with(head.substr(0, head.size() - taken)) &&
+          quote != std::string_view::npos &&
+          rest.substr(0, quote).find(' ') == std::string_view::npos)
+        return {kind, head.size() - taken};
+    }
   return {};
 }
 

@@ -64,6 +64,12 @@ struct ora_index_list {
 };
 ora_index_list ora_read_index_list(std::string_view text, const std::set<std::string>& columns);
 
+// Where the head of a statement the run converts (a CREATE, an ALTER
+// TABLE, an INSERT or a table's marker) stands in the clauses after a
+// CREATE INDEX statement's column list: another statement ran on into the
+// line, as a changed line feed leaves it. npos when none does.
+size_t ora_run_on_statement(std::string_view clauses);
+
 // An INSERT statement that no longer reads as one, whose rows would be
 // passed over as if the table had none: the line's first bytes differ from
 // `INSERT INTO "` in one byte, or in up to three when the line (from its

@@ -789,7 +789,14 @@ bool ora_dump_statements::check_index_list(int64_t position, const std::string& 
   const auto columns = m_columns.find(catalogue);
   const ora_index_list list = ora_read_index_list(
       m_text, columns == m_columns.end() ? std::set<std::string>() : columns->second);
-  if (list.kind == ora_index_list::columns) return true;
+  if (list.kind == ora_index_list::columns) {
+    // The index is whole; a statement run on into its clauses is lost.
+    const size_t list_end = column_list_end(m_text);
+    const size_t run_on = ora_run_on_statement(std::string_view(m_text).substr(list_end));
+    if (run_on != std::string_view::npos)
+      note_damaged_statements(after_name + static_cast<int64_t>(list_end + run_on));
+    return true;
+  }
   if (list.kind == ora_index_list::damaged) {
     note_damaged_index(position, index_name);
   } else {

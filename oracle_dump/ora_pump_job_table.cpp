@@ -100,6 +100,12 @@ std::wstring shown_name(const std::wstring& full_name, bool keep_owner) {
   return keep_owner || dot == std::wstring::npos ? full_name : full_name.substr(dot + 1);
 }
 
+// The bare name of a full name "OWNER.NAME".
+std::wstring bare_name(const std::wstring& full_name) {
+  const size_t dot = full_name.find(L'.');
+  return dot == std::wstring::npos ? full_name : full_name.substr(dot + 1);
+}
+
 // Whether two names differ in one character, and in nothing else.
 bool one_character_apart(const std::wstring& left, const std::wstring& right) {
   if (left.size() != right.size()) return false;
@@ -144,8 +150,8 @@ void take_misnamed(table_pos& table, const table_pos& misnamed) {
 // character from, and that is itself one character from that table
 // alone, is taken.
 void rejoin_misnamed_tables(ora_dump_file_context::table_map& catalogue,
-                            const std::map<std::wstring, int64_t>& counts,
-                            const std::wstring& job) {
+                            const std::map<std::wstring, int64_t>& counts, const std::wstring& job,
+                            bool keep_owner) {
   // The rows each may own; -1 for the job table, which counts none of its
   // own.
   std::map<std::wstring, int64_t> owners = counts;
@@ -179,6 +185,15 @@ void rejoin_misnamed_tables(ora_dump_file_context::table_map& catalogue,
                     full_name.c_str(), near.front().c_str());
     take_misnamed(table, misnamed);
     catalogue.erase(name);
+    // The table took its owner's name beside the misnamed one alone: it
+    // is known by its own name again.
+    const std::wstring bare = bare_name(near.front());
+    if (!keep_owner && owner->second == near.front() && catalogue.count(bare) == 0) {
+      auto entry = catalogue.extract(owner->second);
+      entry.key() = bare;
+      catalogue.insert(std::move(entry));
+      by_full_name[near.front()] = bare;
+    }
   }
 }
 
@@ -301,9 +316,12 @@ void check_job_table(ora_dump_file& file, ora_dump_file_context::table_map& cata
                     L"tables cannot be counted.",
                     job.c_str(), failure.what());
   }
-  rejoin_misnamed_tables(catalogue, counts, job_entry->first);
+  const std::wstring job_full_name = job_entry->first;
+  rejoin_misnamed_tables(catalogue, counts, job_full_name, reader.get_keep_owner());
   by_full_name.clear();
   for (const auto& [name, table] : catalogue) by_full_name.emplace(table.str_full_name, name);
+  // Its name in the catalogue may have changed with a block given back.
+  file.set_job_table(by_full_name.at(job_full_name));
   for (const auto& [full_name, rows] : counts) {
     if (reported.count(full_name) != 0) continue;
     const auto entry = by_full_name.find(full_name);
@@ -328,12 +346,6 @@ void check_job_table(ora_dump_file& file, ora_dump_file_context::table_map& cata
                      L"of them could be found.",
                      entry->second.c_str(), ora_pump_count_text(rows).c_str()));
   }
-}
-
-// The bare name of a full name "OWNER.NAME".
-std::wstring bare_name(const std::wstring& full_name) {
-  const size_t dot = full_name.find(L'.');
-  return dot == std::wstring::npos ? full_name : full_name.substr(dot + 1);
 }
 
 // Reports the foreign keys of the tables left in the catalogue that

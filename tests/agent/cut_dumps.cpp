@@ -666,6 +666,36 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
        {"Foreign key 'FK_DEPTNO' of table 'EMP' is left out: it references table 'DvPT', which "
         "the dump does not define."},
        {{"DEPT", 4}, {"EMP", 3}}, "FOREIGN KEY");
+  // Three bytes taken out at the end of a default's ALTER TABLE head, which
+  // the table's name then follows.
+  std::string head_cut = whole;
+  const size_t default_at = offset_of(whole, "ALTER TABLE \"DEPT\" MODIFY DEFAULT");
+  head_cut.erase(default_at + std::string_view("ALTER TABL").size(), 3);
+  cases.push_back({"the end of a default's ALTER TABLE head taken out",
+                   head_cut,
+                   {"What an ALTER TABLE statement of table 'DEPT' sets (a key or a column "
+                    "default) is left out: the statement at byte " +
+                        std::to_string(default_at) + " is damaged.",
+                    "Foreign key 'FK_DEPTNO' of table 'EMP' may not be made as the dump defines "
+                    "it: table 'DEPT', which it references, is damaged."},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   "DEFAULT 'NEW'"});
+  // A line feed changed between two index statements: the second runs on
+  // into the clauses of the first, which is whole, and is lost.
+  std::string index_run_on = whole;
+  const size_t index_end = whole.find('\n', offset_of(whole, "CREATE INDEX \"EMP_DEPTNO\""));
+  index_run_on.insert(index_end + 1,
+                      "CREATE INDEX \"EMP_EMPNO\" ON \"EMP\" (\"EMPNO\" )  LOGGING\n");
+  index_run_on[index_end] = '\xEA';
+  cases.push_back({"a line feed between two index statements changed",
+                   index_run_on,
+                   {"The statements at byte " + std::to_string(index_end + 1) +
+                    " in the section of table 'EMP' are damaged: what they held (a table's "
+                    "definition or rows, a key, an index or a column default) is left out."},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   "EMP_EMPNO"});
 
   // Two bytes shifted into the long text of a column's statistics, read as
   // the length of its second piece, land on the end of the statistics of

@@ -207,6 +207,12 @@ std::vector<pump_job_case> pump_job_cases() {
     renamed.bytes[at + std::string("<NAME>EM").size()] ^= 0x01;
     cases.push_back({what, renamed.bytes, {}, "", kAll});
   }
+  // The same for EMP's owner in its row block (SCOTT made SCOTU), which
+  // precedes its full definition: EMP keeps its own name.
+  built reowned = whole;
+  reowned.bytes[whole.bytes.find("T</OWNER_NAME><NAME>EMP</NAME>",
+                                 whole.layout.partitions[1][0].block)] ^= 0x01;
+  cases.push_back({"a row block's owner changed", reowned.bytes, {}, "", kAll});
 
   // EMP's foreign key, whole and with the name of the table it references
   // changed (DEPT made DEPU): the key is lost, and no later step tells.
