@@ -371,6 +371,31 @@ void check_referenced_tables(ora_dump_file& file, const ora_dump_file_context::t
   }
 }
 
+// Reports the tables the job table counts rows of that have no full
+// definition, in a dump whose other such tables have one: the block that
+// gave it is lost, and the table is made from the description before its
+// rows, which lacks what only the full definition gives. A table with rows
+// described by its first row block has none; a dump exported without
+// definitions has none at all.
+void check_full_definitions(ora_dump_file& file,
+                            const ora_dump_file_context::table_map& catalogue) {
+  const auto described_by_rows = [](const table_pos& table) {
+    return std::find(table.v_data_start_pos.begin(), table.v_data_start_pos.end(),
+                     table.start_pos) != table.v_data_start_pos.end();
+  };
+  const auto defined = [&](const auto& entry) {
+    return entry.second.job_rows > 0 && !described_by_rows(entry.second);
+  };
+  if (std::none_of(catalogue.begin(), catalogue.end(), defined)) return;
+  for (const auto& [name, table] : catalogue)
+    if (table.job_rows > 0 && described_by_rows(table))
+      file.add_read_fault(tk_wformat(
+          L"Table '%s' has no full definition in the dump, which is damaged there: what only "
+          L"that definition gives (its keys, indexes, NOT NULL constraints and column "
+          L"defaults) is left out.",
+          name.c_str()));
+}
+
 }  // namespace
 
 void ora_pump_check_dump(ora_dump_file& file, ora_dump_file_context::table_map& catalogue,
@@ -405,6 +430,7 @@ void ora_pump_check_dump(ora_dump_file& file, ora_dump_file_context::table_map& 
   std::set<std::wstring> left_out = reported;
   check_job_table(file, catalogue, reader, job, expected > 0 && !cut, reported, left_out);
   check_referenced_tables(file, catalogue, keys, left_out);
+  check_full_definitions(file, catalogue);
   in.clear();
 }
 

@@ -351,14 +351,18 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
        {"The definition of table 'DETAIL' in the dump is damaged and cannot be read: the table "
         "is left out."}},
       // The owner's name in CUSTOMER's full definition: no empty table
-      // appears under the changed name.
+      // appears under the changed name, and CUSTOMER is made from the
+      // description before its rows.
       {"ride__EXPDAT.DMP",
        0,
        179742,
        "\x01",
        {"The metadata block at byte 179510 of the dump is damaged: it gives table 'CUSTOMER' the "
         "owner 'RKY' instead of 'SKY', and what it describes of the table (its columns, keys or "
-        "indexes) is left out."}},
+        "indexes) is left out.",
+        "Table 'CUSTOMER' has no full definition in the dump, which is damaged there: what only "
+        "that definition gives (its keys, indexes, NOT NULL constraints and column defaults) is "
+        "left out."}},
       // The "<" of the element that names DEMO_ORDER_ITEMS in its full
       // definition: the block is told by its key's name and its table's,
       // which its key's index gives.
@@ -368,7 +372,10 @@ TEST_F(CutDumps, RealDumpsCutOrChangedAreReported) {
        "\x01",
        {"The metadata block at byte 1013828 of the dump is damaged and cannot be read: what it "
         "describes (a table, an index or a constraint) is left out. It names "
-        "'DEMO_ORDER_ITEMS_PK' of table 'DEMO_ORDER_ITEMS'."}},
+        "'DEMO_ORDER_ITEMS_PK' of table 'DEMO_ORDER_ITEMS'.",
+        "Table 'DEMO_ORDER_ITEMS' has no full definition in the dump, which is damaged there: "
+        "what only that definition gives (its keys, indexes, NOT NULL constraints and column "
+        "defaults) is left out."}},
       // The "e" of "version" in the opening of COMPAGNIA_AEREA's full
       // definition: its keys and NOT NULL are never taken from the block
       // before its rows instead; AEREO's foreign key goes with it.

@@ -64,6 +64,12 @@ std::vector<pump_job_case> pump_job_cases() {
   std::vector<pump_job_case> cases;
   const built whole = build(kCounts);
   cases.push_back({"complete", whole.bytes, {}, "", kAll});
+  // EMP made from the description before its rows, its full definition
+  // lost.
+  const std::string emp_undefined =
+      "Table 'EMP' has no full definition in the dump, which is damaged there: what only that "
+      "definition gives (its keys, indexes, NOT NULL constraints and column defaults) is left "
+      "out.";
 
   // A table's rows counted over its partitions, and a count above its rows.
   cases.push_back({"partitions add up",
@@ -128,14 +134,16 @@ std::vector<pump_job_case> pump_job_cases() {
   // and the run goes on.
   built owned = whole;
   owned.bytes[definition - std::string("T</OWNER_NAME>").size()] ^= 0x01;
-  cases.push_back({"an owner changed in a full definition",
-                   owned.bytes,
-                   {"The metadata block at byte " + std::to_string(opening - 4) +
-                    " of the dump is damaged: it gives table 'EMP' the owner 'SCOTU' instead of "
-                    "'SCOTT', and what it describes of the table (its columns, keys or indexes) "
-                    "is left out."},
-                   "",
-                   kAll});
+  cases.push_back(
+      {"an owner changed in a full definition",
+       owned.bytes,
+       {"The metadata block at byte " + std::to_string(opening - 4) +
+            " of the dump is damaged: it gives table 'EMP' the owner 'SCOTU' instead of "
+            "'SCOTT', and what it describes of the table (its columns, keys or indexes) "
+            "is left out.",
+        emp_undefined},
+       "",
+       kAll});
 
   // A byte of the job table's bookkeeping row, which counts no table: the
   // job table is never converted, so nothing is lost.
@@ -144,7 +152,8 @@ std::vector<pump_job_case> pump_job_cases() {
   cases.push_back({"the job table's bookkeeping changed", booked.bytes, {}, "", kAll});
 
   // What a run says of EMP's full definition where its block cannot be
-  // read but still names the table.
+  // read but still names the table; EMP is then made from the description
+  // before its rows.
   const std::string emp_block_unread =
       "The metadata block at byte " + std::to_string(opening - 4) +
       " of the dump is damaged and cannot be read: what it describes (a table, an index or a "
@@ -155,13 +164,20 @@ std::vector<pump_job_case> pump_job_cases() {
   built untold = whole;
   const size_t kind = untold.bytes.find("<TABLE_T>", opening);
   untold.bytes[kind + 2] ^= 0x40;
-  cases.push_back({"a definition changed in its kind", untold.bytes, {emp_block_unread}, "", kAll});
+  cases.push_back({"a definition changed in its kind",
+                   untold.bytes,
+                   {emp_block_unread, emp_undefined},
+                   "",
+                   kAll});
   // A byte changed in the end of the owner's element, after which the
   // table's name stands.
   built unended = whole;
   unended.bytes[definition - std::string("E>").size()] ^= 0x71;
-  cases.push_back(
-      {"the end of a definition's owner changed", unended.bytes, {emp_block_unread}, "", kAll});
+  cases.push_back({"the end of a definition's owner changed",
+                   unended.bytes,
+                   {emp_block_unread, emp_undefined},
+                   "",
+                   kAll});
 
   // Zero bytes written over EMP's full definition from inside its opening,
   // after the XML declaration: the block is still found, and reported with
@@ -170,8 +186,20 @@ std::vector<pump_job_case> pump_job_cases() {
   const size_t declaration = opening + std::string("<?xml version=\"1.0\"?><RO").size();
   std::fill_n(zeroed.bytes.begin() + static_cast<std::ptrdiff_t>(declaration),
               whole.bytes.find("<OWNER_NAME>", opening) + 3 - declaration, '\0');
+  cases.push_back({"zeros over a definition's opening",
+                   zeroed.bytes,
+                   {emp_block_unread, emp_undefined},
+                   "",
+                   kAll});
+
+  // Zero bytes over the whole of EMP's full definition: EMP is made from
+  // the description before its rows, without what only the full one gives.
+  built undefined = whole;
+  const size_t definition_end = whole.bytes.find("</ROW></ROWSET>", opening) + 15;
+  std::fill(undefined.bytes.begin() + static_cast<std::ptrdiff_t>(opening - 4),
+            undefined.bytes.begin() + static_cast<std::ptrdiff_t>(definition_end), '\0');
   cases.push_back(
-      {"zeros over a definition's opening", zeroed.bytes, {emp_block_unread}, "", kAll});
+      {"zeros over a whole full definition", undefined.bytes, {emp_undefined}, "", kAll});
 
   // Three bytes taken out of EMP's full definition after its opening's
   // "<": the opening moved is still found, and reported like one zeroed.
@@ -179,7 +207,7 @@ std::vector<pump_job_case> pump_job_cases() {
   shifted.bytes.erase(opening + 1, 3);
   cases.push_back({"three bytes taken out of a definition's opening",
                    shifted.bytes,
-                   {emp_block_unread},
+                   {emp_block_unread, emp_undefined},
                    "",
                    kAll});
 
