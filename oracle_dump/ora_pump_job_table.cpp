@@ -371,24 +371,24 @@ void check_referenced_tables(ora_dump_file& file, const ora_dump_file_context::t
   }
 }
 
-// Reports the tables the job table counts rows of that have no full
-// definition, in a dump whose other such tables have one: the block that
-// gave it is lost, and the table is made from the description before its
-// rows, which lacks what only the full definition gives. A table with rows
-// described by its first row block has none; a dump exported without
-// definitions has none at all.
+// Reports the tables the job table lists that have no full definition in
+// a dump whose other tables have one: the block that gave it is lost, and
+// the table is made from the description before its rows, which lacks what
+// only the full definition gives. Such a table is described by a block its
+// rows follow; a dump exported without definitions has no full one at all,
+// and a table the export job did not list (its statistics table) has none.
 void check_full_definitions(ora_dump_file& file,
                             const ora_dump_file_context::table_map& catalogue) {
   const auto described_by_rows = [](const table_pos& table) {
-    return std::find(table.v_data_start_pos.begin(), table.v_data_start_pos.end(),
-                     table.start_pos) != table.v_data_start_pos.end();
+    for (size_t i = 0; i < table.v_data_start_pos.size() && i < table.v_data_end_pos.size(); ++i)
+      if (table.v_data_start_pos[i] == table.start_pos) return true;
+    return false;
   };
-  const auto defined = [&](const auto& entry) {
-    return entry.second.job_rows > 0 && !described_by_rows(entry.second);
-  };
-  if (std::none_of(catalogue.begin(), catalogue.end(), defined)) return;
+  if (std::all_of(catalogue.begin(), catalogue.end(),
+                  [&](const auto& entry) { return described_by_rows(entry.second); }))
+    return;
   for (const auto& [name, table] : catalogue)
-    if (table.job_rows > 0 && described_by_rows(table))
+    if (table.job_rows >= 0 && described_by_rows(table))
       file.add_read_fault(tk_wformat(
           L"Table '%s' has no full definition in the dump, which is damaged there: what only "
           L"that definition gives (its keys, indexes, NOT NULL constraints and column "
