@@ -299,6 +299,24 @@ ora_index_list ora_read_index_list(std::string_view text, const std::set<std::st
   return depth == 0 && !quoted ? read : ora_index_list{};
 }
 
+size_t ora_alter_after_zeros(std::string_view text, std::string& name) {
+  static constexpr std::string_view kHead = "ALTER TABLE \"";
+  static constexpr size_t kLeastLeft = std::string_view("R TABLE \"").size();
+  const size_t zero = text.find('\0');
+  const size_t resume = zero == std::string_view::npos ? zero : text.find_first_not_of('\0', zero);
+  if (resume == std::string_view::npos) return resume;
+  const std::string_view rest = text.substr(resume);
+  for (size_t lost = 0; lost + kLeastLeft <= kHead.size(); ++lost) {
+    const std::string_view left = kHead.substr(lost);
+    if (!rest.starts_with(left)) continue;
+    const size_t close = rest.find('"', left.size());
+    if (close == std::string_view::npos) break;
+    name = rest.substr(left.size(), close - left.size());
+    return resume;
+  }
+  return std::string_view::npos;
+}
+
 size_t ora_run_on_statement(std::string_view clauses) {
   size_t first = std::string_view::npos;
   for (const std::string_view head : {"CREATE ", "ALTER TABLE ", "INSERT INTO ", "TABLE \""})

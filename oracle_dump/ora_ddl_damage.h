@@ -64,6 +64,11 @@ struct ora_index_list {
 };
 ora_index_list ora_read_index_list(std::string_view text, const std::set<std::string>& columns);
 
+// Where the rest of an ALTER TABLE statement stands after zero bytes in
+// text: its head, whole or without its first bytes, then its table's name
+// (which name is given). npos when none does.
+size_t ora_alter_after_zeros(std::string_view text, std::string& name);
+
 // Where the head of a statement the run converts (a CREATE, an ALTER
 // TABLE, an INSERT or a table's marker) stands in the clauses after a
 // CREATE INDEX statement's column list: another statement ran on into the

@@ -721,13 +721,7 @@ bool ora_dump_statements::parse_alter(int64_t position) {
     const auto columns = m_columns.find(catalogue);
     if (ora_damaged_constraint(
             m_text, columns == m_columns.end() ? std::set<std::string>() : columns->second)) {
-      const std::string kind = ora_constraint_kind(m_text);
-      m_damaged_clauses.push_back(kind + " of table '" + shown_name(name) +
-                                  "' is left out: its ALTER TABLE statement at byte " +
-                                  std::to_string(position) + " is damaged.");
-      if (kind != "A foreign key") m_doubtful_tables.insert(name);
-      // This report tells the loss: a name in its words is told too.
-      note_quoted_names(m_text);
+      note_damaged_constraint(position, name, start);
       m_lines.seek(end);
       return true;
     }
@@ -746,6 +740,10 @@ bool ora_dump_statements::parse_alter(int64_t position) {
   }
   // Zero bytes ran over its text and maybe over statements after it.
   if (damaged_line(position)) {
+    if (end - start <= kMaxComparedAlter) {
+      m_lines.read_at(start, static_cast<size_t>(end - start), m_text);
+      note_alter_after_zeros(start, m_text);
+    }
     m_lines.seek(end);
     return true;
   }
@@ -762,6 +760,24 @@ bool ora_dump_statements::parse_alter(int64_t position) {
   if (rows_follow && m_section.open && !m_section.ignored && m_section.catalogue == catalogue)
     m_insert_line = m_lines.peek() == '\n' ? m_lines.position() + 1 : m_lines.position();
   return true;
+}
+
+void ora_dump_statements::note_damaged_constraint(int64_t position, const std::string& name,
+                                                  int64_t start) {
+  // Told by its own words, not by those of a statement whose rest follows
+  // zero bytes in its line.
+  std::string next_table;
+  const std::string kind = ora_constraint_kind(
+      std::string_view(m_text).substr(0, ora_alter_after_zeros(m_text, next_table)));
+  m_damaged_clauses.push_back(kind + " of table '" + shown_name(name) +
+                              "' is left out: its ALTER TABLE statement at byte " +
+                              std::to_string(position) + " is damaged.");
+  if (kind != "A foreign key") m_doubtful_tables.insert(name);
+  // This report tells the loss: a name in its words is told too.
+  note_quoted_names(m_text);
+  // Zero bytes in it may have run over the next statement, of which this
+  // line holds the rest.
+  note_alter_after_zeros(start, m_text);
 }
 
 void ora_dump_statements::note_foreign_key(const std::string& name, const std::string& text) {
@@ -904,6 +920,10 @@ void ora_dump_statements::check_damaged_statement(int64_t position) {
     note_damaged_index(position, name);
     return;
   }
+  note_damaged_alter(position, name);
+}
+
+void ora_dump_statements::note_damaged_alter(int64_t position, const std::string& name) {
   std::wstring catalogue;
   const target found = name.empty() ? target::none : resolve(name, catalogue);
   if (found == target::ignored) return;
@@ -913,6 +933,12 @@ void ora_dump_statements::check_damaged_statement(int64_t position) {
                               " sets (a key or a column default) is left out: the statement at "
                               "byte " +
                               std::to_string(position) + " is damaged.");
+}
+
+void ora_dump_statements::note_alter_after_zeros(int64_t start, std::string_view text) {
+  std::string name;
+  const size_t at = ora_alter_after_zeros(text, name);
+  if (at != std::string_view::npos) note_damaged_alter(start + static_cast<int64_t>(at), name);
 }
 
 void ora_dump_statements::skip_default_text(int64_t start, int64_t end, bool damaged_head) {
@@ -1049,6 +1075,10 @@ void ora_dump_statements::note_constraint_names(std::string_view text) {
 }
 
 void ora_dump_statements::note_quoted_names(std::string_view text) {
+  // A run of zero bytes ends the statement's own words: what follows it in
+  // the line is left of the statements after it, which the damage took. A
+  // zero byte alone is a changed byte of the statement's.
+  text = text.substr(0, text.find(std::string_view("\0\0", 2)));
   for (size_t open = text.find('"'); open != std::string_view::npos;) {
     const size_t close = text.find('"', open + 1);
     if (close == std::string_view::npos) return;

@@ -286,8 +286,20 @@ class ora_dump_statements {
   // Keeps the names of the constraints a CREATE TABLE or ALTER TABLE text
   // defines (CONSTRAINT "NAME", but for ENABLE CONSTRAINT).
   void note_constraint_names(std::string_view text);
-  // Keeps every quoted name of a damaged statement that was reported.
+  // Keeps every quoted name of a damaged statement that was reported, up
+  // to a run of zero bytes in it.
   void note_quoted_names(std::string_view text);
+  // Reports the key or constraint that the ALTER TABLE statement at
+  // position of table name adds as damaged; its text from start is in
+  // m_text.
+  void note_damaged_constraint(int64_t position, const std::string& name, int64_t start);
+  // Reports an ALTER TABLE statement at position, of the table name gives
+  // (when the dump defines it), as damaged.
+  void note_damaged_alter(int64_t position, const std::string& name);
+  // Reports the ALTER TABLE statement whose rest follows zero bytes in
+  // text, the line from start (ora_alter_after_zeros): the zeros took its
+  // beginning.
+  void note_alter_after_zeros(int64_t start, std::string_view text);
   // An ALTER TABLE statement at position of table (its text after the
   // table's name in m_text) that enables a constraint.
   void note_enabled_constraint(const std::string& table, int64_t position);

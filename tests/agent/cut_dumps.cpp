@@ -681,6 +681,30 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    1,
                    {{"DEPT", 4}, {"EMP", 3}},
                    "DEFAULT 'NEW'"});
+  // Zero bytes from inside the primary key's statement into the head of
+  // the unique key's after it: the rest of that statement, left in the
+  // line, still names its table.
+  std::string keys_zeroed = whole;
+  const size_t primary_at = offset_of(whole, "PRIMARY KEY (\"DEPTNO\")");
+  const size_t unique_statement =
+      offset_of(whole, "ALTER TABLE \"DEPT\" ADD  CONSTRAINT \"UQ_DNAME\"");
+  std::fill(keys_zeroed.begin() + static_cast<std::ptrdiff_t>(primary_at),
+            keys_zeroed.begin() + static_cast<std::ptrdiff_t>(unique_statement + 2), '\0');
+  cases.push_back({"zero bytes from a key's statement into the head of the next",
+                   keys_zeroed,
+                   {"A constraint of table 'DEPT' is left out: its ALTER TABLE statement at byte " +
+                        std::to_string(offset_of(whole,
+                                                 "ALTER TABLE \"DEPT\" ADD  CONSTRAINT "
+                                                 "\"PK_DEPT\"")) +
+                        " is damaged.",
+                    "What an ALTER TABLE statement of table 'DEPT' sets (a key or a column "
+                    "default) is left out: the statement at byte " +
+                        std::to_string(unique_statement + 2) + " is damaged.",
+                    "Foreign key 'FK_DEPTNO' of table 'EMP' may not be made as the dump defines "
+                    "it: table 'DEPT', which it references, is damaged."},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   "UQ_DNAME"});
   // A line feed changed between two index statements: the second runs on
   // into the clauses of the first, which is whole, and is lost.
   std::string index_run_on = whole;
