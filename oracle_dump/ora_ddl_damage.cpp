@@ -361,18 +361,19 @@ ora_statement_head ora_near_statement_head(std::string_view line) {
       {"CREATE UNIQUE INDEX \"", ora_statement_head::index}};
   for (const auto& [head, kind] : kHeads)
     if (const size_t length = near_head_length(line, head)) return {kind, length};
-  // Bytes taken out at the head's end, which the name then follows with
-  // its closing quote and no blank: the rest of the head stands whole.
+  // Bytes taken out at the end of an ALTER TABLE head, which the table's
+  // name then follows with its closing quote and no blank: the rest of the
+  // head stands whole.
   constexpr size_t kMostTakenOut = 3;
-  for (const auto& [head, kind] : kHeads)
-    for (size_t taken = 1; taken <= kMostTakenOut && !line.starts_with(head); ++taken) {
-      const std::string_view rest = line.substr(std::min(line.size(), head.size() - taken));
-      const size_t quote = rest.find('"');
-      if (line.starts_with(head.substr(0, head.size() - taken)) &&
-          quote != std::string_view::npos &&
-          rest.substr(0, quote).find(' ') == std::string_view::npos)
-        return {kind, head.size() - taken};
-    }
+  const std::string_view alter = kHeads[0].first;
+  for (size_t taken = 1; taken <= kMostTakenOut && !line.starts_with(alter); ++taken) {
+    const std::string_view rest = line.substr(std::min(line.size(), alter.size() - taken));
+    const size_t quote = rest.find('"');
+    if (line.starts_with(alter.substr(0, alter.size() - taken)) &&
+        quote != std::string_view::npos &&
+        rest.substr(0, quote).find(' ') == std::string_view::npos)
+      return {ora_statement_head::alter, alter.size() - taken, true};
+  }
   return {};
 }
 

@@ -93,6 +93,9 @@ bool ora_damaged_insert(std::string_view line);
 struct ora_statement_head {
   enum kind_t { none, alter, index } kind = none;
   size_t length = 0;  // the line's bytes of the head, up to the name after it
+  // Whether bytes were taken out at the end of an ALTER TABLE head: then
+  // only a name the dump defines tells the line for a statement.
+  bool cut_at_end = false;
 };
 inline constexpr size_t ora_longest_statement_head = 21;
 ora_statement_head ora_near_statement_head(std::string_view line);

@@ -916,6 +916,10 @@ void ora_dump_statements::check_damaged_statement(int64_t position) {
   const size_t close = m_text.find('"', head.length);
   const std::string name =
       close == std::string::npos ? std::string() : m_text.substr(head.length, close - head.length);
+  if (head.cut_at_end) {
+    std::wstring catalogue;
+    if (name.empty() || resolve(name, catalogue) != target::table) return;
+  }
   if (head.kind == ora_statement_head::index) {
     note_damaged_index(position, name);
     return;
