@@ -366,7 +366,8 @@ ora_statement_head ora_near_statement_head(std::string_view line) {
   // head stands whole.
   constexpr size_t kMostTakenOut = 3;
   const std::string_view alter = kHeads[0].first;
-  for (size_t taken = 1; taken <= kMostTakenOut && !line.starts_with(alter); ++taken) {
+  if (line.starts_with(alter)) return {};
+  for (size_t taken = 1; taken <= kMostTakenOut; ++taken) {
     const std::string_view rest = line.substr(std::min(line.size(), alter.size() - taken));
     const size_t quote = rest.find('"');
     if (line.starts_with(alter.substr(0, alter.size() - taken)) &&

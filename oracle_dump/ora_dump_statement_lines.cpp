@@ -126,16 +126,16 @@ bool ora_dump_statements::zeros_to_end(int64_t position) {
   }
 }
 
-bool ora_dump_statements::zeros_in_line(int64_t position) {
+int64_t ora_dump_statements::damage_zero_in_line(int64_t position) {
   int64_t line_end = -1;
   const int64_t zero = first_zero_in_line(position, line_end);
-  return zero >= 0 && !zeros_to_end(zero);
+  return zero >= 0 && !zeros_to_end(zero) ? zero : -1;
 }
 
 bool ora_dump_statements::damaged_line(int64_t position) {
-  if (!zeros_in_line(position)) return false;
-  int64_t line_end = -1;
-  note_damaged_statements(first_zero_in_line(position, line_end));
+  const int64_t zero = damage_zero_in_line(position);
+  if (zero < 0) return false;
+  note_damaged_statements(zero);
   return true;
 }
 
@@ -155,8 +155,12 @@ void ora_dump_statements::note_damaged_statements(int64_t position) {
       "default) is left out.");
 }
 
+bool ora_dump_statements::in_table_section() const {
+  return m_section.open && !m_section.ignored && !m_section_ended;
+}
+
 const std::string* ora_dump_statements::section_table() const {
-  if (m_section.open && !m_section.ignored && !m_section_ended) return &m_section.name;
+  if (in_table_section()) return &m_section.name;
   // The marker of a table defined before heads its foreign keys.
   if (!m_marker.empty()) return &m_marker;
   return nullptr;
@@ -280,9 +284,8 @@ bool ora_dump_statements::skip_carried_text(int64_t position) {
   // Unless, in a table's section, zero bytes in the line after it keep
   // that line from beginning a statement: the text is whole, and that line
   // is damage of its own, which may have taken the table's key.
-  const bool in_section = m_section.open && !m_section.ignored && !m_section_ended;
   if (whole && line_feed && carried_text_end(line_end + 1) != at + 1 &&
-      !(in_section && zeros_in_line(at + 1)))
+      !(in_table_section() && damage_zero_in_line(at + 1) >= 0))
     whole = false;
   note_constraint_names(constraint_text);
   if (!whole || !line_feed) {

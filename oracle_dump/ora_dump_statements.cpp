@@ -767,8 +767,8 @@ void ora_dump_statements::note_damaged_constraint(int64_t position, const std::s
   // Told by its own words, not by those of a statement whose rest follows
   // zero bytes in its line.
   std::string next_table;
-  const std::string kind = ora_constraint_kind(
-      std::string_view(m_text).substr(0, ora_alter_after_zeros(m_text, next_table)));
+  const size_t next = ora_alter_after_zeros(m_text, next_table);
+  const std::string kind = ora_constraint_kind(std::string_view(m_text).substr(0, next));
   m_damaged_clauses.push_back(kind + " of table '" + shown_name(name) +
                               "' is left out: its ALTER TABLE statement at byte " +
                               std::to_string(position) + " is damaged.");
@@ -777,7 +777,8 @@ void ora_dump_statements::note_damaged_constraint(int64_t position, const std::s
   note_quoted_names(m_text);
   // Zero bytes in it may have run over the next statement, of which this
   // line holds the rest.
-  note_alter_after_zeros(start, m_text);
+  if (next != std::string_view::npos)
+    note_damaged_alter(start + static_cast<int64_t>(next), next_table);
 }
 
 void ora_dump_statements::note_foreign_key(const std::string& name, const std::string& text) {

@@ -166,6 +166,8 @@ class ora_dump_statements {
   std::wstring wide(const std::string& text);
   // A table name as reports show it: the owner's full name, in UTF-8.
   std::string shown_name(const std::string& name);
+  // Whether a converted table's section is open, by its definition.
+  bool in_table_section() const;
   // The table whose section is open (by its definition, or by a marker
   // that heads its foreign keys); null outside one.
   const std::string* section_table() const;
@@ -255,10 +257,10 @@ class ora_dump_statements {
   bool keyword_text_line(int64_t position);
   // Whether only zero bytes follow position up to the end of the dump.
   bool zeros_to_end(int64_t position);
-  // Whether the line at position holds zero bytes that are no cut end of
-  // the dump.
-  bool zeros_in_line(int64_t position);
-  // zeros_in_line, and then they are reported.
+  // The first zero byte of the line at position, where zero bytes there
+  // are no cut end of the dump; -1 otherwise.
+  int64_t damage_zero_in_line(int64_t position);
+  // Whether the line at position holds such zero bytes; they are reported.
   bool damaged_line(int64_t position);
   // Reports statements from position on as damaged (once per position).
   void note_damaged_statements(int64_t position);

@@ -93,26 +93,16 @@ bool definition_parses(dump_stream& in, const std::wstring& name, const table_po
   return whole;
 }
 
-// The name a message gives a table the catalogue lacks: as the catalogue
-// would have named it.
-std::wstring shown_name(const std::wstring& full_name, bool keep_owner) {
-  const size_t dot = full_name.find(L'.');
-  return keep_owner || dot == std::wstring::npos ? full_name : full_name.substr(dot + 1);
-}
-
 // The bare name of a full name "OWNER.NAME".
 std::wstring bare_name(const std::wstring& full_name) {
   const size_t dot = full_name.find(L'.');
   return dot == std::wstring::npos ? full_name : full_name.substr(dot + 1);
 }
 
-// Whether two names differ in one character, and in nothing else.
-bool one_character_apart(const std::wstring& left, const std::wstring& right) {
-  if (left.size() != right.size()) return false;
-  size_t differing = 0;
-  for (size_t i = 0; i < left.size() && differing < 2; ++i)
-    differing += left[i] != right[i] ? 1 : 0;
-  return differing == 1;
+// The name a message gives a table the catalogue lacks: as the catalogue
+// would have named it.
+std::wstring shown_name(const std::wstring& full_name, bool keep_owner) {
+  return keep_owner ? full_name : bare_name(full_name);
 }
 
 // Takes the rows and the definition of a table a damaged block misnamed
@@ -162,7 +152,7 @@ void rejoin_misnamed_tables(ora_dump_file_context::table_map& catalogue,
     if (owners.count(full_name) != 0) continue;
     std::vector<std::wstring> near;
     for (const auto& [owner, rows] : owners)
-      if (one_character_apart(owner, full_name)) near.push_back(owner);
+      if (ora_one_character_apart(owner, full_name)) near.push_back(owner);
     if (near.size() != 1) continue;
     const auto owner = by_full_name.find(near.front());
     if (owner == by_full_name.end()) continue;
@@ -176,10 +166,10 @@ void rejoin_misnamed_tables(ora_dump_file_context::table_map& catalogue,
     if (!rows_missing && !definition_only) continue;
     size_t rivals = 0;
     for (const auto& [other, other_name] : by_full_name)
-      rivals +=
-          other != full_name && owners.count(other) == 0 && one_character_apart(other, near.front())
-              ? 1
-              : 0;
+      rivals += other != full_name && owners.count(other) == 0 &&
+                        ora_one_character_apart(other, near.front())
+                    ? 1
+                    : 0;
     if (rivals != 0) continue;
     tk_log_wmessage(tk_log_user, L"The block of '%s' belongs to table '%s': its name is damaged.",
                     full_name.c_str(), near.front().c_str());
@@ -285,7 +275,7 @@ void check_job_table(ora_dump_file& file, ora_dump_file_context::table_map& cata
   if (!job.empty() && job_entry == by_full_name.end()) {
     auto near = by_full_name.end();
     for (auto entry = by_full_name.begin(); entry != by_full_name.end(); ++entry) {
-      if (!one_character_apart(entry->first, job)) continue;
+      if (!ora_one_character_apart(entry->first, job)) continue;
       near = near == by_full_name.end() ? entry : by_full_name.end();
       if (near == by_full_name.end()) break;
     }
@@ -432,6 +422,14 @@ void ora_pump_check_dump(ora_dump_file& file, ora_dump_file_context::table_map& 
   check_referenced_tables(file, catalogue, keys, left_out);
   check_full_definitions(file, catalogue);
   in.clear();
+}
+
+bool ora_one_character_apart(const std::wstring& left, const std::wstring& right) {
+  if (left.size() != right.size()) return false;
+  size_t differing = 0;
+  for (size_t i = 0; i < left.size() && differing < 2; ++i)
+    differing += left[i] != right[i] ? 1 : 0;
+  return differing == 1;
 }
 
 std::wstring ora_pump_count_text(int64_t count) {

@@ -55,5 +55,9 @@ std::map<std::wstring, int64_t> ora_pump_job_row_counts(udb_recordset& job_table
 void ora_pump_check_dump(ora_dump_file& file, ora_dump_file_context::table_map& catalogue,
                          const ora_dump_reader& reader, int64_t file_length);
 
+// Whether two names differ in one character, and in nothing else: a name
+// a damaged block gives beside the name it stands for.
+bool ora_one_character_apart(const std::wstring& left, const std::wstring& right);
+
 // A count with thousands separators: "2,881".
 std::wstring ora_pump_count_text(int64_t count);

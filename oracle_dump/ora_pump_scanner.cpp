@@ -601,13 +601,10 @@ void ora_pump_scanner::drop_damaged_owners() {
     // The same table under an owner one byte away that other blocks name
     // too: the owner's name in this block is damaged.
     for (const auto& [other, other_name] : by_full_name) {
-      if (other == full_name || other.size() != full_name.size() ||
+      if (!ora_one_character_apart(other, full_name) ||
           other.compare(dot, std::wstring::npos, full_name, dot, std::wstring::npos) != 0 ||
           owner_blocks[other.substr(0, dot)] < 2)
         continue;
-      size_t differing = 0;
-      for (size_t i = 0; i < dot; ++i) differing += other[i] != full_name[i] ? 1 : 0;
-      if (differing != 1) continue;
       m_damaged_blocks.push_back(tk_wformat(
           L"The metadata block at byte %lld of the dump is damaged: it gives table '%s' the "
           L"owner '%s' instead of '%s', and what it describes of the table (its columns, keys "
