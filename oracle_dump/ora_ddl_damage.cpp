@@ -390,9 +390,10 @@ bool ora_near_quiet_head(std::string_view line) {
 
 namespace {
 
-// How many bytes of shorter the longer begins with, and how many more it
-// ends with: the two ends the names share.
-std::pair<size_t, size_t> shared_ends(std::string_view shorter, std::string_view longer) {
+// How many characters of shorter the longer begins with, and how many
+// more it ends with: the two ends the names share.
+template <typename Text>
+std::pair<size_t, size_t> shared_ends(Text shorter, Text longer) {
   size_t prefix = 0;
   while (prefix < shorter.size() && shorter[prefix] == longer[prefix]) ++prefix;
   size_t suffix = 0;
@@ -402,17 +403,25 @@ std::pair<size_t, size_t> shared_ends(std::string_view shorter, std::string_view
   return {prefix, suffix};
 }
 
-}  // namespace
-
-bool ora_near_name(std::string_view name, std::string_view other) {
-  const std::string_view shorter = name.size() <= other.size() ? name : other;
-  const std::string_view longer = name.size() <= other.size() ? other : name;
+template <typename Text>
+bool near_name(Text name, Text other) {
+  const Text shorter = name.size() <= other.size() ? name : other;
+  const Text longer = name.size() <= other.size() ? other : name;
   constexpr size_t kMostShifted = 3;
   const size_t shifted = longer.size() - shorter.size();
   if (shifted > kMostShifted) return false;
   const auto [prefix, suffix] = shared_ends(shorter, longer);
-  // One byte changed, or bytes put in at one place of the shorter.
+  // One character changed, or characters put in at one place of the
+  // shorter.
   return shifted == 0 ? prefix + suffix + 1 == shorter.size() : prefix + suffix == shorter.size();
+}
+
+}  // namespace
+
+bool ora_near_name(std::string_view name, std::string_view other) { return near_name(name, other); }
+
+bool ora_near_name(std::wstring_view name, std::wstring_view other) {
+  return near_name(name, other);
 }
 
 bool ora_name_with_block(std::string_view name, std::string_view other) {

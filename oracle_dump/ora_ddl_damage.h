@@ -107,8 +107,9 @@ ora_statement_head ora_near_statement_head(std::string_view line);
 bool ora_near_quiet_head(std::string_view line);
 
 // Whether two names differ by one changed byte, or by 1 to 3 bytes put in
-// at one place of the shorter.
+// at one place of the shorter; the same for decoded names by characters.
 bool ora_near_name(std::string_view name, std::string_view other);
+bool ora_near_name(std::wstring_view name, std::wstring_view other);
 
 // Whether a byte is one that bare identifiers are made of: a letter, a
 // digit, "_", "$" or "#".

@@ -150,6 +150,9 @@ class ora_dump_reader : public tk_singleton<ora_dump_reader> {
   // The name of the character set of the dump's (national) text, as Oracle
   // names it; its id where no name is known.
   std::string charset_name(bool national) const;
+  // The name of the export session's character set, its id where no name
+  // is known.
+  std::string session_charset_name() const;
 
   /* Moving through the dump. */
   // Searches forward for length bytes (at most 512) equal to pattern. On a
@@ -183,6 +186,9 @@ class ora_dump_reader : public tk_singleton<ora_dump_reader> {
   void read_charsets_and_parts(ora_dump_header& header);
   // Whether the reader knows the character-set id (its name or code page).
   bool known_charset(int32_t id) const;
+  // Oracle's name of the character set, else its code page's; empty when
+  // neither is known.
+  std::string known_charset_name(int32_t id) const;
   // Reports a header that is read no further (kind 1, progress -1).
   void refuse_header(const char* refusal);
   int charset_kind(uint8_t high, uint8_t low) const;

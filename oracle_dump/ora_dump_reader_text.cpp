@@ -88,13 +88,23 @@ void ora_dump_reader::set_ansi_cp(uint8_t high, uint8_t low) {
   if (code_page != 0) m_ansi_char_set = code_page;
 }
 
-std::string ora_dump_reader::charset_name(bool national) const {
-  const int32_t id = national ? m_nchar_set_id : m_char_set_id;
+std::string ora_dump_reader::known_charset_name(int32_t id) const {
   if (const char* name = ora_dump_charsets::oracle_name(id)) return name;
   // Else the code page's name.
   const auto& names = m_charsets.ora_cp_table();
   if (const auto found = names.find(id); found != names.end() && !found->second.empty())
     return found->second;
+  return std::string();
+}
+
+std::string ora_dump_reader::session_charset_name() const {
+  const std::string name = known_charset_name(m_session_charset);
+  return name.empty() ? std::to_string(m_session_charset) : name;
+}
+
+std::string ora_dump_reader::charset_name(bool national) const {
+  const int32_t id = national ? m_nchar_set_id : m_char_set_id;
+  if (std::string name = known_charset_name(id); !name.empty()) return name;
   switch (national ? m_nchar_set : m_char_set) {
     case cp_utf8:
       return "AL32UTF8";

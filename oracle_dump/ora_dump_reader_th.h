@@ -77,7 +77,8 @@ class ora_dump_reader_th {
   std::string take_row_fault() { return std::exchange(m_row_fault, std::string()); }
   // The damage of the INSERT statement's column list that the last
   // get_record found, once per list: a name given twice, whose second
-  // values are dropped. Empty for a sound list; taking it clears it.
+  // values are dropped, or a name that differs from its column's. Empty
+  // for a sound list; taking it clears it.
   std::string take_names_fault() { return std::exchange(m_names_fault, std::string()); }
   // The columns whose description in the descriptor blocks read since
   // forget_description_faults differs from their definition, each once,
@@ -206,6 +207,17 @@ class ora_dump_reader_th {
     ora_digit_bounds digits;
   };
   const std::vector<field_slot>& field_slots(const udb_schema& schema);
+  // Gives the k-th value of the INSERT statement's names column i.
+  void take_slot(size_t k, const udb_schema& schema, size_t i);
+  // Where the INSERT statement has one name that no column has and leaves
+  // one column unnamed whose name is near it, one of the two names is
+  // damaged: that column takes its values. The fault to report, empty for
+  // none.
+  std::string take_misnamed_column(const udb_schema& schema, std::vector<bool>& taken);
+  // The fault of a column that the CREATE TABLE statement names defined
+  // and the INSERT statement inserted; empty where the damage was reported
+  // already or cost nothing.
+  static std::string misnamed_fault(const std::wstring& defined, const std::wstring& inserted);
   // The column of the index-th value of the block's rows: by the INSERT
   // statement's names, else by position; null for none.
   t_orcale_ftd* described_column(udb_schema& schema, size_t index);

@@ -21,6 +21,7 @@
 #include "oracle_dump/cell_fill.h"
 #include "oracle_dump/ora_chunk_list.h"
 #include "oracle_dump/ora_datetime.h"
+#include "oracle_dump/ora_ddl_damage.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_dump_reader_th.h"
 #include "oracle_dump/ora_number.h"
@@ -42,6 +43,8 @@ constexpr uint16_t kNullValue = 0xFFFE;
 constexpr uint16_t kLongRawData = 0xFFFD;  // oracle_tokens::__LONG_RAW_DATA
 constexpr uint16_t kChunkedMark = 0x8000;
 constexpr uint16_t kXmlHeader = 8;
+// What decoding writes for bytes that the dump's character set cannot read.
+constexpr wchar_t kUnreadable = L'\uFFFD';
 // Text memory of up to this many characters is passed on to the next text.
 constexpr size_t kSpareTextLength = 4000;
 
@@ -378,6 +381,67 @@ std::string ora_dump_reader_th::names_given_twice(const udb_schema& schema,
   return fault + ".";
 }
 
+void ora_dump_reader_th::take_slot(size_t k, const udb_schema& schema, size_t i) {
+  field_slot& slot = m_slots[k];
+  slot.column = static_cast<int>(i);
+  slot.definition = schema[i];
+  if (const t_orcale_ftd* oracle = oracle_column(schema[i])) {
+    slot.ora_type = oracle->ora_type;
+    slot.charset_id = oracle->charset_id;
+    slot.max_length =
+        longest_value(*oracle, {static_cast<uint32_t>(m_reader.char_bytes_per_character()),
+                                static_cast<uint32_t>(m_reader.char_bytes_per_declared_byte())});
+    slot.digits = ora_digit_bounds_of(*schema[i]);
+  }
+  if (!has_own_reader(slot.ora_type)) {
+    const VARTYPE vartype = slot.definition->vartype;
+    const bool national = slot.ora_type == ora_code::nchar || slot.ora_type == ora_code::nvarchar2;
+    slot.quick_vartype = vartype;
+    if (vartype == VT_R8 || vartype == VT_DECIMAL)
+      slot.quick = field_slot::cell::number;
+    else if (vartype == VT_DATE && slot.ora_type == ora_code::date)
+      slot.quick = field_slot::cell::date;
+    else if (vartype == VT_BSTR)
+      slot.quick = national ? field_slot::cell::national_text : field_slot::cell::text;
+  }
+}
+
+std::string ora_dump_reader_th::take_misnamed_column(const udb_schema& schema,
+                                                     std::vector<bool>& taken) {
+  // The one name no column has, and the one column it does not name, a
+  // changed byte or a few put in apart.
+  size_t unknown = m_arr_fields.size();
+  for (size_t k = 0; k < m_arr_fields.size(); ++k) {
+    if (m_slots[k].column >= 0 || schema.find_field(m_arr_fields[k])) continue;
+    if (unknown != m_arr_fields.size()) return std::string();
+    unknown = k;
+  }
+  size_t unnamed = schema.size();
+  for (size_t i = 0; i < schema.size(); ++i) {
+    if (taken[i] || schema[i] == nullptr) continue;
+    if (unnamed != schema.size()) return std::string();
+    unnamed = i;
+  }
+  if (unknown == m_arr_fields.size() || unnamed == schema.size() ||
+      !ora_near_name(dump_name_of(*schema[unnamed]), m_arr_fields[unknown]))
+    return std::string();
+  taken[unnamed] = true;
+  take_slot(unknown, schema, unnamed);
+  return misnamed_fault(dump_name_of(*schema[unnamed]), m_arr_fields[unknown]);
+}
+
+std::string ora_dump_reader_th::misnamed_fault(const std::wstring& defined,
+                                               const std::wstring& inserted) {
+  // A name whose bytes the dump's character set cannot read was reported
+  // with the CREATE TABLE statement; one damaged in the INSERT statement
+  // alone costs nothing.
+  const bool defined_readable = defined.find(kUnreadable) == std::wstring::npos;
+  if (!defined_readable || inserted.find(kUnreadable) != std::wstring::npos) return std::string();
+  return "its CREATE TABLE statement names a column '" + tk_ucs2_to_utf8(defined) +
+         "', which its INSERT statement names '" + tk_ucs2_to_utf8(inserted) +
+         "': one of them is damaged in the dump, and the column keeps the first name";
+}
+
 const std::vector<ora_dump_reader_th::field_slot>& ora_dump_reader_th::field_slots(
     const udb_schema& schema) {
   const std::vector<t_ftd*>& columns = schema.columns();
@@ -386,8 +450,10 @@ const std::vector<ora_dump_reader_th::field_slot>& ora_dump_reader_th::field_slo
   m_slot_columns = columns;
   m_slots.assign(m_arr_fields.size(), field_slot());
   std::vector<bool> taken(schema.size(), false);
+  std::vector<std::string> faults;
   // Exact names first, so that columns differing only in case each get
-  // their own values; then without regard to case.
+  // their own values; then without regard to case. Both statements name
+  // a column from the same catalogue: names that differ are damage.
   for (int pass = 0; pass < 2; ++pass) {
     for (size_t k = 0; k < m_arr_fields.size(); ++k) {
       if (m_slots[k].column >= 0) continue;
@@ -398,34 +464,21 @@ const std::vector<ora_dump_reader_th::field_slot>& ora_dump_reader_th::field_slo
                                      : platform::equal_no_case_locale(name, m_arr_fields[k]);
         if (!equal) continue;
         taken[i] = true;
-        field_slot& slot = m_slots[k];
-        slot.column = static_cast<int>(i);
-        slot.definition = schema[i];
-        if (const t_orcale_ftd* oracle = oracle_column(schema[i])) {
-          slot.ora_type = oracle->ora_type;
-          slot.charset_id = oracle->charset_id;
-          slot.max_length = longest_value(
-              *oracle, {static_cast<uint32_t>(m_reader.char_bytes_per_character()),
-                        static_cast<uint32_t>(m_reader.char_bytes_per_declared_byte())});
-          slot.digits = ora_digit_bounds_of(*schema[i]);
-        }
-        if (!has_own_reader(slot.ora_type)) {
-          const VARTYPE vartype = slot.definition->vartype;
-          const bool national =
-              slot.ora_type == ora_code::nchar || slot.ora_type == ora_code::nvarchar2;
-          slot.quick_vartype = vartype;
-          if (vartype == VT_R8 || vartype == VT_DECIMAL)
-            slot.quick = field_slot::cell::number;
-          else if (vartype == VT_DATE && slot.ora_type == ora_code::date)
-            slot.quick = field_slot::cell::date;
-          else if (vartype == VT_BSTR)
-            slot.quick = national ? field_slot::cell::national_text : field_slot::cell::text;
-        }
+        take_slot(k, schema, i);
+        if (pass == 1) faults.push_back(misnamed_fault(name, m_arr_fields[k]));
         break;
       }
     }
   }
-  m_names_fault = names_given_twice(schema, taken);
+  faults.push_back(take_misnamed_column(schema, taken));
+  faults.push_back(names_given_twice(schema, taken));
+  m_names_fault.clear();
+  for (const std::string& fault : faults) {
+    if (fault.empty()) continue;
+    if (!m_names_fault.empty()) m_names_fault += "; ";
+    m_names_fault += fault;
+  }
+  if (!m_names_fault.empty() && m_names_fault.back() != '.') m_names_fault += '.';
   return m_slots;
 }
 

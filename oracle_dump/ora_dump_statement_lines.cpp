@@ -4,15 +4,18 @@
 // line begins a statement. A block of the dump overwritten (by zero bytes
 // above all) leaves a line with zero bytes in it, or no statement where
 // one must begin: whatever statements stood there are lost, and that is
-// reported, since nothing else would tell.
+// reported, since nothing else would tell. A name in a statement that the
+// export session's character set cannot read is damage too.
 #include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "TK/tk_log.h"
+#include "TK/tk_unicode.h"
 #include "oracle_dump/ora_dump_ledger.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_dump_statements.h"
+#include "oracle_dump/ora_table_desc.h"
 
 namespace {
 
@@ -363,4 +366,26 @@ size_t ora_dump_statements::column_list_end(const std::string& line) {
     if (byte == ')' && --depth == 0) return at;
   }
   return std::string::npos;
+}
+
+void ora_dump_statements::note_unreadable_name(int64_t position, const std::string& table,
+                                               std::string_view text, std::string_view kind) {
+  for (size_t open = text.find('"'); open != std::string_view::npos;) {
+    const size_t close = text.find('"', open + 1);
+    if (close == std::string_view::npos) return;
+    const std::string_view name = text.substr(open + 1, close - open - 1);
+    open = text.find('"', close + 1);
+    // Names in plain ASCII read alike in every set the export writes.
+    if (std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; })) continue;
+    const std::wstring decoded = ora_table_desc::decode_name(&m_reader, std::string(name));
+    if (decoded.find(L'\uFFFD') == std::wstring::npos) continue;
+    m_damaged_clauses.push_back("Table '" + shown_name(table) + "': the name '" +
+                                tk_ucs2_to_utf8(decoded) + "' in its " + std::string(kind) +
+                                " statement at byte " + std::to_string(position) +
+                                " holds bytes that are not valid in the dump's character set " +
+                                m_reader.session_charset_name() +
+                                ": the dump is damaged there, and each such byte is written as "
+                                "U+FFFD.");
+    return;
+  }
 }

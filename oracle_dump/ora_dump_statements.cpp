@@ -374,6 +374,7 @@ void ora_dump_statements::parse_table_description(int64_t position) {
   take_back_left_out(name);
   enter_table(catalogue, wide_plain, name, position);
   check_columns(catalogue, name, position, line);
+  note_unreadable_name(position, name, line, "CREATE TABLE");
   // The line after a table's definition begins its rows, if it has any.
   m_insert_line = line_end + 1;
   if (zero >= 0)
@@ -606,6 +607,9 @@ void ora_dump_statements::parse_index(int64_t position, bool unique) {
       spans.push_back(span);
     }
     m_last_index = recorded_index{index_name, name, catalogue, end};
+    std::string line;
+    m_lines.read_at(start, static_cast<size_t>(end - start), line);
+    note_unreadable_name(position, name, line, "CREATE INDEX");
   }
   tk_log_message(tk_log_detail, "ora_dump_reader::parse_index - END");
 }
@@ -752,6 +756,7 @@ bool ora_dump_statements::parse_alter(int64_t position) {
     if (ora_adds_key(m_text)) m_keyed_tables.insert(name);
     std::string key = ora_key_constraint_name(m_text);
     if (!key.empty()) m_key_constraints.emplace(catalogue, std::move(key));
+    note_unreadable_name(position, name, m_text, "ALTER TABLE");
   }
   table->second.alters.emplace_back(start, end);
   skip_default_text(start, end);

@@ -280,6 +280,12 @@ class ora_dump_statements {
   bool note_damaged_insert_line(int64_t position);
   // Reports the rows of the INSERT statement at position as left out, once.
   void note_damaged_insert(int64_t position, const std::string& name);
+  // Reports the first quoted name of the text of a statement of table (of
+  // kind "CREATE TABLE" ...) at position whose bytes the export session's
+  // character set cannot read: the name is converted with U+FFFD in their
+  // place.
+  void note_unreadable_name(int64_t position, const std::string& table, std::string_view text,
+                            std::string_view kind);
   // Reports the index of a CREATE INDEX statement at position as left out.
   void note_damaged_index(int64_t position, const std::string& name);
   // Keeps the place of the damaged CREATE INDEX statement at position, whose

@@ -127,9 +127,10 @@ void carried(dumpgen::statement_writer& w, const std::string& line,
 
 }  // namespace
 
-std::string keyed_dump(const classic_version& version) {
-  const export_form form = version.form;
-  dumpgen::statement_writer w(dumpgen::header_for(version));
+namespace {
+
+std::string keyed_dump_with(const dumpgen::classic_header& header, export_form form) {
+  dumpgen::statement_writer w(header);
   w.connect("SCOTT");
 
   w.table_marker("DEPT");
@@ -146,6 +147,19 @@ std::string keyed_dump(const classic_version& version) {
   w.end_table();
   w.exit_trailer();
   return w.bytes();
+}
+
+}  // namespace
+
+std::string keyed_dump(const classic_version& version) {
+  return keyed_dump_with(dumpgen::header_for(version), version.form);
+}
+
+std::string keyed_utf8_dump(const classic_version& version) {
+  dumpgen::classic_header header = dumpgen::header_for(version);
+  header.session_charset = 873;  // AL32UTF8
+  header.char_charset = 873;
+  return keyed_dump_with(header, version.form);
 }
 
 std::string quiet_statements_dump(const classic_version& version) {

@@ -1016,6 +1016,70 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   return cases;
 }
 
+std::vector<cut_dump_case> damaged_name_cases(const classic_version& version) {
+  const std::string whole = keyed_utf8_dump(version);
+  const std::map<std::string, uint64_t> all_rows = {{"DEPT", 4}, {"EMP", 3}};
+  std::vector<cut_dump_case> cases;
+  // The byte at of the text's first copy in the dump changed by mask.
+  auto changed = [&](const std::string& text, size_t at, char mask) {
+    std::string bytes = whole;
+    bytes[offset_of(whole, text) + at] ^= mask;
+    return bytes;
+  };
+  // A name whose bytes AL32UTF8 cannot read, in a statement the run
+  // converts: converted with U+FFFD in their place, and reported.
+  auto unreadable = [&](const std::string& label, const std::string& statement, size_t at,
+                        const std::string& table, const std::string& name,
+                        const std::string& kind) {
+    cases.push_back({label,
+                     changed(statement, at, '\x80'),
+                     {"Table '" + table + "': the name '" + name + "' in its " + kind +
+                      " statement at byte " + std::to_string(offset_of(whole, statement)) +
+                      " holds bytes that are not valid in the dump's character set AL32UTF8: "
+                      "the dump is damaged there, and each such byte is written as U+FFFD."},
+                     1,
+                     all_rows,
+                     ""});
+  };
+  const std::string emp_index = "CREATE INDEX \"EMP_DEPTNO\"";
+  unreadable("an index's name unreadable", emp_index, 16, "EMP", "EM\xEF\xBF\xBD_DEPTNO",
+             "CREATE INDEX");
+  const std::string unique_key = "ALTER TABLE \"DEPT\" ADD  CONSTRAINT \"UQ_DNAME\" UNIQUE";
+  unreadable("a unique key's name unreadable", unique_key, unique_key.find("Q_"), "DEPT",
+             "U\xEF\xBF\xBD_DNAME", "ALTER TABLE");
+  // A column's name: the INSERT statement's near name still finds it.
+  const std::string emp_table = "CREATE TABLE \"EMP\" (\"EMPNO\"";
+  unreadable("a column's name unreadable", emp_table, emp_table.size() - 4, "EMP",
+             "EM\xEF\xBF\xBDNO", "CREATE TABLE");
+  // The INSERT statement's copy of the name alone damaged costs nothing.
+  const std::string emp_insert = "INSERT INTO \"EMP\" (\"EMPNO\"";
+  cases.push_back({"a column's name unreadable in the INSERT",
+                   changed(emp_insert, emp_insert.size() - 4, '\x80'),
+                   {},
+                   0,
+                   all_rows,
+                   ""});
+  // Names that read, but differ between the two statements: either may be
+  // the damaged one.
+  const auto differs = [&](const std::string& label, std::string bytes, const std::string& defined,
+                           const std::string& inserted) {
+    cases.push_back({label,
+                     std::move(bytes),
+                     {"Table 'EMP': its CREATE TABLE statement names a column '" + defined +
+                      "', which its INSERT statement names '" + inserted +
+                      "': one of them is damaged in the dump, and the column keeps the first "
+                      "name."},
+                     1,
+                     all_rows,
+                     ""});
+  };
+  differs("a column's name in another case", changed(emp_table, emp_table.size() - 4, 0x20),
+          "EMpNO", "EMPNO");
+  differs("a column's name in the INSERT a byte off",
+          changed(emp_insert, emp_insert.size() - 4, 0x01), "EMPNO", "EMQNO");
+  return cases;
+}
+
 std::vector<cut_dump_case> cut_header_cases(const std::string& whole, const std::string& label,
                                             const std::vector<size_t>& lengths) {
   std::vector<cut_dump_case> cases;

@@ -81,6 +81,17 @@ TEST_F(CutDumps, DamagedClausesAreReportedAndLeftOut) {
     }
 }
 
+// Both statements name a column from one catalogue, and every name is
+// written in the session's character set: a name that differs or does not
+// read is damage, which keeps the rows.
+TEST_F(CutDumps, DamagedNamesAreReportedAndKeepTheRows) {
+  for (const classic_version& version : dumpgen::damage_case_versions())
+    for (const cut_dump_case& c : damaged_name_cases(version)) {
+      SCOPED_TRACE(std::string(version.label) + ": " + c.label);
+      expect_reported(c);
+    }
+}
+
 // Header fields are checked against the rest before one decides the
 // reading: a damaged version digit refuses the dump, naming the word and
 // its byte (never read as another version); a damaged part flag of a

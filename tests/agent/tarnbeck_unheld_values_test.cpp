@@ -186,12 +186,16 @@ std::vector<value_case> real_dump_cases() {
        "Converted 3 tables: 24 rows written, 0 rows failed.",
        {"(7369, 'SMITH', 'CLERK', 7902, '1980-12-17', NULL, NULL, 20)"},
        {}},
+      // The one column it leaves unnamed has a name near it: the rows keep
+      // their values.
       {"a column name of DEPT's INSERT damaged",
        changed(scott, 3280, 0x26, 0xFF),
-       "Error:\nDEPT: Unknown field name has been found in INSERT statement: bEPTNO\n",
-       "Converted 2 tables: 20 rows written, 0 rows failed.",
-       {"(7369, 'SMITH'", "INSERT INTO `SALGRADE`"},
-       {"INSERT INTO `DEPT`"}},
+       "Error:\nTable 'DEPT': its CREATE TABLE statement names a column 'DEPTNO', which its "
+       "INSERT statement names 'bEPTNO': one of them is damaged in the dump, and the column "
+       "keeps the first name.\n",
+       "Converted 3 tables: 24 rows written, 0 rows failed.",
+       {"(7369, 'SMITH'", "INSERT INTO `SALGRADE`", "(10, 'ACCOUNTING', 'NEW YORK')"},
+       {}},
   };
 }
 
