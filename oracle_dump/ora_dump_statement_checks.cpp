@@ -54,6 +54,13 @@ void ora_dump_statements::check_foreign_keys() {
 void ora_dump_statements::withdraw_replaced_indexes() {
   for (const damaged_index& index : m_damaged_indexes)
     if (m_key_constraints.count({index.catalogue, index.name}) != 0) withdraw_report(index.report);
+  for (const damaged_index& index : m_unreadable_indexes) {
+    const auto near = [&index](const std::pair<std::wstring, std::string>& key) {
+      return key.first == index.catalogue && ora_near_name(key.second, index.name);
+    };
+    if (std::count_if(m_primary_keys.begin(), m_primary_keys.end(), near) == 1)
+      withdraw_report(index.report);
+  }
 }
 
 void ora_dump_statements::check_enabled_constraints() {

@@ -368,11 +368,11 @@ size_t ora_dump_statements::column_list_end(const std::string& line) {
   return std::string::npos;
 }
 
-void ora_dump_statements::note_unreadable_name(int64_t position, const std::string& table,
-                                               std::string_view text, std::string_view kind) {
+size_t ora_dump_statements::note_unreadable_name(int64_t position, const std::string& table,
+                                                 std::string_view text, std::string_view kind) {
   for (size_t open = text.find('"'); open != std::string_view::npos;) {
     const size_t close = text.find('"', open + 1);
-    if (close == std::string_view::npos) return;
+    if (close == std::string_view::npos) break;
     const std::string_view name = text.substr(open + 1, close - open - 1);
     open = text.find('"', close + 1);
     // Names in plain ASCII read alike in every set the export writes.
@@ -386,6 +386,7 @@ void ora_dump_statements::note_unreadable_name(int64_t position, const std::stri
                                 m_reader.session_charset_name() +
                                 ": the dump is damaged there, and each such byte is written as "
                                 "U+FFFD.");
-    return;
+    return m_damaged_clauses.size() - 1;
   }
+  return SIZE_MAX;
 }

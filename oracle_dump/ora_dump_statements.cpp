@@ -609,7 +609,9 @@ void ora_dump_statements::parse_index(int64_t position, bool unique) {
     m_last_index = recorded_index{index_name, name, catalogue, end};
     std::string line;
     m_lines.read_at(start, static_cast<size_t>(end - start), line);
-    note_unreadable_name(position, name, line, "CREATE INDEX");
+    const size_t report = note_unreadable_name(position, name, line, "CREATE INDEX");
+    if (unique && report != SIZE_MAX)
+      m_unreadable_indexes.push_back(damaged_index{catalogue, index_name, report});
   }
   tk_log_message(tk_log_detail, "ora_dump_reader::parse_index - END");
 }
@@ -755,6 +757,8 @@ bool ora_dump_statements::parse_alter(int64_t position) {
     note_foreign_key(name, m_text);
     if (ora_adds_key(m_text)) m_keyed_tables.insert(name);
     std::string key = ora_key_constraint_name(m_text);
+    if (!key.empty() && m_text.find(" PRIMARY KEY") != std::string::npos)
+      m_primary_keys.emplace(catalogue, key);
     if (!key.empty()) m_key_constraints.emplace(catalogue, std::move(key));
     note_unreadable_name(position, name, m_text, "ALTER TABLE");
   }

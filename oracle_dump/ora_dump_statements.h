@@ -284,8 +284,9 @@ class ora_dump_statements {
   // kind "CREATE TABLE" ...) at position whose bytes the export session's
   // character set cannot read: the name is converted with U+FFFD in their
   // place.
-  void note_unreadable_name(int64_t position, const std::string& table, std::string_view text,
-                            std::string_view kind);
+  // The place of the report; none (SIZE_MAX) where every name reads.
+  size_t note_unreadable_name(int64_t position, const std::string& table, std::string_view text,
+                              std::string_view kind);
   // Reports the index of a CREATE INDEX statement at position as left out.
   void note_damaged_index(int64_t position, const std::string& name);
   // Keeps the place of the damaged CREATE INDEX statement at position, whose
@@ -330,7 +331,10 @@ class ora_dump_statements {
   void withdraw_unfounded_zero_lines();
   // Withdraws the report of a damaged index that a primary key or unique
   // constraint of its table takes the place of: the constraint of the
-  // same name replaces the whole index as well.
+  // same name replaces the whole index as well. The same for a unique
+  // index whose name does not read, where the one primary key of its
+  // table with a name near it is its own: the key takes in the index,
+  // whose name the script never gives.
   void withdraw_replaced_indexes();
   // Whether the statement setting a column default after the MODIFY
   // DEFAULT statement ending at end reads whole (columns: the table's, or
@@ -482,6 +486,11 @@ class ora_dump_statements {
   // (catalogue name, constraint name) of the primary keys and unique
   // constraints taken.
   std::set<std::pair<std::wstring, std::string>> m_key_constraints;
+  // The same of the primary keys alone.
+  std::set<std::pair<std::wstring, std::string>> m_primary_keys;
+  // Unique indexes whose names do not read (see note_unreadable_name), as
+  // damaged indexes.
+  std::vector<damaged_index> m_unreadable_indexes;
   // The tables (quotes removed) given a primary key or a unique constraint:
   // a foreign key references one of them, a table without one lost it.
   std::set<std::string> m_keyed_tables;

@@ -1059,6 +1059,32 @@ std::vector<cut_dump_case> damaged_name_cases(const classic_version& version) {
                    0,
                    all_rows,
                    ""});
+  // The keys of DEPT led by the unique indexes an export writes for them.
+  std::string indexed = whole;
+  for (const auto& [key, column] :
+       {std::pair<std::string, std::string>{"PK_DEPT", "DEPTNO"}, {"UQ_DNAME", "DNAME"}})
+    indexed.insert(offset_of(indexed, "ALTER TABLE \"DEPT\" ADD  CONSTRAINT \"" + key + "\""),
+                   "CREATE UNIQUE INDEX \"" + key + "\" ON \"DEPT\" (\"" + column +
+                       "\" )  PCTFREE 10 INITRANS 2 MAXTRANS 255 LOGGING\n");
+  const auto index_at = [&](const std::string& key) {
+    return offset_of(indexed, "CREATE UNIQUE INDEX \"" + key + "\"");
+  };
+  // The primary key takes in its index, whose name the script never gives.
+  std::string pk_index = indexed;
+  pk_index[index_at("PK_DEPT") + 22] ^= '\x80';
+  cases.push_back({"a primary key's index name unreadable", pk_index, {}, 0, all_rows, ""});
+  std::string unique_index = indexed;
+  unique_index[index_at("UQ_DNAME") + 22] ^= '\x80';
+  cases.push_back({"a unique key's index name unreadable",
+                   unique_index,
+                   {"Table 'DEPT': the name 'U\xEF\xBF\xBD_DNAME' in its CREATE INDEX statement "
+                    "at byte " +
+                    std::to_string(index_at("UQ_DNAME")) +
+                    " holds bytes that are not valid in the dump's character set AL32UTF8: the "
+                    "dump is damaged there, and each such byte is written as U+FFFD."},
+                   1,
+                   all_rows,
+                   ""});
   // Names that read, but differ between the two statements: either may be
   // the damaged one.
   const auto differs = [&](const std::string& label, std::string bytes, const std::string& defined,
