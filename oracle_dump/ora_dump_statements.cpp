@@ -97,8 +97,12 @@ std::string ora_dump_statements::find_tablespace(int64_t line_end) {
     if (m_word != "TABLESPACE") continue;
     m_lines.read_name(m_word);
     // A quoted name the line ends in before its closing quote was cut off
-    // by damage: no tablespace is known.
+    // by damage, and control bytes are no part of a name: no tablespace is
+    // known.
     if (!m_word.empty() && m_word.front() == '"' && (m_word.size() < 2 || m_word.back() != '"'))
+      return {};
+    if (std::any_of(m_word.begin(), m_word.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
       return {};
     std::string tablespace = embellish_name(m_word, '"');
     tk_log_message(tk_log_trace, "Got tablespace: '%s'", tablespace.c_str());

@@ -891,6 +891,18 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   seamed.insert(dept_marker, in_users.substr(dept_marker, dept_line.rfind("USERS") + 13 + 2) +
                                  std::string("\0\0\xff\xff\n", 5));
   costs_nothing("a repeated block whose seam cuts a table's tablespace name", seamed);
+  // An export repeated whole in a dump that names no owners: the same name
+  // in two tablespaces would be two owners' tables, but control bytes in
+  // the first copy's tablespace name leave it none, so the second copy is
+  // still its repeat.
+  std::string unowned = in_users;
+  unowned.erase(offset_of(in_users, "CONNECT SCOTT\n"), 14);
+  const size_t unowned_marker = offset_of(unowned, "TABLE \"DEPT\"\nCREATE");
+  const size_t unowned_end = unowned.find("ENDTABLE\n", unowned_marker) + 9;
+  unowned.insert(unowned_end, unowned.substr(unowned_marker, unowned_end - unowned_marker));
+  unowned.insert(unowned.find("\"USERS\"", unowned_marker), "\x13");
+  costs_nothing("an export repeated whole, a control byte before the first tablespace name",
+                unowned);
   const size_t key_at = offset_of(whole, foreign);
   std::string twice_keyed = whole;
   twice_keyed.insert(key_at, whole.substr(key_at, whole.find('\n', key_at) + 1 - key_at));

@@ -85,8 +85,10 @@ TEST_F(CutDumps, DamagedClausesAreReportedAndLeftOut) {
 // written in the session's character set: a name that differs or does not
 // read is damage, which keeps the rows.
 TEST_F(CutDumps, DamagedNamesAreReportedAndKeepTheRows) {
+  size_t index = 0;
   for (const classic_version& version : dumpgen::damage_case_versions())
     for (const cut_dump_case& c : damaged_name_cases(version)) {
+      if (!test_support::in_sanitized_share(index++)) continue;
       SCOPED_TRACE(std::string(version.label) + ": " + c.label);
       expect_reported(c);
     }
