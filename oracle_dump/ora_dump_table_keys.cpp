@@ -134,15 +134,19 @@ std::string one_byte_each(const std::wstring& name) {
 // byte changed that index's name, or damage put a block into the key's,
 // the index still holds exactly the key's columns (a table has no two
 // indexes on the same columns): it is given the key's name back, so the
-// key takes it as it would have.
-void name_key_index(udb_indexes& indexes, const udb_index& key, const std::string& constraint) {
+// key takes it as it would have. The byte may have joined the next one
+// into a character of a multi-byte set: the names are also held as the
+// dump writes them.
+void name_key_index(udb_indexes& indexes, const udb_index& key, const std::string& constraint,
+                    ora_dump_reader* reader) {
   if (constraint.empty() || indexes.find2(key.name) >= 0) return;
   for (udb_index& index : indexes) {
     if (!index.unique || index.primary || index.unique_constraint || index.fields != key.fields)
       continue;
     const std::string index_name = one_byte_each(index.name);
     const std::string key_name = one_byte_each(key.name);
-    if (!ora_near_name(index_name, key_name) && !ora_name_with_block(key_name, index_name))
+    if (!ora_near_name(index_name, key_name) && !ora_name_with_block(key_name, index_name) &&
+        !ora_near_name(ora_table_desc::encode_name(reader, index.name), constraint))
       continue;
     tk_log_wmessage(tk_log_trace, L"Index '%s' takes the name of key '%s'", index.name.c_str(),
                     key.name.c_str());
@@ -324,13 +328,13 @@ void ora_dump_table::parse_keys(std::istream& stream,
     next_word(stream);  // KEY
     udb_index index(name, false, true);
     key_fields(index.fields);
-    name_key_index(m_indexes, index, constraint);
+    name_key_index(m_indexes, index, constraint, dump_reader());
     m_indexes.push_back(index);
   } else if (word == "UNIQUE") {
     udb_index index(constraint.empty() ? gen_unique_constr_name() : name, false, false, true);
     tk_log_wmessage(tk_log_detail, L"Got unique constraint '%s'", index.name.c_str());
     key_fields(index.fields);
-    name_key_index(m_indexes, index, constraint);
+    name_key_index(m_indexes, index, constraint, dump_reader());
     m_indexes.push_back(index);
   } else if (word == "FOREIGN") {
     tk_log_message(tk_log_detail, "Got FK");

@@ -373,6 +373,15 @@ void ora_table_desc::get_field_list(ora_dump_reader* reader, std::istream& strea
   }
 }
 
+std::string ora_table_desc::encode_name(ora_dump_reader* reader, const std::wstring& name) {
+  if (reader == nullptr) return tk_ucs2_to_ansi(name);
+  const int session = reader->get_session_charset();
+  if (ora_dump_charsets::decoding_of(session) == cp_ansi)
+    if (const int code_page = reader->get_code_page(session); code_page != 0)
+      return tk_ucs2_to_ansi(name, code_page);
+  return tk_ucs2_to_utf8(name);
+}
+
 std::wstring ora_table_desc::decode_name(ora_dump_reader* reader, const std::string& name) {
   if (reader == nullptr) return tk_acp_to_ucs2(name);
   // Statements are in the export session's set, which may differ from the

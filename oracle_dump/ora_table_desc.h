@@ -87,6 +87,9 @@ class ora_table_desc {
   // character set of reader's dump; the dump's CHAR set when that has no
   // code page, the process code page without a reader.
   static std::wstring decode_name(ora_dump_reader* reader, const std::string& name);
+  // The bytes the export session's character set writes the name in, as
+  // far as it can.
+  static std::string encode_name(ora_dump_reader* reader, const std::wstring& name);
 
  private:
   udb_recordset& m_table;

@@ -155,10 +155,10 @@ std::string keyed_dump(const classic_version& version) {
   return keyed_dump_with(dumpgen::header_for(version), version.form);
 }
 
-std::string keyed_utf8_dump(const classic_version& version) {
+std::string keyed_dump_in(const classic_version& version, uint16_t charset) {
   dumpgen::classic_header header = dumpgen::header_for(version);
-  header.session_charset = 873;  // AL32UTF8
-  header.char_charset = 873;
+  header.session_charset = charset;
+  header.char_charset = charset;
   return keyed_dump_with(header, version.form);
 }
 

@@ -22,8 +22,8 @@ std::string three_table_dump(const classic_version& version);
 // unique key) and EMP (3 rows, an index, a foreign key to DEPT), as the
 // version writes them.
 std::string keyed_dump(const classic_version& version);
-// The same as an export session in AL32UTF8 writes it.
-std::string keyed_utf8_dump(const classic_version& version);
+// The same as an export session in the character set writes it.
+std::string keyed_dump_in(const classic_version& version, uint16_t charset);
 
 // DEPT (4 rows, a primary key) followed by what the run never converts:
 // two grants, its statistics (the table's in one piece of text, each

@@ -1029,7 +1029,9 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
 }
 
 std::vector<cut_dump_case> damaged_name_cases(const classic_version& version) {
-  const std::string whole = keyed_utf8_dump(version);
+  constexpr uint16_t kAl32Utf8 = 873;
+  constexpr uint16_t kKo16MsWin949 = 846;
+  const std::string whole = keyed_dump_in(version, kAl32Utf8);
   const std::map<std::string, uint64_t> all_rows = {{"DEPT", 4}, {"EMP", 3}};
   std::vector<cut_dump_case> cases;
   // The byte at of the text's first copy in the dump changed by mask.
@@ -1097,6 +1099,19 @@ std::vector<cut_dump_case> damaged_name_cases(const classic_version& version) {
                    1,
                    all_rows,
                    ""});
+  // A byte changed into the lead byte of a character of a two-byte set
+  // reads, with the byte after it, as one character: the name is shorter.
+  // Such a primary key's index is still the key's.
+  std::string korean = keyed_dump_in(version, kKo16MsWin949);
+  korean.insert(offset_of(korean, "ALTER TABLE \"DEPT\" ADD  CONSTRAINT \"PK_DEPT\""),
+                "CREATE UNIQUE INDEX \"PK_DEPT\" ON \"DEPT\" (\"DEPTNO\" )  PCTFREE 10 LOGGING\n");
+  korean[offset_of(korean, "CREATE UNIQUE INDEX \"PK_DEPT\"") + 25] ^= '\xD8';  // E
+  cases.push_back({"a primary key's index name, a byte made a two-byte character's lead",
+                   korean,
+                   {},
+                   0,
+                   all_rows,
+                   "UNIQUE `PK_D"});
   // Names that read, but differ between the two statements: either may be
   // the damaged one.
   const auto differs = [&](const std::string& label, std::string bytes, const std::string& defined,

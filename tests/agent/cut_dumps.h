@@ -36,10 +36,12 @@ std::vector<cut_dump_case> cut_dump_cases(const classic_version& version);
 // statement that is converted.
 std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version);
 
-// keyed_utf8_dump of the version with one byte of a name changed: to a
-// byte the character set cannot read, in an index, a key, a column of the
-// CREATE TABLE statement and of the INSERT statement (which costs
-// nothing); and to other letters in a column's two names.
+// keyed_dump_in AL32UTF8 of the version with one byte of a name changed:
+// to a byte the character set cannot read, in an index, a key, a column of
+// the CREATE TABLE statement and of the INSERT statement (which costs
+// nothing); and to other letters in a column's two names. In a two-byte
+// set, a byte of a key's index name changed into the lead byte of a
+// character.
 std::vector<cut_dump_case> damaged_name_cases(const classic_version& version);
 
 // A dump's first bytes, as many as each of lengths gives: a file that ends
