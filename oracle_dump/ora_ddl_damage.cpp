@@ -2,6 +2,7 @@
 #include "oracle_dump/ora_ddl_damage.h"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 #include <vector>
 
@@ -481,8 +482,12 @@ bool ora_table_clauses_follow(std::string_view text) {
   while (at < text.size() && is_blank(text[at])) ++at;
   size_t end = at;
   while (end < text.size() && ((text[end] >= 'A' && text[end] <= 'Z') || text[end] == '_')) ++end;
-  // Nothing, or no word: left to the parsers of the line.
-  if (end == at) return true;
+  // Nothing, or no word: left to the parsers of the line. But digits or a
+  // comma are the rest of a column's type or of the list, which a changed
+  // byte closed early.
+  if (end == at)
+    return at == text.size() ||
+           !(std::isdigit(static_cast<unsigned char>(text[at])) || text[at] == ',');
   const std::string_view word = text.substr(at, end - at);
   return std::any_of(std::begin(kClauses), std::end(kClauses), [&](std::string_view clause) {
     return word == clause || ora_near_name(word, clause);

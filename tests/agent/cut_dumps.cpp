@@ -475,13 +475,21 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   std::string run_into_list = whole;
   run_into_list.replace(emp_columns_at, emp_columns.size(),
                         "(\"EMPNO\" NUMBER(4, 0)) VALUES (:1, :2)  PCTFREE");
-  cases.push_back({"another statement's words run on into a column list",
-                   run_into_list,
-                   {"Table 'EMP' is left out: its CREATE TABLE statement at byte " +
-                    std::to_string(offset_of(whole, "CREATE TABLE \"EMP\"")) + " is damaged."},
-                   1,
-                   {{"DEPT", 4}},
-                   "`EMP`"});
+  const auto emp_definition_damaged = [&](const std::string& label, std::string bytes) {
+    cases.push_back({label,
+                     std::move(bytes),
+                     {"Table 'EMP' is left out: its CREATE TABLE statement at byte " +
+                      std::to_string(offset_of(whole, "CREATE TABLE \"EMP\"")) + " is damaged."},
+                     1,
+                     {{"DEPT", 4}},
+                     "`EMP`"});
+  };
+  emp_definition_damaged("another statement's words run on into a column list", run_into_list);
+  // A changed byte that closes the list inside a column's type ("NUMBER)2,
+  // 0))") leaves the rest of the type after it: the definition is in doubt.
+  std::string closed_early = whole;
+  closed_early[emp_columns_at + emp_columns.find("NUMBER(2") + 6] = ')';
+  emp_definition_damaged("a column type's parenthesis changed into the list's end", closed_early);
   // A block repeated from EMP's marker to the end of its column list: the
   // first copy of its CREATE TABLE line runs on into the repeated marker,
   // the second defines the table whole, and nothing is lost.
