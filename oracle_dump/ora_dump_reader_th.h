@@ -216,7 +216,7 @@ class ora_dump_reader_th {
   std::string take_misnamed_column(const udb_schema& schema, std::vector<bool>& taken);
   // The fault of a column that the CREATE TABLE statement names defined
   // and the INSERT statement inserted; empty where the damage was reported
-  // already or cost nothing.
+  // already or lies in the INSERT's copy alone, which costs nothing.
   static std::string misnamed_fault(const std::wstring& defined, const std::wstring& inserted);
   // The column of the index-th value of the block's rows: by the INSERT
   // statement's names, else by position; null for none.

@@ -433,10 +433,17 @@ std::string ora_dump_reader_th::take_misnamed_column(const udb_schema& schema,
 std::string ora_dump_reader_th::misnamed_fault(const std::wstring& defined,
                                                const std::wstring& inserted) {
   // A name whose bytes the dump's character set cannot read was reported
-  // with the CREATE TABLE statement; one damaged in the INSERT statement
-  // alone costs nothing.
-  const bool defined_readable = defined.find(kUnreadable) == std::wstring::npos;
-  if (!defined_readable || inserted.find(kUnreadable) != std::wstring::npos) return std::string();
+  // with the CREATE TABLE statement. Where the column's name is a bare
+  // identifier and the INSERT's is none (a byte the set cannot read, a
+  // sign, a letter outside ASCII), the INSERT's copy is the damaged one,
+  // which costs nothing.
+  if (defined.find(kUnreadable) != std::wstring::npos) return std::string();
+  const auto bare = [](const std::wstring& name) {
+    return std::all_of(name.begin(), name.end(), [](wchar_t c) {
+      return c < 0x80 && ora_identifier_char(static_cast<char>(c));
+    });
+  };
+  if (bare(defined) && !bare(inserted)) return std::string();
   return "its CREATE TABLE statement names a column '" + tk_ucs2_to_utf8(defined) +
          "', which its INSERT statement names '" + tk_ucs2_to_utf8(inserted) +
          "': one of them is damaged in the dump, and the column keeps the first name";

@@ -1073,14 +1073,13 @@ std::vector<cut_dump_case> damaged_name_cases(const classic_version& version) {
   const std::string emp_table = "CREATE TABLE \"EMP\" (\"EMPNO\"";
   unreadable("a column's name unreadable", emp_table, emp_table.size() - 4, "EMP",
              "EM\xEF\xBF\xBDNO", "CREATE TABLE");
-  // The INSERT statement's copy of the name alone damaged costs nothing.
+  // The INSERT statement's copy of the name alone damaged costs nothing:
+  // so a byte it cannot read, or a sign where the column's name is a bare
+  // identifier.
   const std::string emp_insert = "INSERT INTO \"EMP\" (\"EMPNO\"";
-  cases.push_back({"a column's name unreadable in the INSERT",
-                   changed(emp_insert, emp_insert.size() - 4, '\x80'),
-                   {},
-                   0,
-                   all_rows,
-                   ""});
+  for (const auto& [label, mask] : {std::pair{"a column's name unreadable in the INSERT", '\x80'},
+                                    std::pair{"a column's name in the INSERT made a sign", '\x7D'}})
+    cases.push_back({label, changed(emp_insert, emp_insert.size() - 4, mask), {}, 0, all_rows, ""});
   // The keys of DEPT led by the unique indexes an export writes for them.
   std::string indexed = whole;
   for (const auto& [key, column] :
