@@ -15,6 +15,7 @@
 #include "UDB/udb_recordset.h"
 #include "UDB/udb_relationship.h"
 #include "oracle_dump/dump_stream.h"
+#include "oracle_dump/ora_ddl_damage.h"
 #include "oracle_dump/ora_dump_end_lines.h"
 #include "oracle_dump/ora_dump_file.h"
 #include "oracle_dump/ora_dump_parser.h"
@@ -425,11 +426,8 @@ void ora_pump_check_dump(ora_dump_file& file, ora_dump_file_context::table_map& 
 }
 
 bool ora_one_character_apart(const std::wstring& left, const std::wstring& right) {
-  if (left.size() != right.size()) return false;
-  size_t differing = 0;
-  for (size_t i = 0; i < left.size() && differing < 2; ++i)
-    differing += left[i] != right[i] ? 1 : 0;
-  return differing == 1;
+  // Of equal length, near names differ in one character alone.
+  return left.size() == right.size() && ora_near_name(left, right);
 }
 
 std::wstring ora_pump_count_text(int64_t count) {

@@ -59,39 +59,34 @@ class CutDumps : public agent_folder {
       EXPECT_EQ(script.find(c.absent), std::string::npos) << script;
     }
   }
+
+  // expect_reported for the cases of every version the damage cases
+  // repeat over; under the sanitizers, for their share.
+  void expect_reported_in_every_version(
+      std::vector<cut_dump_case> (*cases_of)(const classic_version&)) {
+    size_t index = 0;
+    for (const classic_version& version : dumpgen::damage_case_versions())
+      for (const cut_dump_case& c : cases_of(version)) {
+        if (!test_support::in_sanitized_share(index++)) continue;
+        SCOPED_TRACE(std::string(version.label) + ": " + c.label);
+        expect_reported(c);
+      }
+  }
 };
 
 TEST_F(CutDumps, EveryLossIsReportedAndTheRunFails) {
-  size_t index = 0;
-  for (const classic_version& version : dumpgen::damage_case_versions())
-    for (const cut_dump_case& c : cut_dump_cases(version)) {
-      if (!test_support::in_sanitized_share(index++)) continue;
-      SCOPED_TRACE(std::string(version.label) + ": " + c.label);
-      expect_reported(c);
-    }
+  expect_reported_in_every_version(cut_dump_cases);
 }
 
 TEST_F(CutDumps, DamagedClausesAreReportedAndLeftOut) {
-  size_t index = 0;
-  for (const classic_version& version : dumpgen::damage_case_versions())
-    for (const cut_dump_case& c : damaged_clause_cases(version)) {
-      if (!test_support::in_sanitized_share(index++)) continue;
-      SCOPED_TRACE(std::string(version.label) + ": " + c.label);
-      expect_reported(c);
-    }
+  expect_reported_in_every_version(damaged_clause_cases);
 }
 
 // Both statements name a column from one catalogue, and every name is
 // written in the session's character set: a name that differs or does not
 // read is damage, which keeps the rows.
 TEST_F(CutDumps, DamagedNamesAreReportedAndKeepTheRows) {
-  size_t index = 0;
-  for (const classic_version& version : dumpgen::damage_case_versions())
-    for (const cut_dump_case& c : damaged_name_cases(version)) {
-      if (!test_support::in_sanitized_share(index++)) continue;
-      SCOPED_TRACE(std::string(version.label) + ": " + c.label);
-      expect_reported(c);
-    }
+  expect_reported_in_every_version(damaged_name_cases);
 }
 
 // Header fields are checked against the rest before one decides the
