@@ -38,6 +38,7 @@ class ora_dump_file : public udb_database {
   // dump has no job table." when none is marked, and "Failed to initialize
   // table" when it cannot be read.
   std::unique_ptr<udb_recordset> get_job_table(int option);
+  bool is_job_table(const std::wstring& catalogue_name) const;
 
   using udb_database::create_table;
   std::unique_ptr<udb_recordset> create_table(const std::wstring& name, const udb_schema& columns,
@@ -99,7 +100,6 @@ class ora_dump_file : public udb_database {
   // it cannot be read.
   std::unique_ptr<udb_recordset> open_entry(const std::wstring& catalogue_name,
                                             const table_pos& table);
-  bool is_job_table(const std::wstring& catalogue_name) const;
 
   std::unique_ptr<ora_dump_file_context> m_context;
   std::wstring m_job_table;  // catalogue name, or empty

@@ -11,6 +11,7 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oracle_dump/bounded_stream_buffer.h"
@@ -60,6 +61,13 @@ class ora_dump_pump_reader_th : public ora_dump_reader_th_9 {
   // one, nor beyond one after a skipped run. A block that rows follow ends
   // the data; the others may stand inside a row's LOB values.
   void set_block_starts(const std::vector<int64_t>& starts) { m_block_starts = starts; }
+  // Where the block the rows follow starts, as the catalogue notes it:
+  // the rows end in zero padding up to a boundary of the dump's blocks.
+  void set_stream_start(int64_t stream_start) { m_stream_start = stream_start; }
+  // Where check_for_eof last found the rows to end in bytes that are
+  // neither a row nor their block's padding: damage that cut them short.
+  // -1 when none; taking it clears it.
+  int64_t take_rows_cut_at() { return std::exchange(m_rows_cut_at, -1); }
   // Drops what was learned about the columns of the last table: a table
   // calls it when it hands the handler its rows, since a new table's
   // columns may stand at the addresses of a deleted one's.
@@ -95,6 +103,10 @@ class ora_dump_pump_reader_th : public ora_dump_reader_th_9 {
   int32_t m_version;
 
  private:
+  // Whether the bytes after the rows' end at are their block's zero
+  // padding, up to the next block or limit.
+  bool rows_end_in_padding(std::streambuf& buffer, int64_t at, int64_t limit) const;
+
   // What get_record needs of one schema column.
   struct column_info {
     const t_ftd* definition = nullptr;
@@ -188,4 +200,6 @@ class ora_dump_pump_reader_th : public ora_dump_reader_th_9 {
   std::string m_lob_bytes;  // one buffer for every LOB, kept between values
   pump_geom_reader::image_chunks m_lob_chunks;  // where m_lob_bytes lie in the dump
   uint64_t m_short_continuations = 0;
+  int64_t m_stream_start = -1;
+  int64_t m_rows_cut_at = -1;
 };

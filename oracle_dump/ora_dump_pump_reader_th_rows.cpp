@@ -10,6 +10,7 @@
 // bounded by a count the reader itself keeps.
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "TK/tk_exception.h"
@@ -19,6 +20,7 @@
 #include "oracle_dump/ora_chunk_list.h"
 #include "oracle_dump/ora_dump_pump_reader_th.h"
 #include "oracle_dump/ora_dump_pump_row.h"
+#include "oracle_dump/ora_pump_job_table.h"
 #include "oracle_dump/ora_row_stream.h"
 #include "oracle_dump/pump_geom_reader.h"
 #include "oracle_dump/t_orcale_ftd.h"
@@ -31,6 +33,20 @@ constexpr uint16_t kManyFields = 255;
 constexpr int32_t kLongTextSize = 4000;
 constexpr int kFirstSkippedRun = 1;
 constexpr int kLastSkippedRun = 20;
+// The catalogue notes a block 2 bytes before the block boundary its
+// stream starts on.
+constexpr int64_t kBoundaryAfterStart = 2;
+// How the block after a stream's last rows begins: the stream's trailer,
+// a compressed stream, a metadata block.
+constexpr size_t kHeadSize = 4;
+constexpr std::string_view kBlockHeads[] = {std::string_view("\xFF\xFF$$", kHeadSize),
+                                            std::string_view("KGC\x80", kHeadSize),
+                                            std::string_view("\x03i<?", kHeadSize)};
+// Bytes changed in the padding after rows (a flip or two, or a few put
+// in) are no rows; and the next block may stand that many bytes off its
+// boundary, where bytes were put in or taken out.
+constexpr int kStrayPaddingBytes = 3;
+constexpr int64_t kShiftSlack = 3;
 
 long long ll(int64_t value) { return static_cast<long long>(value); }
 
@@ -96,8 +112,49 @@ bool ora_dump_pump_reader_th::check_for_eof(std::istream& stream) {
       }
     }
   }
+  if (m_rows_cut_at < 0 && !rows_end_in_padding(buffer, start, limit)) m_rows_cut_at = start;
   buffer.pubseekpos(start, std::ios_base::in);
   return true;
+}
+
+// The rows end in zero padding up to the next block, which begins with
+// one of the heads above, or on a block boundary (or a few bytes off it)
+// counted from the dump's start or, where bytes put in or taken out before
+// the rows moved everything after them, from the block the rows follow.
+// A few bytes changed in the padding cost nothing; more are rows that
+// damage cut off, and so is zero padding that runs on past two blocks.
+bool ora_dump_pump_reader_th::rows_end_in_padding(std::streambuf& buffer, int64_t at,
+                                                  int64_t limit) const {
+  unsigned char size_bytes[2];
+  buffer.pubseekpos(ora_pump_block_size_offset, std::ios_base::in);
+  if (buffer.sgetn(reinterpret_cast<char*>(size_bytes), 2) != 2) return true;
+  const int64_t block_size = size_bytes[0] << 8 | size_bytes[1];
+  if (block_size == 0 || at >= limit) return true;
+  const int64_t looked = std::min(limit, at + 2 * block_size);
+  // The window, and room for a block's head that begins at its end.
+  std::string window(static_cast<size_t>(looked - at) + kHeadSize, '\0');
+  buffer.pubseekpos(at, std::ios_base::in);
+  window.resize(static_cast<size_t>(std::max<std::streamsize>(
+      buffer.sgetn(window.data(), static_cast<std::streamsize>(window.size())), 0)));
+  const auto near_boundary = [block_size](int64_t offset) {
+    const int64_t past = (offset % block_size + block_size) % block_size;
+    return past <= kShiftSlack || block_size - past <= kShiftSlack;
+  };
+  const auto starts_block = [&](size_t i) {
+    const int64_t position = at + static_cast<int64_t>(i);
+    return near_boundary(position) ||
+           (m_stream_start >= 0 &&
+            near_boundary(position - m_stream_start - kBoundaryAfterStart)) ||
+           std::find(std::begin(kBlockHeads), std::end(kBlockHeads),
+                     std::string_view(window).substr(i, kHeadSize)) != std::end(kBlockHeads);
+  };
+  int stray = 0;
+  for (size_t i = 0; i < window.size() && at + static_cast<int64_t>(i) < looked; ++i) {
+    if (window[i] == 0) continue;
+    if (starts_block(i)) return true;
+    if (++stray > kStrayPaddingBytes) return false;
+  }
+  return looked == limit;
 }
 
 int64_t ora_dump_pump_reader_th::measure_length(std::istream& stream) {

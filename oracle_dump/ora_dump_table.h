@@ -98,6 +98,7 @@ class ora_dump_table : public udb_recordset {
   struct partition {
     int64_t start_pos = 0;  // its first row
     int64_t data_end = 0;   // Data Pump: where its rows end; 0: the table's end
+    int64_t stream_start = -1;  // Data Pump: the block its rows follow
     // Data Pump: starts of metadata blocks among its rows; no row starts there.
     std::vector<int64_t> block_starts;
     bool skip_blob = false;
@@ -145,8 +146,9 @@ class ora_dump_table : public udb_recordset {
   std::vector<int64_t> row_block_starts(const table_pos& position) const;
   void set_data_ends(const table_pos& position);
   void apply_pump_partition(const partition& block);
-  // Throws when fewer rows were read than the job table records.
-  void check_job_rows() const;
+  // Throws when fewer rows were read than the job table records or, for a
+  // table it does not count, when damage cut its rows short.
+  void check_rows_complete() const;
   void modify_default(std::istream& stream);
   std::wstring gen_unique_constr_name();
   // The reader of the dump, through the token handler; null before init.

@@ -47,6 +47,7 @@ bool ora_dump_table::_init1(const table_pos& position) {
       }
       partition block;
       block.start_pos = position.v_data_end_pos[i];
+      block.stream_start = position.v_data_start_pos[i];
       block.skip_blob = m_handler->m_skip_blob_flag != 0;
       m_partitions.push_back(block);
       tk_log_message(tk_log_detail, "m_partitions.push_back(%lld,%lld)",
@@ -178,12 +179,24 @@ void ora_dump_table::apply_pump_partition(const partition& block) {
   if (auto* pump = dynamic_cast<ora_dump_pump_reader_th*>(m_handler)) {
     pump->set_data_end(block.data_end);
     pump->set_block_starts(block.block_starts);
+    pump->set_stream_start(block.stream_start);
     pump->forget_columns();
   }
 }
 
-void ora_dump_table::check_job_rows() const {
-  if (m_job_rows < 0) return;
+void ora_dump_table::check_rows_complete() const {
+  auto* const pump = dynamic_cast<ora_dump_pump_reader_th*>(m_handler);
+  const int64_t cut_at = pump != nullptr ? pump->take_rows_cut_at() : -1;
+  if (m_job_rows < 0) {
+    // The job table's rows are its bookkeeping, read as far as they go.
+    if (cut_at < 0 || (m_file != nullptr && m_file->is_job_table(get_name()))) return;
+    throw tk_exception(
+        tk_wformat(L"Table '%s': its rows end at byte %lld in bytes that are neither a row nor "
+                   L"the padding of their block: the dump is damaged there, and the rows after "
+                   L"it are lost.",
+                   get_name().c_str(), ll(cut_at)),
+        tk_continuable);
+  }
   const int64_t read = static_cast<int64_t>(m_row_count) - static_cast<int64_t>(m_first_count) + 1;
   if (read >= m_job_rows) return;
   throw tk_exception(tk_wformat(L"Table '%s' holds %s rows in the dump's job table but only %s "

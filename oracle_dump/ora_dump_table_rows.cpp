@@ -12,6 +12,7 @@
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
 #include "UDB/udb_refused_row.h"
+#include "oracle_dump/ora_dump_pump_reader_th.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_dump_table.h"
 #include "oracle_dump/ora_row_stream.h"
@@ -140,7 +141,7 @@ void ora_dump_table::next() {
   // Thrown only now, past the damaged row: the rows after it still follow.
   if (!m_row_fault.empty())
     throw tk_exception(std::exchange(m_row_fault, std::string()), tk_continuable);
-  if (m_datapump && is_eof()) check_job_rows();
+  if (m_datapump && is_eof()) check_rows_complete();
 }
 
 void ora_dump_table::move_on() {
@@ -193,6 +194,8 @@ void ora_dump_table::reset() {
   m_current_partition = 0;
   m_row_count = m_first_count;
   m_stream->clear();
+  // Rows an earlier reading found cut short are found again.
+  if (auto* pump = dynamic_cast<ora_dump_pump_reader_th*>(m_handler)) pump->take_rows_cut_at();
   if (m_partitions.empty()) {
     m_current = 0;
     m_handler->m_arr_fields.clear();

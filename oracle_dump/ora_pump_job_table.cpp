@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int64_t kBlockSize = 37;    // 16 bits
+constexpr int64_t kBlockSize = ora_pump_block_size_offset;
 constexpr int64_t kJobBlocks = 54;    // 32 bits
 constexpr int64_t kJobPosition = 58;  // 64 bits
 constexpr size_t kJobNameMax = 64;

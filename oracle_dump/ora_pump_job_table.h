@@ -23,6 +23,8 @@ class udb_recordset;
 
 // Where the header names the job table, quoted, as text up to a zero byte.
 inline constexpr int64_t ora_pump_job_name_offset = 67;
+// Where the header gives the size of the dump's blocks, in 16 bits.
+inline constexpr int64_t ora_pump_block_size_offset = 37;
 
 // The size in bytes the header gives the dump; -1 when the header does
 // not say (it is too short, or its fields are zero).

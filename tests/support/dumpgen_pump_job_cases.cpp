@@ -256,6 +256,34 @@ std::vector<pump_job_case> pump_job_cases() {
                    "",
                    kAll});
 
+  // STATS, which the job table does not count (as an export's statistics
+  // table), whole, and with zeros written over the start of its third row:
+  // its rows then end in bytes that are no padding, and the rest is lost.
+  const std::vector<std::string> with_stats = {"DEPT", "EMP", "STATS"};
+  const built uncounted = build(kCounts, {{"SCOTT", "STATS", kColumns, {rows(1, 6)}}});
+  cases.push_back({"a table the job table does not count", uncounted.bytes, {}, "", with_stats});
+  built stats_zeroed = uncounted;
+  const size_t third_row = uncounted.layout.partitions[2][0].rows + rows(1, 2).size();
+  std::fill_n(stats_zeroed.bytes.begin() + static_cast<std::ptrdiff_t>(third_row), 5, '\0');
+  cases.push_back({"zeros over rows the job table does not count",
+                   stats_zeroed.bytes,
+                   {},
+                   "Table 'STATS': its rows end at byte " + std::to_string(third_row) +
+                       " in bytes that are neither a row nor the padding of their block: the "
+                       "dump is damaged there, and the rows after it are lost.",
+                   with_stats});
+  // A byte changed in the padding after STATS's rows, and zeros put in
+  // there, which move the blocks after them: no row is lost.
+  const size_t stats_end = uncounted.layout.partitions[2][0].end;
+  built padding_changed = uncounted;
+  padding_changed.bytes[stats_end + 1] ^= 0x5A;
+  cases.push_back(
+      {"a byte changed in the padding after rows", padding_changed.bytes, {}, "", with_stats});
+  built padding_longer = uncounted;
+  padding_longer.bytes.insert(stats_end + 1, 300, '\0');
+  cases.push_back(
+      {"zeros put in the padding after rows", padding_longer.bytes, {}, "", with_stats});
+
   // Cuts: in the header's first block, in a row block's metadata, among
   // EMP's rows, in the job table's rows, in the full definitions, and
   // one block short.
