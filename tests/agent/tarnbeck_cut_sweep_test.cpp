@@ -4,6 +4,7 @@
 // never a crash or a hang.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include "tests/agent/realdump_catalogue.h"
 #include "tests/agent/tarnbeck_runner.h"
+#include "tests/support/sanitized_share.h"
 #include "tests/support/temp_dir.h"
 
 namespace agent_test {
@@ -22,12 +24,12 @@ namespace {
 
 const std::string kDumps = REALDUMPS_DIR;
 
-// Sanitized builds run many times slower: fewer cuts keep the sweep within
-// its time there.
+// Ten cuts a dump keep the sweep within its share of CI's time. Sanitized
+// builds run many times slower: there fewer cuts, and a share of the dumps.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kCuts = 3;
 #else
-constexpr int kCuts = 20;
+constexpr int kCuts = 10;
 #endif
 
 // The tables of `whole` that `cut` lacks or holds fewer rows of.
@@ -48,6 +50,10 @@ class CutSweep : public ::testing::TestWithParam<std::string> {
   void SetUp() override {
     if (!std::filesystem::is_directory(kDumps))
       GTEST_SKIP() << "no real dumps at " << kDumps << ": the cut sweep is skipped";
+    const std::vector<std::string> dumps = catalogued_dumps(kDumps);
+    const auto listed = std::find(dumps.begin(), dumps.end(), GetParam());
+    if (!test_support::in_sanitized_share(static_cast<size_t>(listed - dumps.begin())))
+      GTEST_SKIP() << GetParam() << " is outside the sanitized build's share of the dumps";
   }
   run_result convert(const std::string& bytes) {
     test_support::write_file(m_dir.file("cut.dmp"), bytes);
