@@ -67,9 +67,12 @@ void ora_dump_statements::check_enabled_constraints() {
   std::set<std::string> enabled_names;
   for (const enabled_constraint& enabled : m_enabled) enabled_names.insert(enabled.name);
   for (const enabled_constraint& enabled : m_enabled) {
-    if (m_constraint_names.count(enabled.name) != 0) continue;
+    if (m_constraint_names.count(enabled.name) != 0 || m_told_names.count(enabled.name) != 0)
+      continue;
     // A name damaged in the statement that enables it costs nothing: the
-    // constraint of the near name is enabled nowhere else. Unless that
+    // constraint of the near name is enabled nowhere else. Only a
+    // constraint's name is near: a table's or a column's told in a damaged
+    // statement is no constraint that the enabling could have meant. Unless that
     // name holds a byte no identifier has and the enabled one holds none:
     // then the damage is in the statement that adds it, whose name the
     // constraint is made under.

@@ -1100,7 +1100,7 @@ void ora_dump_statements::note_quoted_names(std::string_view text) {
   for (size_t open = text.find('"'); open != std::string_view::npos;) {
     const size_t close = text.find('"', open + 1);
     if (close == std::string_view::npos) return;
-    m_constraint_names.emplace(text.substr(open + 1, close - open - 1));
+    m_told_names.emplace(text.substr(open + 1, close - open - 1));
     open = text.find('"', close + 1);
   }
 }

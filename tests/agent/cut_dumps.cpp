@@ -659,6 +659,27 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
        {"A foreign key of table 'EMP' is left out: its ALTER TABLE statement at byte " +
         std::to_string(offset_of(whole, foreign)) + " is damaged."},
        {{"DEPT", 4}, {"EMP", 3}}, "FOREIGN KEY");
+  // A foreign key's statement damaged, and another constraint of EMP lost
+  // whole but for the statement that enables it, whose name is near that
+  // of the table the damaged statement references: a table's name is no
+  // constraint's, and the lost one is still reported.
+  std::string near_table = whole;
+  near_table[offset_of(whole, "FOREIGN KEY") + 1] ^= 0x20;
+  const std::string lost_enable =
+      "TABLE \"EMP\"\nALTER TABLE \"EMP\" ENABLE CONSTRAINT \"DEPT_FK\"\n";
+  near_table.insert(near_table.rfind("EXIT\n", near_table.rfind("EXIT\n") - 1),
+                    lost_enable + "ENDTABLE\n");
+  cases.push_back(
+      {"a constraint lost whole, its name near a damaged statement's table",
+       near_table,
+       {"A foreign key of table 'EMP' is left out: its ALTER TABLE statement at byte " +
+            std::to_string(offset_of(whole, foreign)) + " is damaged.",
+        "Constraint 'DEPT_FK' of table 'EMP' is left out: the statement that adds it is damaged "
+        "(the dump enables it at byte " +
+            std::to_string(near_table.find(lost_enable) + 12) + ")."},
+       1,
+       {{"DEPT", 4}, {"EMP", 3}},
+       "FOREIGN KEY"});
   flip("a foreign key's state", "ENABLE NOVALIDATE", 2, 0x01,
        {"A foreign key of table 'EMP' is left out: its ALTER TABLE statement at byte " +
         std::to_string(offset_of(whole, foreign)) + " is damaged."},
