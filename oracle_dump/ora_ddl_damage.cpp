@@ -145,6 +145,13 @@ bool passed_over_form(std::string_view text) {
   return false;
 }
 
+// ENABLE or DISABLE names what it acts on: a state alone ("ENABLE
+// NOVALIDATE") is what damage left of a clause that named it.
+bool state_alone(const std::vector<std::string>& words) {
+  if (words[0] != "ENABLE" && words[0] != "DISABLE") return false;
+  return words.size() == 1 || words[1] == "VALIDATE" || words[1] == "NOVALIDATE";
+}
+
 }  // namespace
 
 std::string ora_damaged_not_null(const std::string& body) {
@@ -189,7 +196,8 @@ bool run_on_key_statement(std::string_view text) {
 bool ora_damaged_constraint(std::string_view text, const std::set<std::string>& columns) {
   const std::vector<std::string> words = statement_words(text);
   if (words.empty()) return false;
-  if (words[0] != "ADD") return one_byte_off(words[0], "ADD") || !passed_over_form(text);
+  if (words[0] != "ADD")
+    return one_byte_off(words[0], "ADD") || !passed_over_form(text) || state_alone(words);
   const std::set<std::string>* known = columns.empty() ? nullptr : &columns;
   size_t at = 1;
   auto word = [&words](size_t index) {

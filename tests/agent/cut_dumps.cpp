@@ -680,6 +680,18 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
        1,
        {{"DEPT", 4}, {"EMP", 3}},
        "FOREIGN KEY"});
+  // A foreign key's clause taken out, its state left: an ALTER TABLE
+  // statement that enables nothing is what damage left of one.
+  std::string state_alone = whole;
+  const size_t clause = offset_of(whole, foreign) + std::string("ALTER TABLE \"EMP\" ").size();
+  state_alone.erase(clause, whole.find(" ENABLE NOVALIDATE", clause) - clause);
+  cases.push_back({"a foreign key's clause taken out, its state left",
+                   state_alone,
+                   {"A constraint of table 'EMP' is left out: its ALTER TABLE statement at byte " +
+                    std::to_string(offset_of(whole, foreign)) + " is damaged."},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   "FOREIGN KEY"});
   flip("a foreign key's state", "ENABLE NOVALIDATE", 2, 0x01,
        {"A foreign key of table 'EMP' is left out: its ALTER TABLE statement at byte " +
         std::to_string(offset_of(whole, foreign)) + " is damaged."},
