@@ -70,12 +70,11 @@ void ora_dump_statements::check_enabled_constraints() {
     if (m_constraint_names.count(enabled.name) != 0 || m_told_names.count(enabled.name) != 0)
       continue;
     // A name damaged in the statement that enables it costs nothing: the
-    // constraint of the near name is enabled nowhere else. Only a
-    // constraint's name is near: a table's or a column's told in a damaged
-    // statement is no constraint that the enabling could have meant. Unless that
+    // constraint of the near name is enabled nowhere else. Unless that
     // name holds a byte no identifier has and the enabled one holds none:
     // then the damage is in the statement that adds it, whose name the
-    // constraint is made under.
+    // constraint is made under. Only constraints' names are near ones: a
+    // table's or a column's name that a damaged statement gives is none.
     const auto near = std::find_if(
         m_constraint_names.begin(), m_constraint_names.end(), [&](const std::string& name) {
           return enabled_names.count(name) == 0 && ora_near_name(name, enabled.name);
