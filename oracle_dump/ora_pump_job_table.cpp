@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int64_t kBlockSize = ora_pump_block_size_offset;
 constexpr int64_t kJobBlocks = 54;    // 32 bits
 constexpr int64_t kJobPosition = 58;  // 64 bits
 constexpr size_t kJobNameMax = 64;
@@ -194,8 +193,8 @@ int64_t ora_pump_expected_length(std::istream& in) {
   uint64_t block = 0;
   uint64_t blocks = 0;
   uint64_t position = 0;
-  if (!read_number(in, kBlockSize, 2, block) || !read_number(in, kJobBlocks, 4, blocks) ||
-      !read_number(in, kJobPosition, 8, position))
+  if (!read_number(in, ora_pump_block_size_offset, 2, block) ||
+      !read_number(in, kJobBlocks, 4, blocks) || !read_number(in, kJobPosition, 8, position))
     return -1;
   if (block == 0 || blocks == 0 || position == 0 || position >= kMaxPosition) return -1;
   return static_cast<int64_t>((position / block + blocks) * block);
