@@ -2,6 +2,7 @@
 #include "oracle_dump/ora_pump_job_table.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <utility>
@@ -37,6 +38,8 @@ constexpr double kMaxRows = 1e15;
 // bytes were taken out further in.
 constexpr int64_t kMaxTakenOut = 15;
 constexpr int64_t kPaddingLooked = 16;
+// The table an export writes its statistics into, beside the job's tables.
+constexpr wchar_t kStatisticsTable[] = L"IMPDP_STATS";
 
 // Big-endian bytes at offset; false when the file is shorter.
 bool read_number(std::istream& in, int64_t offset, size_t size, uint64_t& value) {
@@ -64,11 +67,16 @@ std::wstring text_of(const udb_record& row, const wchar_t* name) {
   return field == nullptr ? std::wstring() : field->to_wstring();
 }
 
+// The value of a number cell; NaN for none, and for one that holds the
+// text of a number too large for a DECIMAL, as damage can make it.
+double number_of(const udb_field* field) {
+  if (field == nullptr || field->get_type() == VT_BSTR) return std::nan("");
+  return field->to_double();
+}
+
 // A whole number of at most kMaxRows; -1 for anything else.
 int64_t count_of(const udb_record& row, const wchar_t* name) {
-  const udb_field* field = cell(row, name);
-  if (field == nullptr) return -1;
-  const double value = field->to_double();
+  const double value = number_of(cell(row, name));
   if (!(value >= 0 && value <= kMaxRows)) return -1;
   return static_cast<int64_t>(value);
 }
@@ -243,9 +251,8 @@ std::map<std::wstring, int64_t> ora_pump_job_row_counts(udb_recordset& job_table
     const std::wstring name = text_of(*row, L"OBJECT_NAME");
     const int64_t completed = count_of(*row, L"COMPLETED_ROWS");
     // Rows of negative order describe the job, not an object it exported.
-    if (order != nullptr && order->to_double() > 0 &&
-        text_of(*row, L"OBJECT_TYPE") == L"TABLE_DATA" && !schema.empty() && !name.empty() &&
-        completed >= 0) {
+    if (number_of(order) > 0 && text_of(*row, L"OBJECT_TYPE") == L"TABLE_DATA" && !schema.empty() &&
+        !name.empty() && completed >= 0) {
       rows& table = found[schema + L"." + name];
       if (text_of(*row, L"PARTITION_NAME").empty())
         table.whole = std::max(table.whole, completed);
@@ -300,7 +307,7 @@ void check_job_table(ora_dump_file& file, ora_dump_file_context::table_map& cata
     const std::unique_ptr<udb_recordset> job_table = file.get_job_table(0);
     counts = ora_pump_job_row_counts(*job_table);
   } catch (const tk_exception& failure) {
-    // Its rows are the job's bookkeeping: no data of the user is lost.
+    // Its rows are the job's bookkeeping, not the user's data.
     tk_log_wmessage(tk_log_user,
                     L"The dump's job table %s could not be read (%hs), so the rows of its "
                     L"tables cannot be counted.",
@@ -366,7 +373,10 @@ void check_referenced_tables(ora_dump_file& file, const ora_dump_file_context::t
 // the table is made from the description before its rows, which lacks what
 // only the full definition gives. Such a table is described by a block its
 // rows follow; a dump exported without definitions has no full one at all,
-// and a table the export job did not list (its statistics table) has none.
+// and the job table and the export's statistics table, which the job does
+// not list, have none. The two are told by name, not by the job table's
+// rows: some versions keep the full definitions among those rows, and
+// damage there costs both. A dump without a job table is left unchecked.
 void check_full_definitions(ora_dump_file& file,
                             const ora_dump_file_context::table_map& catalogue) {
   const auto described_by_rows = [](const table_pos& table) {
@@ -377,8 +387,14 @@ void check_full_definitions(ora_dump_file& file,
   if (std::all_of(catalogue.begin(), catalogue.end(),
                   [&](const auto& entry) { return described_by_rows(entry.second); }))
     return;
+  if (std::none_of(catalogue.begin(), catalogue.end(),
+                   [&](const auto& entry) { return file.is_job_table(entry.first); }))
+    return;
+  const auto defined_in_full = [&](const std::wstring& name, const table_pos& table) {
+    return !file.is_job_table(name) && bare_name(table.str_full_name) != kStatisticsTable;
+  };
   for (const auto& [name, table] : catalogue)
-    if (table.job_rows >= 0 && described_by_rows(table))
+    if (defined_in_full(name, table) && described_by_rows(table))
       file.add_read_fault(tk_wformat(
           L"Table '%s' has no full definition in the dump, which is damaged there: what only "
           L"that definition gives (its keys, indexes, NOT NULL constraints and column "

@@ -201,6 +201,26 @@ std::vector<pump_job_case> pump_job_cases() {
   cases.push_back(
       {"zeros over a whole full definition", undefined.bytes, {emp_undefined}, "", kAll});
 
+  // The same with the job table's rows damaged from DEPT's on (its row
+  // marker zeroed): their counts are lost, and EMP is still told. The
+  // statistics table, which no job lists, has no full definition to lose.
+  const auto rows_unread = [&](std::string bytes) {
+    const size_t dept_count = bytes.find("DEPT", whole.layout.partitions[2][0].rows);
+    bytes[bytes.rfind('\x3C', dept_count)] = '\0';
+    return bytes;
+  };
+  cases.push_back({"zeros over a whole full definition, the job table's rows damaged",
+                   rows_unread(undefined.bytes),
+                   {emp_undefined},
+                   "",
+                   kAll});
+  const built statistics = build(kCounts, {{"SCOTT", "IMPDP_STATS", kColumns, {rows(1, 2)}}});
+  cases.push_back({"the statistics table, the job table's rows damaged",
+                   rows_unread(statistics.bytes),
+                   {},
+                   "",
+                   {"DEPT", "EMP", "IMPDP_STATS"}});
+
   // Three bytes taken out of EMP's full definition after its opening's
   // "<": the opening moved is still found, and reported like one zeroed.
   built shifted = whole;
