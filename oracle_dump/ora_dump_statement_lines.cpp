@@ -33,6 +33,19 @@ constexpr size_t kKeywordHead = 24;
 // How an INSERT statement's line ends: the column list, then the values
 // bound by number.
 constexpr std::string_view kInsertValues = ") VALUES (:1";
+
+// A control character but the zero byte, which ends a statement's text.
+bool is_control(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return (byte > 0 && byte < 0x20) || byte == 0x7F;
+}
+
+// "U+001D" for the byte 0x1D.
+std::string code_point_text(char c) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  const auto byte = static_cast<unsigned char>(c);
+  return std::string("U+00") + kDigits[byte >> 4] + kDigits[byte & 0x0F];
+}
 // How far before them what is left of an INSERT statement is looked for.
 constexpr int64_t kInsertTailLook = 960;
 
@@ -375,6 +388,19 @@ size_t ora_dump_statements::note_unreadable_name(int64_t position, const std::st
     if (close == std::string_view::npos) break;
     const std::string_view name = text.substr(open + 1, close - open - 1);
     open = text.find('"', close + 1);
+    // No name the export writes holds a control character: one there is a
+    // letter damage changed, and the name is written with it.
+    const auto control = std::find_if(name.begin(), name.end(), is_control);
+    if (control != name.end()) {
+      std::string shown(name);
+      std::replace_if(shown.begin(), shown.end(), is_control, '?');
+      m_damaged_clauses.push_back(
+          "Table '" + shown_name(table) + "': the name '" + shown + "' in its " +
+          std::string(kind) + " statement at byte " + std::to_string(position) +
+          " holds the control character " + code_point_text(*control) +
+          " (shown as '?'): the dump is damaged there, and the name is written with it.");
+      return m_damaged_clauses.size() - 1;
+    }
     // Names in plain ASCII read alike in every set the export writes.
     if (std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; })) continue;
     const std::wstring decoded = ora_table_desc::decode_name(&m_reader, std::string(name));

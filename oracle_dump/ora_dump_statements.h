@@ -281,9 +281,9 @@ class ora_dump_statements {
   // Reports the rows of the INSERT statement at position as left out, once.
   void note_damaged_insert(int64_t position, const std::string& name);
   // Reports the first quoted name of the text of a statement of table (of
-  // kind "CREATE TABLE" ...) at position whose bytes the export session's
-  // character set cannot read: the name is converted with U+FFFD in their
-  // place.
+  // kind "CREATE TABLE" ...) at position that holds a control character,
+  // which the name keeps, or bytes the export session's character set
+  // cannot read, which the name is converted with U+FFFD in place of.
   // The place of the report; none (SIZE_MAX) where every name reads.
   size_t note_unreadable_name(int64_t position, const std::string& table, std::string_view text,
                               std::string_view kind);

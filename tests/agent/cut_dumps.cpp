@@ -1106,6 +1106,18 @@ std::vector<cut_dump_case> damaged_name_cases(const classic_version& version) {
   const std::string emp_table = "CREATE TABLE \"EMP\" (\"EMPNO\"";
   unreadable("a column's name unreadable", emp_table, emp_table.size() - 4, "EMP",
              "EM\xEF\xBF\xBDNO", "CREATE TABLE");
+  // A letter made a control character: the name is written with it, and
+  // reported; in a primary key's index, whose name the script never
+  // gives, it costs nothing.
+  cases.push_back({"an index's name holding a control character",
+                   changed(emp_index, 16, '\x40'),
+                   {"Table 'EMP': the name 'EM?_DEPTNO' in its CREATE INDEX statement at byte " +
+                    std::to_string(offset_of(whole, emp_index)) +
+                    " holds the control character U+0010 (shown as '?'): the dump is damaged "
+                    "there, and the name is written with it."},
+                   1,
+                   all_rows,
+                   ""});
   // The INSERT statement's copy of the name alone damaged costs nothing:
   // so a byte it cannot read, or a sign where the column's name is a bare
   // identifier.
@@ -1127,6 +1139,10 @@ std::vector<cut_dump_case> damaged_name_cases(const classic_version& version) {
   std::string pk_index = indexed;
   pk_index[index_at("PK_DEPT") + 22] ^= '\x80';
   cases.push_back({"a primary key's index name unreadable", pk_index, {}, 0, all_rows, ""});
+  std::string pk_control = indexed;
+  pk_control[index_at("PK_DEPT") + 22] ^= '\x40';
+  cases.push_back(
+      {"a primary key's index name holding a control character", pk_control, {}, 0, all_rows, ""});
   std::string unique_index = indexed;
   unique_index[index_at("UQ_DNAME") + 22] ^= '\x80';
   cases.push_back({"a unique key's index name unreadable",
