@@ -21,6 +21,7 @@
 #include "oracle_dump/ora_dump_pump_reader_th.h"
 #include "oracle_dump/ora_dump_pump_row.h"
 #include "oracle_dump/ora_pump_job_table.h"
+#include "oracle_dump/ora_pump_markers.h"
 #include "oracle_dump/ora_row_stream.h"
 #include "oracle_dump/pump_geom_reader.h"
 #include "oracle_dump/t_orcale_ftd.h"
@@ -39,7 +40,7 @@ constexpr int64_t kBoundaryAfterStart = 2;
 // How the block after a stream's last rows begins: the stream's trailer,
 // a compressed stream, a metadata block.
 constexpr size_t kHeadSize = 4;
-constexpr std::string_view kBlockHeads[] = {std::string_view("\xFF\xFF$$", kHeadSize),
+constexpr std::string_view kBlockHeads[] = {pump_stream_trailer,
                                             std::string_view("KGC\x80", kHeadSize),
                                             std::string_view("\x03i<?", kHeadSize)};
 // Bytes changed in the padding after rows (a flip or two, or a few put

@@ -197,15 +197,22 @@ void rejoin_misnamed_tables(ora_dump_file_context::table_map& catalogue,
 
 }  // namespace
 
-int64_t ora_pump_expected_length(std::istream& in) {
+int64_t ora_pump_block_size(std::istream& in) {
   uint64_t block = 0;
+  if (!read_number(in, ora_pump_block_size_offset, 2, block) || block == 0) return -1;
+  return static_cast<int64_t>(block);
+}
+
+int64_t ora_pump_expected_length(std::istream& in) {
+  const int64_t block = ora_pump_block_size(in);
   uint64_t blocks = 0;
   uint64_t position = 0;
-  if (!read_number(in, ora_pump_block_size_offset, 2, block) ||
-      !read_number(in, kJobBlocks, 4, blocks) || !read_number(in, kJobPosition, 8, position))
+  if (block < 0 || !read_number(in, kJobBlocks, 4, blocks) ||
+      !read_number(in, kJobPosition, 8, position))
     return -1;
-  if (block == 0 || blocks == 0 || position == 0 || position >= kMaxPosition) return -1;
-  return static_cast<int64_t>((position / block + blocks) * block);
+  if (blocks == 0 || position == 0 || position >= kMaxPosition) return -1;
+  const auto size = static_cast<uint64_t>(block);
+  return static_cast<int64_t>((position / size + blocks) * size);
 }
 
 bool ora_pump_cut_short(std::istream& in, int64_t file_length) {

@@ -26,6 +26,9 @@ inline constexpr int64_t ora_pump_job_name_offset = 67;
 // Where the header gives the size of the dump's blocks, in 16 bits.
 inline constexpr int64_t ora_pump_block_size_offset = 37;
 
+// The size of the dump's blocks the header gives; -1 when it does not.
+int64_t ora_pump_block_size(std::istream& in);
+
 // The size in bytes the header gives the dump; -1 when the header does
 // not say (it is too short, or its fields are zero).
 int64_t ora_pump_expected_length(std::istream& in);

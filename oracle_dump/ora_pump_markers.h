@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace pump_row {
 inline constexpr uint8_t kOrdinaryRow = 0x3C;
@@ -34,3 +35,6 @@ namespace pump_block {
 inline constexpr uint8_t kFirst = 0x01;
 inline constexpr uint8_t kMarker = 0xFE;
 }  // namespace pump_block
+
+// The block after a stream of rows begins with the stream's trailer.
+inline constexpr std::string_view pump_stream_trailer("\xFF\xFF$$", 4);

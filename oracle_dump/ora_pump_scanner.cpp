@@ -33,6 +33,8 @@ constexpr size_t kLookahead = 70;
 // How far a block's opening may move when bytes before one of its "?"
 // were taken out or put in.
 constexpr int64_t kOpeningSlack = 3;
+// The unit of a dump's block size.
+constexpr int64_t kSector = 512;
 // No object name is longer.
 constexpr size_t kMaxShownName = 128;
 // An owner's element, "<OWNER_NAME>", the name and its end.
@@ -113,6 +115,29 @@ bool table_named_in(std::string_view text, std::wstring& owner, std::wstring& na
   return true;
 }
 
+std::string without_zeros(std::string_view bytes) {
+  std::string letters;
+  std::remove_copy(bytes.begin(), bytes.end(), std::back_inserter(letters), '\0');
+  return letters;
+}
+
+// The name after its owner's in a block's text without its zero bytes,
+// where damage left it; empty when there is none.
+std::string_view owned_name_in(std::string_view letters) {
+  size_t owned = letters.find("NAME><NAME>");
+  // The end of the owner's element damaged: its name comes right after it.
+  if (owned == std::string_view::npos) {
+    const size_t owner = letters.find("<OWNER_NAME>");
+    const size_t name = owner == std::string_view::npos ? owner : letters.find("<NAME>", owner);
+    if (name != std::string_view::npos && name - owner <= kMaxOwnerElement) owned = name;
+  }
+  size_t after = 0;
+  const std::string_view object = owned == std::string_view::npos
+                                      ? std::string_view()
+                                      : element_text(letters, "NAME", owned, after);
+  return object.size() <= kMaxShownName ? object : std::string_view();
+}
+
 }  // namespace
 
 ora_pump_scanner::ora_pump_scanner(ora_dump_reader& reader, dump_stream& stream,
@@ -127,6 +152,7 @@ void ora_pump_scanner::run() {
   tk_log_message(tk_log_trace, "Right before main cycle (seek_to_symbols)");
   try {
     xml_platform platform;
+    m_block_size = ora_pump_block_size(m_stream);
     search();
   } catch (const tk_exception& failure) {
     tk_log_message(tk_log_user, "Couldn't read dump file");
@@ -174,6 +200,7 @@ void ora_pump_scanner::search() {
       i = 0;
       if (got == 0) break;
       m_reader.m_pump_pos = base;
+      note_trailers(base, data, got);
     }
     const void* hit = std::memchr(data + i, '?', got - i);
     if (hit == nullptr) {
@@ -394,6 +421,7 @@ int64_t ora_pump_scanner::find_end(int64_t from, bool utf16) {
 }
 
 int64_t ora_pump_scanner::take_block(const block& found) {
+  m_found_blocks.push_back(found.start);
   if (found.end < 0) {
     // In a dump cut short that is the cut, which opening reports once for
     // the whole dump; what was found before it can still be read.
@@ -491,26 +519,16 @@ void ora_pump_scanner::note_damaged_block(const block& found, std::string& bytes
     // which object that was. Zero bytes written over the block end its
     // text, and may leave a UTF-16 block's rest out of step: its bytes are
     // looked at without their zeros.
-    std::string letters;
-    std::remove_copy(bytes.begin(), bytes.end(), std::back_inserter(letters), '\0');
-    size_t owned = letters.find("NAME><NAME>");
-    // The end of the owner's element damaged: its name comes right after it.
-    if (owned == std::string::npos) {
-      const size_t owner = letters.find("<OWNER_NAME>");
-      const size_t name = owner == std::string::npos ? owner : letters.find("<NAME>", owner);
-      if (name != std::string::npos && name - owner <= kMaxOwnerElement) owned = name;
-    }
-    size_t after = 0;
-    const std::string_view object = owned == std::string::npos
-                                        ? std::string_view()
-                                        : element_text(letters, "NAME", owned, after);
+    const std::string letters = without_zeros(bytes);
+    const std::string_view object = owned_name_in(letters);
     // The table an index or a constraint is of (its base object), which a
     // table's own block gives its keys too.
+    size_t after = 0;
     const size_t base = letters.find("<BASE_OBJ>");
     std::string_view table_name;
     if (base != std::string::npos) table_name = element_text(letters, "NAME", base, after);
     if (table_name.size() > kMaxShownName || table_name == object) table_name = {};
-    if (!object.empty() && object.size() <= kMaxShownName)
+    if (!object.empty())
       report += " It names '" + std::string(object) + "'" +
                 (table_name.empty() ? "" : " of table '" + std::string(table_name) + "'") + ".";
     else if (!table_name.empty())
@@ -563,6 +581,43 @@ void ora_pump_scanner::record_positions(const block& found, int kind,
   tk_log_message(tk_log_trace, "Got v_data_end_pos=%lld", ll(where));
   m_previous = catalogue_name;
   m_has_previous = true;
+}
+
+void ora_pump_scanner::note_trailers(int64_t base, const char* data, size_t got) {
+  // Blocks are whole sectors; a size that is none is damage to the header.
+  if (m_block_size < kSector || m_block_size % kSector != 0) return;
+  const int64_t end = base + static_cast<int64_t>(got);
+  const int64_t size = static_cast<int64_t>(pump_stream_trailer.size());
+  for (int64_t at = (base + m_block_size - 1) / m_block_size * m_block_size; at < end;
+       at += m_block_size) {
+    std::string_view head(data + (at - base), static_cast<size_t>(std::min(size, end - at)));
+    // A head split by the chunk's end is read whole where it stands.
+    if (head.size() < pump_stream_trailer.size()) {
+      read_bytes(at, pump_stream_trailer.size());
+      head = m_bytes;
+    }
+    if (head == pump_stream_trailer) m_trailers.push_back(at);
+  }
+}
+
+void ora_pump_scanner::report_lost_streams() {
+  std::sort(m_found_blocks.begin(), m_found_blocks.end());
+  for (size_t i = 1; i < m_trailers.size(); ++i) {
+    const int64_t from = m_trailers[i - 1];
+    const int64_t to = m_trailers[i];
+    const auto block = std::upper_bound(m_found_blocks.begin(), m_found_blocks.end(), from);
+    if (block != m_found_blocks.end() && *block < to) continue;
+    std::string report = tk_format(
+        "The bytes from byte %lld to byte %lld of the dump are a stream of rows whose metadata "
+        "block cannot be found: the dump is damaged there, and those rows are left out.",
+        ll(from), ll(to));
+    // What damage left of the block may still name its table.
+    read_bytes(from, static_cast<size_t>(std::min(to - from, kNamingLook)));
+    const std::string letters = without_zeros(m_bytes);
+    const std::string_view object = owned_name_in(letters);
+    if (!object.empty()) report += " It names '" + std::string(object) + "'.";
+    m_damaged_blocks.push_back(std::move(report));
+  }
 }
 
 int ora_pump_scanner::first_data_byte(int64_t position, int64_t& where) {
@@ -620,6 +675,7 @@ void ora_pump_scanner::drop_damaged_owners() {
 
 void ora_pump_scanner::finish() {
   drop_damaged_owners();
+  report_lost_streams();
   if (m_has_previous) {
     table_pos& previous = (*m_context.m_pmap_tables)[m_previous];
     if (!previous.v_data_end_pos.empty() &&

@@ -10,6 +10,11 @@
 // block precedes a table's rows: after its zero padding, a stop byte marks
 // the first row. TABLE_T blocks carry the full DDL and come after all rows.
 //
+// Every stream of rows but the first ends with a trailer that begins a
+// block: between two trailers lie a table's block and its rows. A stream
+// where the search found no block at all lost its block's opening to
+// damage, and with it the rows, which are reported.
+//
 // Each byte is visited a bounded number of times: block starts are found
 // with memchr over chunks read whole, every end-marker search resumes where the last one stopped,
 // and a block larger than max_block is passed over. A block that cannot
@@ -93,6 +98,11 @@ class ora_pump_scanner {
   // the block as its definition, which the dump's checks report and leave
   // out.
   void note_damaged_block(const block& found, std::string& bytes);
+  // Notes the stream trailers that begin blocks among the got bytes of
+  // data, which stand at base in the dump.
+  void note_trailers(int64_t base, const char* data, size_t got);
+  // Reports the streams between trailers in which no block was found.
+  void report_lost_streams();
   // The first non-zero byte at or after position, and where it is; -1 at
   // the end of the dump.
   int first_data_byte(int64_t position, int64_t& where);
@@ -128,4 +138,9 @@ class ora_pump_scanner {
   std::string m_bytes;
   // Catalogue name -> the starts of the blocks read for it.
   std::map<std::wstring, std::vector<int64_t>> m_blocks;
+  // The header's block size (-1 when it gives none), the starts of every
+  // block found, whether it was read or not, and of the stream trailers.
+  int64_t m_block_size = -1;
+  std::vector<int64_t> m_found_blocks;
+  std::vector<int64_t> m_trailers;
 };

@@ -205,4 +205,22 @@ TEST_F(PumpJobTableRealDumps, AFlippedBlockBeforeItsTableNameIsReported) {
   EXPECT_EQ(std::count(names.begin(), names.end(), "IMPDP_STATS"), 0);
 }
 
+// Zeros over the opening of IMPDP_STATS's block, which the job table does
+// not count: no block is found between the trailers that bound its
+// stream, which is reported with the name the damage left.
+TEST_F(PumpJobTableRealDumps, AStreamWhoseBlockIsLostIsReported) {
+  if (reader_test::realdumps_dir().empty()) GTEST_SKIP() << "The real dumps are absent.";
+  std::string bytes = reader_test::real_dump_bytes("datapump__scott.dmp");
+  ASSERT_EQ(bytes.substr(49152, 4), "\x03i<?");
+  std::fill_n(bytes.begin() + 49150, 40, '\0');
+  m_file = open_bytes(bytes);
+  EXPECT_EQ(m_file->get_read_faults(),
+            std::vector<std::string>{
+                "The bytes from byte 45056 to byte 65536 of the dump are a stream of rows whose "
+                "metadata block cannot be found: the dump is damaged there, and those rows are "
+                "left out. It names 'IMPDP_STATS'."});
+  const std::vector<std::string> names = names_of(*m_file);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "IMPDP_STATS"), 0);
+}
+
 }  // namespace
