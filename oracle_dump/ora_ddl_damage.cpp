@@ -226,6 +226,16 @@ bool ora_damaged_constraint(std::string_view text, const std::set<std::string>& 
   return true;
 }
 
+bool ora_enables_constraint(std::string_view text) {
+  static constexpr std::string_view kEnable = "ENABLE CONSTRAINT ";
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  text.remove_prefix(first);
+  if (text.starts_with(kEnable)) return true;
+  const size_t zero = text.find('\0');
+  return zero != 0 && zero != std::string_view::npos && kEnable.starts_with(text.substr(0, zero));
+}
+
 std::string ora_constraint_kind(std::string_view text) {
   const std::vector<std::string> words = statement_words(text);
   const auto has = [&words](std::string_view word) {

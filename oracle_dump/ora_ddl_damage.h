@@ -33,6 +33,11 @@ std::set<std::string> ora_column_names(const std::string& body);
 // statement of another kind.
 bool ora_damaged_constraint(std::string_view text, const std::set<std::string>& columns);
 
+// Whether an ALTER TABLE text after its table name enables a constraint:
+// it begins with ENABLE CONSTRAINT, or zero bytes cut it inside those words.
+// Such a statement converts nothing: its constraint was added before.
+bool ora_enables_constraint(std::string_view text);
+
 // What a damaged ALTER TABLE ... ADD text (after its table name) would
 // have added, as a report names it: "The primary key", "A foreign key",
 // "A unique key" or "A constraint" when its words no longer tell.

@@ -224,5 +224,5 @@ void ora_dump_scanner::text_line(int64_t line_start) {
     m_statements.note_statement_line(line_start);
   for (const std::string_view head : kHeads)
     if (m_word.compare(0, head.size(), head) == 0) m_statements.check_text_line(line_start, true);
-  if (m_word == kHeads[0]) m_statements.note_section_end();
+  if (m_word == kHeads[0]) m_statements.note_section_end(line_start);
 }

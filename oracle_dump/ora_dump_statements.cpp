@@ -468,6 +468,28 @@ void ora_dump_statements::close_section(int64_t position) {
   }
   m_section = section{};
   m_section_ended = false;
+  m_marked = true;
+}
+
+void ora_dump_statements::note_section_end(int64_t position) {
+  m_section_ended = true;
+  m_marker.clear();
+  const size_t reports = m_damaged_clauses.size() + m_orphan_rows.size();
+  // A healthy dump opens every section it ends with a marker line. Without
+  // one, and with zero bytes in the line before, the damage there took the
+  // marker and the statements after it, unless a report already told of
+  // damage since the last section ended.
+  if (!m_marked && reports == m_reports_at_end) {
+    constexpr int64_t kLookedBack = 4096;
+    const int64_t from = std::max<int64_t>(0, position - 1 - kLookedBack);
+    m_lines.read_at(from, static_cast<size_t>(position - 1 - from), m_text);
+    const size_t feed = m_text.rfind('\n');
+    const size_t line = feed == std::string::npos ? 0 : feed + 1;
+    const size_t zero = m_text.find('\0', line);
+    if (zero != std::string::npos) note_damaged_statements(from + static_cast<int64_t>(zero));
+  }
+  m_marked = false;
+  m_reports_at_end = m_damaged_clauses.size() + m_orphan_rows.size();
 }
 
 void ora_dump_statements::note_marker(const std::string& name) {
@@ -777,6 +799,13 @@ bool ora_dump_statements::parse_alter(int64_t position) {
 
 void ora_dump_statements::note_damaged_constraint(int64_t position, const std::string& name,
                                                   int64_t start) {
+  // In the last part, or where what is left of it enables a constraint,
+  // the statement converts nothing (as in note_damaged_alter).
+  if (m_final_part) return;
+  if (ora_enables_constraint(m_text)) {
+    note_final_part();
+    return;
+  }
   // Told by its own words, not by those of a statement whose rest follows
   // zero bytes in its line.
   std::string next_table;
@@ -938,10 +967,18 @@ void ora_dump_statements::check_damaged_statement(int64_t position) {
     note_damaged_index(position, name);
     return;
   }
+  if (close != std::string::npos &&
+      ora_enables_constraint(std::string_view(m_text).substr(close + 1))) {
+    note_final_part();
+    return;
+  }
   note_damaged_alter(position, name);
 }
 
 void ora_dump_statements::note_damaged_alter(int64_t position, const std::string& name) {
+  // In the last part every ALTER TABLE statement enables a constraint that
+  // its own statement added before: a damaged one costs nothing.
+  if (m_final_part) return;
   std::wstring catalogue;
   const target found = name.empty() ? target::none : resolve(name, catalogue);
   if (found == target::ignored) return;
@@ -1110,6 +1147,9 @@ void ora_dump_statements::note_enabled_constraint(const std::string& table, int6
   static constexpr std::string_view kEnable = " ENABLE CONSTRAINT \"";
   const size_t close = m_text.find('"', kEnable.size());
   if (close == std::string::npos) return;
+  // Zero bytes over the name cut it: which constraint it enabled is lost,
+  // and the statement converts nothing.
+  if (m_text.find('\0', kEnable.size()) < close) return;
   m_enabled.push_back(
       {shown_name(table), m_text.substr(kEnable.size(), close - kEnable.size()), position});
 }

@@ -121,13 +121,11 @@ class ora_dump_statements {
   // METRIC, ENDTABLE or GRANT line) read from position: a zero byte in it
   // is reported; after it a statement must follow when statement_follows.
   void check_text_line(int64_t position, bool statement_follows);
-  // An ENDTABLE line: what follows belongs to no table's section until the
-  // next one opens (the open section still takes the statements that name
-  // its table).
-  void note_section_end() {
-    m_section_ended = true;
-    m_marker.clear();
-  }
+  // An ENDTABLE line at position: what follows belongs to no table's
+  // section until the next one opens (the open section still takes the
+  // statements that name its table). One that no marker line came before
+  // since the last lost its marker and what followed it to damage.
+  void note_section_end(int64_t position);
   // After ANALSTATS, CALTER or COMMENT: moves past the text the statement
   // carries (length-prefixed pieces and a line feed); true when it reads
   // whole, else the statement is reported and the stream stays.
@@ -510,6 +508,9 @@ class ora_dump_statements {
   size_t m_damaged_report = 0;    // and the place of their report
   bool m_final_part = false;
   bool m_section_ended = false;  // an ENDTABLE line came after the last section opened
+  bool m_marked = false;         // a marker line came after the last ENDTABLE
+  // The reports made up to the last ENDTABLE line.
+  size_t m_reports_at_end = 0;
   std::string m_marker;          // the table of the last marker line, until its ENDTABLE
   bool m_owners_named = false;   // a CONNECT statement came
   // A statement line with zero bytes, and the number of reports then.

@@ -453,6 +453,55 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                      {{"DEPT", 4}, {"EMP", 3}},
                      ""});
   }
+  // Damage to the statements that enable keys at the end of the dump
+  // costs nothing: each key was added by its own statement. Zero bytes
+  // inside the first one's words, over its name, or a byte of its keyword
+  // changed.
+  std::string enables = whole;
+  const std::string second_enable =
+      "TABLE \"DEPT\"\nALTER TABLE \"DEPT\" ENABLE CONSTRAINT \"PK_DEPT\"\n";
+  enables.insert(enables.rfind("EXIT\n", enable_at - 1),
+                 enable + "ENDTABLE\n" + second_enable + "ENDTABLE\n");
+  const size_t first_enable = enables.find(enable) + enable.find("ALTER");
+  const std::pair<const char*, size_t> enable_damage[] = {
+      {"zeros inside the words of the first statement that enables a key", 4 + 19},
+      {"zeros over the name the statement that enables a key gives", 4 + 19 + 21}};
+  for (const auto& [label, from] : enable_damage) {
+    std::string bytes = enables;
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(first_enable + from), 30, '\0');
+    cases.push_back({label, bytes, {}, 0, {{"DEPT", 4}, {"EMP", 3}}, ""});
+  }
+  std::string enable_keyword = enables;
+  enable_keyword[first_enable + 3] ^= 0x08;
+  cases.push_back({"a byte of the keyword of the statement that enables a key",
+                   enable_keyword,
+                   {},
+                   0,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   ""});
+  // Zero bytes from the second of two statements the run never converts
+  // over a foreign key's marker and statement, up to the line that ends
+  // its section: an ENDTABLE that no marker came before tells the loss.
+  std::string procedure = whole;
+  const size_t fk_group = procedure.rfind("TABLE \"EMP\"\nALTER TABLE \"EMP\" ADD");
+  const std::string compile =
+      "ALTER PROCEDURE \"STAMP\" COMPILE REUSE SETTINGS TIMESTAMP '2019-06-24:22:54:36'\n";
+  const std::string first_compile = "ALTER PROCEDURE \"BONUS\" COMPILE REUSE SETTINGS\n";
+  procedure.insert(fk_group,
+                   first_compile + compile + "METRICEU 1\nMETRICSUAnalyze cluster statements \n");
+  const size_t zeros_from = fk_group + first_compile.size() + compile.find("TIM") + 3;
+  std::fill(
+      procedure.begin() + static_cast<std::ptrdiff_t>(zeros_from),
+      procedure.begin() + static_cast<std::ptrdiff_t>(procedure.find("REFERENCES", fk_group) + 2),
+      '\0');
+  cases.push_back({"zeros from a procedure's statement over a foreign key's own",
+                   procedure,
+                   {"The statements at byte " + std::to_string(zeros_from) +
+                    " are damaged: what they held (a table's definition or rows, a key, an "
+                    "index or a column default) is left out."},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   "FOREIGN KEY"});
   // A byte no identifier holds put into the name that adds the key: the
   // statement that enables it gives the name the key was exported under.
   std::string odd_name = whole;
