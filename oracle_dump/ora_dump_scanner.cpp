@@ -222,6 +222,8 @@ void ora_dump_scanner::text_line(int64_t line_start) {
   // A grant whose own line is damaged is told before the damage is.
   if (m_word.compare(0, kHeads[1].size(), kHeads[1]) == 0)
     m_statements.note_statement_line(line_start);
+  // The title of the last part comes before the damage its line may hold.
+  if (m_word.starts_with("METRICSU")) m_statements.note_part_title(line_start);
   for (const std::string_view head : kHeads)
     if (m_word.compare(0, head.size(), head) == 0) m_statements.check_text_line(line_start, true);
   if (m_word == kHeads[0]) m_statements.note_section_end(line_start);

@@ -471,6 +471,18 @@ void ora_dump_statements::close_section(int64_t position) {
   m_marked = true;
 }
 
+void ora_dump_statements::note_part_title(int64_t position) {
+  static constexpr std::string_view kLastPart = "METRICSUEnable enforce constraints";
+  // Enough of the title that no other part's begins so.
+  static constexpr size_t kTold = std::string_view("METRICSUEnable").size();
+  m_lines.read_at(position, kLastPart.size(), m_text);
+  const std::string_view intact = std::string_view(m_text).substr(0, m_text.find('\0'));
+  const bool cut = intact.size() < m_text.size();
+  if (intact.size() >= kTold && kLastPart.starts_with(intact) &&
+      (cut || intact.size() == kLastPart.size()))
+    note_final_part();
+}
+
 void ora_dump_statements::note_section_end(int64_t position) {
   m_section_ended = true;
   m_marker.clear();

@@ -134,6 +134,10 @@ class ora_dump_statements {
   // constraints to enable): nothing that is converted follows it, so a
   // dump that ends after it lost nothing.
   void note_final_part() { m_final_part = true; }
+  // A METRICSU line at position: the title of the part of the dump that
+  // follows, which tells the last part where the export writes it in
+  // English (a title that zero bytes cut still tells it).
+  void note_part_title(int64_t position);
   bool in_final_part() const { return m_final_part; }
   // Rows the scan found for no table it knows, as reports: the table's
   // definition, or the INSERT statement's table name, is damaged.

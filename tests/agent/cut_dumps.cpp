@@ -479,6 +479,20 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    0,
                    {{"DEPT", 4}, {"EMP", 3}},
                    ""});
+  // Zero bytes from inside the title the export gives the last part over
+  // its first statement: only statements that enable keys follow it.
+  std::string titled = enables;
+  const std::string title = "METRICSUEnable enforce constraints \n";
+  const size_t title_at = titled.find(enable);
+  titled.insert(title_at, "METRICEU 1\n" + title);
+  std::fill_n(titled.begin() + static_cast<std::ptrdiff_t>(title_at + 11 + title.find("enf") + 3),
+              40, '\0');
+  cases.push_back({"zeros from the last part's title over its first statement",
+                   titled,
+                   {},
+                   0,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   ""});
   // Zero bytes from the second of two statements the run never converts
   // over a foreign key's marker and statement, up to the line that ends
   // its section: an ENDTABLE that no marker came before tells the loss.
