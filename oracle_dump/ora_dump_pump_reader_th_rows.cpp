@@ -126,11 +126,8 @@ bool ora_dump_pump_reader_th::check_for_eof(std::istream& stream) {
 // damage cut off, and so is zero padding that runs on past two blocks.
 bool ora_dump_pump_reader_th::rows_end_in_padding(std::streambuf& buffer, int64_t at,
                                                   int64_t limit) const {
-  unsigned char size_bytes[2];
-  buffer.pubseekpos(ora_pump_block_size_offset, std::ios_base::in);
-  if (buffer.sgetn(reinterpret_cast<char*>(size_bytes), 2) != 2) return true;
-  const int64_t block_size = size_bytes[0] << 8 | size_bytes[1];
-  if (block_size == 0 || at >= limit) return true;
+  const int64_t block_size = ora_pump_block_size(buffer);
+  if (block_size < 0 || at >= limit) return true;
   const int64_t looked = std::min(limit, at + 2 * block_size);
   // The window, and room for a block's head that begins at its end.
   std::string window(static_cast<size_t>(looked - at) + kHeadSize, '\0');

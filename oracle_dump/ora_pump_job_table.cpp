@@ -197,10 +197,17 @@ void rejoin_misnamed_tables(ora_dump_file_context::table_map& catalogue,
 
 }  // namespace
 
+int64_t ora_pump_block_size(std::streambuf& buffer) {
+  unsigned char bytes[2];
+  buffer.pubseekpos(ora_pump_block_size_offset, std::ios_base::in);
+  if (buffer.sgetn(reinterpret_cast<char*>(bytes), 2) != 2) return -1;
+  const int64_t size = bytes[0] << 8 | bytes[1];
+  return size == 0 ? -1 : size;
+}
+
 int64_t ora_pump_block_size(std::istream& in) {
-  uint64_t block = 0;
-  if (!read_number(in, ora_pump_block_size_offset, 2, block) || block == 0) return -1;
-  return static_cast<int64_t>(block);
+  in.clear();
+  return ora_pump_block_size(*in.rdbuf());
 }
 
 int64_t ora_pump_expected_length(std::istream& in) {

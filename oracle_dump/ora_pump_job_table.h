@@ -27,6 +27,8 @@ inline constexpr int64_t ora_pump_job_name_offset = 67;
 inline constexpr int64_t ora_pump_block_size_offset = 37;
 
 // The size of the dump's blocks the header gives; -1 when it does not.
+// The stream is left anywhere.
+int64_t ora_pump_block_size(std::streambuf& buffer);
 int64_t ora_pump_block_size(std::istream& in);
 
 // The size in bytes the header gives the dump; -1 when the header does
