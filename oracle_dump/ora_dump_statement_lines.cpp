@@ -46,6 +46,7 @@ std::string code_point_text(char c) {
   const auto byte = static_cast<unsigned char>(c);
   return std::string("U+00") + kDigits[byte >> 4] + kDigits[byte & 0x0F];
 }
+
 // How far before them what is left of an INSERT statement is looked for.
 constexpr int64_t kInsertTailLook = 960;
 

@@ -494,7 +494,7 @@ void ora_dump_statements::note_section_end(int64_t position) {
   if (!m_marked && reports == m_reports_at_end) {
     constexpr int64_t kLookedBack = 4096;
     const int64_t from = std::max<int64_t>(0, position - 1 - kLookedBack);
-    m_lines.read_at(from, static_cast<size_t>(position - 1 - from), m_text);
+    m_lines.read_at(from, static_cast<size_t>(std::max<int64_t>(0, position - 1 - from)), m_text);
     const size_t feed = m_text.rfind('\n');
     const size_t line = feed == std::string::npos ? 0 : feed + 1;
     const size_t zero = m_text.find('\0', line);
