@@ -123,6 +123,13 @@ inline bool ora_identifier_char(char c) {
          c == '$' || c == '#';
 }
 
+// Whether a decoded name is a bare identifier: ASCII of those bytes alone.
+inline bool ora_bare_identifier(std::wstring_view name) {
+  for (const wchar_t c : name)
+    if (c >= 0x80 || !ora_identifier_char(static_cast<char>(c))) return false;
+  return true;
+}
+
 // Whether name is other with a block put in at one place that holds a byte
 // no bare identifier holds (a blank, a parenthesis), as blocks swapped
 // into a name leave it.

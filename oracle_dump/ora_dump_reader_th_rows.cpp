@@ -438,12 +438,7 @@ std::string ora_dump_reader_th::misnamed_fault(const std::wstring& defined,
   // sign, a letter outside ASCII), the INSERT's copy is the damaged one,
   // which costs nothing.
   if (defined.find(kUnreadable) != std::wstring::npos) return std::string();
-  const auto bare = [](const std::wstring& name) {
-    return std::all_of(name.begin(), name.end(), [](wchar_t c) {
-      return c < 0x80 && ora_identifier_char(static_cast<char>(c));
-    });
-  };
-  if (bare(defined) && !bare(inserted)) return std::string();
+  if (ora_bare_identifier(defined) && !ora_bare_identifier(inserted)) return std::string();
   return "its CREATE TABLE statement names a column '" + tk_ucs2_to_utf8(defined) +
          "', which its INSERT statement names '" + tk_ucs2_to_utf8(inserted) +
          "': one of them is damaged in the dump, and the column keeps the first name";

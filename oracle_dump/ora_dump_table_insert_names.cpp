@@ -1,7 +1,8 @@
 // The names an INSERT statement gives a table without rows. With rows, the
 // first row tells of a name no column has; without them, the statement is
 // all there is, and the table's comments and statistics, which name its
-// columns again, tell which of the two statements holds the damage.
+// columns again, or a name no bare identifier could be, tell which of the
+// two statements holds the damage.
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -51,6 +52,21 @@ void ora_dump_table::check_rowless_insert(const table_pos& position, int64_t ins
 
 bool ora_dump_table::insert_name_damaged(const table_pos& position, const std::string& line,
                                          const std::wstring& unknown) {
+  const std::vector<std::wstring>& names = m_handler->m_arr_fields;
+  // A column the INSERT statement does not name, whose name is near its
+  // unknown one.
+  const auto unnamed_near = [&](const t_ftd* column) {
+    return std::find(names.begin(), names.end(), column->name) == names.end() &&
+           ora_near_name(std::wstring_view(column->name), std::wstring_view(unknown));
+  };
+  // A name that is no bare identifier (a sign, a byte outside ASCII) near
+  // a column's bare one: the INSERT's copy is the damaged one, as with
+  // rows.
+  if (!ora_bare_identifier(unknown) &&
+      std::any_of(m_schema.begin(), m_schema.end(), [&](const t_ftd* column) {
+        return unnamed_near(column) && ora_bare_identifier(column->name);
+      }))
+    return true;
   // INSERT INTO "TABLE" (...
   const size_t open = line.find('"');
   const size_t close = open == std::string::npos ? open : line.find('"', open + 1);
@@ -67,11 +83,8 @@ bool ora_dump_table::insert_name_damaged(const table_pos& position, const std::s
   section.resize(static_cast<size_t>(std::max<std::streamsize>(m_stream->gcount(), 0)));
   m_stream->clear();
   if (named_in(section, table, inserted)) return false;
-  const std::vector<std::wstring>& names = m_handler->m_arr_fields;
   return std::any_of(m_schema.begin(), m_schema.end(), [&](const t_ftd* column) {
     const std::string defined = ascii_name(column->name);
-    return !defined.empty() &&
-           std::find(names.begin(), names.end(), column->name) == names.end() &&
-           ora_near_name(defined, inserted) && named_in(section, table, defined);
+    return !defined.empty() && unnamed_near(column) && named_in(section, table, defined);
   });
 }

@@ -118,6 +118,17 @@ std::vector<cut_dump_case> cut_dump_cases(const classic_version& version) {
                    {},
                    0,
                    {{"DEPT", 4}, {"EMP", 14}, {"BONUS", 0}}});
+  // Bytes outside ASCII put into the INSERT statement's name, as a shift
+  // puts them: no bare identifier holds them, so the damage is the
+  // INSERT statement's.
+  std::string shifted = whole;
+  shifted.insert(bonus_end, insert_text);
+  shifted.insert(bonus_end + insert_text.find("ENAME") + 3, "\xC3\xC3");
+  cases.push_back({"bytes outside ASCII put into a rowless table's column name in its INSERT",
+                   shifted,
+                   {},
+                   0,
+                   {{"DEPT", 4}, {"EMP", 14}, {"BONUS", 0}}});
   // Inside the first byte, the version word and the character sets.
   const std::vector<cut_dump_case> header = cut_header_cases(whole, "the header", {1, 12, 80});
   cases.insert(cases.end(), header.begin(), header.end());
