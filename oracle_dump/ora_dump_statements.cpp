@@ -488,17 +488,25 @@ void ora_dump_statements::note_section_end(int64_t position) {
   m_marker.clear();
   const size_t reports = m_damaged_clauses.size() + m_orphan_rows.size();
   // A healthy dump opens every section it ends with a marker line. Without
-  // one, and with zero bytes in the line before, the damage there took the
-  // marker and the statements after it, unless a report already told of
-  // damage since the last section ended.
+  // one, and with a run of zero bytes in the line before, the damage there
+  // took the marker and the statements after it, unless a report already
+  // told of damage since the last section ended. (A carried text ends its
+  // line with two zero bytes of its own, and rows hold runs of them; a
+  // block repeated over an ENDTABLE line brings one without its marker,
+  // and costs nothing.)
   if (!m_marked && reports == m_reports_at_end) {
     constexpr int64_t kLookedBack = 4096;
+    static constexpr std::string_view kZeroRun("\0\0\0", 3);
     const int64_t from = std::max<int64_t>(0, position - 1 - kLookedBack);
     m_lines.read_at(from, static_cast<size_t>(std::max<int64_t>(0, position - 1 - from)), m_text);
     const size_t feed = m_text.rfind('\n');
     const size_t line = feed == std::string::npos ? 0 : feed + 1;
-    const size_t zero = m_text.find('\0', line);
-    if (zero != std::string::npos) note_damaged_statements(from + static_cast<int64_t>(zero));
+    const std::string_view before = std::string_view(m_text).substr(line);
+    // Rows end their line with FF FF after values that hold zero bytes.
+    const size_t zeros =
+        before.ends_with("\xFF\xFF") ? std::string_view::npos : before.find(kZeroRun);
+    if (zeros != std::string_view::npos)
+      note_damaged_statements(from + static_cast<int64_t>(line + zeros));
   }
   m_marked = false;
   m_reports_at_end = m_damaged_clauses.size() + m_orphan_rows.size();

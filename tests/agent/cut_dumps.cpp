@@ -527,6 +527,23 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    1,
                    {{"DEPT", 4}, {"EMP", 3}},
                    "FOREIGN KEY"});
+  // A block repeated over the end of statistics whose text ends with its
+  // empty piece, and the ENDTABLE line after them: the copy brings an
+  // ENDTABLE line without its marker, and costs nothing.
+  std::string repeated_end = whole;
+  const std::string dept_statistics = "ANALSTATS TR \"DEPT\"\n" + std::string("\xFD\xFF\x06\0", 4) +
+                                      "BEGIN;" + std::string("\x05\0", 2) + " END;" +
+                                      std::string("\0\0\n", 3);
+  const size_t dept_end = repeated_end.find("ENDTABLE\n", offset_of(whole, "\"UQ_DNAME\""));
+  repeated_end.insert(dept_end, dept_statistics);
+  const std::string block = dept_statistics + "ENDTABLE\n";
+  repeated_end.insert(dept_end + dept_statistics.size() + std::string("ENDTABLE\n").size(), block);
+  cases.push_back({"a block repeated over statistics and the line that ends their section",
+                   repeated_end,
+                   {},
+                   0,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   ""});
   // A byte no identifier holds put into the name that adds the key: the
   // statement that enables it gives the name the key was exported under.
   std::string odd_name = whole;
