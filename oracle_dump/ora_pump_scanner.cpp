@@ -198,7 +198,12 @@ void ora_pump_scanner::search() {
       m_stream.read(buffer.data() + kPrefix, static_cast<std::streamsize>(search_chunk));
       got = static_cast<size_t>(m_stream.gcount());
       i = 0;
-      if (got == 0) break;
+      if (got == 0) {
+        m_searched_to = base;
+        break;
+      }
+      // Every block that starts before this chunk was found.
+      m_searched_to = base;
       m_reader.m_pump_pos = base;
       note_trailers(base, data, got);
     }
@@ -214,7 +219,10 @@ void ora_pump_scanner::search() {
     // A damaged opening found from its second "?" resumes past its first:
     // the search never goes back to a "?" it has taken.
     int64_t resume = take_block(found);
-    if (resume < 0) return;
+    if (resume < 0) {
+      m_searched_to = found.start;
+      return;
+    }
     resume = std::max(resume, base + k + 1);
     if (resume >= base && resume < base + static_cast<int64_t>(got)) {
       // Still in this chunk: search on from there.
@@ -605,6 +613,9 @@ void ora_pump_scanner::report_lost_streams() {
   for (size_t i = 1; i < m_trailers.size(); ++i) {
     const int64_t from = m_trailers[i - 1];
     const int64_t to = m_trailers[i];
+    // A search that stopped early (at a cut, or on a failure) did not
+    // look for the blocks after where it stopped.
+    if (to > m_searched_to) break;
     const auto block = std::upper_bound(m_found_blocks.begin(), m_found_blocks.end(), from);
     if (block != m_found_blocks.end() && *block < to) continue;
     std::string report = tk_format(

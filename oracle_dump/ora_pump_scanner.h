@@ -143,4 +143,5 @@ class ora_pump_scanner {
   int64_t m_block_size = -1;
   std::vector<int64_t> m_found_blocks;
   std::vector<int64_t> m_trailers;
+  int64_t m_searched_to = 0;  // every block that starts before it was found
 };

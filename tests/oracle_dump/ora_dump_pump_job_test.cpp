@@ -214,13 +214,18 @@ TEST_F(PumpJobTableRealDumps, AStreamWhoseBlockIsLostIsReported) {
   ASSERT_EQ(bytes.substr(49152, 4), "\x03i<?");
   std::fill_n(bytes.begin() + 49150, 40, '\0');
   m_file = open_bytes(bytes);
-  EXPECT_EQ(m_file->get_read_faults(),
-            std::vector<std::string>{
-                "The bytes from byte 45056 to byte 65536 of the dump are a stream of rows whose "
-                "metadata block cannot be found: the dump is damaged there, and those rows are "
-                "left out. It names 'IMPDP_STATS'."});
+  const std::string lost =
+      "The bytes from byte 45056 to byte 65536 of the dump are a stream of rows whose metadata "
+      "block cannot be found: the dump is damaged there, and those rows are left out. It names "
+      "'IMPDP_STATS'.";
+  EXPECT_EQ(m_file->get_read_faults(), std::vector<std::string>{lost});
   const std::vector<std::string> names = names_of(*m_file);
   EXPECT_EQ(std::count(names.begin(), names.end(), "IMPDP_STATS"), 0);
+  // Cut short too, inside a block whose end is lost with the cut: the
+  // search stops there, and still tells the stream before it.
+  m_file = open_bytes(bytes.substr(0, 330000));
+  const std::vector<std::string> faults = m_file->get_read_faults();
+  EXPECT_EQ(std::count(faults.begin(), faults.end(), lost), 1);
 }
 
 }  // namespace
