@@ -138,6 +138,10 @@ std::vector<cut_dump_case> cut_dump_cases(const classic_version& version) {
 std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) {
   const std::string whole = keyed_dump(version);
   std::vector<cut_dump_case> cases;
+  const std::map<std::string, uint64_t> both_tables{{"DEPT", 4}, {"EMP", 3}};
+  const auto costs_nothing = [&](const std::string& label, std::string bytes) {
+    cases.push_back({label, std::move(bytes), {}, 0, both_tables, ""});
+  };
   auto flip = [&](const std::string& label, const std::string& text, size_t at, char mask,
                   std::vector<std::string> reports, std::map<std::string, uint64_t> rows,
                   std::string absent) {
@@ -457,12 +461,7 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
     bytes.insert(bytes.rfind("EXIT\n", enable_at - 1),
                  "TABLE \"EMP\"\nALTER TABLE \"EMP\" ENABLE CONSTRAINT \"" +
                      std::string(damaged_name) + "\"\nENDTABLE\n");
-    cases.push_back({std::string("the enabled key's name damaged to ") + damaged_name,
-                     bytes,
-                     {},
-                     0,
-                     {{"DEPT", 4}, {"EMP", 3}},
-                     ""});
+    costs_nothing(std::string("the enabled key's name damaged to ") + damaged_name, bytes);
   }
   // Damage to the statements that enable keys at the end of the dump
   // costs nothing: each key was added by its own statement. Zero bytes
@@ -480,16 +479,11 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   for (const auto& [label, from] : enable_damage) {
     std::string bytes = enables;
     std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(first_enable + from), 30, '\0');
-    cases.push_back({label, bytes, {}, 0, {{"DEPT", 4}, {"EMP", 3}}, ""});
+    costs_nothing(label, bytes);
   }
   std::string enable_keyword = enables;
   enable_keyword[first_enable + 3] ^= 0x08;
-  cases.push_back({"a byte of the keyword of the statement that enables a key",
-                   enable_keyword,
-                   {},
-                   0,
-                   {{"DEPT", 4}, {"EMP", 3}},
-                   ""});
+  costs_nothing("a byte of the keyword of the statement that enables a key", enable_keyword);
   // Zero bytes from inside the title the export gives the last part over
   // its first statement: only statements that enable keys follow it.
   std::string titled = enables;
@@ -498,12 +492,7 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   titled.insert(title_at, "METRICEU 1\n" + title);
   std::fill_n(titled.begin() + static_cast<std::ptrdiff_t>(title_at + 11 + title.find("enf") + 3),
               40, '\0');
-  cases.push_back({"zeros from the last part's title over its first statement",
-                   titled,
-                   {},
-                   0,
-                   {{"DEPT", 4}, {"EMP", 3}},
-                   ""});
+  costs_nothing("zeros from the last part's title over its first statement", titled);
   // Zero bytes from the second of two statements the run never converts
   // over a foreign key's marker and statement, up to the line that ends
   // its section: an ENDTABLE that no marker came before tells the loss.
@@ -538,12 +527,8 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   repeated_end.insert(dept_end, dept_statistics);
   const std::string block = dept_statistics + "ENDTABLE\n";
   repeated_end.insert(dept_end + dept_statistics.size() + std::string("ENDTABLE\n").size(), block);
-  cases.push_back({"a block repeated over statistics and the line that ends their section",
-                   repeated_end,
-                   {},
-                   0,
-                   {{"DEPT", 4}, {"EMP", 3}},
-                   ""});
+  costs_nothing("a block repeated over statistics and the line that ends their section",
+                repeated_end);
   // A byte no identifier holds put into the name that adds the key: the
   // statement that enables it gives the name the key was exported under.
   std::string odd_name = whole;
@@ -858,10 +843,6 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   // the next table: the text costs those statistics alone, never the
   // statements between.
   const std::string statistics = column_statistics_dump(version);
-  const std::map<std::string, uint64_t> both_tables{{"DEPT", 4}, {"EMP", 3}};
-  const auto costs_nothing = [&](const std::string& label, std::string bytes) {
-    cases.push_back({label, std::move(bytes), {}, 0, both_tables, ""});
-  };
   // The second piece's length of DEPTNO's statistics.
   const size_t second_piece =
       offset_of(statistics,
