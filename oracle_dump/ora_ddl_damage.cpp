@@ -448,7 +448,7 @@ bool ora_name_with_block(std::string_view name, std::string_view other) {
   const auto [prefix, suffix] = shared_ends(other, name);
   if (prefix + suffix != other.size()) return false;
   const std::string_view block = name.substr(prefix, name.size() - other.size());
-  return std::any_of(block.begin(), block.end(), [](char c) { return !ora_identifier_char(c); });
+  return !ora_bare_identifier(block);
 }
 
 bool ora_table_clauses_follow(std::string_view text) {

@@ -123,7 +123,13 @@ inline bool ora_identifier_char(char c) {
          c == '$' || c == '#';
 }
 
-// Whether a decoded name is a bare identifier: ASCII of those bytes alone.
+// Whether a name is a bare identifier: of those bytes alone (a decoded
+// name: of those characters of ASCII alone).
+inline bool ora_bare_identifier(std::string_view name) {
+  for (const char c : name)
+    if (!ora_identifier_char(c)) return false;
+  return true;
+}
 inline bool ora_bare_identifier(std::wstring_view name) {
   for (const wchar_t c : name)
     if (c >= 0x80 || !ora_identifier_char(static_cast<char>(c))) return false;

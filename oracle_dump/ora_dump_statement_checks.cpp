@@ -10,15 +10,6 @@
 #include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_dump_statements.h"
 
-namespace {
-
-// Whether a name holds a byte that bare identifiers are not made of.
-bool odd_identifier(const std::string& name) {
-  return !std::all_of(name.begin(), name.end(), ora_identifier_char);
-}
-
-}  // namespace
-
 void ora_dump_statements::check_foreign_keys() {
   for (const foreign_key& key : m_foreign_keys) {
     // "OWNER"."NAME" or "NAME" of the statement's owner.
@@ -80,7 +71,7 @@ void ora_dump_statements::check_enabled_constraints() {
           return enabled_names.count(name) == 0 && ora_near_name(name, enabled.name);
         });
     if (near != m_constraint_names.end()) {
-      if (odd_identifier(*near) && !odd_identifier(enabled.name))
+      if (!ora_bare_identifier(*near) && ora_bare_identifier(enabled.name))
         m_damaged_clauses.push_back(
             "The name of constraint '" + tk_ucs2_to_utf8(wide(*near)) + "' of table '" +
             enabled.table + "' is damaged: the dump enables it as '" +
@@ -126,8 +117,8 @@ void ora_dump_statements::check_index_statistics(int64_t position, const std::st
                                                  const std::string& named) {
   if (table != m_last_index.table || named.empty()) return;
   const std::string& index = m_last_index.name;
-  if (named == index || !ora_near_name(index, named) || !odd_identifier(index) ||
-      odd_identifier(named))
+  if (named == index || !ora_near_name(index, named) || ora_bare_identifier(index) ||
+      !ora_bare_identifier(named))
     return;
   m_damaged_indexes.push_back({m_last_index.catalogue, named, m_damaged_clauses.size()});
   m_damaged_clauses.push_back(

@@ -433,8 +433,10 @@ class ora_dump_statements {
   // may not be made as the dump defines them.
   std::set<std::string> m_doubtful_tables;
   std::vector<foreign_key> m_foreign_keys;
-  // The names of the constraints defined, every name a damaged statement
-  // that was reported gives, and the constraints enabled.
+  // The names of the constraints defined; every quoted name a damaged
+  // statement that was reported gives (matched to an enabled constraint
+  // only exactly: a near one may be a table's or a column's); and the
+  // constraints enabled.
   std::set<std::string> m_constraint_names;
   std::set<std::string> m_told_names;
   struct enabled_constraint {
