@@ -131,10 +131,16 @@ std::string_view owned_name_in(std::string_view letters) {
     const size_t name = owner == std::string_view::npos ? owner : letters.find("<NAME>", owner);
     if (name != std::string_view::npos && name - owner <= kMaxOwnerElement) owned = name;
   }
+  if (owned == std::string_view::npos) return {};
   size_t after = 0;
-  const std::string_view object = owned == std::string_view::npos
-                                      ? std::string_view()
-                                      : element_text(letters, "NAME", owned, after);
+  std::string_view object = element_text(letters, "NAME", owned, after);
+  // Its end tag damaged: the name runs to the next tag.
+  static constexpr std::string_view kNameTag = "<NAME>";
+  const size_t tag = letters.find(kNameTag, owned);
+  if (object.empty() && tag != std::string_view::npos) {
+    const size_t inner = tag + kNameTag.size();
+    object = letters.substr(inner, letters.find('<', inner) - inner);
+  }
   return object.size() <= kMaxShownName ? object : std::string_view();
 }
 
@@ -206,6 +212,7 @@ void ora_pump_scanner::search() {
       m_searched_to = base;
       m_reader.m_pump_pos = base;
       note_trailers(base, data, got);
+      note_end_markers(base, data, got);
     }
     const void* hit = std::memchr(data + i, '?', got - i);
     if (hit == nullptr) {
@@ -631,6 +638,65 @@ void ora_pump_scanner::report_lost_streams() {
   }
 }
 
+void ora_pump_scanner::note_end_markers(int64_t base, const char* data, size_t got) {
+  const std::string_view chunk(data, got);
+  std::vector<std::pair<int64_t, size_t>> found;
+  for (const std::string_view marker : {std::string_view(kEnd), std::string_view(utf16_end())}) {
+    for (size_t at = chunk.find(marker); at != std::string_view::npos;
+         at = chunk.find(marker, at + 1))
+      found.emplace_back(base + static_cast<int64_t>(at), marker.size());
+    // A marker split by the chunk's end is read whole where it stands.
+    const int64_t end = base + static_cast<int64_t>(got);
+    const int64_t from = std::max(base, end - static_cast<int64_t>(marker.size()) + 1);
+    read_bytes(from, static_cast<size_t>(end - from) + marker.size() - 1);
+    const size_t split = m_bytes.find(marker);
+    if (split != std::string::npos)
+      found.emplace_back(from + static_cast<int64_t>(split), marker.size());
+  }
+  std::sort(found.begin(), found.end());
+  m_end_markers.insert(m_end_markers.end(), found.begin(), found.end());
+}
+
+void ora_pump_scanner::report_lost_definitions() {
+  static constexpr std::string_view kFullDefinition = "</TABLE_T>";
+  const ora_dump_file_context::table_map& catalogue = *m_context.m_pmap_tables;
+  const auto defined = [&](const std::wstring& name) {
+    const std::wstring owned = L"." + name;
+    return std::any_of(catalogue.begin(), catalogue.end(), [&](const auto& entry) {
+      return entry.first == name || entry.second.str_full_name.ends_with(owned);
+    });
+  };
+  std::sort(m_found_blocks.begin(), m_found_blocks.end());
+  int64_t previous = 0;
+  for (const auto& [marker, marker_size] : m_end_markers) {
+    const int64_t after = previous;
+    previous = marker;
+    if (marker > m_searched_to) break;
+    const auto block = std::lower_bound(m_found_blocks.begin(), m_found_blocks.end(), after);
+    if (block != m_found_blocks.end() && *block < marker) continue;
+    // No block is larger.
+    const int64_t from = std::max(after, marker - max_block);
+    read_bytes(from, static_cast<size_t>(marker - from));
+    std::string letters = without_zeros(m_bytes);
+    while (!letters.empty() && (letters.back() == '\n' || letters.back() == ' '))
+      letters.pop_back();
+    if (!std::string_view(letters).ends_with(kFullDefinition)) continue;
+    const std::string_view object = owned_name_in(letters);
+    std::wstring name;
+    try {
+      name = tk_utf8_to_ucs2(std::string(object));
+    } catch (const tk_exception&) {
+      continue;
+    }
+    // A copy of a block's end, or a table another block defines.
+    if (name.empty() || defined(name)) continue;
+    m_damaged_blocks.push_back(tk_format(
+        "Table '%s' is left out: its definition, which ends at byte %lld of the dump, is damaged "
+        "at its opening and cannot be read.",
+        std::string(object).c_str(), ll(marker + static_cast<int64_t>(marker_size))));
+  }
+}
+
 int ora_pump_scanner::first_data_byte(int64_t position, int64_t& where) {
   m_stream.clear();
   safe_seekg(m_stream, position);
@@ -687,6 +753,7 @@ void ora_pump_scanner::drop_damaged_owners() {
 void ora_pump_scanner::finish() {
   drop_damaged_owners();
   report_lost_streams();
+  report_lost_definitions();
   if (m_has_previous) {
     table_pos& previous = (*m_context.m_pmap_tables)[m_previous];
     if (!previous.v_data_end_pos.empty() &&

@@ -13,7 +13,9 @@
 // Every stream of rows but the first ends with a trailer that begins a
 // block: between two trailers lie a table's block and its rows. A stream
 // where the search found no block at all lost its block's opening to
-// damage, and with it the rows, which are reported.
+// damage, and with it the rows, which are reported. So is a table's full
+// definition whose opening is lost, found by its end marker, where no
+// other block defines the table (a table without rows has no other).
 //
 // Each byte is visited a bounded number of times: block starts are found
 // with memchr over chunks read whole, every end-marker search resumes where the last one stopped,
@@ -103,6 +105,13 @@ class ora_pump_scanner {
   void note_trailers(int64_t base, const char* data, size_t got);
   // Reports the streams between trailers in which no block was found.
   void report_lost_streams();
+  // Notes the end markers among the got bytes of data, which stand at
+  // base in the dump, in either form.
+  void note_end_markers(int64_t base, const char* data, size_t got);
+  // Reports the tables whose only definition lost its opening: an end
+  // marker of a table's full definition with no block found since the
+  // marker before it, naming a table the catalogue lacks.
+  void report_lost_definitions();
   // The first non-zero byte at or after position, and where it is; -1 at
   // the end of the dump.
   int first_data_byte(int64_t position, int64_t& where);
@@ -143,5 +152,8 @@ class ora_pump_scanner {
   int64_t m_block_size = -1;
   std::vector<int64_t> m_found_blocks;
   std::vector<int64_t> m_trailers;
+  // Where the end markers of either form begin, and their sizes, in dump
+  // order.
+  std::vector<std::pair<int64_t, size_t>> m_end_markers;
   int64_t m_searched_to = 0;  // every block that starts before it was found
 };

@@ -178,6 +178,14 @@ std::vector<pump_job_case> pump_job_cases() {
                    {emp_block_unread, emp_undefined},
                    "",
                    kAll});
+  // And in the end of the name's element: the name runs to the next tag.
+  built unnamed = whole;
+  unnamed.bytes[definition + std::string("<NAME>EMP</N").size()] ^= 0x71;
+  cases.push_back({"the end of a definition's name changed",
+                   unnamed.bytes,
+                   {emp_block_unread, emp_undefined},
+                   "",
+                   kAll});
 
   // Zero bytes written over EMP's full definition from inside its opening,
   // after the XML declaration: the block is still found, and reported with
@@ -303,6 +311,23 @@ std::vector<pump_job_case> pump_job_cases() {
   padding_longer.bytes.insert(stats_end + 1, 300, '\0');
   cases.push_back(
       {"zeros put in the padding after rows", padding_longer.bytes, {}, "", with_stats});
+
+  // A table without rows, which only its full definition defines, with
+  // zeros over that definition's opening: only its end marker and its
+  // name are left to tell of it.
+  const built rowless = build(kCounts, {{"SCOTT", "BONUS", kColumns, {}}});
+  cases.push_back({"a table without rows", rowless.bytes, {}, "", {"BONUS", "DEPT", "EMP"}});
+  built rowless_zeroed = rowless;
+  const size_t bonus = rowless.bytes.rfind("<?xml", rowless.bytes.find("<NAME>BONUS</NAME>"));
+  std::fill_n(rowless_zeroed.bytes.begin() + static_cast<std::ptrdiff_t>(bonus),
+              std::string("<?xml version=\"1.0\"?><ROWSET><ROW><TABLE").size(), '\0');
+  cases.push_back({"zeros over the opening of a table's only definition",
+                   rowless_zeroed.bytes,
+                   {"Table 'BONUS' is left out: its definition, which ends at byte " +
+                    std::to_string(rowless.bytes.find("</ROW></ROWSET>", bonus) + 15) +
+                    " of the dump, is damaged at its opening and cannot be read."},
+                   "",
+                   kAll});
 
   // Cuts: in the header's first block, in a row block's metadata, among
   // EMP's rows, in the job table's rows, in the full definitions, and
