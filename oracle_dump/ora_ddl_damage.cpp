@@ -397,6 +397,17 @@ ora_statement_head ora_near_statement_head(std::string_view line) {
   return {};
 }
 
+bool ora_quoted_name_zeroed(std::string_view quoted) {
+  constexpr size_t kLongestName = 128;
+  if (quoted.size() < 3 || quoted.front() != '"' || quoted.back() != '"') return false;
+  const std::string_view inner = quoted.substr(1, quoted.size() - 2);
+  if (inner.size() > kLongestName || inner.find('\0') == std::string_view::npos) return false;
+  return std::all_of(inner.begin(), inner.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte == 0 || (byte >= 0x20 && byte != '"' && byte != 0x7F);
+  });
+}
+
 bool ora_near_quiet_head(std::string_view line) {
   static constexpr std::string_view kHeads[] = {
       "METRIC",     "ANALSTATS ", "ANALCOMPUTE ", "ANALYZE ", "GRANT ",     "COMMENT ON ",

@@ -111,6 +111,11 @@ ora_statement_head ora_near_statement_head(std::string_view line);
 // a table marker or end line, an end line of the dump.
 bool ora_near_quiet_head(std::string_view line);
 
+// Whether a quoted name (quotes kept) holds zero bytes, and besides them
+// only bytes a name may hold, and is no longer than a name may be: zero
+// bytes written over part of it and nothing else.
+bool ora_quoted_name_zeroed(std::string_view quoted);
+
 // Whether two names differ by one changed byte, or by 1 to 3 bytes put in
 // at one place of the shorter; the same for decoded names by characters.
 bool ora_near_name(std::string_view name, std::string_view other);

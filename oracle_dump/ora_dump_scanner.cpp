@@ -6,6 +6,7 @@
 
 #include "TK/tk_exception.h"
 #include "TK/tk_log.h"
+#include "oracle_dump/ora_ddl_damage.h"
 #include "oracle_dump/ora_dump_reader.h"
 
 namespace {
@@ -205,14 +206,21 @@ bool ora_dump_scanner::dispatch_create(int64_t line_start) {
 void ora_dump_scanner::table_marker(int64_t line_start) {
   if (m_trace) tk_log_message(tk_log_detail, "Got __TABLE at %lld", ll(line_start));
   const int64_t after_keyword = m_lines.position();
-  // A marker is the word TABLE and a table name alone on their line.
+  // A marker is the word TABLE and a table name alone on their line. Zero
+  // bytes in it are damage, which no name holds: inside the quotes of a
+  // name no longer than any, they cost that name alone.
   m_lines.read_name(m_word);
-  const bool marker = !m_word.empty() && m_lines.peek() == '\n';
-  if (marker) {
+  const bool alone = !m_word.empty() && m_lines.peek() == '\n';
+  const bool zeroed = m_word.find('\0') != std::string::npos;
+  if (alone && !zeroed) {
     m_statements.close_section(line_start);
     m_statements.note_marker(m_word);
+  } else if (alone && ora_quoted_name_zeroed(m_word)) {
+    m_statements.note_unnamed_marker(line_start);
+    m_lines.seek(after_keyword);
+    return;
   }
-  m_statements.check_text_line(line_start, marker);
+  m_statements.check_text_line(line_start, alone && !zeroed);
   m_lines.seek(after_keyword);
 }
 

@@ -12,6 +12,7 @@
 
 #include "TK/tk_log.h"
 #include "TK/tk_unicode.h"
+#include "oracle_dump/ora_ddl_damage.h"
 #include "oracle_dump/ora_dump_ledger.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_dump_statements.h"
@@ -49,6 +50,18 @@ std::string code_point_text(char c) {
 
 // How far before them what is left of an INSERT statement is looked for.
 constexpr int64_t kInsertTailLook = 960;
+
+// The table an INSERT statement's remains name: what is left begins with
+// the rest of "INSERT INTO " and then the table's whole quoted name. A
+// name the damage cut names nothing.
+std::string inserted_table(std::string_view left) {
+  static constexpr std::string_view kHead = "INSERT INTO ";
+  const size_t open = left.find('"');
+  if (open == std::string_view::npos || !kHead.ends_with(left.substr(0, open))) return {};
+  const size_t close = left.find('"', open + 1);
+  if (close == std::string_view::npos || close == open + 1) return {};
+  return std::string(left.substr(open + 1, close - open - 1));
+}
 
 }  // namespace
 
@@ -91,10 +104,23 @@ void ora_dump_statements::check_header_end(int64_t header_end) {
     return byte < 0x20 || byte >= 0x7F;
   });
   const std::string left(damage.base(), m_text.end());
-  m_orphan_rows.push_back("The rows at byte " + std::to_string(line_end + 1) +
-                          " are left out: the INSERT statement before them is damaged; what is "
-                          "left of it reads '" +
-                          left + "'.");
+  const std::string rows_at = std::to_string(line_end + 1);
+  // Its table's definition went with the statements before it.
+  const std::string table = inserted_table(left);
+  if (!table.empty()) {
+    m_orphan_rows.push_back("Table '" + shown_name(table) + "' is left out with its rows at byte " +
+                            rows_at +
+                            ": the statements before them are damaged; what is left of its "
+                            "INSERT statement reads '" +
+                            left + "'.");
+    m_skipped.insert(table);
+    m_damaged_tables.insert(table);
+  } else {
+    m_orphan_rows.push_back("The rows at byte " + rows_at +
+                            " are left out: the INSERT statement before them is damaged; what "
+                            "is left of it reads '" +
+                            left + "'.");
+  }
   m_lines.seek(header_end);
 }
 
@@ -197,6 +223,7 @@ void ora_dump_statements::check_statement_line(int64_t position) {
   if (first < 0 || first == '\n' || first == ' ') return;
   int64_t line_end = -1;
   const int64_t zero = first_zero_in_line(position, line_end);
+  if (zero >= 0 && unnamed_marker_line(position, line_end)) return;
   if (zero < 0) {
     if (line_end < 0) return;  // the end of the dump: a cut
     // A line led by a statement's keyword is its parser's to check. One
@@ -249,6 +276,23 @@ void ora_dump_statements::check_text_line(int64_t position, bool statement_follo
     return;
   }
   if (statement_follows && line_end >= 0) m_statement_due = line_end + 1;
+}
+
+bool ora_dump_statements::unnamed_marker_line(int64_t position, int64_t line_end) {
+  static constexpr std::string_view kMarker = "TABLE ";
+  if (line_end < 0) return false;
+  m_lines.read_at(position, static_cast<size_t>(line_end - position), m_text);
+  return m_text.starts_with(kMarker) &&
+         ora_quoted_name_zeroed(std::string_view(m_text).substr(kMarker.size()));
+}
+
+void ora_dump_statements::note_unnamed_marker(int64_t position) {
+  close_section(position);
+  m_marker.clear();
+  m_undefined.reset();
+  int64_t line_end = -1;
+  first_zero_in_line(position, line_end);
+  if (line_end >= 0) m_statement_due = line_end + 1;
 }
 
 bool ora_dump_statements::skip_carried_text(int64_t position) {

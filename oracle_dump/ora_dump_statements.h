@@ -75,6 +75,10 @@ class ora_dump_statements {
   // The name a table marker line gives (quotes kept): a table not created
   // yet has its definition coming.
   void note_marker(const std::string& name);
+  // A table marker line at position whose name zero bytes damaged, and
+  // nothing else: the statement after it, which must follow, names its
+  // table again, so the damage costs nothing.
+  void note_unnamed_marker(int64_t position);
   // After the keyword of an ANALSTATS or ANALCOMPUTE line: statistics
   // name their table, and a table they name that the dump does not define
   // counts as marked (see check_marked_tables); those of an index right
@@ -154,6 +158,10 @@ class ora_dump_statements {
   static std::string embellish_name(const std::string& text, char quote);
 
  private:
+  // Whether the line from position to line_end is a table marker line
+  // whose name zero bytes damaged, and nothing else.
+  bool unnamed_marker_line(int64_t position, int64_t line_end);
+
   struct section {
     bool open = false;
     bool ignored = false;    // a repeated table: its statements are dropped

@@ -154,6 +154,31 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
        {"The rows of table 'DEPT' are left out: the INSERT statement at byte " +
         std::to_string(dept_insert) + " that begins them is damaged."},
        {{"DEPT", 0}, {"EMP", 3}}, "");
+  // Zero bytes from the header's end into DEPT's INSERT: its definition
+  // went with them, and what is left of the INSERT names it.
+  std::string unheaded = whole;
+  const size_t into = dept_insert + std::string_view("INSERT ").size();
+  std::fill(unheaded.begin() + static_cast<std::ptrdiff_t>(offset_of(whole, "CONNECT SCOTT")),
+            unheaded.begin() + static_cast<std::ptrdiff_t>(into), '\0');
+  cases.push_back({"zeros from the header's end into the first table's INSERT",
+                   unheaded,
+                   {"Table 'DEPT' is left out with its rows at byte " +
+                        std::to_string(whole.find('\n', dept_insert) + 1) +
+                        ": the statements before them are damaged; what is left of its INSERT "
+                        "statement reads 'INTO \"DEPT\" (\"DEPTNO\", \"DNAME\")'.",
+                    "Foreign key 'FK_DEPTNO' of table 'EMP' is left out: it references table "
+                    "'DEPT', which is left out."},
+                   1,
+                   {{"EMP", 3}},
+                   "CREATE TABLE `DEPT`"});
+  // A zero byte in the name of a table marker, before a table's
+  // definition or before its foreign keys: the statement after it names
+  // the table again.
+  for (const std::string marker : {"TABLE \"EMP\"\nCREATE", "TABLE \"EMP\"\nALTER"}) {
+    std::string unnamed = whole;
+    unnamed[offset_of(whole, marker) + 8] = '\0';
+    costs_nothing("a zero byte in the name of a marker before " + marker.substr(12), unnamed);
+  }
   // EMP's INSERT damaged: its rows are left out.
   const std::string emp_insert = "INSERT INTO \"EMP\"";
   const auto emp_rows_lost = [&](const std::string& label, std::string bytes) {
