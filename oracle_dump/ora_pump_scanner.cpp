@@ -159,6 +159,7 @@ void ora_pump_scanner::run() {
   try {
     xml_platform platform;
     m_block_size = ora_pump_block_size(m_stream);
+    note_job_name();
     search();
   } catch (const tk_exception& failure) {
     tk_log_message(tk_log_user, "Couldn't read dump file");
@@ -212,7 +213,7 @@ void ora_pump_scanner::search() {
       m_searched_to = base;
       m_reader.m_pump_pos = base;
       note_trailers(base, data, got);
-      note_end_markers(base, data, got);
+      if (m_markers_from >= 0) note_end_markers(base, data, got);
     }
     const void* hit = std::memchr(data + i, '?', got - i);
     if (hit == nullptr) {
@@ -225,11 +226,14 @@ void ora_pump_scanner::search() {
     if (!is_block_at(base, data, k, got, found)) continue;
     // A damaged opening found from its second "?" resumes past its first:
     // the search never goes back to a "?" it has taken.
+    const bool before_job_table = m_markers_from < 0;
     int64_t resume = take_block(found);
     if (resume < 0) {
       m_searched_to = found.start;
       return;
     }
+    // From the job table's block on, the rest of this chunk too.
+    if (before_job_table && m_markers_from >= 0) note_end_markers(base, data, got);
     resume = std::max(resume, base + k + 1);
     if (resume >= base && resume < base + static_cast<int64_t>(got)) {
       // Still in this chunk: search on from there.
@@ -499,7 +503,18 @@ int64_t ora_pump_scanner::take_block(const block& found) {
   (*m_context.m_pmap_tables)[catalogue_name].str_full_name = parser.get_owner() + L"." + name;
   record_positions(found, parser.get_kind(), catalogue_name);
   m_blocks[catalogue_name].push_back(found.start);
+  if (m_markers_from < 0 && !m_job_name.empty() && parser.get_owner() + L"." + name == m_job_name)
+    m_markers_from = found.start;
   return found.end;
+}
+
+void ora_pump_scanner::note_job_name() {
+  try {
+    m_job_name = ora_pump_job_name(m_stream);
+  } catch (const tk_exception&) {
+    // A name the header does not hold readably: the job table is not known.
+    m_job_name.clear();
+  }
 }
 
 std::wstring ora_pump_scanner::catalogue_name_of(const std::wstring& name,
@@ -639,22 +654,29 @@ void ora_pump_scanner::report_lost_streams() {
 }
 
 void ora_pump_scanner::note_end_markers(int64_t base, const char* data, size_t got) {
+  // As the block search looks for "?", this looks for the "/" of
+  // "</ROWSET>", which rows seldom hold, and tells a marker around it.
+  const std::string_view forms[] = {kEnd, utf16_end()};
   const std::string_view chunk(data, got);
-  std::vector<std::pair<int64_t, size_t>> found;
-  for (const std::string_view marker : {std::string_view(kEnd), std::string_view(utf16_end())}) {
-    for (size_t at = chunk.find(marker); at != std::string_view::npos;
-         at = chunk.find(marker, at + 1))
-      found.emplace_back(base + static_cast<int64_t>(at), marker.size());
-    // A marker split by the chunk's end is read whole where it stands.
-    const int64_t end = base + static_cast<int64_t>(got);
-    const int64_t from = std::max(base, end - static_cast<int64_t>(marker.size()) + 1);
-    read_bytes(from, static_cast<size_t>(end - from) + marker.size() - 1);
-    const size_t split = m_bytes.find(marker);
-    if (split != std::string::npos)
-      found.emplace_back(from + static_cast<int64_t>(split), marker.size());
+  const int64_t skipped = std::clamp<int64_t>(m_markers_from - base, 0, static_cast<int64_t>(got));
+  for (const char* hit = data + skipped; (hit = static_cast<const char*>(std::memchr(
+                                              hit, '/', static_cast<size_t>(data + got - hit))));
+       ++hit) {
+    const auto k = static_cast<size_t>(hit - data);
+    for (const std::string_view marker : forms) {
+      const size_t slash = marker.rfind('/');
+      const int64_t at = base + static_cast<int64_t>(k) - static_cast<int64_t>(slash);
+      // Where the marker runs past the chunk, it is read where it stands.
+      std::string_view bytes;
+      if (k >= slash && k - slash + marker.size() <= got) {
+        bytes = chunk.substr(k - slash, marker.size());
+      } else if (at >= 0) {
+        read_bytes(at, marker.size());
+        bytes = m_bytes;
+      }
+      if (bytes == marker) m_end_markers.emplace_back(at, marker.size());
+    }
   }
-  std::sort(found.begin(), found.end());
-  m_end_markers.insert(m_end_markers.end(), found.begin(), found.end());
 }
 
 void ora_pump_scanner::report_lost_definitions() {

@@ -14,8 +14,9 @@
 // block: between two trailers lie a table's block and its rows. A stream
 // where the search found no block at all lost its block's opening to
 // damage, and with it the rows, which are reported. So is a table's full
-// definition whose opening is lost, found by its end marker, where no
-// other block defines the table (a table without rows has no other).
+// definition whose opening is lost, found by its end marker among the job
+// table's rows (where the full definitions lie), where no other block
+// defines the table (a table without rows has no other).
 //
 // Each byte is visited a bounded number of times: block starts are found
 // with memchr over chunks read whole, every end-marker search resumes where the last one stopped,
@@ -106,8 +107,10 @@ class ora_pump_scanner {
   // Reports the streams between trailers in which no block was found.
   void report_lost_streams();
   // Notes the end markers among the got bytes of data, which stand at
-  // base in the dump, in either form.
+  // base in the dump, in either form, from the job table's block on.
   void note_end_markers(int64_t base, const char* data, size_t got);
+  // Reads the job table's name from the header; none when it is damaged.
+  void note_job_name();
   // Reports the tables whose only definition lost its opening: an end
   // marker of a table's full definition with no block found since the
   // marker before it, naming a table the catalogue lacks.
@@ -153,7 +156,10 @@ class ora_pump_scanner {
   std::vector<int64_t> m_found_blocks;
   std::vector<int64_t> m_trailers;
   // Where the end markers of either form begin, and their sizes, in dump
-  // order.
+  // order. The tables' full definitions lie among the job table's rows, so
+  // they are looked for from the job table's block on (-1: not yet found).
   std::vector<std::pair<int64_t, size_t>> m_end_markers;
+  std::wstring m_job_name;  // "OWNER.NAME", as the header gives it
+  int64_t m_markers_from = -1;
   int64_t m_searched_to = 0;  // every block that starts before it was found
 };
