@@ -260,6 +260,8 @@ void ora_dump_parser::run(const char* text, size_t length) {
     m_malformed = true;
     return;
   }
+  m_stray = 0;
+  m_after_end = false;
   xercesc::SAXParser parser;
   xercesc::SecurityManager security;
   security.setEntityExpansionLimit(kEntityExpansionLimit);
@@ -341,7 +343,23 @@ bool ora_dump_parser::parse_table_description(const char* text, size_t length, u
 
 /* SAX callbacks. */
 
+void ora_dump_parser::note_tag(bool ends) {
+  // Metadata holds text in its innermost elements alone. Text beside
+  // elements is markup that damage put out of step (a UTF-16 block whose
+  // bytes moved by an odd count reads as other characters), which may
+  // have taken elements with it. One character is a byte changed in the
+  // blanks between tags, which costs nothing.
+  constexpr size_t kChangedBlank = 1;
+  if (m_stray > kChangedBlank && (!ends || m_after_end)) {
+    tk_log_message(tk_log_user, "Couldn't parse xml table description: text beside elements");
+    m_malformed = true;
+  }
+  m_stray = 0;
+  m_after_end = ends;
+}
+
 void ora_dump_parser::startElement(const XMLCh* name_chars, xercesc::AttributeList&) {
+  note_tag(false);
   const std::wstring name = wide_of(name_chars);
   frame& top = m_frames.back();
   if (top.kind == frame_kind::skip || top.kind == frame_kind::ind) {
@@ -359,6 +377,7 @@ void ora_dump_parser::startElement(const XMLCh* name_chars, xercesc::AttributeLi
 }
 
 void ora_dump_parser::endElement(const XMLCh* name_chars) {
+  note_tag(true);
   const std::wstring name = wide_of(name_chars);
   frame& top = m_frames.back();
   if (top.depth > 0) {
@@ -373,6 +392,9 @@ void ora_dump_parser::endElement(const XMLCh* name_chars) {
 }
 
 void ora_dump_parser::characters(const XMLCh* chars, XMLSize_t length) {
+  m_stray += static_cast<size_t>(std::count_if(chars, chars + length, [](XMLCh c) {
+    return c != u' ' && c != u'\n' && c != u'\r' && c != u'\t';
+  }));
   frame& top = m_frames.back();
   const bool takes_text =
       top.kind >= frame_kind::name || (top.kind == frame_kind::type_md && top.inside_name);

@@ -97,6 +97,8 @@ class ora_dump_parser : public xercesc::HandlerBase {
   void startElement(const XMLCh* name, xercesc::AttributeList& attributes) override;
   void endElement(const XMLCh* name) override;
   void characters(const XMLCh* chars, XMLSize_t length) override;
+  // At a tag (ends: an end tag): text beside elements is damage.
+  void note_tag(bool ends);
   void warning(const xercesc::SAXParseException& failure) override;
   void error(const xercesc::SAXParseException& failure) override;
   void fatalError(const xercesc::SAXParseException& failure) override;
@@ -195,6 +197,10 @@ class ora_dump_parser : public xercesc::HandlerBase {
   bool m_key_enabled = false;  // the item's ENABLED: absent on a disabled key
   bool m_describing = false;
   bool m_malformed = false;  // the XML reader reported an error
+  // Characters other than blanks since the last tag, and whether that tag
+  // ended an element.
+  size_t m_stray = 0;
+  bool m_after_end = false;
   ora_dump_file_context::index_map* m_global = nullptr;
   field_desc m_desc;
   // Column items by key, and the keys in document order.

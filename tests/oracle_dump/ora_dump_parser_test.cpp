@@ -526,6 +526,44 @@ TEST(ora_dump_parser_table, malformed_xml_is_logged_and_keeps_what_was_read) {
   EXPECT_NE(log.text().find(", line: 1, column: "), std::string::npos) << log.text();
 }
 
+// Metadata holds text in its innermost elements alone: text beside
+// elements is markup put out of step (in a UTF-16 block, bytes moved by an
+// odd count read as CJK characters), which may have taken a column with
+// it. Blanks between tags, and one byte changed among them, cost nothing.
+TEST(ora_dump_parser_table, text_beside_elements_is_damage) {
+  const std::string misread = "\xE3\x84\x80\xE3\xB0\x80";  // U+3100 U+3C00
+  const struct {
+    const char* label;
+    std::string body;
+    bool complete;
+  } cases[] = {
+      {"blanks between items",
+       "<COL_LIST>\n  " + col_item({"A", 1}) + "\n  " + col_item({"B", 2}) + "\n</COL_LIST>", true},
+      {"one character between items",
+       "<COL_LIST>" + col_item({"A", 1}) + "J" + col_item({"B", 2}) + "</COL_LIST>", true},
+      {"text between items",
+       "<COL_LIST>" + col_item({"A", 1}) + misread + col_item({"B", 2}) + "</COL_LIST>", false},
+      {"text after an item's last element",
+       "<COL_LIST><COL_LIST_ITEM><COL_NUM>1</COL_NUM><NAME>A</NAME><TYPE_NUM>2</TYPE_NUM>" +
+           misread + "</COL_LIST_ITEM></COL_LIST>",
+       false},
+      {"text before an item's first element",
+       "<COL_LIST><COL_LIST_ITEM>" + misread +
+           "<COL_NUM>1</COL_NUM><NAME>A</NAME><TYPE_NUM>2</TYPE_NUM></COL_LIST_ITEM></COL_LIST>",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string xml = table_block(c.body);
+    xml_platform platform;
+    ora_dump_reader reader;
+    test_table table;
+    ora_dump_file file(std::make_unique<ora_dump_file_context>());
+    ora_dump_parser parser(false, reader.get_num2bigint());
+    EXPECT_EQ(parser.parse_table_description(xml.data(), xml.size(), &table, &file), c.complete);
+  }
+}
+
 TEST(ora_dump_parser_table, two_rows_in_one_rowset) {
   const described t("<?xml version=\"1.0\"?><ROWSET><ROW><STRMTABLE_T><NAME>T</NAME>" +
                     col_list({{"A", 1}}) + "</STRMTABLE_T></ROW><ROW><STRMTABLE_T>" +
