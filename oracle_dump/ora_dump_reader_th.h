@@ -320,6 +320,10 @@ class ora_dump_reader_th {
   // first one read, at position) and reports the rows they wiped out;
   // returns the first word after them, position its place.
   uint16_t pass_zero_run(row_reading& row, size_t values, int64_t& position);
+  // Where a stray zero word stood at zeros, before the word at after:
+  // reports the rows after it that repeat those before it, a block of the
+  // dump written twice whose copy begins with the end of a row.
+  void note_repeated_rows(row_reading& row, int64_t zeros, int64_t after, size_t shortest_row);
   // The values from value k on, read straight from the window into their
   // fields while they are plain: nulls and the numbers, dates and text of
   // slots with a quick kind whose bytes lie in the window and within the

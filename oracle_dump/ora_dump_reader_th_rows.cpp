@@ -25,6 +25,7 @@
 #include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_dump_reader_th.h"
 #include "oracle_dump/ora_number.h"
+#include "oracle_dump/ora_repeated_block.h"
 #include "oracle_dump/ora_row_stream.h"
 #include "oracle_dump/sdo_inline_reader.h"
 #include "oracle_dump/t_orcale_ftd.h"
@@ -609,6 +610,35 @@ uint16_t ora_dump_reader_th::pass_zero_run(row_reading& row, size_t values, int6
   return word;
 }
 
+void ora_dump_reader_th::note_repeated_rows(row_reading& row, int64_t zeros, int64_t after,
+                                            size_t shortest_row) {
+  // A block repeated right after itself is looked for this far around its
+  // seam.
+  constexpr int64_t kLook = 8192;
+  std::streambuf& bytes = *row.stream.rdbuf();
+  const int64_t resume = row.input.position();
+  const auto read = [&](int64_t from, int64_t to) {
+    std::string out(static_cast<size_t>(std::max<int64_t>(to - from, 0)), '\0');
+    bytes.pubseekpos(from, std::ios_base::in);
+    out.resize(static_cast<size_t>(std::max<std::streamsize>(
+        bytes.sgetn(out.data(), static_cast<std::streamsize>(out.size())), 0)));
+    return out;
+  };
+  const std::string before = read(std::max<int64_t>(0, zeros - kLook), zeros);
+  const std::string following = read(after, std::min(row.limits.end, after + kLook));
+  bytes.pubseekpos(resume, std::ios_base::in);
+  row.stream.clear();
+  row.input.sync();
+  const size_t repeated = ora_repeated_length(before, following);
+  if (repeated < shortest_row) return;
+  // Stray zero bytes where a row begins are in no whole dump: these are the
+  // end of a row copied with the rows after it.
+  m_row_fault = "The bytes from byte " + std::to_string(after) + " to byte " +
+                std::to_string(after + static_cast<int64_t>(repeated)) +
+                " repeat the bytes before the stray end of a row at byte " + std::to_string(zeros) +
+                ": a block of the dump is repeated there, and the rows it holds are written twice.";
+}
+
 bool ora_dump_reader_th::read_values(row_reading& row, const std::vector<field_slot>& slots) {
   const row_limits& limits = row.limits;
   // Plain values are read straight into their fields unless their steps are
@@ -994,21 +1024,23 @@ void ora_dump_reader_th::step_over_row_end(row_reading& row, int64_t& next_pos) 
   if (after + 2 > row.limits.end) return;
   // In the window the marker is looked at where it lies, and stepped over
   // only when it is one.
+  bool ends = false;
   if (const char* bytes = row.input.peek(2)) {
     const auto marker =
         static_cast<uint16_t>(static_cast<uint8_t>(bytes[0]) | static_cast<uint8_t>(bytes[1]) << 8);
     tk_log_message(tk_log_detail, "End of record: %04X", marker);
-    if (marker == kRowEnd) {
-      row.input.take(2);
-      next_pos = after + 2;
-    }
-    return;
-  }
-  const uint16_t marker = row.input.word();
-  tk_log_message(tk_log_detail, "End of record: %04X", marker);
-  if (marker == kRowEnd) {
-    next_pos = after + 2;
+    ends = marker == kRowEnd;
+    if (ends) row.input.take(2);
   } else {
-    safe_seekg(row.stream, after);
+    const uint16_t marker = row.input.word();
+    tk_log_message(tk_log_detail, "End of record: %04X", marker);
+    ends = marker == kRowEnd;
+    if (!ends) safe_seekg(row.stream, after);
   }
+  if (!ends) return;
+  next_pos = after + 2;
+  // Where the word before the LOBs ended a row without any, a second one
+  // is a stray zero word, which no whole dump holds.
+  if (m_skip_blob_flag == 0 && has_lob_prefix() && row.lob_queue.empty())
+    note_repeated_rows(row, after, after + 2, 2 * static_cast<size_t>(row.schema.size()) + 2);
 }

@@ -72,6 +72,22 @@ std::vector<cut_dump_case> cut_dump_cases(const classic_version& version) {
                     "before it."},
                    1,
                    {{"DEPT", 4}, {"EMP", 2}, {"BONUS", 0}}});
+  // A block repeated right after itself that begins with the end of EMP's
+  // first row and holds its second: the copy's first word is a stray end
+  // of a row, which tells the repeat.
+  std::string repeated = whole;
+  const size_t second = emp_row(whole, 1);
+  repeated.insert(third, whole.substr(second - 2, third - second + 2));
+  cases.push_back(
+      {"a row repeated with the end of the row before it",
+       repeated,
+       {"EMP, record #2: The bytes from byte " + std::to_string(third + 2) + " to byte " +
+        std::to_string(2 * third - second + 2) +
+        " repeat the bytes before the stray end of a row at byte " + std::to_string(third) +
+        ": a block of the dump is repeated there, and the rows it holds are written "
+        "twice."},
+       1,
+       {{"DEPT", 4}, {"EMP", 15}, {"BONUS", 0}}});
   // A table without rows whose CREATE keyword is damaged: its marker
   // still names it.
   std::string rowless = whole;
