@@ -325,11 +325,16 @@ size_t ora_alter_after_zeros(std::string_view text, std::string& name) {
   const size_t resume = zero == std::string_view::npos ? zero : text.find_first_not_of('\0', zero);
   if (resume == std::string_view::npos) return resume;
   const std::string_view rest = text.substr(resume);
-  for (size_t lost = 0; lost + kLeastLeft <= kHead.size(); ++lost) {
+  for (size_t lost = 0; lost < kHead.size(); ++lost) {
     const std::string_view left = kHead.substr(lost);
     if (!rest.starts_with(left)) continue;
     const size_t close = rest.find('"', left.size());
     if (close == std::string_view::npos) break;
+    // With less of the head left, the body after the name tells the
+    // statement: only an ALTER TABLE adds or modifies after a name.
+    const std::string_view body = rest.substr(close + 1);
+    if (left.size() < kLeastLeft && !body.starts_with(" ADD ") && !body.starts_with(" MODIFY "))
+      continue;
     name = rest.substr(left.size(), close - left.size());
     return resume;
   }

@@ -71,7 +71,8 @@ ora_index_list ora_read_index_list(std::string_view text, const std::set<std::st
 
 // Where the rest of an ALTER TABLE statement stands after zero bytes in
 // text: its head, whole or without its first bytes, then its table's name
-// (which name is given). npos when none does.
+// (which name is given); with less of the head than "R TABLE", a body
+// that adds or modifies after the name. npos when none does.
 size_t ora_alter_after_zeros(std::string_view text, std::string& name);
 
 // Where the head of a statement the run converts (a CREATE, an ALTER

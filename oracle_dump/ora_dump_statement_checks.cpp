@@ -64,14 +64,17 @@ void ora_dump_statements::check_enabled_constraints() {
     // constraint of the near name is enabled nowhere else. Unless that
     // name holds a byte no identifier has and the enabled one holds none:
     // then the damage is in the statement that adds it, whose name the
-    // constraint is made under. Only constraints' names are near ones: a
-    // table's or a column's name that a damaged statement gives is none.
+    // constraint is made under. Only names of constraints the dump enables
+    // are near ones: a key's, or a table's or a column's name that a
+    // damaged statement gives, is none.
     const auto near = std::find_if(
-        m_constraint_names.begin(), m_constraint_names.end(), [&](const std::string& name) {
+        m_novalidate_names.begin(), m_novalidate_names.end(), [&](const std::string& name) {
           return enabled_names.count(name) == 0 && ora_near_name(name, enabled.name);
         });
-    if (near != m_constraint_names.end()) {
-      if (!ora_bare_identifier(*near) && ora_bare_identifier(enabled.name))
+    if (near != m_novalidate_names.end()) {
+      // A check is not converted: its name costs nothing.
+      if (!ora_bare_identifier(*near) && ora_bare_identifier(enabled.name) &&
+          m_check_names.count(*near) == 0)
         m_damaged_clauses.push_back(
             "The name of constraint '" + tk_ucs2_to_utf8(wide(*near)) + "' of table '" +
             enabled.table + "' is damaged: the dump enables it as '" +

@@ -1138,14 +1138,21 @@ void ora_dump_statements::note_orphan_rows(int64_t position, const std::string& 
 void ora_dump_statements::note_constraint_names(std::string_view text) {
   static constexpr std::string_view kConstraint = "CONSTRAINT \"";
   static constexpr std::string_view kEnable = "ENABLE ";
+  static constexpr std::string_view kNovalidate = "ENABLE NOVALIDATE";
+  static constexpr std::string_view kCheck = "\" CHECK ";
   for (size_t at = text.find(kConstraint); at != std::string_view::npos;
        at = text.find(kConstraint, at + 1)) {
     if (at >= kEnable.size() && text.substr(at - kEnable.size(), kEnable.size()) == kEnable)
       continue;
     const size_t name = at + kConstraint.size();
     const size_t close = text.find('"', name);
-    if (close != std::string_view::npos)
-      m_constraint_names.emplace(text.substr(name, close - name));
+    if (close == std::string_view::npos) continue;
+    const std::string_view named = text.substr(name, close - name);
+    m_constraint_names.emplace(named);
+    // Its clause runs to the next constraint's.
+    const std::string_view clause = text.substr(close, text.find(kConstraint, close) - close);
+    if (clause.find(kNovalidate) != std::string_view::npos) m_novalidate_names.emplace(named);
+    if (clause.starts_with(kCheck)) m_check_names.emplace(named);
   }
 }
 

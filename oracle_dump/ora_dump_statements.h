@@ -441,11 +441,15 @@ class ora_dump_statements {
   // may not be made as the dump defines them.
   std::set<std::string> m_doubtful_tables;
   std::vector<foreign_key> m_foreign_keys;
-  // The names of the constraints defined; every quoted name a damaged
+  // The names of the constraints defined, of those among them added
+  // "ENABLE NOVALIDATE", which alone the dump enables at its end, and of
+  // the checks, which are not converted; every quoted name a damaged
   // statement that was reported gives (matched to an enabled constraint
   // only exactly: a near one may be a table's or a column's); and the
   // constraints enabled.
   std::set<std::string> m_constraint_names;
+  std::set<std::string> m_novalidate_names;
+  std::set<std::string> m_check_names;
   std::set<std::string> m_told_names;
   struct enabled_constraint {
     std::string table;  // as reports show it

@@ -496,6 +496,20 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    1,
                    {{"DEPT", 4}, {"EMP", 3}},
                    "FOREIGN KEY"});
+  // A constraint lost whole whose name, enabled at the end, is one byte
+  // from a primary key's: a key the dump never enables is no near name.
+  std::string near_key = whole;
+  const std::string enable_near =
+      "TABLE \"DEPT\"\nALTER TABLE \"DEPT\" ENABLE CONSTRAINT \"PK_DEPX\"\n";
+  near_key.insert(near_key.rfind("EXIT\n", enable_at - 1), enable_near + "ENDTABLE\n");
+  cases.push_back({"a constraint lost whole, its enabled name a byte from a key's",
+                   near_key,
+                   {"Constraint 'PK_DEPX' of table 'DEPT' is left out: the statement that adds "
+                    "it is damaged (the dump enables it at byte " +
+                    std::to_string(near_key.find(enable_near) + 13) + ")."},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   ""});
   // The name damaged in the statement that enables the key costs nothing.
   for (const char* damaged_name : {"FK_DEPTNX", "FK_DEPNO"}) {
     std::string bytes = whole;
@@ -840,29 +854,34 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    {{"DEPT", 4}, {"EMP", 3}},
                    "DEFAULT 'NEW'"});
   // Zero bytes from inside the primary key's statement into the head of
-  // the unique key's after it: the rest of that statement, left in the
-  // line, still names its table.
-  std::string keys_zeroed = whole;
+  // the unique key's after it, down to its table's name: the rest of that
+  // statement, left in the line, still names its table.
   const size_t primary_at = offset_of(whole, "PRIMARY KEY (\"DEPTNO\")");
   const size_t unique_statement =
       offset_of(whole, "ALTER TABLE \"DEPT\" ADD  CONSTRAINT \"UQ_DNAME\"");
-  std::fill(keys_zeroed.begin() + static_cast<std::ptrdiff_t>(primary_at),
-            keys_zeroed.begin() + static_cast<std::ptrdiff_t>(unique_statement + 2), '\0');
-  cases.push_back({"zero bytes from a key's statement into the head of the next",
-                   keys_zeroed,
-                   {"A constraint of table 'DEPT' is left out: its ALTER TABLE statement at byte " +
-                        std::to_string(offset_of(whole,
-                                                 "ALTER TABLE \"DEPT\" ADD  CONSTRAINT "
-                                                 "\"PK_DEPT\"")) +
-                        " is damaged.",
-                    "What an ALTER TABLE statement of table 'DEPT' sets (a key or a column "
-                    "default) is left out: the statement at byte " +
-                        std::to_string(unique_statement + 2) + " is damaged.",
-                    "Foreign key 'FK_DEPTNO' of table 'EMP' may not be made as the dump defines "
-                    "it: table 'DEPT', which it references, is damaged."},
-                   1,
-                   {{"DEPT", 4}, {"EMP", 3}},
-                   "UQ_DNAME"});
+  for (const size_t head_lost : {2, 9, 12}) {
+    std::string keys_zeroed = whole;
+    std::fill(keys_zeroed.begin() + static_cast<std::ptrdiff_t>(primary_at),
+              keys_zeroed.begin() + static_cast<std::ptrdiff_t>(unique_statement + head_lost),
+              '\0');
+    cases.push_back(
+        {"zero bytes from a key's statement over " + std::to_string(head_lost) +
+             " bytes of the next",
+         keys_zeroed,
+         {"A constraint of table 'DEPT' is left out: its ALTER TABLE statement at byte " +
+              std::to_string(offset_of(whole,
+                                       "ALTER TABLE \"DEPT\" ADD  CONSTRAINT "
+                                       "\"PK_DEPT\"")) +
+              " is damaged.",
+          "What an ALTER TABLE statement of table 'DEPT' sets (a key or a column "
+          "default) is left out: the statement at byte " +
+              std::to_string(unique_statement + head_lost) + " is damaged.",
+          "Foreign key 'FK_DEPTNO' of table 'EMP' may not be made as the dump defines "
+          "it: table 'DEPT', which it references, is damaged."},
+         1,
+         {{"DEPT", 4}, {"EMP", 3}},
+         "UQ_DNAME"});
+  }
   // A line feed changed between two index statements: the second runs on
   // into the clauses of the first, which is whole, and is lost.
   std::string index_run_on = whole;
@@ -1136,6 +1155,26 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    1,
                    all_rows,
                    "PK_DEPT"});
+  // A check constraint's name with a byte no name holds, enabled at the end
+  // under the whole one: a check converts nothing.
+  const std::string novalidate = " ENABLE NOVALIDATE";
+  std::string check_renamed = quiet;
+  std::string renamed_check = check;
+  renamed_check[renamed_check.find("CK_DEPT") + 4] = '\xFD';
+  check_renamed.insert(offset_of(quiet, key_head),
+                       "CALTER TABLE\n\xFD\xFF" +
+                           std::string(1, static_cast<char>(renamed_check.size())) + '\0' +
+                           renamed_check + std::string(1, static_cast<char>(novalidate.size())) +
+                           '\0' + novalidate + std::string("\0\0\n", 3));
+  check_renamed.insert(
+      check_renamed.rfind("EXIT\nEXIT\n"),
+      "TABLE \"DEPT\"\nALTER TABLE \"DEPT\" ENABLE CONSTRAINT \"CK_DEPT\"\nENDTABLE\n");
+  cases.push_back({"a check constraint's name damaged, enabled at the end",
+                   check_renamed,
+                   {},
+                   0,
+                   all_rows,
+                   ""});
   // Zero bytes from a table's marker over its definition, rows, grants and
   // key: its statistics, three lines after them, still name it.
   const std::string dept_marker_line = "\nTABLE \"DEPT\"\nCREATE";
