@@ -654,6 +654,10 @@ void ora_pump_scanner::report_lost_streams() {
 }
 
 void ora_pump_scanner::note_end_markers(int64_t base, const char* data, size_t got) {
+  // A dump has a marker per block; bytes made of markers are not let grow
+  // the list without bound.
+  constexpr size_t kMostMarkers = size_t{1} << 20;
+  if (m_end_markers.size() >= kMostMarkers) return;
   // As the block search looks for "?", this looks for the "/" of
   // "</ROWSET>", which rows seldom hold, and tells a marker around it.
   const std::string_view forms[] = {kEnd, utf16_end()};
