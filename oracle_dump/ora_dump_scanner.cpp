@@ -219,6 +219,8 @@ void ora_dump_scanner::table_marker(int64_t line_start) {
     m_statements.note_unnamed_marker(line_start);
     m_lines.seek(after_keyword);
     return;
+  } else if (!m_word.empty() && !zeroed) {
+    m_statements.note_marker_run_on(line_start);
   }
   m_statements.check_text_line(line_start, alone && !zeroed);
   m_lines.seek(after_keyword);

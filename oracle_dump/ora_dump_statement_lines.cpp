@@ -7,6 +7,7 @@
 // reported, since nothing else would tell. A name in a statement that the
 // export session's character set cannot read is damage too.
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -293,6 +294,42 @@ void ora_dump_statements::note_unnamed_marker(int64_t position) {
   int64_t line_end = -1;
   first_zero_in_line(position, line_end);
   if (line_end >= 0) m_statement_due = line_end + 1;
+}
+
+void ora_dump_statements::note_marker_run_on(int64_t position) {
+  // The bytes that may stand in place of the line feed: one changed, or
+  // a few put in.
+  constexpr size_t kChangedFeed = 4;
+  constexpr int64_t kLook = 1024;
+  static constexpr std::string_view kMarker = "TABLE \"";
+  static constexpr std::string_view kAlter = "ALTER TABLE \"";
+  int64_t line_end = -1;
+  first_zero_in_line(position, line_end);
+  if (line_end < 0) return;  // the end of the dump: a cut
+  m_lines.read_at(position, static_cast<size_t>(std::min(line_end - position, kLook)), m_text);
+  const size_t close =
+      m_text.starts_with(kMarker) ? m_text.find('"', kMarker.size()) : std::string::npos;
+  if (close == std::string::npos) return;
+  const size_t after_name = close + 1;
+  const size_t run_on = ora_run_on_statement(std::string_view(m_text).substr(after_name));
+  if (run_on == std::string::npos || run_on > kChangedFeed) return;
+  const int64_t at = position + static_cast<int64_t>(after_name + run_on);
+  const std::string_view rest = std::string_view(m_text).substr(after_name + run_on);
+  // Only a statement that converts something is lost: a marker run into
+  // the next one, or a trigger's statement, costs nothing.
+  static constexpr std::string_view kConverted[] = {kAlter, "CREATE TABLE \"", "CREATE INDEX \"",
+                                                    "CREATE UNIQUE INDEX \"", "INSERT INTO \""};
+  if (std::none_of(std::begin(kConverted), std::end(kConverted),
+                   [&](std::string_view head) { return rest.starts_with(head); }))
+    return;
+  if (!rest.starts_with(kAlter)) {
+    note_damaged_statements(at);
+    return;
+  }
+  const size_t name_end = rest.find('"', kAlter.size());
+  note_damaged_alter(at, name_end == std::string_view::npos
+                             ? std::string()
+                             : std::string(rest.substr(kAlter.size(), name_end - kAlter.size())));
 }
 
 bool ora_dump_statements::skip_carried_text(int64_t position) {

@@ -79,6 +79,10 @@ class ora_dump_statements {
   // nothing else: the statement after it, which must follow, names its
   // table again, so the damage costs nothing.
   void note_unnamed_marker(int64_t position);
+  // A table marker line at position that runs on past its name: a
+  // converted statement right after the name lost the line feed before it,
+  // and is reported.
+  void note_marker_run_on(int64_t position);
   // After the keyword of an ANALSTATS or ANALCOMPUTE line: statistics
   // name their table, and a table they name that the dump does not define
   // counts as marked (see check_marked_tables); those of an index right

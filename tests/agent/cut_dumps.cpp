@@ -187,6 +187,19 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    1,
                    {{"EMP", 3}},
                    "CREATE TABLE `DEPT`"});
+  // The line feed after the marker before EMP's foreign key changed: the
+  // key's statement runs on in the marker's line and is lost.
+  std::string marker_run_on = whole;
+  const size_t key_marker_feed = offset_of(whole, "TABLE \"EMP\"\nALTER") + 11;
+  marker_run_on[key_marker_feed] = '\xDE';
+  cases.push_back({"the line feed after a marker before a foreign key",
+                   marker_run_on,
+                   {"What an ALTER TABLE statement of table 'EMP' sets (a key or a column default) "
+                    "is left out: the statement at byte " +
+                    std::to_string(key_marker_feed + 1) + " is damaged."},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   "FOREIGN KEY"});
   // A zero byte in the name of a table marker, before a table's
   // definition or before its foreign keys: the statement after it names
   // the table again.
