@@ -693,6 +693,7 @@ void ora_pump_scanner::report_lost_definitions() {
     });
   };
   std::sort(m_found_blocks.begin(), m_found_blocks.end());
+  std::sort(m_end_markers.begin(), m_end_markers.end());
   int64_t previous = 0;
   for (const auto& [marker, marker_size] : m_end_markers) {
     const int64_t after = previous;
