@@ -130,10 +130,8 @@ bool ora_dump_pump_reader_th::rows_end_in_padding(std::streambuf& buffer, int64_
   if (block_size < 0 || at >= limit) return true;
   const int64_t looked = std::min(limit, at + 2 * block_size);
   // The window, and room for a block's head that begins at its end.
-  std::string window(static_cast<size_t>(looked - at) + kHeadSize, '\0');
-  buffer.pubseekpos(at, std::ios_base::in);
-  window.resize(static_cast<size_t>(std::max<std::streamsize>(
-      buffer.sgetn(window.data(), static_cast<std::streamsize>(window.size())), 0)));
+  const std::string window =
+      ora_read_bytes_at(buffer, at, static_cast<size_t>(looked - at) + kHeadSize);
   const auto near_boundary = [block_size](int64_t offset) {
     const int64_t past = (offset % block_size + block_size) % block_size;
     return past <= kShiftSlack || block_size - past <= kShiftSlack;

@@ -617,15 +617,10 @@ void ora_dump_reader_th::note_repeated_rows(row_reading& row, int64_t zeros, int
   constexpr int64_t kLook = 8192;
   std::streambuf& bytes = *row.stream.rdbuf();
   const int64_t resume = row.input.position();
-  const auto read = [&](int64_t from, int64_t to) {
-    std::string out(static_cast<size_t>(std::max<int64_t>(to - from, 0)), '\0');
-    bytes.pubseekpos(from, std::ios_base::in);
-    out.resize(static_cast<size_t>(std::max<std::streamsize>(
-        bytes.sgetn(out.data(), static_cast<std::streamsize>(out.size())), 0)));
-    return out;
-  };
-  const std::string before = read(std::max<int64_t>(0, zeros - kLook), zeros);
-  const std::string following = read(after, std::min(row.limits.end, after + kLook));
+  const int64_t from = std::max<int64_t>(0, zeros - kLook);
+  const std::string before = ora_read_bytes_at(bytes, from, static_cast<size_t>(zeros - from));
+  const int64_t to = std::max(after, std::min(row.limits.end, after + kLook));
+  const std::string following = ora_read_bytes_at(bytes, after, static_cast<size_t>(to - after));
   bytes.pubseekpos(resume, std::ios_base::in);
   row.stream.clear();
   row.input.sync();

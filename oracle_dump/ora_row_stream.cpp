@@ -1,6 +1,7 @@
 // Errors and stream reads of classic row data.
 #include "oracle_dump/ora_row_stream.h"
 
+#include <algorithm>
 #include <string>
 
 #include "TK/tk_exception.h"
@@ -32,4 +33,12 @@ bool ora_read_u16(std::istream& stream, uint16_t& value) {
   }
   value = static_cast<uint16_t>(low | high << 8);
   return true;
+}
+
+std::string ora_read_bytes_at(std::streambuf& buffer, int64_t at, size_t count) {
+  std::string bytes(count, '\0');
+  buffer.pubseekpos(at, std::ios_base::in);
+  bytes.resize(static_cast<size_t>(std::max<std::streamsize>(
+      buffer.sgetn(bytes.data(), static_cast<std::streamsize>(count)), 0)));
+  return bytes;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <string>
 #include <typeinfo>
 
 #include "oracle_dump/bounded_stream_buffer.h"
@@ -75,3 +76,7 @@ inline int64_t ora_stream_position(std::istream& stream) {
 // A little-endian 16-bit word; false (the stream failed) when the stream
 // ends first.
 bool ora_read_u16(std::istream& stream, uint16_t& value);
+
+// The count bytes at position at of the buffer, fewer where the dump ends
+// first; the buffer is left after them.
+std::string ora_read_bytes_at(std::streambuf& buffer, int64_t at, size_t count);
