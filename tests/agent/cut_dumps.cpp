@@ -158,6 +158,12 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   const auto costs_nothing = [&](const std::string& label, std::string bytes) {
     cases.push_back({label, std::move(bytes), {}, 0, both_tables, ""});
   };
+  // The dump with statements put before its two end lines, as the last
+  // part that enables constraints stands.
+  const auto before_end_lines = [](std::string bytes, const std::string& statements) {
+    bytes.insert(bytes.rfind("EXIT\n", bytes.rfind("EXIT\n") - 1), statements);
+    return bytes;
+  };
   auto flip = [&](const std::string& label, const std::string& text, size_t at, char mask,
                   std::vector<std::string> reports, std::map<std::string, uint64_t> rows,
                   std::string absent) {
@@ -491,10 +497,8 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   // Zero bytes over a foreign key's whole statement, its marker and the
   // name of its table: the statement that enables the key at the end of
   // the dump still names both.
-  std::string enabled = whole;
   const std::string enable = "TABLE \"EMP\"\nALTER TABLE \"EMP\" ENABLE CONSTRAINT \"FK_DEPTNO\"\n";
-  const size_t enable_at = enabled.rfind("EXIT\n");
-  enabled.insert(enabled.rfind("EXIT\n", enable_at - 1), enable + "ENDTABLE\n");
+  std::string enabled = before_end_lines(whole, enable + "ENDTABLE\n");
   const size_t fk_marker = enabled.rfind("TABLE \"EMP\"\nALTER TABLE \"EMP\" ADD");
   std::fill_n(enabled.begin() + static_cast<std::ptrdiff_t>(fk_marker),
               enabled.find('\n', enabled.find("ADD", fk_marker)) - fk_marker, '\0');
@@ -511,10 +515,9 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    "FOREIGN KEY"});
   // A constraint lost whole whose name, enabled at the end, is one byte
   // from a primary key's: a key the dump never enables is no near name.
-  std::string near_key = whole;
   const std::string enable_near =
       "TABLE \"DEPT\"\nALTER TABLE \"DEPT\" ENABLE CONSTRAINT \"PK_DEPX\"\n";
-  near_key.insert(near_key.rfind("EXIT\n", enable_at - 1), enable_near + "ENDTABLE\n");
+  const std::string near_key = before_end_lines(whole, enable_near + "ENDTABLE\n");
   cases.push_back({"a constraint lost whole, its enabled name a byte from a key's",
                    near_key,
                    {"Constraint 'PK_DEPX' of table 'DEPT' is left out: the statement that adds "
@@ -525,21 +528,19 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    ""});
   // The name damaged in the statement that enables the key costs nothing.
   for (const char* damaged_name : {"FK_DEPTNX", "FK_DEPNO"}) {
-    std::string bytes = whole;
-    bytes.insert(bytes.rfind("EXIT\n", enable_at - 1),
-                 "TABLE \"EMP\"\nALTER TABLE \"EMP\" ENABLE CONSTRAINT \"" +
-                     std::string(damaged_name) + "\"\nENDTABLE\n");
-    costs_nothing(std::string("the enabled key's name damaged to ") + damaged_name, bytes);
+    costs_nothing(
+        std::string("the enabled key's name damaged to ") + damaged_name,
+        before_end_lines(whole, "TABLE \"EMP\"\nALTER TABLE \"EMP\" ENABLE CONSTRAINT \"" +
+                                    std::string(damaged_name) + "\"\nENDTABLE\n"));
   }
   // Damage to the statements that enable keys at the end of the dump
   // costs nothing: each key was added by its own statement. Zero bytes
   // inside the first one's words, over its name, or a byte of its keyword
   // changed.
-  std::string enables = whole;
   const std::string second_enable =
       "TABLE \"DEPT\"\nALTER TABLE \"DEPT\" ENABLE CONSTRAINT \"PK_DEPT\"\n";
-  enables.insert(enables.rfind("EXIT\n", enable_at - 1),
-                 enable + "ENDTABLE\n" + second_enable + "ENDTABLE\n");
+  const std::string enables =
+      before_end_lines(whole, enable + "ENDTABLE\n" + second_enable + "ENDTABLE\n");
   const size_t first_enable = enables.find(enable) + enable.find("ALTER");
   const std::pair<const char*, size_t> enable_damage[] = {
       {"zeros inside the words of the first statement that enables a key", 4 + 19},
@@ -599,8 +600,7 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                 repeated_end);
   // A byte no identifier holds put into the name that adds the key: the
   // statement that enables it gives the name the key was exported under.
-  std::string odd_name = whole;
-  odd_name.insert(odd_name.rfind("EXIT\n", enable_at - 1), enable + "ENDTABLE\n");
+  std::string odd_name = before_end_lines(whole, enable + "ENDTABLE\n");
   odd_name.insert(offset_of(whole, "CONSTRAINT \"FK_DEPTNO\"") + 13, "[");
   cases.push_back(
       {"a byte no identifier holds put into a key's name",
@@ -811,8 +811,7 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   near_table[offset_of(whole, "FOREIGN KEY") + 1] ^= 0x20;
   const std::string lost_enable =
       "TABLE \"EMP\"\nALTER TABLE \"EMP\" ENABLE CONSTRAINT \"DEPT_FK\"\n";
-  near_table.insert(near_table.rfind("EXIT\n", near_table.rfind("EXIT\n") - 1),
-                    lost_enable + "ENDTABLE\n");
+  near_table = before_end_lines(near_table, lost_enable + "ENDTABLE\n");
   cases.push_back(
       {"a constraint lost whole, its name near a damaged statement's table",
        near_table,
