@@ -341,6 +341,34 @@ size_t ora_alter_after_zeros(std::string_view text, std::string& name) {
   return std::string_view::npos;
 }
 
+size_t ora_alter_in_line(std::string_view line, std::string& table, std::string& constraint) {
+  static constexpr std::string_view kHead = "ALTER TABLE \"";
+  static constexpr std::string_view kConstraint = "CONSTRAINT \"";
+  static constexpr size_t kLongestName = 128;
+  // The body of the statement: what it does after its table's name.
+  size_t close = std::string_view::npos;
+  for (const std::string_view body : {"\" ADD ", "\" MODIFY "})
+    close = std::min(close, line.find(body, 1));
+  if (close == std::string_view::npos) return close;
+  // Its name runs back to the quote before it, if damage left one.
+  const size_t open = line.rfind('"', close - 1);
+  const size_t name = open == std::string_view::npos ? 0 : open + 1;
+  table = close - name <= kLongestName ? line.substr(name, close - name) : std::string_view();
+  constraint.clear();
+  std::string_view body = line.substr(close + 1);
+  body.remove_prefix(std::min(body.find_first_not_of(' ', body.find(' ', 1)), body.size()));
+  if (body.starts_with(kConstraint)) {
+    body.remove_prefix(kConstraint.size());
+    constraint = body.substr(0, body.find('"'));
+  }
+  // The statement begins where what is left of its head does.
+  const size_t head_end = open == std::string_view::npos ? 0 : open + 1;
+  for (std::string_view left = kHead; !left.empty(); left.remove_prefix(1))
+    if (head_end >= left.size() && line.substr(head_end - left.size(), left.size()) == left)
+      return head_end - left.size();
+  return name;
+}
+
 size_t ora_run_on_statement(std::string_view clauses) {
   size_t first = std::string_view::npos;
   for (const std::string_view head : {"CREATE ", "ALTER TABLE ", "INSERT INTO ", "TABLE \""})

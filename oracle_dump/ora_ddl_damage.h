@@ -75,6 +75,14 @@ ora_index_list ora_read_index_list(std::string_view text, const std::set<std::st
 // that adds or modifies after the name. npos when none does.
 size_t ora_alter_after_zeros(std::string_view text, std::string& name);
 
+// Where an ALTER TABLE statement that adds or modifies stands inside a
+// line after its first byte (damage ran it on into other bytes, or took
+// its head): " ADD " or " MODIFY " after a name's closing quote, and before
+// the name whatever is left of the head. Its table's name is given (up to
+// the quote before it; empty when longer than a name may be), and the name
+// of the constraint it adds (empty when it names none). npos when none.
+size_t ora_alter_in_line(std::string_view line, std::string& table, std::string& constraint);
+
 // Where the head of a statement the run converts (a CREATE, an ALTER
 // TABLE, an INSERT or a table's marker) stands in the clauses after a
 // CREATE INDEX statement's column list: another statement ran on into the

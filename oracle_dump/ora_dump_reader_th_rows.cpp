@@ -251,6 +251,27 @@ uint32_t longest_value(const t_orcale_ftd& column, text_widths widths) {
                            " bytes), and the rows after it cannot be read.");
 }
 
+// A VARCHAR2 value in two chunks (its length word at at) whose chunks hold
+// a zero byte, or more bytes than its column can hold, is no such value:
+// the word is damaged, and where the value and the row end cannot be known.
+void check_two_chunks(int64_t row, int64_t at, const std::wstring& column, uint32_t longest,
+                      std::streambuf& buffer) {
+  const std::string word = ora_read_bytes_at(buffer, at, 2);
+  const size_t first = static_cast<uint8_t>(word.at(0));
+  std::string bytes = ora_read_bytes_at(buffer, at + 2, first + 2);
+  const size_t second = bytes.size() < first + 2
+                            ? 0
+                            : static_cast<uint8_t>(bytes[first]) |
+                                  static_cast<size_t>(static_cast<uint8_t>(bytes[first + 1])) << 8;
+  bytes.resize(std::min(bytes.size(), first));
+  bytes += ora_read_bytes_at(buffer, at + 4 + static_cast<int64_t>(first), second);
+  if (first + second <= longest && bytes.find('\0') == std::string::npos) return;
+  throw udb_unreadable_row("The row at byte " + std::to_string(row) + " is damaged: its value of " +
+                           tk_ucs2_to_ansi(column) + " at byte " + std::to_string(at) +
+                           " does not read as a value in two pieces, and the rows after it "
+                           "cannot be read.");
+}
+
 // Where reading must stop: the end of the table's section, never beyond
 // the dump.
 struct row_limits {
@@ -860,6 +881,8 @@ ole_variant ora_dump_reader_th::read_cell(row_reading& row, const field_slot& sl
     const uint32_t first = word & 0xFF;
     tk_log_message(tk_log_trace, "Got meta-size, refine it: fld_size=%u", first);
     limits.check(position + 2, first + 2);
+    check_two_chunks(row.row_start, position, column->name, slot.max_length, *stream.rdbuf());
+    stream.seekg(position + 2);
     ole_variant value = get_multi_string_value(stream, first, slot.ora_type);
     limits.check_after(stream);
     return value;

@@ -312,7 +312,11 @@ void ora_dump_statements::note_marker_run_on(int64_t position) {
   if (close == std::string::npos) return;
   const size_t after_name = close + 1;
   const size_t run_on = ora_run_on_statement(std::string_view(m_text).substr(after_name));
-  if (run_on == std::string::npos || run_on > kChangedFeed) return;
+  if (run_on == std::string::npos || run_on > kChangedFeed) {
+    // Or the head of the ALTER TABLE statement after it was lost.
+    note_alter_in_line(position);
+    return;
+  }
   const int64_t at = position + static_cast<int64_t>(after_name + run_on);
   const std::string_view rest = std::string_view(m_text).substr(after_name + run_on);
   // Only a statement that converts something is lost: a marker run into
@@ -383,8 +387,20 @@ bool ora_dump_statements::skip_carried_text(int64_t position) {
   // that line from beginning a statement: the text is whole, and that line
   // is damage of its own, which may have taken the table's key.
   if (whole && line_feed && carried_text_end(line_end + 1) != at + 1 &&
-      !(in_table_section() && damage_zero_in_line(at + 1) >= 0))
+      !(in_table_section() && damage_zero_in_line(at + 1) >= 0)) {
     whole = false;
+    // The text reads whole, and the line after it is no statement: where
+    // an ALTER TABLE statement ran on into it, what it set is lost. (One
+    // led by a statement's keyword, or by a damaged one, is its parser's to
+    // check.)
+    m_lines.read_at(at + 1, kKeywordHead, m_text);
+    if (ora_statement_word_of(m_text) == ora_statement_word::none &&
+        ora_near_statement_head(m_text).kind == ora_statement_head::none &&
+        note_alter_in_line(at + 1)) {
+      m_lines.seek(start);
+      return false;
+    }
+  }
   note_constraint_names(constraint_text);
   if (!whole || !line_feed) {
     m_lines.seek(start);
@@ -406,6 +422,23 @@ bool ora_dump_statements::skip_carried_text(int64_t position) {
   }
   m_lines.seek(at + 1);
   m_statement_due = at + 1;
+  return true;
+}
+
+bool ora_dump_statements::note_alter_in_line(int64_t position) {
+  constexpr int64_t kLongestLine = 1 << 16;
+  int64_t line_end = -1;
+  first_zero_in_line(position, line_end);
+  if (line_end < 0) return false;  // the end of the dump: a cut
+  m_lines.read_at(position, static_cast<size_t>(std::min(line_end - position, kLongestLine)),
+                  m_text);
+  std::string table;
+  std::string constraint;
+  const size_t at = ora_alter_in_line(m_text, table, constraint);
+  if (at == std::string::npos) return false;
+  // A copy of a statement read before (a block repeated) costs nothing.
+  if (!constraint.empty() && m_constraint_names.count(constraint) != 0) return false;
+  note_damaged_alter(position + static_cast<int64_t>(at), table);
   return true;
 }
 

@@ -101,6 +101,9 @@ std::string ora_dump_statements::find_tablespace(int64_t line_end) {
     // known.
     if (!m_word.empty() && m_word.front() == '"' && (m_word.size() < 2 || m_word.back() != '"'))
       return {};
+    // Nor is one that other bytes run on from: the clause is damaged.
+    if (!m_word.empty() && m_word.front() == '"' && m_word.find('"', 1) + 1 != m_word.size())
+      return {};
     if (std::any_of(m_word.begin(), m_word.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
       return {};
@@ -376,6 +379,7 @@ void ora_dump_statements::parse_table_description(int64_t position) {
     return;
   }
   take_back_left_out(name);
+  note_name_unlike_marker(name, position);
   enter_table(catalogue, wide_plain, name, position);
   check_columns(catalogue, name, position, line);
   note_unreadable_name(position, name, line, "CREATE TABLE");
@@ -385,6 +389,21 @@ void ora_dump_statements::parse_table_description(int64_t position) {
     note_damaged_statements(zero);
   else
     m_statement_due = line_end + 1;
+}
+
+void ora_dump_statements::note_name_unlike_marker(const std::string& name, int64_t position) {
+  // A table's marker and its CREATE TABLE line give one name: a name a
+  // byte or a few from the marker's is a damaged copy of it. Where the
+  // marker names a table not defined yet, the check of marked tables tells
+  // which copy is damaged; where it names one defined before (an export
+  // repeated), the second definition would pass for another table.
+  if (m_marker.empty() || name == m_marker || !ora_near_name(name, m_marker)) return;
+  std::wstring catalogue;
+  if (resolve(m_marker, catalogue) != target::table) return;
+  m_misnamed_reports.insert(m_damaged_clauses.size());
+  m_damaged_clauses.push_back("Table '" + shown_name(name) + "', defined at byte " +
+                              std::to_string(position) + ", is named otherwise than its marker ('" +
+                              shown_name(m_marker) + "') before it: one of the two is damaged.");
 }
 
 void ora_dump_statements::check_columns(const std::wstring& catalogue, const std::string& name,
@@ -1086,9 +1105,10 @@ bool ora_dump_statements::parse_insert(int64_t position) {
     // The statements between are the seam of the repeated block: a
     // statement cut by it, whose whole copy follows, and copies of what
     // came before the first INSERT. Their damage costs nothing.
+    // A table the seam defined under a damaged name is made all the same.
     if (m_last_insert.position == inserts.back())
       for (size_t report = m_last_insert.reports; report < m_damaged_clauses.size(); ++report)
-        withdraw_report(report);
+        if (m_misnamed_reports.count(report) == 0) withdraw_report(report);
     return false;
   }
   inserts.push_back(position);

@@ -138,6 +138,9 @@ class ora_dump_statements {
   // carries (length-prefixed pieces and a line feed); true when it reads
   // whole, else the statement is reported and the stream stays.
   bool skip_carried_text(int64_t position);
+  // Reports an ALTER TABLE statement run on into the line at position, not
+  // one whose constraint was added before; whether it did.
+  bool note_alter_in_line(int64_t position);
   // A statement of the last part of a dump (statistics to compute,
   // constraints to enable): nothing that is converted follows it, so a
   // dump that ends after it lost nothing.
@@ -360,6 +363,8 @@ class ora_dump_statements {
   // Checks the column clauses of a table's CREATE TABLE line (line: from
   // after its keyword to its line feed) and keeps its column names for the
   // checks of its ALTER statements.
+  // Reports a CREATE TABLE line whose name is near its marker's, not equal.
+  void note_name_unlike_marker(const std::string& name, int64_t position);
   void check_columns(const std::wstring& catalogue, const std::string& name, int64_t position,
                      const std::string& line);
 
@@ -518,6 +523,9 @@ class ora_dump_statements {
   // The tables left out for a damaged CREATE TABLE, with their report's
   // place in m_damaged_clauses.
   std::map<std::string, size_t> m_left_out;
+  // The places in m_damaged_clauses of the reports of tables named
+  // otherwise than their marker (see note_name_unlike_marker).
+  std::set<size_t> m_misnamed_reports;
   // The tables markers name before any definition, by (owner, name).
   struct marked_table {
     std::string shown;          // the name reports show

@@ -164,6 +164,11 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
     bytes.insert(bytes.rfind("EXIT\n", bytes.rfind("EXIT\n") - 1), statements);
     return bytes;
   };
+  const auto statements_at = [](size_t at, const std::string& table) {
+    return "The statements at byte " + std::to_string(at) + " in the section of table '" + table +
+           "' are damaged: what they held (a table's definition or rows, a key, an index or a "
+           "column default) is left out.";
+  };
   auto flip = [&](const std::string& label, const std::string& text, size_t at, char mask,
                   std::vector<std::string> reports, std::map<std::string, uint64_t> rows,
                   std::string absent) {
@@ -203,6 +208,27 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    {"What an ALTER TABLE statement of table 'EMP' sets (a key or a column default) "
                     "is left out: the statement at byte " +
                     std::to_string(key_marker_feed + 1) + " is damaged."},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   "FOREIGN KEY"});
+  // Two blocks swapped over the end line before EMP's foreign key, its
+  // marker and the head of its statement: what is left of the statement
+  // runs on in the marker's line.
+  std::string key_head_lost = whole;
+  const size_t end_line_at = offset_of(whole, "ENDTABLE\nTABLE \"EMP\"\nALTER") + 1;
+  const size_t head_block = std::string_view("NDTABLE\nTABLE \"E").size();
+  key_head_lost.replace(
+      end_line_at, 2 * head_block,
+      whole.substr(end_line_at + head_block, head_block) + whole.substr(end_line_at, head_block));
+  cases.push_back({"blocks swapped over a foreign key's marker and head",
+                   key_head_lost,
+                   {statements_at(end_line_at - 1, "EMP"),
+                    "The ALTER TABLE statement at byte " + std::to_string(end_line_at + 4) +
+                        " in the section of table 'EMP' is left out: it names the table "
+                        "'NDTABLE', which the dump does not define.",
+                    "What an ALTER TABLE statement of table 'EMP' sets (a key or a column default) "
+                    "is left out: the statement at byte " +
+                        std::to_string(end_line_at + 2 * head_block) + " is damaged."},
                    1,
                    {{"DEPT", 4}, {"EMP", 3}},
                    "FOREIGN KEY"});
@@ -786,6 +812,28 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    0,
                    {{"DEPT", 4}, {"EMP", 3}},
                    "PK-DEPT"});
+  // Two blocks swapped at the head of the primary key's statement, after
+  // its index's statistics: the line after their text is no statement,
+  // and the key's statement, less its first byte, runs on in it.
+  std::string key_run_into = whole;
+  const size_t key_statistics_at = offset_of(whole, primary);
+  key_run_into.insert(key_statistics_at, "ANALSTATS IR \"DEPT\"\n" +
+                                             std::string{static_cast<char>(pk_call.size()), '\0'} +
+                                             pk_call + "\n");
+  const size_t run_head = key_statistics_at + key_run_into.size() - whole.size() + 1;
+  const size_t key_block = primary.size() - 1 + std::string_view(" PRIMARY KEY").size();
+  key_run_into.replace(run_head, 2 * key_block,
+                       key_run_into.substr(run_head + key_block, key_block) +
+                           key_run_into.substr(run_head, key_block));
+  cases.push_back({"a key's statement run on into the line after its index's statistics",
+                   key_run_into,
+                   {"What an ALTER TABLE statement of table 'DEPT' sets (a key or a column "
+                    "default) is left out: the statement at byte " +
+                        std::to_string(run_head + key_block) + " is damaged.",
+                    key_in_doubt},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   "PRIMARY KEY"});
   std::string statistics_renamed = index_statistics;
   statistics_renamed[offset_of(index_statistics, index_call) + index_call.find("DEPTNO")] ^= 0x69;
   cases.push_back({"a byte no identifier holds put into an index's statistics",
@@ -949,11 +997,6 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
     cases.push_back(
         {label, bytes, std::move(reports), exit_code, std::move(rows), std::move(absent)});
   };
-  const auto statements_at = [](size_t at, const std::string& table) {
-    return "The statements at byte " + std::to_string(at) + " in the section of table '" + table +
-           "' are damaged: what they held (a table's definition or rows, a key, an index or a "
-           "column default) is left out.";
-  };
   const size_t unique_at = offset_of(whole, unique);
   zero("a key's statement and the start of the next zeroed", unique_at,
        whole.find('\n', unique_at) - unique_at + 4, {statements_at(unique_at, "DEPT")},
@@ -1088,6 +1131,49 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   unowned.insert(unowned.find("\"USERS\"", unowned_marker), "\x13");
   costs_nothing("an export repeated whole, a control byte before the first tablespace name",
                 unowned);
+  // A block repeated from a key's storage clause into the tablespace name
+  // of the next table's definition, in a dump that names no owners: the
+  // first copy's name runs on past its closing quote, so the copy names no
+  // tablespace, and is no other owner's table.
+  std::string glued = in_users;
+  glued.erase(offset_of(in_users, "CONNECT SCOTT\n"), 14);
+  const size_t glued_marker = offset_of(glued, "TABLE \"DEPT\"\nCREATE");
+  const size_t glued_create = glued_marker + 13;
+  const std::string glued_line =
+      glued.substr(glued_create, glued.find('\n', glued_create) + 1 - glued_create);
+  const std::string glued_copy = "TABLE \"DEPT\"\n" +
+                                 glued_line.substr(0, glued_line.rfind("S\"")) +
+                                 "PS 1 BUFFER_POOL DEFAULT) TABLESPACE \"USERS\" LOGGING ENABLE \n";
+  glued.insert(glued_marker, glued_copy);
+  cases.push_back({"a block repeated into a table's tablespace name, no owners named",
+                   glued,
+                   {"Table 'DEPT' is defined again at byte " +
+                        std::to_string(glued_create + glued_copy.size()) +
+                        ", otherwise than at byte " + std::to_string(glued_create) +
+                        ": the dump is damaged there, and the statements and rows after the "
+                        "second definition are left out.",
+                    key_in_doubt},
+                   1,
+                   {{"DEPT", 0}, {"EMP", 3}},
+                   "USERPS"});
+  // A table's section repeated, as an export repeated whole leaves it, its
+  // copy's CREATE TABLE name changed by one byte: the marker before it
+  // names the table defined before.
+  const size_t copied_section = offset_of(whole, "TABLE \"DEPT\"\nCREATE");
+  const size_t copied_section_end = whole.find("ENDTABLE\n", copied_section) + 9;
+  std::string renamed_copy = whole;
+  renamed_copy.insert(copied_section_end,
+                      whole.substr(copied_section, copied_section_end - copied_section));
+  const size_t copy_create = copied_section_end + 13;
+  renamed_copy[copy_create + 14] ^= 0x20;  // D made d
+  cases.push_back({"a repeated table's copy named a byte from its marker",
+                   renamed_copy,
+                   {"Table 'dEPT', defined at byte " + std::to_string(copy_create) +
+                    ", is named otherwise than its marker ('DEPT') before it: one of the two is "
+                    "damaged."},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 3}, {"dEPT00000", 4}},
+                   ""});
   const size_t key_at = offset_of(whole, foreign);
   std::string twice_keyed = whole;
   twice_keyed.insert(key_at, whole.substr(key_at, whole.find('\n', key_at) + 1 - key_at));

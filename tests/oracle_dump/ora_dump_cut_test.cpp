@@ -193,6 +193,21 @@ const damage_case kCases[] = {
          "the length 81, more than the column can hold (20 bytes), and the rows after it cannot "
          "be read."}}},
       {"EMP", {kEmp, {}}}}},
+    {"a text's length word marked as the first of two chunks",
+     // DEPT's first NAME would be a value in two chunks: the first runs up
+     // to the third row's NAME, the second is that NAME, and the row would
+     // end where the third does. The first holds zero bytes, which no text
+     // holds: the second row is not lost in silence.
+     [](const sample& s) {
+       const uint64_t first = s.at.at("DEPT row 3") + 4 - (s.at.at("DEPT row 1") + 6);
+       return changed(s, "DEPT row 1", 4, {static_cast<char>(first), '\x80'});
+     },
+     {},
+     {{"DEPT",
+       {{},
+        {"The row at byte {DEPT row 1} is damaged: its value of NAME at byte {DEPT row 1+4} does "
+         "not read as a value in two pieces, and the rows after it cannot be read."}}},
+      {"EMP", {kEmp, {}}}}},
     {"an end-of-row marker where a value belongs",
      // DEPT's second row ends at its NULL; the rows after it are read on.
      [](const sample& s) { return changed(s, "DEPT row 2", 4, std::string(2, '\0')); },
