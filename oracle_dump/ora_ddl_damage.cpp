@@ -177,6 +177,22 @@ std::set<std::string> ora_column_names(const std::string& body) {
   return names;
 }
 
+std::string ora_damaged_body_key(const std::string& body, const std::set<std::string>& columns) {
+  for (const std::string& item : ora_table_desc::body_items(body)) {
+    const std::vector<std::string> words = statement_words(item);
+    if (words.empty()) continue;
+    const bool named = words[0] == "CONSTRAINT";
+    const std::string kind = named && words.size() > 2 ? words[2] : words[0];
+    const bool key = kind == "PRIMARY" || kind == "UNIQUE" || one_byte_off(kind, "PRIMARY") ||
+                     one_byte_off(kind, "UNIQUE");
+    // A column's own item begins with its quoted name.
+    if (!key || (!named && kind != words[0])) continue;
+    if (ora_damaged_constraint("ADD " + item, columns))
+      return named && words.size() > 1 ? without_quotes(words[1]) : kind;
+  }
+  return std::string();
+}
+
 // Whether the text of an ALTER TABLE statement that adds a primary or
 // unique key holds the words of another statement that ran on into it, as
 // a block repeated or swapped over its line leaves them: a second ADD or
@@ -482,6 +498,16 @@ bool near_name(Text name, Text other) {
 }  // namespace
 
 bool ora_near_name(std::string_view name, std::string_view other) { return near_name(name, other); }
+
+bool ora_damage_in_first(std::string_view name, std::string_view other) {
+  const bool name_shorter = name.size() <= other.size();
+  const auto [prefix, suffix] = name_shorter ? shared_ends(name, other) : shared_ends(other, name);
+  const std::string_view differs = name.substr(prefix, name.size() - prefix - suffix);
+  const std::string_view other_differs = other.substr(prefix, other.size() - prefix - suffix);
+  return std::any_of(differs.begin(), differs.end(),
+                     [](char c) { return !ora_identifier_char(c); }) &&
+         std::all_of(other_differs.begin(), other_differs.end(), ora_identifier_char);
+}
 
 bool ora_near_name(std::wstring_view name, std::wstring_view other) {
   return near_name(name, other);

@@ -33,6 +33,13 @@ std::set<std::string> ora_column_names(const std::string& body);
 // statement of another kind.
 bool ora_damaged_constraint(std::string_view text, const std::set<std::string>& columns);
 
+// The first primary or unique key among the items of a CREATE TABLE body
+// (from its column list's opening parenthesis) that the key parser cannot
+// read, as ora_damaged_constraint tells it of the same clause after ADD:
+// its constraint's name, or its kind's word when it names none; empty
+// when every key reads.
+std::string ora_damaged_body_key(const std::string& body, const std::set<std::string>& columns);
+
 // Whether an ALTER TABLE text after its table name enables a constraint:
 // it begins with ENABLE CONSTRAINT, or zero bytes cut it inside those words.
 // Such a statement converts nothing: its constraint was added before.
@@ -125,10 +132,23 @@ bool ora_near_quiet_head(std::string_view line);
 // bytes written over part of it and nothing else.
 bool ora_quoted_name_zeroed(std::string_view quoted);
 
+// Whether a quoted name as the line reader reads it (bytes glued to its
+// closing quote kept) has bytes after its closing quote: damage ran them
+// on, as the export writes a blank or a line end there.
+inline bool ora_runs_on_past_quote(std::string_view word) {
+  const size_t close = word.starts_with('"') ? word.find('"', 1) : std::string_view::npos;
+  return close != std::string_view::npos && close + 1 != word.size();
+}
+
 // Whether two names differ by one changed byte, or by 1 to 3 bytes put in
 // at one place of the shorter; the same for decoded names by characters.
 bool ora_near_name(std::string_view name, std::string_view other);
 bool ora_near_name(std::wstring_view name, std::wstring_view other);
+
+// Of two near names, whether the bytes where the first differs from the
+// second hold one no bare identifier has, and the second's hold none:
+// the first is the damaged copy.
+bool ora_damage_in_first(std::string_view name, std::string_view other);
 
 // Whether a byte is one that bare identifiers are made of: a letter, a
 // digit, "_", "$" or "#".

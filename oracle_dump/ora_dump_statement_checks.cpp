@@ -61,10 +61,10 @@ void ora_dump_statements::check_enabled_constraints() {
     if (m_constraint_names.count(enabled.name) != 0 || m_told_names.count(enabled.name) != 0)
       continue;
     // A name damaged in the statement that enables it costs nothing: the
-    // constraint of the near name is enabled nowhere else. Unless that
-    // name holds a byte no identifier has and the enabled one holds none:
-    // then the damage is in the statement that adds it, whose name the
-    // constraint is made under. Only names of constraints the dump enables
+    // constraint of the near name is enabled nowhere else. Unless, where
+    // the names differ, that name holds a byte no identifier has and the
+    // enabled one holds none: then the damage is in the statement that
+    // adds it, whose name the constraint is made under. Only names of constraints the dump enables
     // are near ones: a key's, or a table's or a column's name that a
     // damaged statement gives, is none.
     const auto near = std::find_if(
@@ -73,8 +73,7 @@ void ora_dump_statements::check_enabled_constraints() {
         });
     if (near != m_novalidate_names.end()) {
       // A check is not converted: its name costs nothing.
-      if (!ora_bare_identifier(*near) && ora_bare_identifier(enabled.name) &&
-          m_check_names.count(*near) == 0)
+      if (ora_damage_in_first(*near, enabled.name) && m_check_names.count(*near) == 0)
         m_damaged_clauses.push_back(
             "The name of constraint '" + tk_ucs2_to_utf8(wide(*near)) + "' of table '" +
             enabled.table + "' is damaged: the dump enables it as '" +

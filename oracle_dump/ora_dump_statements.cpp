@@ -102,8 +102,7 @@ std::string ora_dump_statements::find_tablespace(int64_t line_end) {
     if (!m_word.empty() && m_word.front() == '"' && (m_word.size() < 2 || m_word.back() != '"'))
       return {};
     // Nor is one that other bytes run on from: the clause is damaged.
-    if (!m_word.empty() && m_word.front() == '"' && m_word.find('"', 1) + 1 != m_word.size())
-      return {};
+    if (ora_runs_on_past_quote(m_word)) return {};
     if (std::any_of(m_word.begin(), m_word.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
       return {};
@@ -414,6 +413,14 @@ void ora_dump_statements::check_columns(const std::wstring& catalogue, const std
   m_columns[catalogue] = ora_column_names(body);
   if (body.find(" PRIMARY KEY") != std::string::npos || body.find(" UNIQUE") != std::string::npos)
     m_keyed_tables.insert(name);
+  const std::string key = ora_damaged_body_key(body, m_columns[catalogue]);
+  if (!key.empty()) {
+    m_doubtful_tables.insert(name);
+    m_damaged_clauses.push_back("Constraint '" + tk_ucs2_to_utf8(wide(key)) + "' of table '" +
+                                shown_name(name) +
+                                "' is left out: its clause in the CREATE TABLE statement at byte " +
+                                std::to_string(position) + " is damaged.");
+  }
   const std::string column = ora_damaged_not_null(body);
   if (column.empty()) return;
   m_damaged_clauses.push_back("The NOT NULL constraint of column '" +
@@ -615,11 +622,16 @@ void ora_dump_statements::parse_index(int64_t position, bool unique) {
   tk_log_message(tk_log_detail, "str_buffer1=%s", m_word.c_str());
   if (m_lines.peek() < 0) return;
   const std::string index_name = embellish_name(m_word, '"');
+  // Inside a table's section, an index belongs to a table the dump
+  // defines: a statement that does not name one after ON is damaged, as
+  // is one whose name other bytes run on from.
+  const bool in_section = m_section.open && !m_section.ignored;
+  if (ora_runs_on_past_quote(m_word)) {
+    if (in_section) note_damaged_index(position, m_word.substr(1, m_word.find('"', 1) - 1));
+    return;
+  }
   m_lines.read_word(m_word);
   tk_log_message(tk_log_detail, "str_buffer2=%s", m_word.c_str());
-  // Inside a table's section, an index belongs to a table the dump
-  // defines: a statement that does not name one after ON is damaged.
-  const bool in_section = m_section.open && !m_section.ignored;
   if (!platform::equal_no_case_ascii(m_word, "ON")) {
     if (m_word.size() == 2 || in_section) note_damaged_index(position, index_name);
     return;

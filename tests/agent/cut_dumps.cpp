@@ -419,6 +419,24 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   const std::string key_in_doubt =
       "Foreign key 'FK_DEPTNO' of table 'EMP' may not be made as the dump defines it: table "
       "'DEPT', which it references, is damaged.";
+  // DEPT's primary key in its definition, not in an ALTER TABLE
+  // statement: a column its list names that the table lacks leaves it out.
+  std::string body_key = whole;
+  const size_t primary_line = offset_of(whole, primary);
+  body_key.erase(primary_line, whole.find('\n', primary_line) + 1 - primary_line);
+  body_key.insert(offset_of(whole, "NOT NULL ENABLE)") + 15,
+                  ",  CONSTRAINT \"PK_DEPT\" PRIMARY KEY (\"DEPTNO\") ENABLE");
+  costs_nothing("a primary key in its table's definition", body_key);
+  body_key.insert(offset_of(body_key, "PRIMARY KEY (\"DEPTNO\")") + 14, "i");
+  cases.push_back({"a column its table lacks in a primary key in the definition",
+                   body_key,
+                   {"Constraint 'PK_DEPT' of table 'DEPT' is left out: its clause in the CREATE "
+                    "TABLE statement at byte " +
+                        std::to_string(dept_create) + " is damaged.",
+                    key_in_doubt},
+                   1,
+                   both_tables,
+                   "PRIMARY KEY"});
   flip("a primary key", "PRIMARY KEY", 2, 0x01,
        {"A constraint of table 'DEPT' is left out: its ALTER TABLE statement at byte " +
             std::to_string(offset_of(whole, primary)) + " is damaged.",
@@ -637,6 +655,22 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
        1,
        {{"DEPT", 4}, {"EMP", 3}},
        ""});
+  // The same where the exported name holds such a byte itself: only
+  // where the two names differ tells which copy is damaged.
+  std::string odd_names = before_end_lines(
+      whole, "TABLE \"EMP\"\nALTER TABLE \"EMP\" ENABLE CONSTRAINT \"FK-DEPTNO\"\nENDTABLE\n");
+  const size_t key_name_at = offset_of(whole, "CONSTRAINT \"FK_DEPTNO\"") + 12;
+  odd_names.replace(key_name_at, 3, "F+-");
+  cases.push_back(
+      {"a byte no identifier holds in a key's name that holds another",
+       odd_names,
+       {"The name of constraint 'F+-DEPTNO' of table 'EMP' is damaged: the dump enables it as "
+        "'FK-DEPTNO' at byte " +
+        std::to_string(odd_names.find("ALTER TABLE \"EMP\" ENABLE")) +
+        "; it is made under the damaged name."},
+       1,
+       {{"DEPT", 4}, {"EMP", 3}},
+       ""});
   // Another statement's words run on into a column list, as swapped
   // blocks leave them, end the list early: the definition is in doubt. A
   // word of the clauses after the list with a byte changed costs nothing.
@@ -759,6 +793,15 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
        {{"DEPT", 4}, {"EMP", 3}}, "EMP_DEPTNO");
   flip("an index's column", index + " \"EMP\" (\"DEPTNO\"", index.size() + 10, 0x01,
        {index_left_out}, {{"DEPT", 4}, {"EMP", 3}}, "EMP_DEPTNO");
+  // Bytes put in after its name's closing quote.
+  std::string glued_index = whole;
+  glued_index.insert(offset_of(whole, index) + index.size() - 3, "\xAB\xAB");
+  cases.push_back({"bytes put in after an index's name",
+                   glued_index,
+                   {index_left_out},
+                   1,
+                   both_tables,
+                   "EMP_DEPTNO"});
   // The statistics after an index name it again. A byte no identifier
   // holds put into the name of the statement is damage told by them; the
   // same byte in the statistics costs nothing.
@@ -1046,14 +1089,13 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   std::string run_on = whole;
   const std::string run_on_name = "EMP_DEPTNO) TABLESPACE ";
   run_on.replace(index_at + 14, 16, run_on_name + "\"USERS\" LOGGING");
-  cases.push_back(
-      {"an index's name run on into other words",
-       run_on,
-       {"Index '" + run_on_name + "\"USERS' is left out: its CREATE INDEX statement at byte " +
-        std::to_string(index_at) + " in the section of table 'EMP' is damaged."},
-       1,
-       {{"DEPT", 4}, {"EMP", 3}},
-       "EMP_DEPTNO"});
+  cases.push_back({"an index's name run on into other words",
+                   run_on,
+                   {"Index '" + run_on_name + "' is left out: its CREATE INDEX statement at byte " +
+                    std::to_string(index_at) + " in the section of table 'EMP' is damaged."},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   "EMP_DEPTNO"});
   std::string indeer = whole;
   indeer.replace(index_at, index.size(), "CREATE UNIQUE INDEER TABLE \"EMP\" ADD");
   cases.push_back({"an index's CREATE UNIQUE continued by other words",
