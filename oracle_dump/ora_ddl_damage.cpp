@@ -357,6 +357,10 @@ size_t ora_alter_after_zeros(std::string_view text, std::string& name) {
   return std::string_view::npos;
 }
 
+// The heads of the statements after a table's rows that convert something.
+constexpr std::string_view kConvertedHeads[] = {"ALTER TABLE \"", "CREATE INDEX \"",
+                                                "CREATE UNIQUE INDEX \""};
+
 size_t ora_alter_in_line(std::string_view line, std::string& table, std::string& constraint) {
   static constexpr std::string_view kHead = "ALTER TABLE \"";
   static constexpr std::string_view kConstraint = "CONSTRAINT \"";
@@ -383,6 +387,13 @@ size_t ora_alter_in_line(std::string_view line, std::string& table, std::string&
     if (head_end >= left.size() && line.substr(head_end - left.size(), left.size()) == left)
       return head_end - left.size();
   return name;
+}
+
+bool ora_converted_head_left(std::string_view left) {
+  constexpr size_t kLeast = 2;
+  if (left.size() < kLeast) return false;
+  return std::any_of(std::begin(kConvertedHeads), std::end(kConvertedHeads),
+                     [left](std::string_view head) { return head.starts_with(left); });
 }
 
 size_t ora_run_on_statement(std::string_view clauses) {

@@ -90,6 +90,11 @@ size_t ora_alter_after_zeros(std::string_view text, std::string& name);
 // of the constraint it adds (empty when it names none). npos when none.
 size_t ora_alter_in_line(std::string_view line, std::string& table, std::string& constraint);
 
+// Whether the first bytes of a line, which damage cut short, are at least
+// two bytes of the head of a statement that converts something after a
+// table's rows: `ALTER TABLE "`, `CREATE INDEX "` or `CREATE UNIQUE INDEX "`.
+bool ora_converted_head_left(std::string_view left);
+
 // Where the head of a statement the run converts (a CREATE, an ALTER
 // TABLE, an INSERT or a table's marker) stands in the clauses after a
 // CREATE INDEX statement's column list: another statement ran on into the

@@ -998,7 +998,14 @@ void ora_dump_statements::check_damaged_statement(int64_t position) {
     if (zero >= 0) {
       const size_t reports = m_damaged_clauses.size();
       note_damaged_statements(zero);
-      if (m_damaged_clauses.size() != reports && m_section.open && !m_section.ignored)
+      // Unless what is left before them begins a statement that converts
+      // something (a key's ALTER TABLE, an index): that one is lost.
+      // The foreign keys that reference its table are in doubt then.
+      m_lines.read_at(position, static_cast<size_t>(zero - position), m_text);
+      if (m_damaged_clauses.size() == reports || !m_section.open || m_section.ignored) return;
+      if (ora_converted_head_left(m_text))
+        m_doubtful_tables.insert(m_section.name);
+      else
         m_zeroed_after_rows.push_back({m_section.catalogue, zero, reports});
       return;
     }

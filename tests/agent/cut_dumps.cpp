@@ -491,6 +491,23 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                      {{"DEPT", 4}, {"EMP", 3}},
                      "PRIMARY KEY"});
   }
+  // Nor over the first letters of a key's statement or an index's, after
+  // its table's rows, then zero bytes up to its line's end.
+  for (const auto& [statement, table] :
+       {std::pair<std::string, std::string>{primary, "DEPT"}, {"CREATE INDEX", "EMP"}})
+    for (const size_t kept : {2, 4}) {
+      std::string bytes = whole;
+      const size_t from = offset_of(whole, statement) + kept;
+      std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                bytes.begin() + static_cast<std::ptrdiff_t>(whole.find('\n', from)), '\0');
+      std::vector<std::string> reports{statements_at(from, table)};
+      if (table == "DEPT") reports.push_back(key_in_doubt);
+      cases.push_back({"zeros after the first " + std::to_string(kept) + " letters of " +
+                           (table == "DEPT" ? "a key's ALTER TABLE" : "an index's CREATE INDEX") +
+                           " after its table's rows",
+                       bytes, std::move(reports), 1, both_tables,
+                       table == "DEPT" ? "PRIMARY KEY" : "EMP_DEPTNO"});
+    }
   // An ALTER run on into the words of another statement, as swapped blocks
   // leave it, after the rows or where a statement must begin (after a
   // key): what it held is lost, with its table named.
