@@ -400,6 +400,13 @@ size_t ora_run_on_statement(std::string_view clauses) {
   size_t first = std::string_view::npos;
   for (const std::string_view head : {"CREATE ", "ALTER TABLE ", "INSERT INTO ", "TABLE \""})
     first = std::min(first, clauses.find(head));
+  // An index statement whose head was lost: its name, then ON and its
+  // table's, which no clause of an index holds.
+  const size_t on = clauses.find("\" ON \"");
+  if (on != std::string_view::npos && on > 0) {
+    const size_t open = clauses.rfind('"', on - 1);
+    if (open != std::string_view::npos) first = std::min(first, open);
+  }
   return first;
 }
 

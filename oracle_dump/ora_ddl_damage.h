@@ -96,9 +96,11 @@ size_t ora_alter_in_line(std::string_view line, std::string& table, std::string&
 bool ora_converted_head_left(std::string_view left);
 
 // Where the head of a statement the run converts (a CREATE, an ALTER
-// TABLE, an INSERT or a table's marker) stands in the clauses after a
-// CREATE INDEX statement's column list: another statement ran on into the
-// line, as a changed line feed leaves it. npos when none does.
+// TABLE, an INSERT or a table's marker), or the name of an index whose
+// head was lost (a quoted name, then ON and a quoted name), stands in the
+// clauses after a CREATE INDEX statement's column list: another statement
+// ran on into the line, as a changed line feed leaves it. npos when none
+// does.
 size_t ora_run_on_statement(std::string_view clauses);
 
 // An INSERT statement that no longer reads as one, whose rows would be

@@ -1017,6 +1017,18 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    1,
                    {{"DEPT", 4}, {"EMP", 3}},
                    "EMP_EMPNO"});
+  // Or the line feed and the head after it lost: what is left of the
+  // second runs on in the first one's clauses.
+  std::string index_head_lost = index_run_on;
+  index_head_lost.erase(index_end, std::string_view("\xEA"
+                                                    "CREATE I")
+                                       .size());
+  cases.push_back({"an index's head lost into the clauses of the index before it",
+                   index_head_lost,
+                   {statements_at(index_end + std::string_view("NDEX ").size(), "EMP")},
+                   1,
+                   both_tables,
+                   "EMP_EMPNO"});
 
   // Two bytes shifted into the long text of a column's statistics, read as
   // the length of its second piece, land on the end of the statistics of
