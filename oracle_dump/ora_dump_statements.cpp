@@ -1175,6 +1175,9 @@ void ora_dump_statements::note_orphan_rows(int64_t position, const std::string& 
 }
 
 void ora_dump_statements::note_constraint_names(std::string_view text) {
+  // What follows a run of zero bytes is left of other statements, which
+  // the damage took (see note_quoted_names).
+  text = text.substr(0, text.find(std::string_view("\0\0", 2)));
   static constexpr std::string_view kConstraint = "CONSTRAINT \"";
   static constexpr std::string_view kEnable = "ENABLE ";
   static constexpr std::string_view kNovalidate = "ENABLE NOVALIDATE";

@@ -574,6 +574,32 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    1,
                    {{"DEPT", 4}, {"EMP", 3}},
                    "FOREIGN KEY"});
+  // Zero bytes from inside one foreign key's statement over the head of
+  // the next one's, whose name is left after them: that name is no sign
+  // that the second key was added.
+  const std::string self_key =
+      "TABLE \"DEPT\"\nALTER TABLE \"DEPT\" ADD CONSTRAINT \"FK_SELF\" FOREIGN KEY (\"DEPTNO\") "
+      "REFERENCES \"DEPT\" (\"DEPTNO\") ENABLE NOVALIDATE\nENDTABLE\n";
+  std::string two_keys = before_end_lines(
+      whole, "TABLE \"DEPT\"\nALTER TABLE \"DEPT\" ENABLE CONSTRAINT \"FK_SELF\"\nENDTABLE\n" +
+                 enable + "ENDTABLE\n");
+  const size_t emp_key_marker = two_keys.rfind("TABLE \"EMP\"\nALTER TABLE \"EMP\" ADD");
+  two_keys.insert(emp_key_marker, self_key);
+  const size_t self_zeros = emp_key_marker + self_key.find("REFERENCES") + 14;
+  const size_t emp_key_body = two_keys.find(" CONSTRAINT \"FK_DEPTNO\"", emp_key_marker) - 2;
+  std::fill(two_keys.begin() + static_cast<std::ptrdiff_t>(self_zeros),
+            two_keys.begin() + static_cast<std::ptrdiff_t>(emp_key_body), '\0');
+  cases.push_back(
+      {"zeros from one foreign key's statement over the next one's head",
+       two_keys,
+       {"A foreign key of table 'DEPT' is left out: its ALTER TABLE statement at byte " +
+            std::to_string(emp_key_marker + 13) + " is damaged.",
+        "Constraint 'FK_DEPTNO' of table 'EMP' is left out: the statement that adds "
+        "it is damaged (the dump enables it at byte " +
+            std::to_string(two_keys.find(enable) + 12) + ")."},
+       1,
+       both_tables,
+       "FOREIGN KEY"});
   // A constraint lost whole whose name, enabled at the end, is one byte
   // from a primary key's: a key the dump never enables is no near name.
   const std::string enable_near =
