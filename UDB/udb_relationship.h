@@ -31,3 +31,7 @@ std::string udb_key_lost_with_parent(const udb_relationship& key);
 // The report of a foreign key that references a table the dump does not
 // define.
 std::string udb_key_lost_without_parent(const udb_relationship& key);
+// The report of a foreign key whose referenced table is made, but without
+// all the dump defines of it (its keys, say): "Foreign key 'F' of table 'C'
+// may not be made as the dump defines it: ...".
+std::string udb_key_in_doubt(const udb_relationship& key);

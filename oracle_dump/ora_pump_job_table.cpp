@@ -391,8 +391,8 @@ void check_referenced_tables(ora_dump_file& file, const ora_dump_file_context::t
 // not list, have none. The two are told by name, not by the job table's
 // rows: some versions keep the full definitions among those rows, and
 // damage there costs both. A dump without a job table is left unchecked.
-void check_full_definitions(ora_dump_file& file,
-                            const ora_dump_file_context::table_map& catalogue) {
+void check_full_definitions(ora_dump_file& file, const ora_dump_file_context::table_map& catalogue,
+                            const std::map<int64_t, std::vector<udb_relationship>>& keys) {
   const auto described_by_rows = [](const table_pos& table) {
     for (size_t i = 0; i < table.v_data_start_pos.size() && i < table.v_data_end_pos.size(); ++i)
       if (table.v_data_start_pos[i] == table.start_pos) return true;
@@ -407,13 +407,25 @@ void check_full_definitions(ora_dump_file& file,
   const auto defined_in_full = [&](const std::wstring& name, const table_pos& table) {
     return !file.is_job_table(name) && bare_name(table.str_full_name) != kStatisticsTable;
   };
-  for (const auto& [name, table] : catalogue)
-    if (defined_in_full(name, table) && described_by_rows(table))
-      file.add_read_fault(tk_wformat(
-          L"Table '%s' has no full definition in the dump, which is damaged there: what only "
-          L"that definition gives (its keys, indexes, NOT NULL constraints and column "
-          L"defaults) is left out.",
-          name.c_str()));
+  for (const auto& [name, table] : catalogue) {
+    if (!defined_in_full(name, table) || !described_by_rows(table)) continue;
+    file.add_read_fault(tk_wformat(
+        L"Table '%s' has no full definition in the dump, which is damaged there: what only "
+        L"that definition gives (its keys, indexes, NOT NULL constraints and column "
+        L"defaults) is left out.",
+        name.c_str()));
+    // The foreign keys that reference it lose the key they rest on.
+    for (const auto& [child, child_table] : catalogue) {
+      const auto declared = keys.find(child_table.start_pos);
+      if (declared == keys.end()) continue;
+      for (udb_relationship key : declared->second) {
+        if (bare_name(key.pk_table) != bare_name(table.str_full_name)) continue;
+        key.fk_table = child;
+        key.pk_table = name;
+        file.add_read_fault(udb_key_in_doubt(key));
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -450,7 +462,7 @@ void ora_pump_check_dump(ora_dump_file& file, ora_dump_file_context::table_map& 
   std::set<std::wstring> left_out = reported;
   check_job_table(file, catalogue, reader, job, expected > 0 && !cut, reported, left_out);
   check_referenced_tables(file, catalogue, keys, left_out);
-  check_full_definitions(file, catalogue);
+  check_full_definitions(file, catalogue, keys);
   in.clear();
 }
 

@@ -277,6 +277,26 @@ std::vector<pump_job_case> pump_job_cases() {
                    {},
                    "",
                    kAll});
+  // DEPT's full definition unread, EMP's key referencing it: the key is
+  // in doubt with the key it rests on.
+  built keyed = build(kCounts, {}, pump_foreign_key("FK_DEPT", "SCOTT", "DEPT", "ID"));
+  const size_t emp_opening = keyed.bytes.rfind("<?xml", keyed.bytes.rfind("<NAME>EMP</NAME>"));
+  const size_t dept_opening =
+      keyed.bytes.rfind("<?xml", keyed.bytes.rfind("<NAME>DEPT</NAME>", emp_opening));
+  keyed.bytes[keyed.bytes.find("<TABLE_T>", dept_opening) + 2] ^= 0x40;
+  cases.push_back(
+      {"a referenced table's definition unread",
+       keyed.bytes,
+       {"The metadata block at byte " + std::to_string(dept_opening - 4) +
+            " of the dump is damaged and cannot be read: what it describes (a table, an index "
+            "or a constraint) is left out. It names 'DEPT'.",
+        "Table 'DEPT' has no full definition in the dump, which is damaged there: what only that "
+        "definition gives (its keys, indexes, NOT NULL constraints and column defaults) is left "
+        "out.",
+        "Foreign key 'FK_DEPT' of table 'EMP' may not be made as the dump defines it: table "
+        "'DEPT', which it references, is damaged."},
+       "",
+       kAll});
   cases.push_back({"a foreign key's table name changed",
                    build(kCounts, {}, pump_foreign_key("FK_DEPT", "SCOTT", "DEPU", "ID")).bytes,
                    {"Foreign key 'FK_DEPT' of table 'EMP' is left out: it references table "
