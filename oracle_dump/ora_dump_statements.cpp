@@ -902,9 +902,17 @@ bool ora_dump_statements::check_index_list(int64_t position, const std::string& 
   if (list.kind == ora_index_list::columns) {
     // The index is whole; a statement run on into its clauses is lost.
     const size_t list_end = column_list_end(m_text);
-    const size_t run_on = ora_run_on_statement(std::string_view(m_text).substr(list_end));
-    if (run_on != std::string_view::npos)
-      note_damaged_statements(after_name + static_cast<int64_t>(list_end + run_on));
+    const std::string_view clauses = std::string_view(m_text).substr(list_end);
+    const size_t run_on = ora_run_on_statement(clauses);
+    if (run_on == std::string_view::npos) return true;
+    // An index statement whose head was lost, one read already (this one,
+    // or one before it), is a copy a repeated block left: it costs nothing.
+    if (clauses[run_on] == '"') {
+      const std::string named(
+          clauses.substr(run_on + 1, clauses.find('"', run_on + 1) - run_on - 1));
+      if (named == index_name || m_index_places.count({catalogue, named}) != 0) return true;
+    }
+    note_damaged_statements(after_name + static_cast<int64_t>(list_end + run_on));
     return true;
   }
   if (list.kind == ora_index_list::damaged) {

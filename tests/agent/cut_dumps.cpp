@@ -1055,6 +1055,12 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    1,
                    both_tables,
                    "EMP_EMPNO"});
+  // A block repeated from inside an index's head into its own clauses
+  // leaves a copy of the statement there, which costs nothing.
+  std::string index_copied = whole;
+  const size_t copy_from = offset_of(whole, index) + std::string_view("CREATE I").size();
+  index_copied.insert(index_end - 4, whole.substr(copy_from, index_end - 4 - copy_from));
+  costs_nothing("a block repeated from an index's head into its clauses", index_copied);
 
   // Two bytes shifted into the long text of a column's statistics, read as
   // the length of its second piece, land on the end of the statistics of
