@@ -32,6 +32,10 @@ constexpr int64_t kMaxCarriedText = int64_t{1} << 20;
 constexpr size_t kPiece = 64 * 1024;
 // The first bytes of a line read for its keyword.
 constexpr size_t kKeywordHead = 24;
+// The heads of the statements the run converts something of.
+constexpr std::string_view kAlterHead = "ALTER TABLE \"";
+constexpr std::string_view kConvertedStatements[] = {
+    kAlterHead, "CREATE TABLE \"", "CREATE INDEX \"", "CREATE UNIQUE INDEX \"", "INSERT INTO \""};
 // How an INSERT statement's line ends: the column list, then the values
 // bound by number.
 constexpr std::string_view kInsertValues = ") VALUES (:1";
@@ -302,7 +306,6 @@ void ora_dump_statements::note_marker_run_on(int64_t position) {
   constexpr size_t kChangedFeed = 4;
   constexpr int64_t kLook = 1024;
   static constexpr std::string_view kMarker = "TABLE \"";
-  static constexpr std::string_view kAlter = "ALTER TABLE \"";
   int64_t line_end = -1;
   first_zero_in_line(position, line_end);
   if (line_end < 0) return;  // the end of the dump: a cut
@@ -321,19 +324,18 @@ void ora_dump_statements::note_marker_run_on(int64_t position) {
   const std::string_view rest = std::string_view(m_text).substr(after_name + run_on);
   // Only a statement that converts something is lost: a marker run into
   // the next one, or a trigger's statement, costs nothing.
-  static constexpr std::string_view kConverted[] = {kAlter, "CREATE TABLE \"", "CREATE INDEX \"",
-                                                    "CREATE UNIQUE INDEX \"", "INSERT INTO \""};
-  if (std::none_of(std::begin(kConverted), std::end(kConverted),
+  if (std::none_of(std::begin(kConvertedStatements), std::end(kConvertedStatements),
                    [&](std::string_view head) { return rest.starts_with(head); }))
     return;
-  if (!rest.starts_with(kAlter)) {
+  if (!rest.starts_with(kAlterHead)) {
     note_damaged_statements(at);
     return;
   }
-  const size_t name_end = rest.find('"', kAlter.size());
-  note_damaged_alter(at, name_end == std::string_view::npos
-                             ? std::string()
-                             : std::string(rest.substr(kAlter.size(), name_end - kAlter.size())));
+  const size_t name_end = rest.find('"', kAlterHead.size());
+  note_damaged_alter(
+      at, name_end == std::string_view::npos
+              ? std::string()
+              : std::string(rest.substr(kAlterHead.size(), name_end - kAlterHead.size())));
 }
 
 bool ora_dump_statements::skip_carried_text(int64_t position) {

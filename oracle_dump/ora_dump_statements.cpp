@@ -821,8 +821,11 @@ bool ora_dump_statements::parse_alter(int64_t position) {
       return true;
     }
   }
-  // Zero bytes ran over its text and maybe over statements after it.
+  // Zero bytes ran over its text and maybe over statements after it. Its
+  // own damage is never excused as damage among the statistics after it.
+  const size_t reports = m_damaged_clauses.size();
   if (damaged_line(position)) {
+    if (m_damaged_clauses.size() == reports) note_damaged_alter(position, name);
     if (end - start <= kMaxComparedAlter) {
       m_lines.read_at(start, static_cast<size_t>(end - start), m_text);
       note_alter_after_zeros(start, m_text);

@@ -911,6 +911,30 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   key_run_into.replace(run_head, 2 * key_block,
                        key_run_into.substr(run_head + key_block, key_block) +
                            key_run_into.substr(run_head, key_block));
+  // The key's statement between statistics of its table, the bytes of a
+  // statistics text with zero bytes run on in its line: its own damage is
+  // no damage among the statistics.
+  std::string key_among_statistics = whole;
+  const std::string statistics_call = "BEGIN  DBMS_STATS.SET_TABLE_STATS(NULL,'\"DEPT\"'); END;";
+  const std::string table_statistics =
+      "ANALSTATS TR \"DEPT\"\n" + dumpgen::le16(static_cast<uint16_t>(statistics_call.size())) +
+      statistics_call + "\n";
+  const size_t key_tail = offset_of(whole, "PRIMARY KEY (\"DEPTNO\") USING INDEX ") + 33;
+  key_among_statistics.replace(
+      key_tail, whole.find('\n', key_tail) - key_tail,
+      "SREC.EAVS := 0; #" + std::string(1, '\0') + "SREC.NOVALS := 1; END;" + std::string(2, '\0'));
+  key_among_statistics.insert(key_among_statistics.find('\n', key_tail) + 1, table_statistics);
+  key_among_statistics.insert(key_statistics_at, table_statistics);
+  cases.push_back(
+      {"a key's statement damaged between statistics of its table",
+       key_among_statistics,
+       {"What an ALTER TABLE statement of table 'DEPT' sets (a key or a column "
+        "default) is left out: the statement at byte " +
+            std::to_string(key_statistics_at + table_statistics.size()) + " is damaged.",
+        key_in_doubt},
+       1,
+       both_tables,
+       "PRIMARY KEY"});
   cases.push_back({"a key's statement run on into the line after its index's statistics",
                    key_run_into,
                    {"What an ALTER TABLE statement of table 'DEPT' sets (a key or a column "
