@@ -115,6 +115,17 @@ void ora_dump_statements::withdraw_unfounded_zero_lines() {
   }
 }
 
+void ora_dump_statements::withdraw_key_index_heads() {
+  for (const zeroed_line& zeroed : m_zeroed_index_heads) {
+    const bool made_by_key =
+        std::any_of(m_key_constraints.begin(), m_key_constraints.end(),
+                    [&](const std::pair<std::wstring, std::string>& key) {
+                      return key.first == zeroed.catalogue && m_index_places.count(key) == 0;
+                    });
+    if (made_by_key) withdraw_report(zeroed.report);
+  }
+}
+
 void ora_dump_statements::check_index_statistics(int64_t position, const std::string& table,
                                                  const std::string& named) {
   if (table != m_last_index.table || named.empty()) return;

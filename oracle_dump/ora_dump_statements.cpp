@@ -1014,10 +1014,15 @@ void ora_dump_statements::check_damaged_statement(int64_t position) {
       // The foreign keys that reference its table are in doubt then.
       m_lines.read_at(position, static_cast<size_t>(zero - position), m_text);
       if (m_damaged_clauses.size() == reports || !m_section.open || m_section.ignored) return;
-      if (ora_converted_head_left(m_text))
-        m_doubtful_tables.insert(m_section.name);
-      else
+      if (!ora_converted_head_left(m_text)) {
         m_zeroed_after_rows.push_back({m_section.catalogue, zero, reports});
+      } else if (m_text.starts_with("C")) {
+        // An index's statement: the index of a key whose own statement
+        // follows is made with the key.
+        m_zeroed_index_heads.push_back({m_section.catalogue, zero, reports});
+      } else {
+        m_doubtful_tables.insert(m_section.name);
+      }
       return;
     }
     if (!keyword_text_line(position)) return;
@@ -1238,6 +1243,7 @@ void ora_dump_statements::finish(int64_t file_length) {
   flush_damage();
   withdraw_replaced_indexes();
   withdraw_unfounded_zero_lines();
+  withdraw_key_index_heads();
   check_marked_tables();
   check_foreign_keys();
   check_enabled_constraints();

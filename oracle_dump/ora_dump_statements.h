@@ -346,6 +346,10 @@ class ora_dump_statements {
   // where nothing tells of an index lost there: no statistics after it
   // name an index its table does not get.
   void withdraw_unfounded_zero_lines();
+  // Withdraws the reports of m_zeroed_index_heads where a key of the table
+  // was added whose index no CREATE INDEX statement made: the zeros took
+  // that statement, and the key makes its index.
+  void withdraw_key_index_heads();
   // Withdraws the report of a damaged index that a primary key or unique
   // constraint of its table takes the place of: the constraint of the
   // same name replaces the whole index as well. The same for a unique
@@ -503,6 +507,9 @@ class ora_dump_statements {
     size_t report = 0;
   };
   std::vector<zeroed_line> m_zeroed_after_rows;
+  // Zero bytes after the first letters of an index's statement after a
+  // table's rows (see withdraw_key_index_heads).
+  std::vector<zeroed_line> m_zeroed_index_heads;
   struct index_statistics {
     std::wstring catalogue;
     std::string index;

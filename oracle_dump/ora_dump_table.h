@@ -120,6 +120,11 @@ class ora_dump_table : public udb_recordset {
   // rows: a name its column list gives that no column has is a definition
   // fault, unless the damage is the statement's own.
   void check_rowless_insert(const table_pos& position, int64_t insert, const std::string& line);
+  // For the INSERT statement at insert: a column its table defines that the
+  // statement does not name, where it names none the table lacks (a pair
+  // of damaged names, which other checks tell), is a definition fault:
+  // the export names every column. Told once per table.
+  void check_unnamed_columns(int64_t insert);
   // Whether the table's comments or statistics in its section name a
   // column near unknown that the INSERT statement leaves unnamed, and never
   // unknown: then the statement's name is the damaged one.
@@ -179,6 +184,7 @@ class ora_dump_table : public udb_recordset {
   std::vector<size_t> m_key_columns;  // see find_key_columns
   ora_recent_keys m_recent_keys;
   std::vector<std::string> m_definition_faults;  // see definition_faults
+  bool m_unnamed_column_told = false;            // see check_unnamed_columns
 
   /* The values the handler could not read as they stand
    * (ora_dump_table_notes.cpp). */

@@ -137,6 +137,7 @@ bool ora_dump_table::read_partitions(const table_pos& position) {
   bool has_column_text = false;
   m_handler->forget_description_faults();
   m_definition_faults.clear();
+  m_unnamed_column_told = false;
   for (const int64_t insert : position.v_data_start_pos) {
     tk_log_message(tk_log_detail, "Right before safe_seekg(%lld)", ll(insert));
     if (!read_line(*m_stream, insert, line)) {
@@ -173,6 +174,7 @@ bool ora_dump_table::read_partitions(const table_pos& position) {
     m_handler->m_arr_fields =
         has_column_text ? ora_table_desc::get_fields_names(dump_reader(), column_text.c_str())
                         : std::vector<std::wstring>();
+    check_unnamed_columns(insert);
     m_applied_partition = SIZE_MAX;
     m_handler->forget_field_slots();
     m_handler->skip_field_description(*m_stream, m_schema);

@@ -50,6 +50,27 @@ void ora_dump_table::check_rowless_insert(const table_pos& position, int64_t ins
       "table, which has no rows, is made as the CREATE TABLE statement defines it.");
 }
 
+void ora_dump_table::check_unnamed_columns(int64_t insert) {
+  const std::vector<std::wstring>& names = m_handler->m_arr_fields;
+  if (names.empty() || m_unnamed_column_told) return;
+  // The columns the names find, as the rows are read into them.
+  std::vector<bool> named(m_schema.size(), false);
+  for (const std::wstring& name : names) {
+    const int index = m_schema.get_field_idx(name);
+    if (index < 0) return;
+    named[static_cast<size_t>(index)] = true;
+  }
+  const auto unnamed_at = std::find(named.begin(), named.end(), false);
+  if (unnamed_at == named.end()) return;
+  const t_ftd* unnamed = m_schema.at(static_cast<size_t>(unnamed_at - named.begin()));
+  m_unnamed_column_told = true;
+  m_definition_faults.push_back(
+      "Table '" + tk_ucs2_to_utf8(get_name()) + "': its INSERT statement at byte " +
+      std::to_string(insert) + " does not name the column '" + tk_ucs2_to_utf8(unnamed->name) +
+      "', which its CREATE TABLE statement defines: one of them is damaged; the column is made "
+      "as the CREATE TABLE statement defines it, and holds no values.");
+}
+
 bool ora_dump_table::insert_name_damaged(const table_pos& position, const std::string& line,
                                          const std::wstring& unknown) {
   const std::vector<std::wstring>& names = m_handler->m_arr_fields;

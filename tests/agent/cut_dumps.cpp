@@ -413,6 +413,20 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
         "the CREATE TABLE statement at byte " +
         std::to_string(dept_create) + " is damaged."},
        {{"DEPT", 4}, {"EMP", 3}}, "utf8 NOT NULL");
+  // A column in DEPT's definition that its INSERT does not name, as a
+  // block repeated inside the column list leaves it.
+  std::string unnamed_column = whole;
+  unnamed_column.insert(offset_of(whole, "\"DNAME\" VARCHAR2(14)"), "\"DLOC\" VARCHAR2(13), ");
+  cases.push_back({"a column its table's INSERT does not name",
+                   unnamed_column,
+                   {"Table 'DEPT': its INSERT statement at byte " +
+                    std::to_string(offset_of(unnamed_column, "INSERT INTO \"DEPT\"")) +
+                    " does not name the column 'DLOC', which its CREATE TABLE statement defines: "
+                    "one of them is damaged; the column is made as the CREATE TABLE statement "
+                    "defines it, and holds no values."},
+                   1,
+                   both_tables,
+                   ""});
   const std::string constraint = "ALTER TABLE \"DEPT\" ADD  CONSTRAINT";
   const std::string primary = constraint + " \"PK_DEPT\"";
   // A damaged key of DEPT takes EMP's foreign key into doubt.
@@ -775,6 +789,12 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                      {{"DEPT", 4}, {"EMP", 3}},
                      "KEY `PK_DEPT`"});
   }
+  // Zero bytes after the first letters of that index's statement, after
+  // the table's rows: the key makes its index.
+  std::string pk_index_zeroed = pk_indexed;
+  std::fill_n(pk_index_zeroed.begin() + static_cast<std::ptrdiff_t>(offset_of(whole, primary) + 2),
+              pk_index.size() - 3, '\0');
+  costs_nothing("zeros after the first letters of a primary key's index", pk_index_zeroed);
   // A block with blanks swapped into the key's name: its index, on the
   // key's columns, is the one the name had before the block.
   std::string pk_block = pk_indexed;
