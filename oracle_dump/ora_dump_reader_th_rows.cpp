@@ -257,7 +257,8 @@ uint32_t longest_value(const t_orcale_ftd& column, text_widths widths) {
 void check_two_chunks(int64_t row, int64_t at, const std::wstring& column, uint32_t longest,
                       std::streambuf& buffer) {
   const std::string word = ora_read_bytes_at(buffer, at, 2);
-  const size_t first = static_cast<uint8_t>(word.at(0));
+  if (word.empty()) return;  // the read that follows tells the cut
+  const size_t first = static_cast<uint8_t>(word[0]);
   std::string bytes = ora_read_bytes_at(buffer, at + 2, first + 2);
   const size_t second = bytes.size() < first + 2
                             ? 0
