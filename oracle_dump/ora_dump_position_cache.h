@@ -30,9 +30,9 @@
 // over damage to names, to lost sections and to Data Pump definitions that
 // lost their opening; and of 0xE1E2F107, whose scan passed over statements
 // run on into other lines or hidden by zero bytes among statistics. The
-// magic changes whenever the scan finds more. The
-// openers refuse a cache whose fingerprint is not the dump's, or whose
-// settings are not the reader's.
+// magic changes whenever the scan finds more. The openers refuse a cache
+// whose fingerprint is not the dump's, or whose settings are not the
+// reader's.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "TK/tk_unicode.h"
+#include "UDB/udb_relationship.h"
 #include "oracle_dump/ora_ddl_damage.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_dump_statements.h"
@@ -20,25 +21,23 @@ void ora_dump_statements::check_foreign_keys() {
                                  ? embellish_name(key.referenced, '"')
                                  : key.referenced.substr(dot + 3, key.referenced.size() - dot - 4);
     const bool damaged = m_damaged_tables.count(name) != 0;
-    const std::string shown =
-        tk_ucs2_to_utf8(wide(dot == std::string::npos ? name : owner + "." + name));
-    const std::string what =
-        key.key.empty() ? "A foreign key" : "Foreign key '" + tk_ucs2_to_utf8(wide(key.key)) + "'";
+    const std::wstring shown = wide(dot == std::string::npos ? name : owner + "." + name);
+    udb_relationship reported;
+    reported.fk_name = key.key.empty() ? std::wstring() : wide(key.key);
+    reported.fk_table = tk_utf8_to_ucs2(key.table);
+    reported.pk_table = shown;
     if (!damaged && defines(owner, name)) {
       // The key it references may be among the statements a second
       // definition of that table took with it, or a damaged one. A table
       // a foreign key references has a primary key or a unique
       // constraint: without one, the statement that gave it is lost.
-      if ((m_doubtful_tables.count(name) != 0 && key.table != shown) ||
+      if ((m_doubtful_tables.count(name) != 0 && reported.fk_table != shown) ||
           m_keyed_tables.count(name) == 0)
-        m_damaged_clauses.push_back(what + " of table '" + key.table +
-                                    "' may not be made as the dump defines it: table '" + shown +
-                                    "', which it references, is damaged.");
+        m_damaged_clauses.push_back(udb_key_in_doubt(reported));
       continue;
     }
-    m_damaged_clauses.push_back(
-        what + " of table '" + key.table + "' is left out: it references table '" + shown +
-        (damaged ? "', which is left out." : "', which the dump does not define."));
+    m_damaged_clauses.push_back(damaged ? udb_key_lost_with_parent(reported)
+                                        : udb_key_lost_without_parent(reported));
   }
 }
 
@@ -64,9 +63,9 @@ void ora_dump_statements::check_enabled_constraints() {
     // constraint of the near name is enabled nowhere else. Unless, where
     // the names differ, that name holds a byte no identifier has and the
     // enabled one holds none: then the damage is in the statement that
-    // adds it, whose name the constraint is made under. Only names of constraints the dump enables
-    // are near ones: a key's, or a table's or a column's name that a
-    // damaged statement gives, is none.
+    // adds it, whose name the constraint is made under. Only names of
+    // constraints the dump enables are near ones: a key's, or a table's or
+    // a column's name that a damaged statement gives, is none.
     const auto near = std::find_if(
         m_novalidate_names.begin(), m_novalidate_names.end(), [&](const std::string& name) {
           return enabled_names.count(name) == 0 && ora_near_name(name, enabled.name);

@@ -364,11 +364,11 @@ class ora_dump_statements {
   // After a MODIFY DEFAULT statement (its head damaged or not): moves past
   // the text that follows it.
   void skip_default_text(int64_t start, int64_t end, bool damaged_head = false);
+  // Reports a CREATE TABLE line whose name is near its marker's, not equal.
+  void note_name_unlike_marker(const std::string& name, int64_t position);
   // Checks the column clauses of a table's CREATE TABLE line (line: from
   // after its keyword to its line feed) and keeps its column names for the
   // checks of its ALTER statements.
-  // Reports a CREATE TABLE line whose name is near its marker's, not equal.
-  void note_name_unlike_marker(const std::string& name, int64_t position);
   void check_columns(const std::wstring& catalogue, const std::string& name, int64_t position,
                      const std::string& line);
 

@@ -359,6 +359,24 @@ void check_job_table(ora_dump_file& file, ora_dump_file_context::table_map& cata
   }
 }
 
+// The foreign keys of each definition, by where it starts.
+using declared_keys = std::map<int64_t, std::vector<udb_relationship>>;
+
+// Calls visit with a copy of every foreign key the catalogue's definitions
+// declare, its fk_table set to the name of the table that declares it.
+template <typename Visit>
+void for_each_declared_key(const ora_dump_file_context::table_map& catalogue,
+                           const declared_keys& keys, Visit visit) {
+  for (const auto& [name, table] : catalogue) {
+    const auto declared = keys.find(table.start_pos);
+    if (declared == keys.end()) continue;
+    for (udb_relationship key : declared->second) {
+      key.fk_table = name;
+      visit(key);
+    }
+  }
+}
+
 // Reports the foreign keys of the tables left in the catalogue that
 // reference a table the dump does not define at all: damage to the name
 // they give, or a table the export left out, which no later step would
@@ -366,20 +384,14 @@ void check_job_table(ora_dump_file& file, ora_dump_file_context::table_map& cata
 // it when the run creates the keys. keys: the foreign keys of each
 // definition, by where it starts.
 void check_referenced_tables(ora_dump_file& file, const ora_dump_file_context::table_map& catalogue,
-                             const std::map<int64_t, std::vector<udb_relationship>>& keys,
-                             const std::set<std::wstring>& left_out) {
+                             const declared_keys& keys, const std::set<std::wstring>& left_out) {
   std::set<std::wstring> known;
   for (const auto& [name, table] : catalogue) known.insert(bare_name(table.str_full_name));
   for (const std::wstring& full_name : left_out) known.insert(bare_name(full_name));
-  for (const auto& [name, table] : catalogue) {
-    const auto declared = keys.find(table.start_pos);
-    if (declared == keys.end()) continue;
-    for (udb_relationship key : declared->second) {
-      if (known.count(key.pk_table) != 0 || known.count(bare_name(key.pk_table)) != 0) continue;
-      key.fk_table = name;
+  for_each_declared_key(catalogue, keys, [&](udb_relationship& key) {
+    if (known.count(key.pk_table) == 0 && known.count(bare_name(key.pk_table)) == 0)
       file.add_read_fault(udb_key_lost_without_parent(key));
-    }
-  }
+  });
 }
 
 // Reports the tables the job table lists that have no full definition in
@@ -392,7 +404,7 @@ void check_referenced_tables(ora_dump_file& file, const ora_dump_file_context::t
 // rows: some versions keep the full definitions among those rows, and
 // damage there costs both. A dump without a job table is left unchecked.
 void check_full_definitions(ora_dump_file& file, const ora_dump_file_context::table_map& catalogue,
-                            const std::map<int64_t, std::vector<udb_relationship>>& keys) {
+                            const declared_keys& keys) {
   const auto described_by_rows = [](const table_pos& table) {
     for (size_t i = 0; i < table.v_data_start_pos.size() && i < table.v_data_end_pos.size(); ++i)
       if (table.v_data_start_pos[i] == table.start_pos) return true;
@@ -415,16 +427,11 @@ void check_full_definitions(ora_dump_file& file, const ora_dump_file_context::ta
         L"defaults) is left out.",
         name.c_str()));
     // The foreign keys that reference it lose the key they rest on.
-    for (const auto& [child, child_table] : catalogue) {
-      const auto declared = keys.find(child_table.start_pos);
-      if (declared == keys.end()) continue;
-      for (udb_relationship key : declared->second) {
-        if (bare_name(key.pk_table) != bare_name(table.str_full_name)) continue;
-        key.fk_table = child;
-        key.pk_table = name;
-        file.add_read_fault(udb_key_in_doubt(key));
-      }
-    }
+    for_each_declared_key(catalogue, keys, [&](udb_relationship& key) {
+      if (bare_name(key.pk_table) != bare_name(table.str_full_name)) return;
+      key.pk_table = name;
+      file.add_read_fault(udb_key_in_doubt(key));
+    });
   }
 }
 
@@ -441,7 +448,7 @@ void ora_pump_check_dump(ora_dump_file& file, ora_dump_file_context::table_map& 
   const std::wstring job = ora_pump_job_name(in);
   std::set<std::wstring> reported;  // full names
   std::vector<std::wstring> damaged;
-  std::map<int64_t, std::vector<udb_relationship>> keys;
+  declared_keys keys;
   for (const auto& [name, table] : catalogue)
     if (!definition_parses(in, name, table, reader, keys[table.start_pos])) damaged.push_back(name);
   for (const std::wstring& name : damaged) {
