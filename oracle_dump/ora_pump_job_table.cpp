@@ -419,7 +419,9 @@ void check_full_definitions(ora_dump_file& file, const ora_dump_file_context::ta
   const auto defined_in_full = [&](const std::wstring& name, const table_pos& table) {
     return !file.is_job_table(name) && bare_name(table.str_full_name) != kStatisticsTable;
   };
-  for (const auto& [name, table] : catalogue) {
+  for (const auto& entry : catalogue) {
+    const std::wstring& name = entry.first;
+    const table_pos& table = entry.second;
     if (!defined_in_full(name, table) || !described_by_rows(table)) continue;
     file.add_read_fault(tk_wformat(
         L"Table '%s' has no full definition in the dump, which is damaged there: what only "
