@@ -179,6 +179,9 @@ bool ora_widen_ascii(const char* bytes, size_t length, std::wstring& out) {
   for (; count < length && bytes[count] != '\0'; ++count)
     any |= static_cast<unsigned char>(bytes[count]);
   if (count == 0 || any >= 0x80) return false;
+  // Text after the zero byte is left to the general decoder, which tells it.
+  for (size_t i = count; i < length; ++i)
+    if (bytes[i] != '\0') return false;
   out.resize(count);
   wchar_t* to = out.data();
   for (size_t i = 0; i < count; ++i) to[i] = static_cast<unsigned char>(bytes[i]);

@@ -27,7 +27,8 @@ void ora_store_date(udb_field& field, const ole_date& date, DATE day);
 bool ora_fill_date(udb_field& field, const uint8_t* bytes, size_t length);
 
 // The bytes up to the first zero byte (or the end), when there is at least
-// one and all are ASCII, widened into out; false (out untouched) otherwise.
+// one, all are ASCII and only zero bytes follow, widened into out; false
+// (out untouched) otherwise.
 bool ora_widen_ascii(const char* bytes, size_t length, std::wstring& out);
 
 // What field.assign_text of the widened bytes (see ora_widen_ascii) leaves,

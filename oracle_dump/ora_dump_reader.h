@@ -147,6 +147,9 @@ class ora_dump_reader : public tk_singleton<ora_dump_reader> {
   // Whether a get_wstring since the last call met bytes its character set
   // cannot read (each became U+FFFD); the call clears it.
   bool take_invalid_text() { return std::exchange(m_invalid_text, false); }
+  // Whether a get_wstring since the last call ended its text at a zero byte
+  // that more text follows (the text is taken up to it); the call clears it.
+  bool take_cut_text() { return std::exchange(m_cut_text, false); }
   // The name of the character set of the dump's (national) text, as Oracle
   // names it; its id where no name is known.
   std::string charset_name(bool national) const;
@@ -234,6 +237,7 @@ class ora_dump_reader : public tk_singleton<ora_dump_reader> {
   int32_t m_char_set_id = 0;    // the Oracle id of the CHAR set; 0 unknown
   int32_t m_nchar_set_id = 0;   // and of the NCHAR set
   bool m_invalid_text = false;  // see take_invalid_text
+  bool m_cut_text = false;      // see take_cut_text
   bool m_keep_owner = false;
   bool m_num2bigint = false;
   ora_dump_charsets m_charsets;

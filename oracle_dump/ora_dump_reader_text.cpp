@@ -26,6 +26,13 @@ size_t length_to_zero(const char* bytes, size_t length) {
   return zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - bytes) : length;
 }
 
+// Whether a byte other than zero stands in [from, length).
+bool text_after(const char* bytes, size_t from, size_t length) {
+  for (size_t i = from; i < length; ++i)
+    if (bytes[i] != '\0') return true;
+  return false;
+}
+
 void trace_value(const char* bytes, size_t length, bool national, int nchar_set, int char_set) {
   tk_log_message(tk_log_detail, "ora_dump_reader::get_wstring(%d)", static_cast<int>(length));
   std::string line;
@@ -136,6 +143,7 @@ void ora_dump_reader::get_wstring(const char* bytes, size_t length, bool nationa
   switch (national ? m_nchar_set : m_char_set) {
     case cp_ansi: {
       const std::string_view text(bytes, length_to_zero(bytes, length));
+      if (text_after(bytes, text.size(), length)) m_cut_text = true;
       const int code_page = m_ansi_char_set;
       tk_log_message(tk_log_detail, "m_ansi_char_set=%d", code_page);
       tk_log_message(tk_log_detail, "Before tk_ansi_to_ucs2(%s,%d)", std::string(text).c_str(),
@@ -151,6 +159,7 @@ void ora_dump_reader::get_wstring(const char* bytes, size_t length, bool nationa
     case cp_utf8: {
       tk_log_message(tk_log_detail, "cp_utf8");
       const size_t count = length_to_zero(bytes, length);
+      if (text_after(bytes, count, length)) m_cut_text = true;
       if (is_ascii(bytes, count)) {
         // Each byte is its own character; no copy, no decoder.
         tk_log_message(tk_log_detail, "Just before utf8::utf8to16");

@@ -92,13 +92,15 @@ class ora_dump_reader_th {
 
   // A value of the last row read, within the row's sound lengths, whose
   // bytes are no valid value of its type (NULL took its place), or whose
-  // text holds bytes its character set cannot read (each became U+FFFD).
+  // text holds bytes its character set cannot read (each became U+FFFD),
+  // or a zero byte that more text follows (the text ends at it).
   struct value_note {
     const t_ftd* column = nullptr;
     int64_t at = 0;         // the byte of the dump where the value's bytes start
     std::string bytes;      // the value's first bytes, at most max_note_bytes
-    std::string type;       // damaged: the type it is no value of; empty: invalid text
-    bool national = false;  // invalid text: in the national character set
+    std::string type;       // damaged: the type it is no value of; empty: a text note
+    bool national = false;  // text: in the national character set
+    bool cut = false;       // text: cut at a zero byte, not invalid
     bool damaged() const { return !type.empty(); }
   };
   static constexpr size_t max_note_bytes = 16;

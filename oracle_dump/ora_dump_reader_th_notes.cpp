@@ -74,9 +74,15 @@ void ora_dump_reader_th::note_part(const t_ftd* column, int64_t at, const std::s
 
 void ora_dump_reader_th::start_notes() {
   m_notes.clear();
-  m_reader.take_invalid_text();  // what the reading of statements left
+  // What the reading of statements left.
+  m_reader.take_invalid_text();
+  m_reader.take_cut_text();
 }
 
 void ora_dump_reader_th::check_text(const t_ftd* column, int64_t at, bool national) {
   if (m_reader.take_invalid_text()) note_value(column, at, nullptr, 0, false, national);
+  if (m_reader.take_cut_text()) {
+    note_value(column, at, nullptr, 0, false, national);
+    m_notes.back().cut = true;
+  }
 }

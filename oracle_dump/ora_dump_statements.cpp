@@ -624,8 +624,12 @@ void ora_dump_statements::parse_index(int64_t position, bool unique) {
   const std::string index_name = embellish_name(m_word, '"');
   // Inside a table's section, an index belongs to a table the dump
   // defines: a statement that does not name one after ON is damaged, as
-  // is one whose name other bytes run on from.
+  // is one whose name other bytes run on from or lost a quote.
   const bool in_section = m_section.open && !m_section.ignored;
+  if (m_word.empty() || m_word.front() != '"') {
+    if (in_section) note_damaged_index(position, m_word.substr(0, m_word.find('"')));
+    return;
+  }
   if (ora_runs_on_past_quote(m_word)) {
     if (in_section) note_damaged_index(position, m_word.substr(1, m_word.find('"', 1) - 1));
     return;

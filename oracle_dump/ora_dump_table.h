@@ -192,6 +192,7 @@ class ora_dump_table : public udb_recordset {
   struct invalid_text_column {
     const t_ftd* column = nullptr;
     bool national = false;
+    bool cut = false;  // values cut at a zero byte, not invalid ones
     uint64_t values = 0;
     uint64_t first_row = 0;  // 1-based, in the dump's order
     int64_t first_at = 0;    // the byte of the dump

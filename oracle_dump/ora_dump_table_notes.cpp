@@ -1,6 +1,7 @@
 // What a table reports of values the token handler could not read as they
 // stand: a damaged value, which NULL replaced, at once; text with bytes the
-// character set cannot read, once per column when the table is read.
+// character set cannot read, or cut at a zero byte with more text after
+// it, once per column when the table is read.
 #include <string>
 
 #include "TK/tk_exception.h"
@@ -56,10 +57,11 @@ void ora_dump_table::take_row_notes() {
     }
     invalid_text_column* entry = nullptr;
     for (invalid_text_column& known : m_invalid_texts)
-      if (known.column == note.column && known.national == note.national) entry = &known;
+      if (known.column == note.column && known.national == note.national && known.cut == note.cut)
+        entry = &known;
     if (entry == nullptr) {
       m_invalid_texts.push_back(
-          invalid_text_column{note.column, note.national, 0, row_number(), note.at});
+          invalid_text_column{note.column, note.national, note.cut, 0, row_number(), note.at});
       entry = &m_invalid_texts.back();
     }
     ++entry->values;
@@ -79,15 +81,18 @@ void ora_dump_table::report_invalid_texts() {
     const bool one = entry.values == 1;
     const std::string set =
         reader != nullptr ? reader->charset_name(entry.national) : std::string("?");
+    const std::string what = entry.cut ? " a zero byte with more text after it"
+                                       : " bytes that are not valid in the dump's " +
+                                             std::string(entry.national ? "national " : "") +
+                                             "character set " + set;
+    const std::string written = entry.cut ? "each such value is written up to its first zero byte"
+                                          : "each such byte is written as U+FFFD";
     tell(*this,
          tk_exception("Table '" + tk_ucs2_to_utf8(get_name()) + "', column '" +
                           column_name(entry.column) + "': " + std::to_string(entry.values) +
-                          (one ? " value holds" : " values hold") +
-                          " bytes that are not valid in the dump's " +
-                          (entry.national ? "national " : "") + "character set " + set +
-                          " (first at row " + std::to_string(entry.first_row) + ", byte " +
-                          std::to_string(entry.first_at) +
-                          "); each such byte is written as U+FFFD.",
+                          (one ? " value holds" : " values hold") + what + " (first at row " +
+                          std::to_string(entry.first_row) + ", byte " +
+                          std::to_string(entry.first_at) + "); " + written + ".",
                       tk_continuable),
          false);
   }

@@ -847,6 +847,11 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    "(`EMPNO`)"});
   flip("the first byte of an index's CREATE", index, 0, 0x10, {index_left_out},
        {{"DEPT", 4}, {"EMP", 3}}, "EMP_DEPTNO");
+  // The name read without its quote is the damaged one: 'HEMP_DEPTNO'.
+  std::string quote_lost = index_left_out;
+  quote_lost.replace(quote_lost.find("EMP_DEPTNO"), 0, "H");
+  flip("an index name's opening quote", index, index.find('"'), '"' ^ 'H', {quote_lost},
+       {{"DEPT", 4}, {"EMP", 3}}, "EMP_DEPTNO");
   flip("an index's ON", index, index.size() - 1, 0x01, {index_left_out}, {{"DEPT", 4}, {"EMP", 3}},
        "EMP_DEPTNO");
   flip("an index's table name", index + " \"EMP\"", index.size() + 3, 0x01,

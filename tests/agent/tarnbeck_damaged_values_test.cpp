@@ -380,11 +380,20 @@ std::string invalid_text_report(const std::string& set, const std::string& dump,
          std::to_string(dump.find(bad)) + "); each such byte is written as U+FFFD.\n";
 }
 
+// A text with a zero byte inside: written up to it, and told.
+std::string cut_text_report(const std::string& dump, const std::string& cut, int row) {
+  return "Error:\nTable 'TXT', column 'NAME': 1 value holds a zero byte with more text after it "
+         "(first at row " +
+         std::to_string(row) + ", byte " + std::to_string(dump.find(cut)) +
+         "); each such value is written up to its first zero byte.\n";
+}
+
 std::vector<value_case> text_cases() {
   std::vector<value_case> cases;
   // 0xFF begins no UTF-8 character; 0x81 is no character of code page 1250.
   const std::string utf8_bad = "\xFFyzen 5";
   const std::string single_bad = "A\x81Z";
+  const std::string cut = std::string("Ry\0zen", 6);
   // A definition whose length lost a digit: VARCHAR2(1 CHAR) for
   // VARCHAR2(10 CHAR), which the description of its values (40 bytes)
   // still tells; its rows' 3 bytes fit the 4 bytes a character may take,
@@ -417,6 +426,17 @@ std::vector<value_case> text_cases() {
                           "Converted 1 table: 3 rows written, 0 rows failed.",
                           {"(3, 'A\xEF\xBF\xBDZ')"},
                           {}});
+    for (const int charset : {873, 170}) {
+      const std::string zero = text_dump(version, charset, {"Ryzen 3", cut, "Ryzen 7"}, 20);
+      of_version.push_back({std::string(version.label) + ": a zero byte inside a text in charset " +
+                                std::to_string(charset),
+                            zero,
+                            1,
+                            cut_text_report(zero, cut, 2),
+                            "Converted 1 table: 3 rows written, 0 rows failed.",
+                            {"(2, 'Ry')"},
+                            {}});
+    }
     const std::string narrowed = text_dump(version, 873, {"P_1", "P"}, 1, " CHAR", 40);
     of_version.push_back({version.label + std::string(": a text longer than its column"),
                           narrowed,
@@ -447,6 +467,14 @@ std::vector<value_case> text_cases() {
                    invalid_text_report("EE8MSWIN1250", pump_single, single_bad, 2),
                    "Converted 1 table: 2 rows written, 0 rows failed.",
                    {"(2, 'A\xEF\xBF\xBDZ')"},
+                   {}});
+  const std::string pump_cut = pump_text_dump({"P_1", cut}, 20);
+  cases.push_back({"Data Pump: a zero byte inside a text",
+                   pump_cut,
+                   1,
+                   cut_text_report(pump_cut, cut, 2),
+                   "Converted 1 table: 2 rows written, 0 rows failed.",
+                   {"(2, 'Ry')"},
                    {}});
   cases.push_back({"Data Pump: a text longer than its column",
                    pump_text_dump({"P_1", "P"}, 1),
