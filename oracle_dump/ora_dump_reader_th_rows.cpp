@@ -1011,8 +1011,19 @@ void ora_dump_reader_th::read_lobs(row_reading& row, const std::vector<field_slo
   if (m_skip_blob_flag != 0) return;
   row.input.sync();
   if (has_lob_prefix()) {
-    row.limits.check(row.input.position(), 2);
-    row.input.word();
+    // The word counts the LOB values that follow the row (NULL ones have
+    // none), or is zero: another count is damage, which may be a block of
+    // other bytes that ran the rows on.
+    const int64_t at = row.input.position();
+    row.limits.check(at, 2);
+    const uint16_t count = row.input.word();
+    if (count != 0 && count != row.lob_queue.size()) {
+      if (!m_row_fault.empty()) m_row_fault += ' ';
+      m_row_fault += "The row at byte " + std::to_string(row.row_start) +
+                     " is damaged: the count of the LOB values that follow it, at byte " +
+                     std::to_string(at) + ", is " + std::to_string(count) + " where it has " +
+                     std::to_string(row.lob_queue.size()) + "; the rows after it are read on.";
+    }
   }
   for (const size_t k : row.lob_queue) {
     const field_slot& slot = slots[k];

@@ -208,6 +208,16 @@ const damage_case kCases[] = {
         {"The row at byte {DEPT row 1} is damaged: its value of NAME at byte {DEPT row 1+4} does "
          "not read as a value in two pieces, and the rows after it cannot be read."}}},
       {"EMP", {kEmp, {}}}}},
+    {"the count of the LOB values after a row damaged",
+     // The word after DEPT's first row counts no LOB values, as the row
+     // has none: another count is damage, though the rows read on.
+     [](const sample& s) { return changed(s, "DEPT row 1", 9, "ce"); },
+     {},
+     {{"DEPT",
+       {kDept,
+        {"The row at byte {DEPT row 1} is damaged: the count of the LOB values that follow it, at "
+         "byte {DEPT row 1+9}, is 25955 where it has 0; the rows after it are read on."}}},
+      {"EMP", {kEmp, {}}}}},
     {"an end-of-row marker where a value belongs",
      // DEPT's second row ends at its NULL; the rows after it are read on.
      [](const sample& s) { return changed(s, "DEPT row 2", 4, std::string(2, '\0')); },
