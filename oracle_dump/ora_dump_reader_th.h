@@ -288,6 +288,8 @@ class ora_dump_reader_th {
   // std::move(value)) would hold; the memory of a small text it held is
   // kept for the next text value.
   void refill_field(udb_field& field, const std::wstring& name, uint32_t size, ole_variant&& value);
+  // What take_row_fault gives for the row just read (empty: none).
+  void set_row_fault(std::string fault) { m_row_fault = std::move(fault); }
 
  private:
   std::string m_row_fault;    // see take_row_fault

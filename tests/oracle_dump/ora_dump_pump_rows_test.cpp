@@ -381,7 +381,8 @@ const std::vector<dumpgen::pump_column> kEmpColumns = {{"EMPNO", 1},
 // Row "3C, length, 2 fields: EMPNO n, ENAME rN".
 std::string emp_row(int n) {
   const std::string name = "r" + std::to_string(n);
-  return bytes({0x3C, 0, 0, 2, 2, 0xC1, n + 1, static_cast<int>(name.size())}) + name;
+  const int length = 8 + static_cast<int>(name.size());  // the header's 4 bytes included
+  return bytes({0x3C, 0, length, 2, 2, 0xC1, n + 1, static_cast<int>(name.size())}) + name;
 }
 
 std::string emp_rows(int first, int last) {
@@ -475,6 +476,37 @@ TEST_F(PumpTables, rows_end_before_a_following_block_header) {
     auto dept = m_file->get_table(L"DEPT", 0);
     EXPECT_EQ(rows_test::read_rows(*dept).size(), 1u);
   }
+}
+
+TEST_F(PumpTables, a_row_whose_values_end_short_of_its_length_is_told) {
+  // EMP's second row was zeroed after its header: its 12 bytes read as a
+  // row of no fields, 4 bytes long. Its values are lost, which is told;
+  // the rows after it are read on.
+  dumpgen::datapump_writer w;
+  w.align(4096, 2);
+  w.add_block(strmtable_block("EMP"));
+  w.align(4096);
+  const size_t second = w.bytes().size() + emp_row(1).size();
+  std::string rows = emp_rows(1, 1) + bytes({0x3C, 0, 12, 0}) + emp_rows(3, 3);
+  w.add_bytes(rows);
+  w.align(4096);
+  auto emp = open_table(w.bytes(), L"EMP");
+  std::vector<std::string> names;
+  std::vector<std::string> faults;
+  for (emp->reset(); !emp->is_eof();) {
+    names.push_back(describe(*emp->get_item1()).at(1));
+    try {
+      emp->next();
+    } catch (const tk_exception& fault) {
+      faults.push_back(fault.what());
+    }
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"r1", "NULL", "r3"}));
+  EXPECT_EQ(faults, (std::vector<std::string>{
+                        "The row at byte " + std::to_string(second) +
+                        " is damaged: its header gives it 12 bytes, and its values end after 4; "
+                        "they may not be the ones the dump held, and the rows after it are read "
+                        "on."}));
 }
 
 }  // namespace
