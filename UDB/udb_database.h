@@ -12,6 +12,7 @@
 // returns belong to the caller.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -90,8 +91,13 @@ class udb_database {
 
   // Damage a reader found outside any table's rows: a dump cut short, a
   // table whose definition was lost. The run reports each message once, as
-  // an error that lets it go on, so the run ends as failed in part.
-  void add_read_fault(std::string message) { m_read_faults.push_back(std::move(message)); }
+  // an error that lets it go on, so the run ends as failed in part. A zero
+  // byte of the dump in it would end the message where it is printed: it
+  // is kept as '?'.
+  void add_read_fault(std::string message) {
+    std::replace(message.begin(), message.end(), '\0', '?');
+    m_read_faults.push_back(std::move(message));
+  }
   const std::vector<std::string>& get_read_faults() const { return m_read_faults; }
   // A table left out because its definition could not be read (a read
   // fault tells it): a foreign key that references it is lost with it.

@@ -510,7 +510,8 @@ size_t ora_dump_statements::note_unreadable_name(int64_t position, const std::st
     const auto control = std::find_if(name.begin(), name.end(), is_control);
     if (control != name.end()) {
       std::string shown(name);
-      std::replace_if(shown.begin(), shown.end(), is_control, '?');
+      std::replace_if(
+          shown.begin(), shown.end(), [](char c) { return c == '\0' || is_control(c); }, '?');
       m_damaged_clauses.push_back(
           "Table '" + shown_name(table) + "': the name '" + shown + "' in its " +
           std::string(kind) + " statement at byte " + std::to_string(position) +

@@ -973,9 +973,20 @@ bool ora_dump_statements::default_readable(int64_t end, const std::set<std::stri
       static_cast<size_t>(static_cast<uint8_t>(m_text[0]) | static_cast<uint8_t>(m_text[1]) << 8);
   // The setting and the line feed that ends it.
   m_lines.read_at(end + 2, length + 1, m_text);
-  if (m_text.size() < length + 1) return true;
+  if (m_text.size() < length + 1) return setting_cut_at_end(end + 2);
   return m_text.back() == '\n' &&
          ora_readable_default(std::string_view(m_text).substr(0, length), columns);
+}
+
+bool ora_dump_statements::setting_cut_at_end(int64_t from) {
+  constexpr std::string_view kSettingHead = "ALTER TABLE ";
+  const int64_t left = m_reader.get_file_length() - from;
+  if (left < 0 || left > 0xFFFF) return false;
+  m_lines.read_at(from, static_cast<size_t>(left), m_text);
+  const size_t text_end = m_text.find_last_not_of('\0') + 1;  // 0 when all are zero
+  const std::string_view text = std::string_view(m_text).substr(0, text_end);
+  return text.find('\n') == std::string_view::npos &&
+         text.substr(0, kSettingHead.size()) == kSettingHead.substr(0, text.size());
 }
 
 bool ora_dump_statements::keyword_text_line(int64_t position) {
@@ -1087,10 +1098,11 @@ void ora_dump_statements::skip_default_text(int64_t start, int64_t end, bool dam
   m_lines.read_at(end, 2, m_text);
   if (m_text.size() < 2) return;
   const int64_t length = static_cast<uint8_t>(m_text[0]) | static_cast<uint8_t>(m_text[1]) << 8;
-  if (damaged_head) {
-    m_lines.read_at(end + 2 + length, 1, m_text);
-    if (m_text != "\n") return;
-  }
+  // A length that lands elsewhere is damaged: the lines after the head are
+  // scanned, and the statements there read.
+  m_lines.read_at(end + 2 + length, 1, m_text);
+  const bool lands = m_text.empty() ? !damaged_head && setting_cut_at_end(end + 2) : m_text == "\n";
+  if (!lands) return;
   m_lines.seek(end + 2 + length);
 }
 

@@ -361,8 +361,13 @@ class ora_dump_statements {
   // DEFAULT statement ending at end reads whole (columns: the table's, or
   // none known).
   bool default_readable(int64_t end, const std::set<std::string>& columns);
+  // Whether the setting whose text begins at from and runs past the end of
+  // the dump is one the end cut off: what is left of it begins like a
+  // setting and holds no line feed (zero bytes may follow it).
+  bool setting_cut_at_end(int64_t from);
   // After a MODIFY DEFAULT statement (its head damaged or not): moves past
-  // the text that follows it.
+  // the text that follows it, where its length lands on a line feed or the
+  // end cut it off.
   void skip_default_text(int64_t start, int64_t end, bool damaged_head = false);
   // Reports a CREATE TABLE line whose name is near its marker's, not equal.
   void note_name_unlike_marker(const std::string& name, int64_t position);

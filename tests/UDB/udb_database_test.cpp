@@ -151,6 +151,15 @@ TEST(UdbDatabase, RelationshipsAreAppendedAsCopies) {
   EXPECT_EQ(got, (names{L"FK1", L"FK2", L"FK3", L"FK1", L"FK2", L"FK3"}));
 }
 
+// A zero byte a damaged name brought into a report would end it where it
+// is printed: the rest of the report, and what it names, still shows.
+TEST(UdbDatabase, ReadFaultsKeepNoZeroByte) {
+  test_database db;
+  db.add_read_fault(std::string("Table 'T': the name 'A\0B' is damaged.", 37));
+  ASSERT_EQ(db.get_read_faults().size(), 1u);
+  EXPECT_STREQ(db.get_read_faults()[0].c_str(), "Table 'T': the name 'A?B' is damaged.");
+}
+
 // The base engine: databases are files.
 class test_engine : public udb_engine {
  public:

@@ -482,6 +482,10 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
        {{"DEPT", 4}, {"EMP", 3}}, "DEFAULT 'NEW'");
   flip("the statement that sets a column default", "MODIFY (\"DNAME\"", 9, 0x01, {default_left_out},
        {{"DEPT", 4}, {"EMP", 3}}, "DEFAULT 'NEW'");
+  // Its length grown past the end of the dump: no cut, as what follows
+  // holds line feeds; the statements after it are read.
+  flip("a column default's length run past the end", "MODIFY DEFAULT\n", 16, 0x7F,
+       {default_left_out}, {{"DEPT", 4}, {"EMP", 3}}, "DEFAULT 'NEW'");
   // The scan passes over lines that begin no statement: not over one
   // that began an ALTER TABLE statement before its first byte changed.
   const std::string key_left_out =
