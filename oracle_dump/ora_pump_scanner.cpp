@@ -484,7 +484,7 @@ int64_t ora_pump_scanner::take_block(const block& found) {
     tk_log_message(tk_log_user, "The XML block at %lld is damaged (%s)", ll(found.start),
                    problem.c_str());
     note_damaged_block(found, bytes);
-    return found.end;
+    return resume_after_damaged(found);
   }
   const std::string text =
       ora_pump_block::to_utf8(bytes, m_reader.get_char_set(), m_reader.get_ansi_cp());
@@ -494,7 +494,10 @@ int64_t ora_pump_scanner::take_block(const block& found) {
   const std::wstring name = parser.parse_database_objects(text.data(), text.size());
   const std::vector<udb_relationship>& rels = parser.get_relationships();
   m_relationships.insert(m_relationships.end(), rels.begin(), rels.end());
-  if (name.empty() && parser.malformed()) note_damaged_block(found, bytes);
+  if (name.empty() && parser.malformed()) {
+    note_damaged_block(found, bytes);
+    return resume_after_damaged(found);
+  }
   if (name.empty()) return found.end;
 
   const std::wstring catalogue_name = catalogue_name_of(name, parser.get_owner());
@@ -506,6 +509,17 @@ int64_t ora_pump_scanner::take_block(const block& found) {
   if (m_markers_from < 0 && !m_job_name.empty() && parser.get_owner() + L"." + name == m_job_name)
     m_markers_from = found.start;
   return found.end;
+}
+
+int64_t ora_pump_scanner::resume_after_damaged(const block& found) {
+  // Its end may be the marker of a block after it, which its own lost
+  // marker ran it on into: the search goes on after its opening (both its
+  // "?"), once.
+  const int64_t opening = found.text - (found.utf16 ? 2 : 1);
+  const int64_t past_opening = opening + static_cast<int64_t>(ora_pump_opening(found.utf16).size());
+  const int64_t resume = found.start < m_damaged_reach ? found.end : past_opening;
+  m_damaged_reach = std::max(m_damaged_reach, found.end);
+  return resume;
 }
 
 void ora_pump_scanner::note_job_name() {

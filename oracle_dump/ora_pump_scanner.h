@@ -93,6 +93,8 @@ class ora_pump_scanner {
   int64_t own_end(const block& found, int64_t end);
   // Parses and catalogues one block; the position where the search goes on.
   int64_t take_block(const block& found);
+  // Where the search goes on after a damaged block.
+  int64_t resume_after_damaged(const block& found);
   void record_positions(const block& found, int kind, const std::wstring& catalogue_name);
   // The name the catalogue gives a table of that owner.
   std::wstring catalogue_name_of(const std::wstring& name, const std::wstring& owner) const;
@@ -147,6 +149,10 @@ class ora_pump_scanner {
   // How far the bytes of blocks without an end have been searched for a
   // table's name, per form (8-bit, UTF-16).
   int64_t m_endless_reach[2] = {-1, -1};
+  // The end of the damaged blocks searched again after their opening: a
+  // damaged block inside that span ends the search there, so each byte is
+  // parsed at most twice however many starts a dump fakes.
+  int64_t m_damaged_reach = -1;
   std::string m_bytes;
   // Catalogue name -> the starts of the blocks read for it.
   std::map<std::wstring, std::vector<int64_t>> m_blocks;

@@ -209,6 +209,20 @@ std::vector<pump_job_case> pump_job_cases() {
   cases.push_back(
       {"zeros over a whole full definition", undefined.bytes, {emp_undefined}, "", kAll});
 
+  // Zero bytes over the end marker of DEPT's full definition: the block
+  // runs on to the marker of EMP's, whose definition is still read.
+  built unmarked = whole;
+  const size_t dept_definition =
+      whole.bytes.rfind("<?xml", whole.bytes.rfind("<NAME>DEPT</NAME>", opening));
+  const size_t dept_end = whole.bytes.find("</ROW></ROWSET>", dept_definition);
+  std::fill_n(unmarked.bytes.begin() + static_cast<std::ptrdiff_t>(dept_end), 15, '\0');
+  cases.push_back({"zeros over a full definition's end marker",
+                   unmarked.bytes,
+                   {"The definition of table 'DEPT' in the dump is damaged and cannot be read: "
+                    "the table is left out."},
+                   "",
+                   {"EMP"}});
+
   // The same with the job table's rows damaged from DEPT's on (its row
   // marker zeroed): their counts are lost, and EMP is still told. The
   // statistics table, which no job lists, has no full definition to lose.
