@@ -224,8 +224,9 @@ void ora_dump_statements::check_statement_line(int64_t position) {
   m_statement_due = -1;
   const int first = m_lines.peek();
   // The end of the dump is a cut, reported as such; the text of a METRIC
-  // line may run on over lines that begin with a blank or are empty.
-  if (first < 0 || first == '\n' || first == ' ') return;
+  // line may run on over lines that begin with a blank or are empty. After
+  // a statement the run converts, a line led by a blank is damage.
+  if (first < 0 || first == '\n' || (first == ' ' && m_due_after_text)) return;
   int64_t line_end = -1;
   const int64_t zero = first_zero_in_line(position, line_end);
   if (zero >= 0 && unnamed_marker_line(position, line_end)) return;
@@ -280,7 +281,7 @@ void ora_dump_statements::check_text_line(int64_t position, bool statement_follo
     note_damaged_statements(zero);
     return;
   }
-  if (statement_follows && line_end >= 0) m_statement_due = line_end + 1;
+  if (statement_follows && line_end >= 0) expect_statement(line_end + 1, true);
 }
 
 bool ora_dump_statements::unnamed_marker_line(int64_t position, int64_t line_end) {
@@ -297,7 +298,7 @@ void ora_dump_statements::note_unnamed_marker(int64_t position) {
   m_undefined.reset();
   int64_t line_end = -1;
   first_zero_in_line(position, line_end);
-  if (line_end >= 0) m_statement_due = line_end + 1;
+  if (line_end >= 0) expect_statement(line_end + 1, true);
 }
 
 void ora_dump_statements::note_marker_run_on(int64_t position) {
@@ -423,7 +424,7 @@ bool ora_dump_statements::skip_carried_text(int64_t position) {
     return false;
   }
   m_lines.seek(at + 1);
-  m_statement_due = at + 1;
+  expect_statement(at + 1, true);
   return true;
 }
 
@@ -477,7 +478,7 @@ bool ora_dump_statements::within_column_statistics(int64_t position, int64_t lin
   if (end == std::string::npos || m_text.find('\n') < end ||
       m_text.find(call) == std::string::npos || m_text.find(call) > end)
     return false;
-  m_statement_due = resume + static_cast<int64_t>(end + kTextEnd.size());
+  expect_statement(resume + static_cast<int64_t>(end + kTextEnd.size()), true);
   m_lines.seek(m_statement_due);
   return true;
 }

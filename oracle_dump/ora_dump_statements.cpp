@@ -241,7 +241,7 @@ void ora_dump_statements::take_place_of_first(table_pos& first, const std::wstri
   m_section = section{true, false, catalogue, m_owner, name};
   m_section_ended = false;
   m_insert_line = line_end + 1;
-  m_statement_due = line_end + 1;
+  expect_statement(line_end + 1);
 }
 
 bool ora_dump_statements::only_marker_between(int64_t start, int64_t end, const std::string& name) {
@@ -387,7 +387,7 @@ void ora_dump_statements::parse_table_description(int64_t position) {
   if (zero >= 0)
     note_damaged_statements(zero);
   else
-    m_statement_due = line_end + 1;
+    expect_statement(line_end + 1);
 }
 
 void ora_dump_statements::note_name_unlike_marker(const std::string& name, int64_t position) {
@@ -672,7 +672,7 @@ void ora_dump_statements::parse_index(int64_t position, bool unique) {
   if (table != m_tables.end() && m_lines.skip_past('\n')) {
     const int64_t end = m_lines.position();
     tk_log_message(tk_log_detail, "end_pos=%lld", ll(end));
-    m_statement_due = end;
+    expect_statement(end);
     std::vector<index_span>& spans = table->second.index_poses;
     const index_span span{start, end, unique ? index_span_kind::unique : index_span_kind::plain};
     const auto [place, first] =
@@ -849,7 +849,7 @@ bool ora_dump_statements::parse_alter(int64_t position) {
   table->second.alters.emplace_back(start, end);
   skip_default_text(start, end);
   // After a key a statement follows; after a default, the text that sets it.
-  if (m_lines.position() == end) m_statement_due = end;
+  if (m_lines.position() == end) expect_statement(end);
   if (rows_follow && m_section.open && !m_section.ignored && m_section.catalogue == catalogue)
     m_insert_line = m_lines.peek() == '\n' ? m_lines.position() + 1 : m_lines.position();
   return true;
@@ -941,7 +941,7 @@ void ora_dump_statements::note_damaged_index(int64_t position, const std::string
   first_zero_in_line(position, line_end);
   bool confined = false;
   if (line_end >= 0) {
-    m_statement_due = line_end + 1;
+    expect_statement(line_end + 1);
     confined = statement_begins(line_end + 1);
   }
   if (confined && m_section.open && !m_section.ignored && !name.empty()) {
@@ -1104,6 +1104,8 @@ void ora_dump_statements::skip_default_text(int64_t start, int64_t end, bool dam
   const bool lands = m_text.empty() ? !damaged_head && setting_cut_at_end(end + 2) : m_text == "\n";
   if (!lands) return;
   m_lines.seek(end + 2 + length);
+  // After the line feed that ends the setting a statement begins.
+  expect_statement(end + 3 + length);
 }
 
 bool ora_dump_statements::parse_insert(int64_t position) {

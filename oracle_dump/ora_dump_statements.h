@@ -546,6 +546,14 @@ class ora_dump_statements {
   std::map<std::pair<std::string, std::string>, marked_table> m_marked_undefined;
   int64_t m_damaged_insert = -1;  // the last damaged INSERT reported
   int64_t m_statement_due = -1;   // the line where a statement must begin
+  // Whether a line of text set it (a marker, a grant, a METRIC line, a
+  // carried text), which may run on over lines that begin with a blank.
+  bool m_due_after_text = false;
+  // A statement must begin at position (after a line of text or not).
+  void expect_statement(int64_t position, bool after_text = false) {
+    m_statement_due = position;
+    m_due_after_text = after_text;
+  }
   int64_t m_damaged_at = -1;      // the last damaged statements reported
   size_t m_damaged_report = 0;    // and the place of their report
   bool m_final_part = false;

@@ -177,6 +177,16 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
     cases.push_back({label, bytes, std::move(reports), 1, std::move(rows), std::move(absent)});
   };
   const size_t dept_insert = offset_of(whole, "INSERT INTO \"DEPT\"");
+  // A blank put before the INSERT after a table's definition: a line led
+  // by a blank runs on only from a line of text, so its rows are told.
+  std::string blank_led = whole;
+  blank_led.insert(dept_insert, " ");
+  cases.push_back({"a blank before the INSERT after a definition",
+                   blank_led,
+                   {statements_at(dept_insert, "DEPT")},
+                   1,
+                   {{"DEPT", 0}, {"EMP", 3}},
+                   ""});
   flip("the INSERT after a column default", "INSERT INTO \"DEPT\"", 0, 0x1b,
        {"The rows of table 'DEPT' are left out: the INSERT statement at byte " +
         std::to_string(dept_insert) + " that begins them is damaged."},
