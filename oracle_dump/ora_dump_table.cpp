@@ -36,7 +36,10 @@ bool ora_dump_table::init(dump_stream* stream, const table_pos& position,
   stream->clear(stream->rdstate() & ~std::ios_base::badbit);
   const std::streampos start = stream->tellg();
   const bool result = classic ? _init2(position) : _init1(position);
-  if (result) find_key_columns();
+  if (result) {
+    drop_keys_on_unknown_columns();
+    find_key_columns();
+  }
   stream->clear();
   if (start != std::streampos(-1)) safe_seekg(*stream, start);
   return result;

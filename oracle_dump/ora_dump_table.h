@@ -139,6 +139,9 @@ class ora_dump_table : public udb_recordset {
   // The positions in the schema of the primary key's columns, none when
   // the table has no such key.
   void find_key_columns();
+  // Leaves out the keys and indexes on a column the table does not have,
+  // each told as a definition fault in a Data Pump dump.
+  void drop_keys_on_unknown_columns();
   // Throws udb_refused_row when the row's key is a recent row's.
   void check_repeated_key(const udb_record& row);
   // Hands a block's column names and LOB flag to the token handler.

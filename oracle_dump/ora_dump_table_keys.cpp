@@ -14,6 +14,7 @@
 
 #include "TK/tk_log.h"
 #include "TK/tk_string.h"
+#include "TK/tk_unicode.h"
 #include "oracle_dump/ora_chunk_list.h"
 #include "oracle_dump/ora_ddl_damage.h"
 #include "oracle_dump/ora_default_value.h"
@@ -259,6 +260,34 @@ bool ora_dump_table::parse_alters(const std::vector<std::pair<int64_t, int64_t>>
   return result;
 }
 
+void ora_dump_table::drop_keys_on_unknown_columns() {
+  // The dump gives the table its columns and each key the columns it is
+  // on: a column the table does not have is damage in one of them. The
+  // scan of a classic dump tells such a clause already.
+  const auto unknown = [&](const udb_index& index) {
+    return std::find_if(index.fields.begin(), index.fields.end(), [&](const std::wstring& field) {
+      return m_schema.get_field_idx(field) < 0;
+    });
+  };
+  const auto end = std::remove_if(m_indexes.begin(), m_indexes.end(), [&](const udb_index& index) {
+    const auto column = unknown(index);
+    if (column == index.fields.end()) return false;
+    if (!m_datapump) return true;
+    const char* kind = index.primary ? "primary key" : index.unique ? "unique key" : "index";
+    const std::string fault = "Table '" + tk_ucs2_to_utf8(get_name()) + "': its " + kind + " '" +
+                              tk_ucs2_to_utf8(index.name) + "' is on the column '" +
+                              tk_ucs2_to_utf8(*column) +
+                              "', which the table does not have: the dump is damaged there, and "
+                              "the " +
+                              kind + " is left out.";
+    if (std::find(m_definition_faults.begin(), m_definition_faults.end(), fault) ==
+        m_definition_faults.end())
+      m_definition_faults.push_back(fault);
+    return true;
+  });
+  m_indexes.erase(end, m_indexes.end());
+}
+
 void ora_dump_table::drop_unfilled_index_places() {
   m_indexes.erase(std::remove_if(m_indexes.begin(), m_indexes.end(),
                                  [](const udb_index& index) { return index.fields.empty(); }),
@@ -316,8 +345,11 @@ void ora_dump_table::parse_keys(std::istream& stream,
     word = next_word(stream);
   }
   const std::wstring name = ora_table_desc::decode_name(dump_reader(), constraint);
-  // Key columns by the names the schema gives them.
+  // Key columns by the names the schema gives them. A key whose line
+  // ends before a column list (some exports write one so) names none, and
+  // is left out as one without columns.
   const auto key_fields = [&](std::vector<std::wstring>& fields) {
+    if (!next_is_list(stream)) return;
     ora_table_desc::get_field_list(dump_reader(), stream, fields);
     for (std::wstring& field : fields) {
       if (const t_ftd* column = find_column(m_schema, field, true)) field = column->name;

@@ -13,7 +13,9 @@
 
 #include "tests/agent/agent_fixture.h"
 #include "tests/agent/realdump_catalogue.h"
+#include "tests/support/dumpgen_pump_job.h"
 #include "tests/support/dumpgen_pump_job_cases.h"
+#include "tests/support/dumpgen_pump_rows.h"
 #include "tests/support/sanitized_share.h"
 
 namespace agent_test {
@@ -111,6 +113,40 @@ TEST_F(TarnbeckPumpJob, AFlippedRealDefinitionNamesJobs) {
             "Error:\nJOB_HISTORY: Foreign key 'JHIST_JOB_FK' of table 'JOB_HISTORY' is left out: "
             "it references table 'JOBS', which is left out.\n");
   EXPECT_EQ(result.out.find("JOBS"), std::string::npos);
+}
+
+// EMP with a primary key on the column given, and the job table.
+std::string primary_keyed_dump(const std::string& column) {
+  const std::vector<dumpgen::pump_column> columns = {{"ID", 1, 2}};
+  const std::string row = dumpgen::pump_row({dumpgen::pump_field(dumpgen::oracle_number("1"))});
+  const std::string key =
+      "<CON1_LIST><CON1_LIST_ITEM><NAME>PK_EMP</NAME><CONTYPE>2</CONTYPE><ENABLED>1</ENABLED>"
+      "<COL_LIST><COL_LIST_ITEM><POS_NUM>1</POS_NUM><COL><COL_NUM>1</COL_NUM><NAME>" +
+      column + "</NAME></COL></COL_LIST_ITEM></COL_LIST></CON1_LIST_ITEM></CON1_LIST>";
+  const dumpgen::pump_dump layout = dumpgen::make_pump_dump(
+      {{"SCOTT", "EMP", columns, {row}, key}, dumpgen::pump_job_table({{"EMP", 1}})});
+  std::string bytes = layout.bytes;
+  dumpgen::seal_pump_dump(bytes, layout.partitions.back().front().rows);
+  return bytes;
+}
+
+// A key on a column the table's definition does not have: one of them is
+// damaged, and the key is left out and told.
+TEST_F(TarnbeckPumpJob, AKeyOnAColumnTheTableLacksIsTold) {
+  for (const char* column : {"ID", "IE"}) {
+    SCOPED_TRACE(column);
+    const bool whole = std::string(column) == "ID";
+    test_support::write_file(file("key.dmp"), primary_keyed_dump(column));
+    std::filesystem::remove(file("key.wpc"));
+    const run_result result = run({"--dump", "--src=key.dmp", "--dest=key.sql"});
+    EXPECT_EQ(result.exit_code, whole ? 0 : 1) << result.err;
+    EXPECT_EQ(result.err, whole ? ""
+                                : "Error:\nTable 'EMP': its primary key 'PK_EMP' is on the column "
+                                  "'IE', which the table does not have: the dump is damaged "
+                                  "there, and the primary key is left out.\n");
+    const std::string script = test_support::read_file(file("key.sql"));
+    EXPECT_EQ(script.find("PRIMARY KEY (`ID`)") != std::string::npos, whole) << script;
+  }
 }
 
 }  // namespace
