@@ -221,6 +221,8 @@ void ora_dump_scanner::table_marker(int64_t line_start) {
     return;
   } else if (!m_word.empty() && !zeroed) {
     m_statements.note_marker_run_on(line_start);
+  } else if (zeroed && m_word.front() == '"') {
+    m_statements.note_cut_marker(line_start, m_word.substr(1, m_word.find('\0') - 1));
   }
   m_statements.check_text_line(line_start, alone && !zeroed);
   m_lines.seek(after_keyword);

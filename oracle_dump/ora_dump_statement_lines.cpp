@@ -292,6 +292,22 @@ bool ora_dump_statements::unnamed_marker_line(int64_t position, int64_t line_end
          ora_quoted_name_zeroed(std::string_view(m_text).substr(kMarker.size()));
 }
 
+void ora_dump_statements::note_cut_marker(int64_t position, const std::string& prefix) {
+  constexpr size_t kShortestPrefix = 3;
+  close_section(position);
+  m_marker.clear();
+  m_undefined.reset();
+  if (prefix.size() < kShortestPrefix) return;
+  const std::string* marked = nullptr;
+  for (const auto& entry : m_owner_names) {
+    const std::string& name = entry.first.second;
+    if (entry.first.first != m_owner || !name.starts_with(prefix)) continue;
+    if (marked != nullptr) return;  // two tables' names begin so
+    marked = &name;
+  }
+  if (marked != nullptr) m_marker = *marked;
+}
+
 void ora_dump_statements::note_unnamed_marker(int64_t position) {
   close_section(position);
   m_marker.clear();

@@ -1071,8 +1071,16 @@ void ora_dump_statements::note_damaged_alter(int64_t position, const std::string
   std::wstring catalogue;
   const target found = name.empty() ? target::none : resolve(name, catalogue);
   if (found == target::ignored) return;
-  const std::string of_table = found == target::table ? " of table '" + shown_name(name) + "'" : "";
+  // Without its own table's name the statement is most likely of the table
+  // whose section it stands in.
+  const std::string* section =
+      found == target::none && in_table_section() ? &m_section.name : nullptr;
+  const std::string of_table = found == target::table ? " of table '" + shown_name(name) + "'"
+                               : section != nullptr
+                                   ? " in the section of table '" + shown_name(*section) + "'"
+                                   : "";
   if (found == target::table) m_doubtful_tables.insert(name);
+  if (section != nullptr) m_doubtful_tables.insert(*section);
   m_damaged_clauses.push_back("What an ALTER TABLE statement" + of_table +
                               " sets (a key or a column default) is left out: the statement at "
                               "byte " +

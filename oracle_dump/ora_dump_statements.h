@@ -79,6 +79,10 @@ class ora_dump_statements {
   // nothing else: the statement after it, which must follow, names its
   // table again, so the damage costs nothing.
   void note_unnamed_marker(int64_t position);
+  // A table marker line at position whose name zero bytes cut after its
+  // first bytes (prefix): the table is the one defined before whose name
+  // alone begins so, if one does.
+  void note_cut_marker(int64_t position, const std::string& prefix);
   // A table marker line at position that runs on past its name: a
   // converted statement right after the name lost the line feed before it,
   // and is reported.

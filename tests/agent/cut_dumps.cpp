@@ -250,6 +250,18 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
     unnamed[offset_of(whole, marker) + 8] = '\0';
     costs_nothing("a zero byte in the name of a marker before " + marker.substr(12), unnamed);
   }
+  // Zero bytes from the closing quote of the marker before EMP's foreign
+  // key into the key's statement: the name left in the marker tells whose
+  // key was lost.
+  std::string marker_cut = whole;
+  const size_t marker_quote = offset_of(whole, "TABLE \"EMP\"\nALTER") + 10;
+  std::fill_n(marker_cut.begin() + static_cast<std::ptrdiff_t>(marker_quote), 40, '\0');
+  cases.push_back({"zero bytes from a marker's name into a foreign key",
+                   marker_cut,
+                   {statements_at(marker_quote, "EMP")},
+                   1,
+                   both_tables,
+                   "FOREIGN KEY"});
   // EMP's INSERT damaged: its rows are left out.
   const std::string emp_insert = "INSERT INTO \"EMP\"";
   const auto emp_rows_lost = [&](const std::string& label, std::string bytes) {
@@ -509,6 +521,24 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   for (const size_t at : {1, 3})
     flip("a key's ALTER made a zero byte at " + std::to_string(at), primary, at, primary[at],
          {key_left_out, key_in_doubt}, {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
+  // Two blocks of the head swapped, the table's name among them: the
+  // statement is told with the section it stands in.
+  std::string swapped_head = whole;
+  const std::string primary_head = primary + " PRIMARY KEY";
+  const size_t name_at = std::string_view("ALTER TAB").size();
+  const size_t pk_name_at = primary_head.find("\"PK_DEPT\"");
+  swapped_head.replace(offset_of(whole, primary_head), primary_head.size(),
+                       primary_head.substr(0, name_at) + primary_head.substr(pk_name_at) +
+                           primary_head.substr(name_at, pk_name_at - name_at));
+  cases.push_back({"two blocks of a key's ALTER head swapped",
+                   swapped_head,
+                   {"What an ALTER TABLE statement in the section of table 'DEPT' sets (a key or a "
+                    "column default) is left out: the statement at byte " +
+                        std::to_string(offset_of(whole, primary)) + " is damaged.",
+                    key_in_doubt},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   "PRIMARY KEY"});
   for (const char* head : {"ALTETABLE", "ALTER TAxyBLE"}) {
     std::string bytes = whole;
     bytes.replace(offset_of(whole, primary), std::string_view("ALTER TABLE").size(), head);
