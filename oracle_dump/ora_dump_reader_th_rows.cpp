@@ -1012,8 +1012,9 @@ void ora_dump_reader_th::read_lobs(row_reading& row, const std::vector<field_slo
   row.input.sync();
   if (has_lob_prefix()) {
     // The word counts the LOB values that follow the row (NULL ones have
-    // none), or is zero: another count is damage, which may be a block of
-    // other bytes that ran the rows on.
+    // none), or is zero: another count is damage, which may be the seam of
+    // a block of other bytes that ran the rows on or repeated them. The
+    // values are read by the row's own columns either way.
     const int64_t at = row.input.position();
     row.limits.check(at, 2);
     const uint16_t count = row.input.word();
