@@ -373,6 +373,11 @@ class ora_dump_statements {
   // the text that follows it, where its length lands on a line feed or the
   // end cut it off.
   void skip_default_text(int64_t start, int64_t end, bool damaged_head = false);
+  // A statement must begin at position (after a line of text or not).
+  void expect_statement(int64_t position, bool after_text = false) {
+    m_statement_due = position;
+    m_due_after_text = after_text;
+  }
   // Reports a CREATE TABLE line whose name is near its marker's, not equal.
   void note_name_unlike_marker(const std::string& name, int64_t position);
   // Checks the column clauses of a table's CREATE TABLE line (line: from
@@ -553,11 +558,6 @@ class ora_dump_statements {
   // Whether a line of text set it (a marker, a grant, a METRIC line, a
   // carried text), which may run on over lines that begin with a blank.
   bool m_due_after_text = false;
-  // A statement must begin at position (after a line of text or not).
-  void expect_statement(int64_t position, bool after_text = false) {
-    m_statement_due = position;
-    m_due_after_text = after_text;
-  }
   int64_t m_damaged_at = -1;      // the last damaged statements reported
   size_t m_damaged_report = 0;    // and the place of their report
   bool m_final_part = false;
