@@ -2,6 +2,7 @@
 #include "oracle_dump/cell_fill.h"
 
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -180,8 +181,9 @@ bool ora_widen_ascii(const char* bytes, size_t length, std::wstring& out) {
     any |= static_cast<unsigned char>(bytes[count]);
   if (count == 0 || any >= 0x80) return false;
   // Text after the zero byte is left to the general decoder, which tells it.
-  for (size_t i = count; i < length; ++i)
-    if (bytes[i] != '\0') return false;
+  if (std::string_view(bytes + count, length - count).find_first_not_of('\0') !=
+      std::string_view::npos)
+    return false;
   out.resize(count);
   wchar_t* to = out.data();
   for (size_t i = 0; i < count; ++i) to[i] = static_cast<unsigned char>(bytes[i]);

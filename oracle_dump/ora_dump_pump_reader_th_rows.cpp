@@ -193,7 +193,7 @@ std::unique_ptr<udb_record> ora_dump_pump_reader_th::get_record(std::istream& st
                                                                 int64_t& next_pos) {
   tk_log_message(tk_log_detail, "ora_dump_pump_reader_th::get_record");
   start_notes();
-  set_row_fault({});
+  clear_row_fault();
   ora_clear_state(stream);
   const int64_t start = ora_stream_position(stream);
   tk_log_message(tk_log_detail, "pos=%lld", ll(start));
@@ -224,7 +224,7 @@ std::unique_ptr<udb_record> ora_dump_pump_reader_th::get_record(std::istream& st
   // An ordinary row's header gives its length, the header's bytes
   // included: values that end elsewhere are not the ones the dump holds.
   if (row.marker == kOrdinaryRow && next_pos - start != row.length)
-    set_row_fault("The row at byte " + std::to_string(start) + " is damaged: its header gives it " +
+    add_row_fault("The row at byte " + std::to_string(start) + " is damaged: its header gives it " +
                   std::to_string(row.length) + " bytes, and its values end after " +
                   std::to_string(next_pos - start) +
                   "; they may not be the ones the dump held, and the rows after it are read on.");

@@ -28,9 +28,8 @@ size_t length_to_zero(const char* bytes, size_t length) {
 
 // Whether a byte other than zero stands in [from, length).
 bool text_after(const char* bytes, size_t from, size_t length) {
-  for (size_t i = from; i < length; ++i)
-    if (bytes[i] != '\0') return true;
-  return false;
+  return std::string_view(bytes + from, length - from).find_first_not_of('\0') !=
+         std::string_view::npos;
 }
 
 void trace_value(const char* bytes, size_t length, bool national, int nchar_set, int char_set) {

@@ -288,8 +288,13 @@ class ora_dump_reader_th {
   // std::move(value)) would hold; the memory of a small text it held is
   // kept for the next text value.
   void refill_field(udb_field& field, const std::wstring& name, uint32_t size, ole_variant&& value);
-  // What take_row_fault gives for the row just read (empty: none).
-  void set_row_fault(std::string fault) { m_row_fault = std::move(fault); }
+  // The damage take_row_fault gives for the row just read: none yet, or
+  // one more fault after those before it.
+  void clear_row_fault() { m_row_fault.clear(); }
+  void add_row_fault(const std::string& fault) {
+    if (!m_row_fault.empty()) m_row_fault += ' ';
+    m_row_fault += fault;
+  }
 
  private:
   std::string m_row_fault;    // see take_row_fault

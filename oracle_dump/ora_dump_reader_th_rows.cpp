@@ -585,7 +585,7 @@ std::unique_ptr<udb_record> ora_dump_reader_th::get_record(std::istream& stream,
                                                            int64_t end_pos, int64_t& next_pos) {
   tk_log_message(tk_log_trace, "ora_dump_reader_th::get_record");
   tk_log_message(tk_log_detail, "end_pos=%lld", ll(end_pos));
-  m_row_fault.clear();
+  clear_row_fault();
   start_notes();
   const std::vector<field_slot>& slots = field_slots(schema);
   row_reading row(stream, schema, m_reader.get_file_length(), end_pos);
@@ -700,9 +700,8 @@ bool ora_dump_reader_th::read_values(row_reading& row, const std::vector<field_s
       tk_log_message(tk_log_user, "WARNING: unexpected EOR(2) at position %lld", ll(position));
       // The rows after it still follow the marker: the table reads on and
       // reports the damage once it has moved past it.
-      if (!m_row_fault.empty()) m_row_fault += ' ';
-      m_row_fault += misplaced_marker(row.row_start, "end-of-row", position, k, slots.size()) +
-                     "; its missing values are empty, and the rows after the marker are read on.";
+      add_row_fault(misplaced_marker(row.row_start, "end-of-row", position, k, slots.size()) +
+                    "; its missing values are empty, and the rows after the marker are read on.");
       row.ended = true;
       return true;
     }
@@ -1018,13 +1017,11 @@ void ora_dump_reader_th::read_lobs(row_reading& row, const std::vector<field_slo
     const int64_t at = row.input.position();
     row.limits.check(at, 2);
     const uint16_t count = row.input.word();
-    if (count != 0 && count != row.lob_queue.size()) {
-      if (!m_row_fault.empty()) m_row_fault += ' ';
-      m_row_fault += "The row at byte " + std::to_string(row.row_start) +
-                     " is damaged: the count of the LOB values that follow it, at byte " +
-                     std::to_string(at) + ", is " + std::to_string(count) + " where it has " +
-                     std::to_string(row.lob_queue.size()) + "; the rows after it are read on.";
-    }
+    if (count != 0 && count != row.lob_queue.size())
+      add_row_fault("The row at byte " + std::to_string(row.row_start) +
+                    " is damaged: the count of the LOB values that follow it, at byte " +
+                    std::to_string(at) + ", is " + std::to_string(count) + " where it has " +
+                    std::to_string(row.lob_queue.size()) + "; the rows after it are read on.");
   }
   for (const size_t k : row.lob_queue) {
     const field_slot& slot = slots[k];
