@@ -1,6 +1,8 @@
 // Damaged NOT NULL clauses and ALTER TABLE constraints.
 #include "oracle_dump/ora_ddl_damage.h"
 
+#include <utf8.h>
+
 #include <algorithm>
 #include <cctype>
 #include <utility>
@@ -473,6 +475,15 @@ bool ora_quoted_name_zeroed(std::string_view quoted) {
     const auto byte = static_cast<unsigned char>(c);
     return byte == 0 || (byte >= 0x20 && byte != '"' && byte != 0x7F);
   });
+}
+
+bool ora_name_too_long(std::string_view name, size_t longest) {
+  if (name.size() <= longest) return false;
+  if (utf8::is_valid(name.begin(), name.end()))
+    return static_cast<size_t>(utf8::distance(name.begin(), name.end())) > longest;
+  const auto high = static_cast<size_t>(
+      std::count_if(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0; }));
+  return name.size() - high + (high + 1) / 2 > longest;
 }
 
 bool ora_near_quiet_head(std::string_view line) {

@@ -139,6 +139,13 @@ bool ora_near_quiet_head(std::string_view line);
 // bytes written over part of it and nothing else.
 bool ora_quoted_name_zeroed(std::string_view quoted);
 
+// Whether a name (quotes taken off) has more characters than longest: a
+// name the release never allowed, which damage ran on over what followed
+// it. Characters are counted as UTF-8 where the bytes are that, else one
+// per ASCII byte and one per two other bytes, the fewest any character
+// set would give.
+bool ora_name_too_long(std::string_view name, size_t longest);
+
 // Whether a quoted name as the line reader reads it (bytes glued to its
 // closing quote kept) has bytes after its closing quote: damage ran them
 // on, as the export writes a blank or a line end there.

@@ -11,6 +11,7 @@
 #include "TK/wizard_shell.h"
 #include "oracle_dump/ora_ddl_damage.h"
 #include "oracle_dump/ora_dump_reader.h"
+#include "oracle_dump/ora_export_version.h"
 #include "platform/text_compare.h"
 
 namespace {
@@ -632,6 +633,10 @@ void ora_dump_statements::parse_index(int64_t position, bool unique) {
   }
   if (ora_runs_on_past_quote(m_word)) {
     if (in_section) note_damaged_index(position, m_word.substr(1, m_word.find('"', 1) - 1));
+    return;
+  }
+  if (ora_name_too_long(index_name, export_longest_name(m_context.m_str_version))) {
+    if (in_section) note_damaged_index(position, index_name);
     return;
   }
   m_lines.read_word(m_word);

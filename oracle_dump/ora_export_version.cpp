@@ -62,6 +62,15 @@ int export_version_of_word(std::string_view word) {
   return major;
 }
 
+size_t export_longest_name(std::string_view word) {
+  constexpr size_t kShortNames = 30;
+  constexpr size_t kLongNames = 128;
+  const int major = export_version_of_word(word);
+  if (major == 0) return kLongNames;
+  const int minor = two_digits(word.substr(kPrefix.size()), 3);
+  return major < 12 || (major == 12 && minor < 2) ? kShortNames : kLongNames;
+}
+
 std::string quoted_header_word(std::string_view word) {
   std::string text;
   for (const char c : word) {

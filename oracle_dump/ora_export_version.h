@@ -1,6 +1,7 @@
 // The version word of a classic export header ("EXPORT:V11.02.00").
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ bool is_export_version_word(std::string_view word);
 // damaged digit ("V1a.02.00") names no version and must not be read as
 // version 1.
 int export_version_of_word(std::string_view word);
+
+// The most characters a name may have in the release a version word names:
+// 30 before 12.2, 128 from it on (and for a word that names no release).
+size_t export_longest_name(std::string_view word);
 
 // The word as a report quotes it: bytes outside printable ASCII as \xNN.
 std::string quoted_header_word(std::string_view word);

@@ -914,6 +914,35 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    1,
                    both_tables,
                    "EMP_DEPTNO"});
+  // Its closing quote lost, the name runs on over its clauses to the next
+  // quote a blank follows: longer than a name may be.
+  const std::string clauses = "PCTFREE 10 INITRANS 2 MAXTRANS 255 ";
+  const auto name_run_on = [&](const std::string& label, std::string bytes,
+                               const std::string& name) {
+    cases.push_back(
+        {label,
+         std::move(bytes),
+         {"Index '" + name + "' is left out: its CREATE INDEX statement at byte " +
+          std::to_string(offset_of(whole, index)) + " in the section of table 'EMP' is damaged."},
+         1,
+         both_tables,
+         "EMP_DEPTNO"});
+  };
+  std::string clauses_in_name = whole;
+  const size_t name_end = offset_of(whole, index) + index.size() - 4;
+  for (int i = 0; i < 4; ++i) clauses_in_name.insert(name_end, clauses);
+  name_run_on("a block of clauses put into an index's name", clauses_in_name,
+              "EMP_DEPTNO" + clauses + clauses + clauses + clauses);
+  // Names of releases before 12.2 have at most 30 characters.
+  if (std::string_view(version.label) != "v19") {
+    // Two blocks swapped: its name's end, ON and column list after the
+    // first bytes of its clauses.
+    std::string swapped = whole;
+    const std::string after_name = "\" ON \"EMP\" (\"DEPTNO\" )  ";
+    swapped.replace(name_end, after_name.size() + clauses.size(), clauses + after_name);
+    name_run_on("the end of an index's name swapped with its clauses", swapped,
+                "EMP_DEPTNO" + clauses);
+  }
   // The statistics after an index name it again. A byte no identifier
   // holds put into the name of the statement is damage told by them; the
   // same byte in the statistics costs nothing.
