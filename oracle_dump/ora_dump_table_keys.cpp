@@ -34,9 +34,10 @@ bool is_separator(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == '\0';
 }
 
-// The next word; empty at the end of the stream. A quoted name is part of
-// its word whole, blanks and all ("A B", "OWNER"."NAME"); a line feed or a
-// zero byte ends a word even inside quotes.
+// The next word; empty at the end of the stream. A quoted name is a word
+// whole, blanks and all ("A B", "OWNER"."NAME"), and so is a list a word
+// is glued to, as SQL reads them: "PK"PRIMARY and KEY("A") are two words
+// each. A line feed or a zero byte ends a word even inside quotes.
 std::string next_word(std::istream& stream) {
   std::string word;
   std::streambuf* buffer = stream.rdbuf();
@@ -45,9 +46,13 @@ std::string next_word(std::istream& stream) {
   bool quoted = false;
   while (c != std::char_traits<char>::eof() && (quoted || !is_separator(c)) && c != '\n' &&
          c != '\0' && word.size() < kMaxWord) {
-    if (c == '"') quoted = !quoted;
+    if (!quoted && c == '(' && !word.empty()) break;
     word += static_cast<char>(c);
     c = buffer->snextc();
+    if (word.back() != '"') continue;
+    quoted = !quoted;
+    // A closing quote ends the word but where a point joins a second name.
+    if (!quoted && word.size() > 1 && c != '.') break;
   }
   return word;
 }

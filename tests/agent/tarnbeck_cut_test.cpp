@@ -133,6 +133,28 @@ TEST_F(CutDumps, HeaderFieldsAreCheckedBeforeTheyDecideTheReading) {
   }
 }
 
+// A blank the export writes between a quoted name or a word and what
+// follows, lost: SQL reads the words the same, and so does the reader.
+TEST_F(CutDumps, ABlankLostBetweenTheWordsOfAKeyCostsNothing) {
+  const char* const kGlued[] = {"\"PK_DEPT\" PRIMARY", "UNIQUE (", "FOREIGN KEY (",
+                                "REFERENCES \"DEPT\" ("};
+  for (const classic_version& version : dumpgen::damage_case_versions()) {
+    const std::string whole = keyed_dump(version);
+    const std::map<std::string, uint64_t> all_rows{{"DEPT", 4}, {"EMP", 3}};
+    expect_reported({"whole", whole, {}, 0, all_rows, ""});
+    const std::string healthy = test_support::read_file(file("cut.sql"));
+    for (const std::string words : kGlued) {
+      SCOPED_TRACE(std::string(version.label) + ": " + words);
+      std::string glued = whole;
+      const size_t at = glued.find(words);
+      ASSERT_NE(at, std::string::npos);
+      glued.erase(at + words.rfind(' '), 1);
+      expect_reported({words, glued, {}, 0, all_rows, ""});
+      EXPECT_EQ(test_support::read_file(file("cut.sql")), healthy);
+    }
+  }
+}
+
 TEST_F(CutDumps, ADataPumpDumpCutInsideItsHeaderIsRefused) {
   std::vector<cut_dump_case> cases =
       cut_header_cases(dumpgen::pump_fixture_dump().bytes, "Data Pump header", {1, 65, 80});
