@@ -57,14 +57,16 @@ std::string code_point_text(char c) {
 constexpr int64_t kInsertTailLook = 960;
 
 // The table an INSERT statement's remains name: what is left begins with
-// the rest of "INSERT INTO " and then the table's whole quoted name. A
-// name the damage cut names nothing.
+// the rest of "INSERT INTO " and then the table's whole quoted name,
+// which its column list follows. A name the damage cut names nothing, nor
+// does a column of the list.
 std::string inserted_table(std::string_view left) {
   static constexpr std::string_view kHead = "INSERT INTO ";
   const size_t open = left.find('"');
   if (open == std::string_view::npos || !kHead.ends_with(left.substr(0, open))) return {};
   const size_t close = left.find('"', open + 1);
-  if (close == std::string_view::npos || close == open + 1) return {};
+  if (close == std::string_view::npos || close == open + 1 || left.substr(close + 1, 2) != " (")
+    return {};
   return std::string(left.substr(open + 1, close - open - 1));
 }
 
@@ -99,34 +101,68 @@ void ora_dump_statements::check_header_end(int64_t header_end) {
     m_lines.seek(header_end);
     return;
   }
-  // What is left of the statement: its table's name and column list, back
-  // to the damage before them.
-  const int64_t values_at = values_end - static_cast<int64_t>(kInsertValues.size());
-  const int64_t from = std::max(header_end, values_at - kInsertTailLook);
-  m_lines.read_at(from, static_cast<size_t>(values_at + 1 - from), m_text);
-  const auto damage = std::find_if(m_text.rbegin(), m_text.rend(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte >= 0x7F;
-  });
-  const std::string left(damage.base(), m_text.end());
-  const std::string rows_at = std::to_string(line_end + 1);
+  const std::string left = insert_remains(header_end, values_end);
+  const int64_t rows_at = line_end + 1;
   // Its table's definition went with the statements before it.
   const std::string table = inserted_table(left);
   if (!table.empty()) {
-    m_orphan_rows.push_back("Table '" + shown_name(table) + "' is left out with its rows at byte " +
-                            rows_at +
-                            ": the statements before them are damaged; what is left of its "
-                            "INSERT statement reads '" +
-                            left + "'.");
-    m_skipped.insert(table);
-    m_damaged_tables.insert(table);
+    note_table_lost_before_rows(table, rows_at, left);
   } else {
-    m_orphan_rows.push_back("The rows at byte " + rows_at +
+    m_orphan_rows.push_back("The rows at byte " + std::to_string(rows_at) +
                             " are left out: the INSERT statement before them is damaged; what "
                             "is left of it reads '" +
                             left + "'.");
   }
   m_lines.seek(header_end);
+}
+
+std::string ora_dump_statements::insert_remains(int64_t floor, int64_t values_end) {
+  // Its table's name and column list, back to the damage before them.
+  const int64_t values_at = values_end - static_cast<int64_t>(kInsertValues.size());
+  const int64_t from = std::max(floor, values_at - kInsertTailLook);
+  m_lines.read_at(from, static_cast<size_t>(values_at + 1 - from), m_text);
+  const auto damage = std::find_if(m_text.rbegin(), m_text.rend(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte >= 0x7F;
+  });
+  return std::string(damage.base(), m_text.end());
+}
+
+void ora_dump_statements::note_table_lost_before_rows(const std::string& table, int64_t rows_at,
+                                                      const std::string& left) {
+  m_orphan_rows.push_back("Table '" + shown_name(table) + "' is left out with its rows at byte " +
+                          std::to_string(rows_at) +
+                          ": the statements before them are damaged; what is left of its "
+                          "INSERT statement reads '" +
+                          left + "'.");
+  m_skipped.insert(table);
+  m_damaged_tables.insert(table);
+}
+
+void ora_dump_statements::note_insert_after_zeros(int64_t zero) {
+  // Where the zero bytes end, the rest of their line.
+  int64_t after = zero;
+  for (;; after += static_cast<int64_t>(kPiece)) {
+    m_lines.read_at(after, kPiece, m_text);
+    const size_t other = m_text.find_first_not_of('\0');
+    if (other != std::string::npos) {
+      after += static_cast<int64_t>(other);
+      break;
+    }
+    if (m_text.size() < kPiece) return;
+  }
+  m_lines.seek(after);
+  const int64_t line_end = m_lines.find_ahead('\n', kMaxStatementLine);
+  if (line_end < 0) return;
+  m_lines.read_at(after, static_cast<size_t>(line_end - after), m_text);
+  const size_t values = m_text.find(kInsertValues);
+  if (values == std::string::npos) return;
+  const std::string left =
+      insert_remains(after, after + static_cast<int64_t>(values + kInsertValues.size()));
+  const std::string table = inserted_table(left);
+  // The INSERT of a table defined before them begins rows the run knows.
+  if (!table.empty() && !defines(m_owner, table))
+    note_table_lost_before_rows(table, line_end + 1, left);
 }
 
 bool ora_dump_statements::statement_begins(int64_t position) {
@@ -201,6 +237,9 @@ void ora_dump_statements::note_damaged_statements(int64_t position) {
       "The statements at byte " + std::to_string(position) + section_where() +
       " are damaged: what they held (a table's definition or rows, a key, an index or a column "
       "default) is left out.");
+  const int64_t saved = m_lines.position();
+  note_insert_after_zeros(position);
+  m_lines.seek(saved);
 }
 
 bool ora_dump_statements::in_table_section() const {

@@ -162,6 +162,7 @@ void ora_dump_statements::enter_table(const std::wstring& catalogue, const std::
   if (!fresh && owned->second != catalogue) owned->second.clear();
   m_section = section{true, false, catalogue, m_owner, name};
   m_section_ended = false;
+  m_entered = {catalogue, m_damaged_clauses.size(), m_orphan_rows.size()};
   tk_log_wmessage(tk_log_trace, L"Table: %s", catalogue.c_str());
 }
 
@@ -195,7 +196,25 @@ bool ora_dump_statements::redefined(const std::wstring& catalogue, const std::ws
                     static_cast<size_t>(first_end - first->second.start_pos), first_line);
   m_lines.read_at(position, static_cast<size_t>(line_end - position), m_text);
   m_lines.seek(line_end);
-  if (first_line == m_text) return false;
+  if (first_line == m_text) {
+    // A repeated export, or a block repeated over the first copy's INSERT
+    // that brought the whole section again: where the first copy leads no
+    // rows, this one leads them.
+    if (!first->second.v_data_start_pos.empty()) return false;
+    // What followed the first copy up to this one is the seam of the
+    // block, which this copy holds whole: its damage costs nothing.
+    if (m_entered.catalogue == earlier->second) {
+      for (size_t report = m_entered.clauses; report < m_damaged_clauses.size(); ++report)
+        withdraw_report(report);
+      for (size_t report = m_entered.orphans; report < m_orphan_rows.size(); ++report)
+        m_orphan_rows[report].clear();
+    }
+    end_open_section(position);
+    note_repeat(earlier->second, name);
+    take_place_of_first(first->second, earlier->second, name, -1, first_end + 1, position,
+                        line_end);
+    return true;
+  }
   end_open_section(position);
   if (!first->second.v_data_start_pos.empty()) {
     // The first copy came with its rows: this one repeats it, and what
@@ -235,7 +254,8 @@ void ora_dump_statements::take_place_of_first(table_pos& first, const std::wstri
   // Where only the table's marker stands between the first line and this
   // one, what the damage cut off the first line this one holds whole: its
   // report is withdrawn.
-  if (first_zero == m_damaged_at && m_damaged_report < m_damaged_clauses.size() &&
+  if (first_zero >= 0 && first_zero == m_damaged_at &&
+      m_damaged_report < m_damaged_clauses.size() &&
       only_marker_between(after_first, position, name))
     withdraw_report(m_damaged_report);
   first.start_pos = position;
@@ -1279,9 +1299,8 @@ void ora_dump_statements::finish(int64_t file_length) {
   check_foreign_keys();
   check_enabled_constraints();
   // The reports taken back.
-  m_damaged_clauses.erase(
-      std::remove(m_damaged_clauses.begin(), m_damaged_clauses.end(), std::string()),
-      m_damaged_clauses.end());
+  for (std::vector<std::string>* reports : {&m_damaged_clauses, &m_orphan_rows})
+    reports->erase(std::remove(reports->begin(), reports->end(), std::string()), reports->end());
   if (!m_tables.empty()) {
     const auto open =
         m_section.open && !m_section.ignored ? m_tables.find(m_section.catalogue) : m_tables.end();

@@ -276,6 +276,18 @@ class ora_dump_statements {
   // Whether the line at position holds text alone, up to its line feed,
   // and begins with 4 capital letters, as statement keywords do.
   bool keyword_text_line(int64_t position);
+  // What is left of an INSERT statement whose VALUES text ends at
+  // values_end: its table's name and column list, back to the damage
+  // before them and no further back than floor.
+  std::string insert_remains(int64_t floor, int64_t values_end);
+  // Table table, whose INSERT's remains `left` stand before its rows at
+  // rows_at, lost its definition to the damage before them: it is left
+  // out, and the keys that reference it with it.
+  void note_table_lost_before_rows(const std::string& table, int64_t rows_at,
+                                   const std::string& left);
+  // Where the zero bytes at zero end in what is left of an INSERT of a
+  // table the dump defines nowhere before, that table is told lost.
+  void note_insert_after_zeros(int64_t zero);
   // Whether only zero bytes follow position up to the end of the dump.
   bool zeros_to_end(int64_t position);
   // The first zero byte of the line at position, where zero bytes there
@@ -554,6 +566,14 @@ class ora_dump_statements {
   };
   std::map<std::pair<std::string, std::string>, marked_table> m_marked_undefined;
   int64_t m_damaged_insert = -1;  // the last damaged INSERT reported
+  // The table whose definition was read last, and the counts of the
+  // reports before it.
+  struct entered_table {
+    std::wstring catalogue;
+    size_t clauses = 0;
+    size_t orphans = 0;
+  };
+  entered_table m_entered;
   int64_t m_statement_due = -1;   // the line where a statement must begin
   // Whether a line of text set it (a marker, a grant, a METRIC line, a
   // carried text), which may run on over lines that begin with a blank.

@@ -317,6 +317,31 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    0,
                    {{"DEPT", 4}, {"EMP", 3}},
                    ""});
+  // A block repeated from the end of DEPT's definition into EMP's INSERT:
+  // the first copy of EMP's definition leads no rows, the second leads
+  // them.
+  std::string sections_repeated = whole;
+  const size_t dept_defined = whole.find('\n', offset_of(whole, "CREATE TABLE \"DEPT\""));
+  sections_repeated.insert(emp_name, whole.substr(dept_defined - 9, emp_name - dept_defined + 9));
+  costs_nothing("a block repeated from a definition into the next table's INSERT",
+                sections_repeated);
+  // Zero bytes from the end of DEPT's section into EMP's INSERT: what is
+  // left of it names the table whose definition they took.
+  std::string zeros_into_insert = whole;
+  const size_t emp_defined = offset_of(whole, "TABLE \"EMP\"\nCREATE");
+  const size_t insert_left = emp_insert_at + std::string_view("INSE").size();
+  std::fill(zeros_into_insert.begin() + static_cast<std::ptrdiff_t>(emp_defined - 4),
+            zeros_into_insert.begin() + static_cast<std::ptrdiff_t>(insert_left), '\0');
+  cases.push_back({"zeros from the end of a section into the next table's INSERT",
+                   zeros_into_insert,
+                   {"Table 'EMP' is left out with its rows at byte " +
+                        std::to_string(whole.find('\n', emp_insert_at) + 1) +
+                        ": the statements before them are damaged; what is left of its INSERT "
+                        "statement reads 'RT INTO \"EMP\" (\"EMPNO\", \"DEPTNO\")'.",
+                    statements_at(emp_defined - 4, "DEPT")},
+                   1,
+                   {{"DEPT", 4}},
+                   ""});
   // A row of DEPT written twice, as it was or with other values. DEPT has
   // a primary key: the second is damage, left out.
   const size_t second_row = offset_of(whole, std::string("\x02\0D2", 4)) - 4;

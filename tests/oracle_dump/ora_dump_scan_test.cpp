@@ -400,6 +400,8 @@ TEST_F(Scan, AlterCutByTheEndOfTheDump) {
 TEST_F(Scan, LongMultibyteNames) {
   dumpgen::classic_header header;
   header.session_charset = header.char_charset = 873;  // AL32UTF8
+  // Names of 128 bytes, as releases from 12.2 on allow.
+  header.version_word = "EXPORT:V19.00.00";
   std::string owner, name;
   for (int i = 0; i < 64; ++i) owner += "\xC3\x89";     // É
   for (int i = 0; i < 42; ++i) name += "\xE4\xB8\xAD";  // 中
