@@ -98,9 +98,12 @@ void ora_dump_scanner::scan_lines() {
       carry_on = false;
       // Unless it is an ALTER, CREATE or INSERT statement whose first byte
       // was changed.
-      if (first >= 0 && first != '\n' && m_lines.skip_byte() &&
+      const int64_t line_start = m_lines.position();
+      const bool after_rows =
+          first > ' ' && first <= '~' && m_statements.check_line_after_rows(line_start);
+      if (!after_rows && first >= 0 && first != '\n' && m_lines.skip_byte() &&
           (m_lines.peek() == 'L' || m_lines.peek() == 'R' || m_lines.peek() == 'N'))
-        m_statements.check_damaged_statement(m_lines.position() - 1);
+        m_statements.check_damaged_statement(line_start);
       if (++passed_over % kProgressLines == 0) note_progress(m_lines.position());
       continue;
     }
@@ -157,6 +160,8 @@ bool ora_dump_scanner::dispatch(int64_t line_start, std::string_view keyword) {
     // "ALTER", "CREATE", "INSERT", or them and the word after, with a byte
     // changed, or bytes taken out or put in.
     m_statements.check_damaged_statement(line_start);
+  } else {
+    m_statements.check_line_after_rows(line_start);
   }
   return false;
 }

@@ -1014,19 +1014,25 @@ bool ora_dump_statements::setting_cut_at_end(int64_t from) {
          text.substr(0, kSettingHead.size()) == kSettingHead.substr(0, text.size());
 }
 
-bool ora_dump_statements::keyword_text_line(int64_t position) {
-  constexpr size_t kLetters = 4;
+bool ora_dump_statements::text_line(int64_t position) {
+  constexpr size_t kShortest = 4;
   constexpr size_t kLongestLine = 1 << 16;
   m_lines.read_at(position, kLongestLine, m_text);
   const size_t feed = m_text.find('\n');
-  if (feed == std::string::npos || feed < kLetters) return false;
-  for (size_t at = 0; at < kLetters; ++at)
-    if (m_text[at] < 'A' || m_text[at] > 'Z') return false;
+  if (feed == std::string::npos || feed < kShortest) return false;
+  if (m_text[0] <= ' ' || m_text[0] > '~') return false;
   return std::all_of(m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(feed),
                      [](char byte) {
                        const auto value = static_cast<unsigned char>(byte);
                        return value >= 0x20 || value == '\t' || value == '\r';
                      });
+}
+
+bool ora_dump_statements::check_line_after_rows(int64_t position) {
+  m_lines.read_at(position - 3, 3, m_text);
+  if (m_text != "\xFF\xFF\n") return false;
+  check_damaged_statement(position);
+  return true;
 }
 
 void ora_dump_statements::check_damaged_statement(int64_t position) {
@@ -1065,9 +1071,15 @@ void ora_dump_statements::check_damaged_statement(int64_t position) {
       }
       return;
     }
-    if (!keyword_text_line(position)) return;
-    if (!statement_begins(position) && !quiet_line_damage(position, line_end))
-      note_damaged_statements(position);
+    if (!text_line(position) || statement_begins(position) || quiet_line_damage(position, line_end))
+      return;
+    const size_t reports = m_damaged_clauses.size();
+    const bool index_left = m_text.starts_with("C");
+    note_damaged_statements(position);
+    // What is left of an index's statement may be the index of a key
+    // whose own statement follows, made with the key.
+    if (index_left && m_damaged_clauses.size() != reports && m_section.open && !m_section.ignored)
+      m_zeroed_index_heads.push_back({m_section.catalogue, position, reports});
     return;
   }
   const size_t close = m_text.find('"', head.length);

@@ -111,6 +111,10 @@ class ora_dump_statements {
   // a CREATE [UNIQUE] INDEX statement with one byte changed is reported in
   // damaged_clauses.
   void check_damaged_statement(int64_t position);
+  // The same for a line led by a byte no statement keyword begins with,
+  // where it follows a table's rows: a statement must begin there.
+  // Whether it follows rows, and was checked.
+  bool check_line_after_rows(int64_t position);
   // CREATE UNIQUE and a word other than INDEX: only an index is created
   // unique, so the statement is damaged; reported as check_damaged_statement
   // does, else as damaged statements.
@@ -274,8 +278,8 @@ class ora_dump_statements {
   // an INSERT and its rows, which brings the same rows again.
   bool repeats_insert(int64_t first, int64_t position);
   // Whether the line at position holds text alone, up to its line feed,
-  // and begins with 4 capital letters, as statement keywords do.
-  bool keyword_text_line(int64_t position);
+  // at least 4 bytes of it, and begins with a printable byte.
+  bool text_line(int64_t position);
   // What is left of an INSERT statement whose VALUES text ends at
   // values_end: its table's name and column list, back to the damage
   // before them and no further back than floor.
@@ -534,7 +538,8 @@ class ora_dump_statements {
   };
   std::vector<zeroed_line> m_zeroed_after_rows;
   // Zero bytes after the first letters of an index's statement after a
-  // table's rows (see withdraw_key_index_heads).
+  // table's rows, or a line of text there led by its first letter (see
+  // withdraw_key_index_heads).
   std::vector<zeroed_line> m_zeroed_index_heads;
   struct index_statistics {
     std::wstring catalogue;

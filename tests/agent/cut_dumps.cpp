@@ -342,6 +342,20 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    1,
                    {{"DEPT", 4}},
                    ""});
+  // The line after DEPT's rows left with the end of its key's statement
+  // alone, led by a byte that begins a keyword or by one that does not: a
+  // statement must begin there, and the key is lost.
+  const size_t pk_line = offset_of(whole, "ALTER TABLE \"DEPT\" ADD  CONSTRAINT \"PK_DEPT\"");
+  for (const std::string tail : {"T) LOGGING ENABLE \n", "POOL DEFAULT) LOGGING ENABLE \n"}) {
+    std::string head_lost = whole;
+    head_lost.erase(pk_line, whole.find(tail, pk_line) - pk_line);
+    cases.push_back({"the line after a table's rows led by \"" + tail.substr(0, 4) + "\"",
+                     head_lost,
+                     {statements_at(pk_line, "DEPT")},
+                     1,
+                     both_tables,
+                     "PRIMARY KEY"});
+  }
   // A row of DEPT written twice, as it was or with other values. DEPT has
   // a primary key: the second is damage, left out.
   const size_t second_row = offset_of(whole, std::string("\x02\0D2", 4)) - 4;
@@ -864,6 +878,13 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   std::fill_n(pk_index_zeroed.begin() + static_cast<std::ptrdiff_t>(offset_of(whole, primary) + 2),
               pk_index.size() - 3, '\0');
   costs_nothing("zeros after the first letters of a primary key's index", pk_index_zeroed);
+  // Or two blocks of its line swapped: what leads it then is no statement.
+  std::string pk_index_swapped = pk_indexed;
+  const size_t swapped_block = pk_index.find(" ON") - 1;
+  pk_index_swapped.replace(
+      offset_of(whole, primary) + 1, 2 * swapped_block,
+      pk_index.substr(1 + swapped_block, swapped_block) + pk_index.substr(1, swapped_block));
+  costs_nothing("two blocks of a primary key's index statement swapped", pk_index_swapped);
   // A block with blanks swapped into the key's name: its index, on the
   // key's columns, is the one the name had before the block.
   std::string pk_block = pk_indexed;
