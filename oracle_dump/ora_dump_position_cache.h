@@ -7,7 +7,7 @@
 //
 // Layout (little-endian, no padding; a text is a u16 byte length and the
 // bytes; names are stored in the ANSI code page):
-//   u32 magic 0xE1E2F109, u8 the reader's settings the scan ran with
+//   u32 magic 0xE1E2F10A, u8 the reader's settings the scan ran with
 //   (ora_scan_options bits: 0x01 owners kept in names, 0x02 NUMBER without
 //   precision as a 64-bit integer), i64 dump size, texts version, user,
 //   tablespace, u32 table count, per table its name and its table_pos
@@ -29,10 +29,13 @@
 // damaged index's place; so are those of 0xE1E2F106, whose scan passed
 // over damage to names, to lost sections and to Data Pump definitions that
 // lost their opening; of 0xE1E2F107, whose scan passed over statements run
-// on into other lines or hidden by zero bytes among statistics; and of
+// on into other lines or hidden by zero bytes among statistics; of
 // 0xE1E2F108, whose scan passed over lines led by a blank, column defaults
 // whose length lands elsewhere, index names without their quote and Data
-// Pump blocks that a damaged block before them ran on over. The magic
+// Pump blocks that a damaged block before them ran on over; and of
+// 0xE1E2F109, whose scan passed over index names longer than a name may
+// be and lines after rows led by no keyword, and kept the first of two
+// copies of a table when only the second led rows. The magic
 // changes whenever the scan finds more. The openers refuse a cache
 // whose fingerprint is not the dump's, or whose settings are not the
 // reader's.
@@ -47,11 +50,11 @@
 
 class ora_dump_position_cache {
  public:
-  static constexpr uint32_t magic = 0xE1E2F109;
+  static constexpr uint32_t magic = 0xE1E2F10A;
   // Earlier layouts and scans: refused, never read.
-  static constexpr uint32_t old_magics[] = {0xE1E2F100, 0xE1E2F101, 0xE1E2F102,
-                                            0xE1E2F103, 0xE1E2F104, 0xE1E2F105,
-                                            0xE1E2F106, 0xE1E2F107, 0xE1E2F108};
+  static constexpr uint32_t old_magics[] = {0xE1E2F100, 0xE1E2F101, 0xE1E2F102, 0xE1E2F103,
+                                            0xE1E2F104, 0xE1E2F105, 0xE1E2F106, 0xE1E2F107,
+                                            0xE1E2F108, 0xE1E2F109};
 
   // <folder of the dump>/<dump name without extension>.wpc
   static std::filesystem::path path_beside(const std::filesystem::path& dump_path);
