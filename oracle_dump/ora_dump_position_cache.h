@@ -33,8 +33,8 @@
 // 0xE1E2F108, whose scan passed over lines led by a blank, column defaults
 // whose length lands elsewhere, index names without their quote and Data
 // Pump blocks that a damaged block before them ran on over; and of
-// 0xE1E2F109, whose scan passed over index names longer than a name may
-// be and lines after rows led by no keyword, and kept the first of two
+// 0xE1E2F109, whose scan passed over index and table names longer than a
+// name may be and lines after rows led by no keyword, and kept the first of two
 // copies of a table when only the second led rows. The magic
 // changes whenever the scan finds more. The openers refuse a cache
 // whose fingerprint is not the dump's, or whose settings are not the

@@ -338,8 +338,12 @@ void ora_dump_statements::parse_table_description(int64_t position) {
     return;
   }
   // A CREATE TABLE line gives the name its marker gave: where what stands
-  // before its column list no longer reads as a name, the line is damaged.
-  if (has_paren && !is_quoted(m_text) && !m_marker.empty()) {
+  // before its column list no longer reads as a name, or as one longer
+  // than a name may be (run on over clauses to another quote), the line is
+  // damaged.
+  const bool named =
+      is_quoted(m_text) && !ora_name_too_long(name, export_longest_name(m_context.m_str_version));
+  if (has_paren && !named && !m_marker.empty()) {
     m_lines.seek(after_keyword);
     m_lines.skip_past('\n');
     leave_out_table(m_marker, position);
@@ -373,23 +377,7 @@ void ora_dump_statements::parse_table_description(int64_t position) {
   m_lines.seek(line_end);
 
   std::wstring wide_plain = wide(plain);
-  auto catalogue_of = [&](const std::string& plain_name) {
-    return wide(tablespace.empty() ? plain_name : tablespace + "." + plain_name);
-  };
-  std::wstring catalogue = catalogue_of(plain);
-  tk_log_wmessage(tk_log_detail, L"wstr_copy_tablename='%s', wstr_tablename='%s'",
-                  catalogue.c_str(), wide_plain.c_str());
-
-  if (m_tables.count(catalogue) != 0 && m_table_owners[catalogue] != m_owner) {
-    // Another owner's table of the same name: known by the owner's name.
-    const std::string qualified = m_owner + "." + name;
-    const std::wstring qualified_catalogue = catalogue_of(qualified);
-    if (!m_owner.empty() && (m_tables.count(qualified_catalogue) == 0 ||
-                             m_table_owners[qualified_catalogue] == m_owner)) {
-      wide_plain = wide(qualified);
-      catalogue = qualified_catalogue;
-    }
-  }
+  const std::wstring catalogue = catalogue_name(name, tablespace, wide_plain);
   tk_write_user_line(
       tk_format("Read table '%ls' at position %lld\r\n", wide_plain.c_str(), ll(position)));
   if (redefined(catalogue, wide_plain, name, position, line_end)) return;
@@ -409,6 +397,28 @@ void ora_dump_statements::parse_table_description(int64_t position) {
     note_damaged_statements(zero);
   else
     expect_statement(line_end + 1);
+}
+
+std::wstring ora_dump_statements::catalogue_name(const std::string& name,
+                                                 const std::string& tablespace,
+                                                 std::wstring& plain) {
+  auto catalogue_of = [&](const std::wstring& plain_name) {
+    return tablespace.empty() ? plain_name : wide(tablespace + ".") + plain_name;
+  };
+  std::wstring catalogue = catalogue_of(plain);
+  tk_log_wmessage(tk_log_detail, L"wstr_copy_tablename='%s', wstr_tablename='%s'",
+                  catalogue.c_str(), plain.c_str());
+  if (m_tables.count(catalogue) != 0 && m_table_owners[catalogue] != m_owner) {
+    // Another owner's table of the same name: known by the owner's name.
+    const std::wstring qualified = wide(m_owner + "." + name);
+    const std::wstring qualified_catalogue = catalogue_of(qualified);
+    if (!m_owner.empty() && (m_tables.count(qualified_catalogue) == 0 ||
+                             m_table_owners[qualified_catalogue] == m_owner)) {
+      plain = qualified;
+      catalogue = qualified_catalogue;
+    }
+  }
+  return catalogue;
 }
 
 void ora_dump_statements::note_name_unlike_marker(const std::string& name, int64_t position) {

@@ -394,6 +394,12 @@ class ora_dump_statements {
     m_statement_due = position;
     m_due_after_text = after_text;
   }
+  // The catalogue name of a table a CREATE TABLE line defines: its plain
+  // name, after its tablespace's where the line gives one. Another owner's
+  // table of the same name is known by the owner's name, which plain then
+  // takes.
+  std::wstring catalogue_name(const std::string& name, const std::string& tablespace,
+                              std::wstring& plain);
   // Reports a CREATE TABLE line whose name is near its marker's, not equal.
   void note_name_unlike_marker(const std::string& name, int64_t position);
   // Checks the column clauses of a table's CREATE TABLE line (line: from

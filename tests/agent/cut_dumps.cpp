@@ -829,6 +829,18 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                      "`EMP`"});
   };
   emp_definition_damaged("another statement's words run on into a column list", run_into_list);
+  // A name run on over the clauses to a later quote is longer than a name
+  // may be: in every release with four of them, before 12.2 with one.
+  const std::string table_clauses = "PCTFREE 10 PCTUSED 40 INITRANS 1 MAXTRANS 255 ";
+  const size_t emp_name_end = offset_of(whole, "CREATE TABLE \"EMP\"") + 16;
+  for (const int copies : {4, 1}) {
+    if (copies == 1 && std::string_view(version.label) == "v19") continue;
+    std::string name_run_on = whole;
+    for (int i = 0; i < copies; ++i) name_run_on.insert(emp_name_end, table_clauses);
+    emp_definition_damaged(
+        std::string("a table's clauses put into its name ") + (copies == 4 ? "four times" : "once"),
+        name_run_on);
+  }
   // A changed byte that closes the list inside a column's type ("NUMBER)2,
   // 0))") leaves the rest of the type after it: the definition is in doubt.
   std::string closed_early = whole;
