@@ -105,6 +105,13 @@ key_state key_state_of(const std::string& clause) {
   return state;
 }
 
+bool same_key(const udb_relationship& first, const udb_relationship& second) {
+  return first.fk_name == second.fk_name && first.fk_table == second.fk_table &&
+         first.pk_table == second.pk_table && first.fk_fields == second.fk_fields &&
+         first.pk_fields == second.pk_fields && first.properties == second.properties &&
+         first.enabled == second.enabled;
+}
+
 std::string without_char(std::string text, char removed) {
   text.erase(std::remove(text.begin(), text.end(), removed), text.end());
   return text;
@@ -137,9 +144,10 @@ std::string one_byte_each(const std::wstring& name) {
 }
 
 // A key constraint takes the unique index of its name. Where a damaged
-// byte changed that index's name, or damage put a block into the key's,
-// the index still holds exactly the key's columns (a table has no two
-// indexes on the same columns): it is given the key's name back, so the
+// byte changed that index's name, or damage put a block into the key's
+// name or the index's, the index still holds exactly the key's columns (a
+// table has no two indexes on the same columns): it is given the key's
+// name back, so the
 // key takes it as it would have. The byte may have joined the next one
 // into a character of a multi-byte set: the names are also held as the
 // dump writes them.
@@ -152,6 +160,7 @@ void name_key_index(udb_indexes& indexes, const udb_index& key, const std::strin
     const std::string index_name = one_byte_each(index.name);
     const std::string key_name = one_byte_each(key.name);
     if (!ora_near_name(index_name, key_name) && !ora_name_with_block(key_name, index_name) &&
+        !ora_name_with_block(index_name, key_name) &&
         !ora_near_name(ora_table_desc::encode_name(reader, index.name), constraint))
       continue;
     tk_log_wmessage(tk_log_trace, L"Index '%s' takes the name of key '%s'", index.name.c_str(),
@@ -395,7 +404,11 @@ void ora_dump_table::parse_keys(std::istream& stream,
       relationship.properties +=
           static_cast<unsigned char>(c) < 0x80 ? static_cast<wchar_t>(c) : L'?';
     relationship.enabled = state.enabled;
-    relationships.push_back(std::move(relationship));
+    // A repeated export adds the key again, maybe in words a damaged byte
+    // changed that SQL reads the same: one key of the name.
+    if (std::none_of(relationships.begin(), relationships.end(),
+                     [&](const udb_relationship& added) { return same_key(added, relationship); }))
+      relationships.push_back(std::move(relationship));
   }
   tk_log_message(tk_log_trace, "ora_dump_table::parse_keys - at the end, rels.size=%d",
                  static_cast<int>(relationships.size()));

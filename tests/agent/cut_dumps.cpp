@@ -907,6 +907,16 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    0,
                    {{"DEPT", 4}, {"EMP", 3}},
                    "UNIQUE `PK_DEPT`"});
+  // Or into its index's name.
+  std::string pk_index_block = pk_indexed;
+  pk_index_block.insert(offset_of(whole, primary) + pk_index.find("PK_DEPT") + 5,
+                        "1048576 MINEXTENTS ");
+  cases.push_back({"a block with blanks put into a primary key's index's name",
+                   pk_index_block,
+                   {},
+                   0,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   "UNIQUE `PK_DE"});
   // Its keyword damaged, with another index after it: the key is made
   // where its index stood, before the other.
   std::string pk_before_index = pk_indexed;

@@ -151,6 +151,16 @@ TEST_F(CutDumps, ABlankLostBetweenTheWordsOfAKeyCostsNothing) {
       glued.erase(at + words.rfind(' '), 1);
       expect_reported({words, glued, {}, 0, all_rows, ""});
       EXPECT_EQ(test_support::read_file(file("cut.sql")), healthy);
+      // Or in a second copy of a foreign key's section, as a repeated
+      // export writes it: still one key.
+      const size_t section = whole.find("TABLE \"EMP\"\nALTER");
+      const size_t section_end = whole.find("ENDTABLE\n", section) + 9;
+      if (at < section) continue;
+      std::string repeated = whole;
+      repeated.insert(section_end, glued.substr(section, section_end - 1 - section));
+      SCOPED_TRACE("repeated");
+      expect_reported({words, repeated, {}, 0, all_rows, ""});
+      EXPECT_EQ(test_support::read_file(file("cut.sql")), healthy);
     }
   }
 }
