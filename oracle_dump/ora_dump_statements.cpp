@@ -344,8 +344,9 @@ void ora_dump_statements::parse_table_description(int64_t position) {
   const bool named =
       is_quoted(m_text) && !ora_name_too_long(name, export_longest_name(m_context.m_str_version));
   if (has_paren && !named && !m_marker.empty()) {
+    // On the line's line feed: the statement after it is the scan's.
     m_lines.seek(after_keyword);
-    m_lines.skip_past('\n');
+    if (m_lines.skip_past('\n')) m_lines.seek(m_lines.position() - 1);
     leave_out_table(m_marker, position);
     return;
   }

@@ -428,6 +428,27 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                      1,
                      {{"EMP", 3}},
                      "CREATE TABLE `DE"});
+  // Blocks swapped so that DEPT's unique key, damaged, follows EMP's
+  // definition, whose name lost bytes: the key's statement is read, and
+  // told.
+  std::string key_after_lost = whole;
+  const size_t uq_at = offset_of(whole, "ALTER TABLE \"DEPT\" ADD  CONSTRAINT \"UQ_DNAME\"");
+  const size_t uq_length = whole.find('\n', uq_at) + 1 - uq_at;
+  std::string unique_line = whole.substr(uq_at, uq_length);
+  unique_line[unique_line.find("DNAME\")") + 4] ^= 0x01;  // DNAME made DNAMD
+  key_after_lost.erase(uq_at, uq_length);
+  const size_t emp_at = offset_of(key_after_lost, "CREATE TABLE \"EMP\"");
+  key_after_lost.insert(key_after_lost.find('\n', emp_at) + 1, unique_line);
+  key_after_lost.erase(emp_at + std::string_view("CREATE TABLE \"E").size(), 3);
+  cases.push_back({"a damaged key's statement after a definition whose name lost bytes",
+                   key_after_lost,
+                   {"Table 'EMP' is left out: its CREATE TABLE statement at byte " +
+                        std::to_string(emp_at) + " is damaged.",
+                    "A unique key of table 'DEPT' is left out: its ALTER TABLE statement at byte " +
+                        std::to_string(key_after_lost.find(unique_line)) + " is damaged."},
+                   1,
+                   {{"DEPT", 4}},
+                   "UQ_DNAME"});
   // VXRCHAR2 holds CHAR: no type for all that.
   flip("a column type holding another", "VARCHAR2(14)", 1, 0x19,
        {"DEPT: Table 'DEPT' and its rows are left out: the column definition \"DNAME\" "
