@@ -394,10 +394,31 @@ void ora_dump_statements::parse_table_description(int64_t position) {
   note_unreadable_name(position, name, line, "CREATE TABLE");
   // The line after a table's definition begins its rows, if it has any.
   m_insert_line = line_end + 1;
-  if (zero >= 0)
-    note_damaged_statements(zero);
-  else
+  if (zero < 0) {
     expect_statement(line_end + 1);
+  } else if (zeros_within_clauses(zero, line_end, name)) {
+    // The check of the line's start told of them too.
+    if (m_pending_damage == zero) m_pending_damage = -1;
+    expect_statement(line_end + 1);
+  } else {
+    note_damaged_statements(zero);
+  }
+}
+
+bool ora_dump_statements::zeros_within_clauses(int64_t zero, int64_t line_end,
+                                               const std::string& name) {
+  // Text of the clauses after them up to the line feed, and the table's own
+  // INSERT on the next line: the zero bytes took bytes of its clauses
+  // alone, which convert nothing.
+  m_lines.read_at(zero, static_cast<size_t>(line_end - zero), m_text);
+  const size_t text = m_text.find_first_not_of('\0');
+  if (text == std::string::npos || text == 0) return false;
+  const bool clauses = std::all_of(m_text.begin() + static_cast<std::ptrdiff_t>(text), m_text.end(),
+                                   [](char c) { return c >= ' ' && c <= '~'; });
+  if (!clauses) return false;
+  const std::string insert = std::string(kInsertHead) + name + "\" (";
+  m_lines.read_at(line_end + 1, insert.size(), m_text);
+  return m_text == insert;
 }
 
 std::wstring ora_dump_statements::catalogue_name(const std::string& name,

@@ -400,6 +400,11 @@ class ora_dump_statements {
   // takes.
   std::wstring catalogue_name(const std::string& name, const std::string& tablespace,
                               std::wstring& plain);
+  // Whether the zero bytes at zero in a CREATE TABLE line of table name,
+  // after its column list, stand among its clauses alone: clause text
+  // follows them to the line feed at line_end, and the table's INSERT the
+  // next line.
+  bool zeros_within_clauses(int64_t zero, int64_t line_end, const std::string& name);
   // Reports a CREATE TABLE line whose name is near its marker's, not equal.
   void note_name_unlike_marker(const std::string& name, int64_t position);
   // Checks the column clauses of a table's CREATE TABLE line (line: from

@@ -1312,6 +1312,16 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
     cases.push_back(
         {label, bytes, std::move(reports), exit_code, std::move(rows), std::move(absent)});
   };
+  // Zero bytes among a definition's clauses cost nothing where the rest of
+  // its line and its INSERT on the next stand whole; run on over its line
+  // feed, they took what stood there.
+  const size_t emp_clauses =
+      offset_of(whole, "(\"EMPNO\" NUMBER(4, 0), \"DEPTNO\" NUMBER(2, 0))  ") +
+      std::string_view("(\"EMPNO\" NUMBER(4, 0), \"DEPTNO\" NUMBER(2, 0))  ").size();
+  zero("zeros among a table's clauses", emp_clauses, 12, {}, {{"DEPT", 4}, {"EMP", 3}}, "");
+  const size_t emp_line_feed = whole.find('\n', emp_clauses);
+  zero("zeros from a table's clauses over its line feed", emp_line_feed - 4, 8,
+       {statements_at(emp_line_feed - 4, "EMP")}, {{"DEPT", 4}, {"EMP", 0}}, "");
   const size_t unique_at = offset_of(whole, unique);
   zero("a key's statement and the start of the next zeroed", unique_at,
        whole.find('\n', unique_at) - unique_at + 4, {statements_at(unique_at, "DEPT")},
