@@ -280,6 +280,20 @@ bool ora_foreign_key_target(std::string_view text, std::string& key, std::string
   return true;
 }
 
+std::string ora_foreign_key_form(std::string_view text) {
+  std::string key;
+  std::string table;
+  if (!ora_foreign_key_target(text, key, table)) return {};
+  const std::vector<std::string> words = statement_words(text);
+  const size_t first = key.empty() ? 1 : 3;
+  // FOREIGN KEY (columns) REFERENCES "TABLE" (columns)
+  constexpr size_t kWords = 6;
+  std::string form;
+  for (size_t at = first; at < words.size() && at < first + kWords; ++at)
+    form += (form.empty() ? "" : " ") + words[at];
+  return form;
+}
+
 std::string ora_key_constraint_name(std::string_view text) {
   const std::vector<std::string> words = statement_words(text);
   if (words.size() < 4 || words[0] != "ADD" || words[1] != "CONSTRAINT" ||

@@ -895,6 +895,10 @@ bool ora_dump_statements::parse_alter(int64_t position) {
     return true;
   }
   if (end - start <= kMaxComparedAlter) {
+    if (repeats_foreign_key(position, name, catalogue, m_text)) {
+      m_lines.seek(end);
+      return true;
+    }
     note_foreign_key(name, m_text);
     if (ora_adds_key(m_text)) m_keyed_tables.insert(name);
     std::string key = ora_key_constraint_name(m_text);
@@ -943,6 +947,25 @@ void ora_dump_statements::note_foreign_key(const std::string& name, const std::s
   std::string referenced;
   if (!ora_foreign_key_target(text, key, referenced)) return;
   m_foreign_keys.push_back({m_owner, shown_name(name), key, referenced});
+}
+
+bool ora_dump_statements::repeats_foreign_key(int64_t position, const std::string& name,
+                                              const std::wstring& catalogue,
+                                              const std::string& text) {
+  std::string form = ora_foreign_key_form(text);
+  if (form.empty()) return false;
+  std::string key;
+  std::string referenced;
+  ora_foreign_key_target(text, key, referenced);
+  const auto [added, first] = m_foreign_key_forms.try_emplace({catalogue, std::move(form)}, key);
+  if (first || added->second == key) return false;
+  m_damaged_clauses.push_back("Foreign key '" + shown_name(key) + "' of table '" +
+                              shown_name(name) + "' at byte " + std::to_string(position) +
+                              " is left out: the table has foreign key '" +
+                              shown_name(added->second) +
+                              "' on the same columns and references, and no table has two; one "
+                              "of the two names is damaged in the dump.");
+  return true;
 }
 
 bool ora_dump_statements::defines(const std::string& owner, const std::string& name) {

@@ -405,6 +405,12 @@ class ora_dump_statements {
   // follows them to the line feed at line_end, and the table's INSERT the
   // next line.
   bool zeros_within_clauses(int64_t zero, int64_t line_end, const std::string& name);
+  // Whether the ALTER TABLE text of table name (catalogue) at position
+  // adds a foreign key the table has already under another name: a table
+  // has no two such keys, so one of the names is damaged. It is reported,
+  // and the first kept.
+  bool repeats_foreign_key(int64_t position, const std::string& name, const std::wstring& catalogue,
+                           const std::string& text);
   // Reports a CREATE TABLE line whose name is near its marker's, not equal.
   void note_name_unlike_marker(const std::string& name, int64_t position);
   // Checks the column clauses of a table's CREATE TABLE line (line: from
@@ -495,6 +501,9 @@ class ora_dump_statements {
   // may not be made as the dump defines them.
   std::set<std::string> m_doubtful_tables;
   std::vector<foreign_key> m_foreign_keys;
+  // The foreign keys added so far, by their table and what they are (see
+  // ora_foreign_key_form): their names.
+  std::map<std::pair<std::wstring, std::string>, std::string> m_foreign_key_forms;
   // The names of the constraints defined, of those among them added
   // "ENABLE NOVALIDATE", which alone the dump enables at its end, and of
   // the checks, which are not converted; every quoted name a damaged

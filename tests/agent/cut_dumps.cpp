@@ -428,6 +428,24 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                      1,
                      {{"EMP", 3}},
                      "CREATE TABLE `DE"});
+  // A repeated export whose copy of EMP's foreign key lost a byte of its
+  // name: no table has two such keys, and the first is kept.
+  const size_t fk_section = offset_of(whole, "TABLE \"EMP\"\nALTER");
+  const size_t fk_section_end = whole.find("ENDTABLE\n", fk_section) + 9;
+  std::string fk_copy = whole.substr(fk_section, fk_section_end - fk_section);
+  fk_copy[fk_copy.find("FK_DEPTNO") + 8] ^= 0x01;  // O made N
+  std::string fk_renamed = whole;
+  fk_renamed.insert(fk_section_end, fk_copy);
+  cases.push_back({"a foreign key added again under a name a changed byte made",
+                   fk_renamed,
+                   {"Foreign key 'FK_DEPTNN' of table 'EMP' at byte " +
+                    std::to_string(fk_section_end + fk_copy.find("ALTER")) +
+                    " is left out: the table has foreign key 'FK_DEPTNO' on the same columns and "
+                    "references, and no table has two; one of the two names is damaged in the "
+                    "dump."},
+                   1,
+                   both_tables,
+                   "FK_DEPTNN"});
   // Blocks swapped so that DEPT's unique key, damaged, follows EMP's
   // definition, whose name lost bytes: the key's statement is read, and
   // told.
