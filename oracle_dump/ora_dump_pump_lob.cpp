@@ -116,7 +116,7 @@ ole_variant ora_dump_pump_reader_th::get_blob_value(std::istream& stream, uint32
   ole_variant value;
   if (!m_lob_bytes.empty()) {
     if (vartype == VT_BSTR) {
-      value = ole_variant(lob_text(m_lob_bytes, charset_id, true));
+      value = ole_variant(checked_lob_text(m_lob_bytes, charset_id, true));
     } else {
       tk_log_message(tk_log_detail, "Just before constructing BLOB's ole_variant");
       value = byte_string(m_lob_bytes);
@@ -318,8 +318,10 @@ size_t ora_dump_pump_reader_th::read_lob(row_state& row, size_t index) {
   } else {
     const column_info& info = row.columns[entry];
     uint32_t bytes = 0;
+    const int64_t value_at = row.pos();
     ole_variant value = get_blob_value(row.in, bytes, info.definition->vartype, info.charset_id,
                                        row.marker, row.is_last);
+    if (value.get_type() == VT_BSTR) check_text(info.definition, value_at, info.national);
     tk_log_message(tk_log_detail, "ole_fld.vt=%d", value.get_type());
     set_field(row, entry, bytes, std::move(value));
   }

@@ -555,6 +555,7 @@ ora_dump_pump_reader_th::walk_end ora_dump_pump_reader_th::read_field(row_state&
   if (size == kChunkedField && info.is_text) {
     row.seek(value_start);
     ole_variant value = read_clob(row, info.charset_id);
+    if (value.get_type() == VT_BSTR) check_text(info.definition, value_start, info.national);
     if (row.append) {
       tk_log_message(tk_log_detail, "Appending to the last VT_BSTR field");
       append_text(row, value);

@@ -150,6 +150,10 @@ class ora_dump_reader : public tk_singleton<ora_dump_reader> {
   // Whether a get_wstring since the last call ended its text at a zero byte
   // that more text follows (the text is taken up to it); the call clears it.
   bool take_cut_text() { return std::exchange(m_cut_text, false); }
+  // Tell take_invalid_text and take_cut_text of such a text that another
+  // decoder met.
+  void note_invalid_text() { m_invalid_text = true; }
+  void note_cut_text() { m_cut_text = true; }
   // The name of the character set of the dump's (national) text, as Oracle
   // names it; its id where no name is known.
   std::string charset_name(bool national) const;

@@ -273,6 +273,10 @@ class ora_dump_reader_th {
   // (big-endian when swapped), 0 and ids without a code page the dump's
   // CHAR set, others their code page. Ends at the first zero character.
   std::wstring lob_text(const std::string& bytes, uint16_t charset_id, bool swap);
+  // lob_text, telling the reader of text taken up to a zero character that
+  // more bytes follow, and of UTF-16 that held no text (a lone surrogate or
+  // a noncharacter): what check_text then notes of the value.
+  std::wstring checked_lob_text(const std::string& bytes, uint16_t charset_id, bool swap);
 
   // While a handler reads a row: its stream and that stream's window
   // buffer, so that the value decoders take bytes straight from the window

@@ -54,6 +54,20 @@ bool is_utf16_charset(uint16_t charset_id) {
 
 std::string up_to_zero(const std::string& bytes) { return bytes.substr(0, bytes.find('\0')); }
 
+// Whether the bytes hold a zero character that other bytes follow: the
+// text is taken up to it, which cuts what follows. A zero character is a
+// zero byte, or in UTF-16 a zero pair at an even offset.
+bool text_after_zero(std::string_view bytes, bool utf16) {
+  size_t zero = bytes.find('\0');
+  if (utf16) {
+    zero = 0;
+    while (zero + 1 < bytes.size() && (bytes[zero] != 0 || bytes[zero + 1] != 0)) zero += 2;
+    if (zero + 1 >= bytes.size()) return false;
+  }
+  return zero != std::string_view::npos &&
+         bytes.find_first_not_of('\0', zero) != std::string_view::npos;
+}
+
 std::wstring utf16_text(const std::string& bytes, bool big_endian) {
   std::string ordered = bytes;
   if (!big_endian) {
@@ -303,10 +317,11 @@ ole_variant ora_dump_reader_th::get_clob_value(std::istream& stream, uint32_t& l
   std::string bytes;
   length = clamped_count(ora_chunk_list::clob_chunks(stream, bytes));
   if (bytes.empty()) return ole_variant();
-  if (charset_id == ora_charset_utf8 || charset_id == ora_charset_al32utf8)
+  if (charset_id == ora_charset_utf8 || charset_id == ora_charset_al32utf8) {
+    if (text_after_zero(bytes, false)) m_reader.note_cut_text();
     return ole_variant(tk_utf8_to_ucs2(up_to_zero(bytes)));
-  if (charset_id == ora_charset_al16utf16) return ole_variant(utf16_text(bytes, true));
-  return ole_variant(code_page_text(m_reader, bytes, charset_id));
+  }
+  return ole_variant(checked_lob_text(bytes, charset_id, true));
 }
 
 std::string ora_dump_reader_th::longraw_chunks(std::istream& stream, bool always_skip_tail) {
@@ -319,6 +334,20 @@ std::string ora_dump_reader_th::longraw_chunks(std::istream& stream, bool always
   }
   tk_log_message(tk_log_detail, "Position after reading LONG RAW=%lld", position_of(stream));
   return bytes;
+}
+
+std::wstring ora_dump_reader_th::checked_lob_text(const std::string& bytes, uint16_t charset_id,
+                                                  bool swap) {
+  const bool utf16 = is_utf16_charset(charset_id);
+  if (text_after_zero(bytes, utf16)) m_reader.note_cut_text();
+  std::wstring text = lob_text(bytes, charset_id, swap);
+  if (!utf16) return text;
+  for (wchar_t& c : text) {
+    if (c != L'\uFFFD' && c != L'\uFFFE' && c != L'\uFFFF') continue;
+    c = L'\uFFFD';
+    m_reader.note_invalid_text();
+  }
+  return text;
 }
 
 ole_variant ora_dump_reader_th::byte_string(const std::string& bytes) {

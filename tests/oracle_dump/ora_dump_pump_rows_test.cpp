@@ -272,6 +272,43 @@ TEST_F(PumpRowBytes, lob_header_cases) {
   }
 }
 
+// CLOB text is UTF-16 where the database's set is Unicode: a zero
+// character that other bytes follow, a lone surrogate and a noncharacter
+// are no text, as a length damaged to take in other bytes leaves them. The
+// value is noted, so that the table is told.
+TEST_F(PumpRowBytes, lob_text_that_holds_no_text_is_noted) {
+  struct text_case {
+    const char* what;
+    std::vector<int> text;  // the LOB's bytes
+    std::string cell;
+    bool cut;
+  };
+  const text_case cases[] = {
+      {"a zero character, then more", {0, 'a', 0, 0, 0, 'b'}, "a", true},
+      {"a lone surrogate",
+       {0xD8, 0, 0, 'a'},
+       "\xEF\xBF\xBD"
+       "a",
+       false},
+      {"a noncharacter",
+       {0xFF, 0xFF, 0, 'a'},
+       "\xEF\xBF\xBD"
+       "a",
+       false},
+  };
+  columns({kNumber, {"C", ora_code::clob, VT_BSTR, 4000, 873}});
+  for (const text_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string data = bytes({0x08, 2, 2, 0xC1, 2, 1, 1, static_cast<int>(c.text.size())});
+    for (const int b : c.text) data += static_cast<char>(b);
+    data += '\x3C';
+    EXPECT_EQ(row(data), (std::vector<std::string>{"1", c.cell}));
+    ASSERT_EQ(m_handler->row_notes().size(), 1u);
+    EXPECT_EQ(m_handler->row_notes()[0].cut, c.cut);
+    EXPECT_EQ(m_handler->row_notes()[0].at, 7);
+  }
+}
+
 TEST_F(PumpRowBytes, xmltype_values) {
   const column_def xml_bytes{"X", ora_code::xmltype, VT_BLOB, 4000, 0};
   const column_def xml_text{"X", ora_code::xmltype, VT_BSTR, 4000, 178};
