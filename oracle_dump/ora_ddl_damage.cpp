@@ -285,11 +285,8 @@ std::string ora_foreign_key_form(std::string_view text) {
   std::string table;
   if (!ora_foreign_key_target(text, key, table)) return {};
   const std::vector<std::string> words = statement_words(text);
-  const size_t first = key.empty() ? 1 : 3;
-  // FOREIGN KEY (columns) REFERENCES "TABLE" (columns)
-  constexpr size_t kWords = 6;
   std::string form;
-  for (size_t at = first; at < words.size() && at < first + kWords; ++at)
+  for (size_t at = key.empty() ? 1 : 3; at < words.size(); ++at)
     form += (form.empty() ? "" : " ") + words[at];
   return form;
 }

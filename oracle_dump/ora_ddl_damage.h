@@ -57,8 +57,8 @@ std::string ora_constraint_kind(std::string_view text);
 bool ora_foreign_key_target(std::string_view text, std::string& key, std::string& table);
 
 // What a foreign key an ALTER TABLE text adds is, its name aside: its
-// words from FOREIGN to the referenced columns, one blank between each;
-// empty for any other statement.
+// words from FOREIGN on (the columns, the references, the rule and the
+// state), one blank between each; empty for any other statement.
 std::string ora_foreign_key_form(std::string_view text);
 
 // The name (quotes removed) of the primary key or unique constraint an

@@ -894,18 +894,9 @@ bool ora_dump_statements::parse_alter(int64_t position) {
     m_lines.seek(end);
     return true;
   }
-  if (end - start <= kMaxComparedAlter) {
-    if (repeats_foreign_key(position, name, catalogue, m_text)) {
-      m_lines.seek(end);
-      return true;
-    }
-    note_foreign_key(name, m_text);
-    if (ora_adds_key(m_text)) m_keyed_tables.insert(name);
-    std::string key = ora_key_constraint_name(m_text);
-    if (!key.empty() && m_text.find(" PRIMARY KEY") != std::string::npos)
-      m_primary_keys.emplace(catalogue, key);
-    if (!key.empty()) m_key_constraints.emplace(catalogue, std::move(key));
-    note_unreadable_name(position, name, m_text, "ALTER TABLE");
+  if (end - start <= kMaxComparedAlter && !note_alter_keys(position, name, catalogue)) {
+    m_lines.seek(end);
+    return true;
   }
   table->second.alters.emplace_back(start, end);
   skip_default_text(start, end);
@@ -947,6 +938,19 @@ void ora_dump_statements::note_foreign_key(const std::string& name, const std::s
   std::string referenced;
   if (!ora_foreign_key_target(text, key, referenced)) return;
   m_foreign_keys.push_back({m_owner, shown_name(name), key, referenced});
+}
+
+bool ora_dump_statements::note_alter_keys(int64_t position, const std::string& name,
+                                          const std::wstring& catalogue) {
+  if (repeats_foreign_key(position, name, catalogue, m_text)) return false;
+  note_foreign_key(name, m_text);
+  if (ora_adds_key(m_text)) m_keyed_tables.insert(name);
+  std::string key = ora_key_constraint_name(m_text);
+  if (!key.empty() && m_text.find(" PRIMARY KEY") != std::string::npos)
+    m_primary_keys.emplace(catalogue, key);
+  if (!key.empty()) m_key_constraints.emplace(catalogue, std::move(key));
+  note_unreadable_name(position, name, m_text, "ALTER TABLE");
+  return true;
 }
 
 bool ora_dump_statements::repeats_foreign_key(int64_t position, const std::string& name,

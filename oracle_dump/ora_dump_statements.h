@@ -405,6 +405,11 @@ class ora_dump_statements {
   // follows them to the line feed at line_end, and the table's INSERT the
   // next line.
   bool zeros_within_clauses(int64_t zero, int64_t line_end, const std::string& name);
+  // Notes the key the ALTER TABLE text in m_text of table name (catalogue)
+  // at position adds, for the checks of keys; false where it adds a
+  // foreign key the table has already (see repeats_foreign_key), which is
+  // left out.
+  bool note_alter_keys(int64_t position, const std::string& name, const std::wstring& catalogue);
   // Whether the ALTER TABLE text of table name (catalogue) at position
   // adds a foreign key the table has already under another name: a table
   // has no two such keys, so one of the names is damaged. It is reported,
