@@ -34,11 +34,12 @@
 // whose length lands elsewhere, index names without their quote and Data
 // Pump blocks that a damaged block before them ran on over; and of
 // 0xE1E2F109, whose scan passed over index and table names longer than a
-// name may be, lines after rows led by no keyword and foreign keys added
-// again under another name, and kept the first of two copies of a table
-// when only the second led rows. The magic changes whenever the scan finds
-// more. The openers refuse a cache whose fingerprint is not the dump's, or
-// whose settings are not the reader's.
+// name may be, lines after rows led by no keyword, ALTER TABLE lines with
+// no name or a keyword that lost bytes, and foreign keys added again under
+// another name, and kept the first of two copies of a table when only the
+// second led rows. The magic changes whenever the scan finds more. The
+// openers refuse a cache whose fingerprint is not the dump's, or whose
+// settings are not the reader's.
 #pragma once
 
 #include <cstdint>

@@ -160,10 +160,18 @@ bool ora_dump_scanner::dispatch(int64_t line_start, std::string_view keyword) {
     // "ALTER", "CREATE", "INSERT", or them and the word after, with a byte
     // changed, or bytes taken out or put in.
     m_statements.check_damaged_statement(line_start);
-  } else {
-    m_statements.check_line_after_rows(line_start);
+  } else if (!m_statements.check_line_after_rows(line_start) && short_keyword_head(line_start)) {
+    m_statements.check_damaged_statement(line_start);
   }
   return false;
+}
+
+bool ora_dump_scanner::short_keyword_head(int64_t line_start) {
+  // "ALTE" with two bytes taken out, then " TABLE \"".
+  constexpr size_t kHead = 16;
+  m_lines.read_at(line_start, kHead, m_text);
+  return m_text.find("TABLE \"") != std::string::npos ||
+         m_text.find("INDEX \"") != std::string::npos;
 }
 
 bool ora_dump_scanner::cut_inside_keyword(std::string_view keyword) {

@@ -54,6 +54,10 @@ class ora_dump_scanner {
   // Whether the leading word of a line begins ALTER or CREATE and a byte
   // that no keyword holds ends it (the reader stands after the word).
   bool cut_inside_keyword(std::string_view keyword);
+  // Whether the line at line_start, led by a word too short for a
+  // statement's keyword, goes on like an ALTER TABLE or a CREATE INDEX
+  // that lost bytes of its keyword: "TABLE \"" or "INDEX \"" follows soon.
+  bool short_keyword_head(int64_t line_start);
   bool dispatch_create(int64_t line_start);
   void table_marker(int64_t line_start);
   // An ENDTABLE, GRANT or METRIC line: text alone, followed by a statement.
@@ -67,6 +71,7 @@ class ora_dump_scanner {
   int64_t m_next_progress = 0;
   bool m_trace = false;  // whether level-1 traces are wanted
   std::string m_word;
+  std::string m_text;  // the head of a line short_keyword_head reads
   std::vector<std::string> m_cut_losses;
   std::vector<ora_ledger_gap> m_ledger_gaps;
 };

@@ -801,11 +801,17 @@ void ora_dump_statements::note_alter_of_no_table(int64_t position, const std::st
   // Zero bytes in its line ran over the name and maybe the statements
   // after it.
   if (damaged_line(position)) return;
+  // No name on its line: a byte changed into a line feed cut the statement
+  // in two, and what it set is lost.
+  if (name.empty()) {
+    note_damaged_alter(position, name);
+    return;
+  }
   // Its table name was damaged: the key or default it sets would vanish.
   // Within a table's section, a name near the table's is that table's.
   if (const std::string* table = section_table(); table != nullptr && ora_near_name(name, *table))
     m_doubtful_tables.insert(*table);
-  if (!name.empty() && m_skipped.count(name) == 0)
+  if (m_skipped.count(name) == 0)
     m_damaged_clauses.push_back("The ALTER TABLE statement at byte " + std::to_string(position) +
                                 section_where() + " is left out: it names the table '" +
                                 shown_name(name) + "', which the dump does not define.");

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <regex>
 #include <string_view>
+#include <tuple>
 
 #include "tests/agent/agent_dumps.h"
 #include "tests/support/dumpgen_rows.h"
@@ -533,6 +534,28 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   const std::string key_in_doubt =
       "Foreign key 'FK_DEPTNO' of table 'EMP' may not be made as the dump defines it: table "
       "'DEPT', which it references, is damaged.";
+  // DEPT's unique key, not right after rows: the quote before its table's
+  // name made a line feed, or two bytes taken out of its keyword.
+  const std::string uq_statement = "ALTER TABLE \"DEPT\" ADD  CONSTRAINT \"UQ_DNAME\"";
+  const size_t uq_line = offset_of(whole, uq_statement);
+  std::string uq_split = whole;
+  uq_split[uq_line + uq_statement.find('"')] = '\n';
+  std::string uq_keyword = whole;
+  uq_keyword.erase(uq_line + 3, 2);
+  for (const auto& [label, bytes, where] :
+       {std::tuple{"a line feed in place of the quote before an ALTER's table name", uq_split,
+                   std::string(" in the section of table 'DEPT'")},
+        std::tuple{"two bytes taken out of an ALTER's keyword", uq_keyword,
+                   std::string(" of table 'DEPT'")}})
+    cases.push_back({label,
+                     bytes,
+                     {"What an ALTER TABLE statement" + where +
+                          " sets (a key or a column default) is left out: the statement at byte " +
+                          std::to_string(uq_line) + " is damaged.",
+                      key_in_doubt},
+                     1,
+                     both_tables,
+                     "UQ_DNAME"});
   // DEPT's primary key in its definition, not in an ALTER TABLE
   // statement: a column its list names that the table lacks leaves it out.
   std::string body_key = whole;
