@@ -105,15 +105,18 @@ void ora_dump_statements::check_header_end(int64_t header_end) {
   const int64_t rows_at = line_end + 1;
   // Its table's definition went with the statements before it.
   const std::string table = inserted_table(left);
-  if (!table.empty()) {
+  if (!table.empty())
     note_table_lost_before_rows(table, rows_at, left);
-  } else {
-    m_orphan_rows.push_back("The rows at byte " + std::to_string(rows_at) +
-                            " are left out: the INSERT statement before them is damaged; what "
-                            "is left of it reads '" +
-                            left + "'.");
-  }
+  else
+    note_rows_without_insert(rows_at, left);
   m_lines.seek(header_end);
+}
+
+void ora_dump_statements::note_rows_without_insert(int64_t rows_at, const std::string& left) {
+  m_orphan_rows.push_back("The rows at byte " + std::to_string(rows_at) +
+                          " are left out: the INSERT statement before them is damaged; what is "
+                          "left of it reads '" +
+                          left + "'.");
 }
 
 std::string ora_dump_statements::insert_remains(int64_t floor, int64_t values_end) {
@@ -140,6 +143,8 @@ void ora_dump_statements::note_table_lost_before_rows(const std::string& table, 
 }
 
 void ora_dump_statements::note_insert_after_zeros(int64_t zero) {
+  m_lines.read_at(zero, 1, m_text);
+  if (m_text != std::string_view("\0", 1)) return;
   // Where the zero bytes end, the rest of their line.
   int64_t after = zero;
   for (;; after += static_cast<int64_t>(kPiece)) {
@@ -161,7 +166,9 @@ void ora_dump_statements::note_insert_after_zeros(int64_t zero) {
       insert_remains(after, after + static_cast<int64_t>(values + kInsertValues.size()));
   const std::string table = inserted_table(left);
   // The INSERT of a table defined before them begins rows the run knows.
-  if (!table.empty() && !defines(m_owner, table))
+  if (table.empty())
+    note_rows_without_insert(line_end + 1, left);
+  else if (!defines(m_owner, table))
     note_table_lost_before_rows(table, line_end + 1, left);
 }
 

@@ -289,8 +289,11 @@ class ora_dump_statements {
   // out, and the keys that reference it with it.
   void note_table_lost_before_rows(const std::string& table, int64_t rows_at,
                                    const std::string& left);
+  // Rows at rows_at whose INSERT damage took, what is left of it `left`.
+  void note_rows_without_insert(int64_t rows_at, const std::string& left);
   // Where the zero bytes at zero end in what is left of an INSERT of a
-  // table the dump defines nowhere before, that table is told lost.
+  // table the dump defines nowhere before, that table is told lost; where
+  // what is left names no table, its rows.
   void note_insert_after_zeros(int64_t zero);
   // Whether only zero bytes follow position up to the end of the dump.
   bool zeros_to_end(int64_t position);

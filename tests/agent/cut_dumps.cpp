@@ -357,6 +357,30 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                      both_tables,
                      "PRIMARY KEY"});
   }
+  // Or into its table's name: what is left names no table, and tells of
+  // the rows.
+  std::string zeros_into_name = zeros_into_insert;
+  const size_t name_left =
+      offset_of(whole, emp_insert) + std::string_view("INSERT INTO \"E").size();
+  std::fill(zeros_into_name.begin() + static_cast<std::ptrdiff_t>(insert_left),
+            zeros_into_name.begin() + static_cast<std::ptrdiff_t>(name_left), '\0');
+  cases.push_back({"zeros from the end of a section into the next table's name",
+                   zeros_into_name,
+                   {"The rows at byte " + std::to_string(whole.find('\n', emp_insert_at) + 1) +
+                        " are left out: the INSERT statement before them is damaged; what is "
+                        "left of it reads 'MP\" (\"EMPNO\", \"DEPTNO\")'.",
+                    statements_at(emp_defined - 4, "DEPT"),
+                    "Index 'EMP_DEPTNO' is left out: its CREATE INDEX statement at byte " +
+                        std::to_string(offset_of(whole, "CREATE INDEX \"EMP_DEPTNO\"")) +
+                        " in the section of table 'DEPT' names the table 'EMP', which the dump "
+                        "does not define.",
+                    "The ALTER TABLE statement at byte " +
+                        std::to_string(offset_of(whole, "ALTER TABLE \"EMP\"")) +
+                        " in the section of table 'EMP' is left out: it names the table 'EMP', "
+                        "which the dump does not define."},
+                   1,
+                   {{"DEPT", 4}},
+                   ""});
   // A row of DEPT written twice, as it was or with other values. DEPT has
   // a primary key: the second is damage, left out.
   const size_t second_row = offset_of(whole, std::string("\x02\0D2", 4)) - 4;
