@@ -142,20 +142,8 @@ void ora_dump_statements::note_table_lost_before_rows(const std::string& table, 
   m_damaged_tables.insert(table);
 }
 
-void ora_dump_statements::note_insert_after_zeros(int64_t zero) {
-  m_lines.read_at(zero, 1, m_text);
-  if (m_text != std::string_view("\0", 1)) return;
-  // Where the zero bytes end, the rest of their line.
-  int64_t after = zero;
-  for (;; after += static_cast<int64_t>(kPiece)) {
-    m_lines.read_at(after, kPiece, m_text);
-    const size_t other = m_text.find_first_not_of('\0');
-    if (other != std::string::npos) {
-      after += static_cast<int64_t>(other);
-      break;
-    }
-    if (m_text.size() < kPiece) return;
-  }
+void ora_dump_statements::note_insert_after_zeros(int64_t after) {
+  // The rest of the zero bytes' line.
   m_lines.seek(after);
   const int64_t line_end = m_lines.find_ahead('\n', kMaxStatementLine);
   if (line_end < 0) return;
@@ -209,13 +197,16 @@ bool ora_dump_statements::repeats_insert(int64_t first, int64_t position) {
   return same;
 }
 
-bool ora_dump_statements::zeros_to_end(int64_t position) {
+int64_t ora_dump_statements::end_of_zeros(int64_t position) {
   for (int64_t at = position;; at += static_cast<int64_t>(kPiece)) {
     m_lines.read_at(at, kPiece, m_text);
-    if (m_text.find_first_not_of('\0') != std::string::npos) return false;
-    if (m_text.size() < kPiece) return true;
+    const size_t other = m_text.find_first_not_of('\0');
+    if (other != std::string::npos) return at + static_cast<int64_t>(other);
+    if (m_text.size() < kPiece) return -1;
   }
 }
+
+bool ora_dump_statements::zeros_to_end(int64_t position) { return end_of_zeros(position) < 0; }
 
 int64_t ora_dump_statements::damage_zero_in_line(int64_t position) {
   int64_t line_end = -1;
@@ -235,7 +226,8 @@ void ora_dump_statements::note_damaged_statements(int64_t position) {
   if (m_final_part || position == m_damaged_at) return;
   // Zero bytes from here to the end are the dump's end cut off, which the
   // check of its end reports.
-  if (zeros_to_end(position)) return;
+  const int64_t after_zeros = end_of_zeros(position);
+  if (after_zeros < 0) return;
   // Damage among grants, statistics or comments costs nothing converted.
   if (within_quiet_statements(position)) return;
   m_damaged_at = position;
@@ -244,8 +236,10 @@ void ora_dump_statements::note_damaged_statements(int64_t position) {
       "The statements at byte " + std::to_string(position) + section_where() +
       " are damaged: what they held (a table's definition or rows, a key, an index or a column "
       "default) is left out.");
+  // Zero bytes there may have run on into an INSERT.
+  if (after_zeros == position) return;
   const int64_t saved = m_lines.position();
-  note_insert_after_zeros(position);
+  note_insert_after_zeros(after_zeros);
   m_lines.seek(saved);
 }
 

@@ -341,8 +341,7 @@ void ora_dump_statements::parse_table_description(int64_t position) {
   // before its column list no longer reads as a name, or as one longer
   // than a name may be (run on over clauses to another quote), the line is
   // damaged.
-  const bool named =
-      is_quoted(m_text) && !ora_name_too_long(name, export_longest_name(m_context.m_str_version));
+  const bool named = is_quoted(m_text) && !name_too_long(name);
   if (has_paren && !named && !m_marker.empty()) {
     // On the line's line feed: the statement after it is the scan's.
     m_lines.seek(after_keyword);
@@ -419,6 +418,10 @@ bool ora_dump_statements::zeros_within_clauses(int64_t zero, int64_t line_end,
   const std::string insert = std::string(kInsertHead) + name + "\" (";
   m_lines.read_at(line_end + 1, insert.size(), m_text);
   return m_text == insert;
+}
+
+bool ora_dump_statements::name_too_long(const std::string& name) const {
+  return ora_name_too_long(name, export_longest_name(m_context.m_str_version));
 }
 
 std::wstring ora_dump_statements::catalogue_name(const std::string& name,
@@ -687,7 +690,7 @@ void ora_dump_statements::parse_index(int64_t position, bool unique) {
     if (in_section) note_damaged_index(position, m_word.substr(1, m_word.find('"', 1) - 1));
     return;
   }
-  if (ora_name_too_long(index_name, export_longest_name(m_context.m_str_version))) {
+  if (name_too_long(index_name)) {
     if (in_section) note_damaged_index(position, index_name);
     return;
   }

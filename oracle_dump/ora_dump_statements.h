@@ -291,10 +291,13 @@ class ora_dump_statements {
                                    const std::string& left);
   // Rows at rows_at whose INSERT damage took, what is left of it `left`.
   void note_rows_without_insert(int64_t rows_at, const std::string& left);
-  // Where the zero bytes at zero end in what is left of an INSERT of a
-  // table the dump defines nowhere before, that table is told lost; where
-  // what is left names no table, its rows.
-  void note_insert_after_zeros(int64_t zero);
+  // Where the text after zero bytes, at after, is what is left of an
+  // INSERT of a table the dump defines nowhere before, that table is told
+  // lost; where what is left names no table, its rows.
+  void note_insert_after_zeros(int64_t after);
+  // The first byte at or after position that is not zero; -1 where only
+  // zero bytes follow up to the end of the dump.
+  int64_t end_of_zeros(int64_t position);
   // Whether only zero bytes follow position up to the end of the dump.
   bool zeros_to_end(int64_t position);
   // The first zero byte of the line at position, where zero bytes there
@@ -397,6 +400,9 @@ class ora_dump_statements {
     m_statement_due = position;
     m_due_after_text = after_text;
   }
+  // Whether a name (quotes taken off) is longer than the release that
+  // wrote the dump allows (see ora_name_too_long).
+  bool name_too_long(const std::string& name) const;
   // The catalogue name of a table a CREATE TABLE line defines: its plain
   // name, after its tablespace's where the line gives one. Another owner's
   // table of the same name is known by the owner's name, which plain then
