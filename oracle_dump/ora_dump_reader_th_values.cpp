@@ -58,14 +58,14 @@ std::string up_to_zero(const std::string& bytes) { return bytes.substr(0, bytes.
 // text is taken up to it, which cuts what follows. A zero character is a
 // zero byte, or in UTF-16 a zero pair at an even offset.
 bool text_after_zero(std::string_view bytes, bool utf16) {
-  size_t zero = bytes.find('\0');
-  if (utf16) {
-    zero = 0;
-    while (zero + 1 < bytes.size() && (bytes[zero] != 0 || bytes[zero + 1] != 0)) zero += 2;
-    if (zero + 1 >= bytes.size()) return false;
+  if (!utf16) {
+    const size_t zero = bytes.find('\0');
+    return zero != std::string_view::npos &&
+           bytes.find_first_not_of('\0', zero) != std::string_view::npos;
   }
-  return zero != std::string_view::npos &&
-         bytes.find_first_not_of('\0', zero) != std::string_view::npos;
+  size_t zero = 0;
+  while (zero + 1 < bytes.size() && (bytes[zero] != 0 || bytes[zero + 1] != 0)) zero += 2;
+  return zero + 1 < bytes.size() && bytes.find_first_not_of('\0', zero) != std::string_view::npos;
 }
 
 std::wstring utf16_text(const std::string& bytes, bool big_endian) {
