@@ -170,6 +170,15 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
            "' are damaged: what they held (a table's definition or rows, a key, an index or a "
            "column default) is left out.";
   };
+  // A table whose definition damage took, told by what is left of its
+  // INSERT before its rows.
+  const auto lost_before_rows = [](const std::string& table, size_t rows_at,
+                                   const std::string& left) {
+    return "Table '" + table + "' is left out with its rows at byte " + std::to_string(rows_at) +
+           ": the statements before them are damaged; what is left of its INSERT statement "
+           "reads '" +
+           left + "'.";
+  };
   auto flip = [&](const std::string& label, const std::string& text, size_t at, char mask,
                   std::vector<std::string> reports, std::map<std::string, uint64_t> rows,
                   std::string absent) {
@@ -200,10 +209,8 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
             unheaded.begin() + static_cast<std::ptrdiff_t>(into), '\0');
   cases.push_back({"zeros from the header's end into the first table's INSERT",
                    unheaded,
-                   {"Table 'DEPT' is left out with its rows at byte " +
-                        std::to_string(whole.find('\n', dept_insert) + 1) +
-                        ": the statements before them are damaged; what is left of its INSERT "
-                        "statement reads 'INTO \"DEPT\" (\"DEPTNO\", \"DNAME\")'.",
+                   {lost_before_rows("DEPT", whole.find('\n', dept_insert) + 1,
+                                     "INTO \"DEPT\" (\"DEPTNO\", \"DNAME\")"),
                     "Foreign key 'FK_DEPTNO' of table 'EMP' is left out: it references table "
                     "'DEPT', which is left out."},
                    1,
@@ -335,10 +342,8 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
             zeros_into_insert.begin() + static_cast<std::ptrdiff_t>(insert_left), '\0');
   cases.push_back({"zeros from the end of a section into the next table's INSERT",
                    zeros_into_insert,
-                   {"Table 'EMP' is left out with its rows at byte " +
-                        std::to_string(whole.find('\n', emp_insert_at) + 1) +
-                        ": the statements before them are damaged; what is left of its INSERT "
-                        "statement reads 'RT INTO \"EMP\" (\"EMPNO\", \"DEPTNO\")'.",
+                   {lost_before_rows("EMP", whole.find('\n', emp_insert_at) + 1,
+                                     "RT INTO \"EMP\" (\"EMPNO\", \"DEPTNO\")"),
                     statements_at(emp_defined - 4, "DEPT")},
                    1,
                    {{"DEPT", 4}},
