@@ -477,6 +477,17 @@ ora_statement_head ora_near_statement_head(std::string_view line) {
   return {};
 }
 
+bool ora_compile_line(std::string_view line) {
+  // At least the first letter of the object's kind: "ALTER T" may be an
+  // ALTER TABLE statement's.
+  constexpr size_t kShortest = 7;
+  if (line.size() < kShortest) return false;
+  for (const std::string_view head :
+       {"ALTER SESSION ", "ALTER PROCEDURE \"", "ALTER FUNCTION \"", "ALTER PACKAGE \""})
+    if (line.starts_with(head) || head.starts_with(line)) return true;
+  return false;
+}
+
 bool ora_quoted_name_zeroed(std::string_view quoted) {
   constexpr size_t kLongestName = 128;
   if (quoted.size() < 3 || quoted.front() != '"' || quoted.back() != '"') return false;

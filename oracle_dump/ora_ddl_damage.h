@@ -139,6 +139,12 @@ ora_statement_head ora_near_statement_head(std::string_view line);
 // a table marker or end line, an end line of the dump.
 bool ora_near_quiet_head(std::string_view line);
 
+// Whether a line begins one of the statements that close the stored
+// procedures: ALTER SESSION, or ALTER PROCEDURE, FUNCTION or PACKAGE and
+// the object's name (then COMPILE); or is the start of one, cut short
+// after the first letter of the object's kind.
+bool ora_compile_line(std::string_view line);
+
 // Whether a quoted name (quotes kept) holds zero bytes, and besides them
 // only bytes a name may hold, and is no longer than a name may be: zero
 // bytes written over part of it and nothing else.

@@ -7,7 +7,7 @@
 //
 // Layout (little-endian, no padding; a text is a u16 byte length and the
 // bytes; names are stored in the ANSI code page):
-//   u32 magic 0xE1E2F10A, u8 the reader's settings the scan ran with
+//   u32 magic 0xE1E2F10B, u8 the reader's settings the scan ran with
 //   (ora_scan_options bits: 0x01 owners kept in names, 0x02 NUMBER without
 //   precision as a 64-bit integer), i64 dump size, texts version, user,
 //   tablespace, u32 table count, per table its name and its table_pos
@@ -37,7 +37,11 @@
 // name may be, lines after rows led by no keyword, ALTER TABLE lines with
 // no name or a keyword that lost bytes, and foreign keys added again under
 // another name, and kept the first of two copies of a table when only the
-// second led rows. The magic changes whenever the scan finds more. The
+// second led rows; and of 0xE1E2F10A, whose scan passed over zero bytes
+// running on from statistics or the lines that close stored procedures
+// over later sections, over a key's index into another index's head, and
+// over index names that differ from their statistics by a letter. The
+// magic changes whenever the scan finds more. The
 // openers refuse a cache whose fingerprint is not the dump's, or whose
 // settings are not the reader's.
 #pragma once
@@ -51,11 +55,11 @@
 
 class ora_dump_position_cache {
  public:
-  static constexpr uint32_t magic = 0xE1E2F10A;
+  static constexpr uint32_t magic = 0xE1E2F10B;
   // Earlier layouts and scans: refused, never read.
   static constexpr uint32_t old_magics[] = {0xE1E2F100, 0xE1E2F101, 0xE1E2F102, 0xE1E2F103,
                                             0xE1E2F104, 0xE1E2F105, 0xE1E2F106, 0xE1E2F107,
-                                            0xE1E2F108, 0xE1E2F109};
+                                            0xE1E2F108, 0xE1E2F109, 0xE1E2F10A};
 
   // <folder of the dump>/<dump name without extension>.wpc
   static std::filesystem::path path_beside(const std::filesystem::path& dump_path);

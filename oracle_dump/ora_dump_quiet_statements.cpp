@@ -53,6 +53,31 @@ bool begins_converted(std::string_view head) {
   return false;
 }
 
+// Whether the marker line at the start of head is followed by the
+// definition of a table.
+bool heads_definition(std::string_view head) {
+  const size_t feed = head.find('\n');
+  return feed != std::string_view::npos && head.substr(feed + 1).starts_with("CREATE TABLE \"");
+}
+
+// Whether the marker line at the start of head, after the text before,
+// opens the foreign keys: a foreign key follows it, and before it stands
+// one line, not the end of ENDTABLE. A marker follows either the end line
+// of the section before or the title line of its part, so that line is
+// the end of the title of the foreign keys' part, which the tables' parts
+// precede with nothing converted between.
+bool opens_foreign_keys(std::string_view before, std::string_view head) {
+  static constexpr std::string_view kEndLine = "ENDTABLE\n";
+  if (before.size() < 2 || before.find('\n') != before.size() - 1 || kEndLine.ends_with(before))
+    return false;
+  const size_t feed = head.find('\n');
+  if (feed == std::string_view::npos) return false;
+  const std::string_view next = head.substr(feed + 1);
+  const size_t next_end = next.find('\n');
+  return next.starts_with("ALTER TABLE \"") &&
+         next.substr(0, next_end).find(" FOREIGN KEY ") != std::string_view::npos;
+}
+
 }  // namespace
 
 ora_dump_statements::quiet_statement ora_dump_statements::classify_quiet(std::string_view head) {
@@ -150,11 +175,16 @@ bool ora_dump_statements::within_quiet_statements(int64_t position) {
       // The next table's marker, with the table's section still open where
       // the damage begins: after the table's statistics only they and its
       // comments close its section, and the text before the marker carries
-      // no other damage.
+      // no other damage. A marker that heads no definition heads a later
+      // section (a foreign key, a trigger) of a table before: whole
+      // sections, a foreign key's among them, may have stood in the damage,
+      // unless it is the first of the foreign keys.
       if (head.starts_with("TABLE \"") && m_quiet.kind != quiet_kind::grant && m_section.open &&
-          !m_section_ended)
-        return std::string_view(tail).substr(0, start).find(std::string_view("\0\0\0", 3)) ==
-               std::string_view::npos;
+          !m_section_ended) {
+        const std::string_view before = std::string_view(tail).substr(0, start);
+        return (heads_definition(head) || opens_foreign_keys(before, head)) &&
+               before.find(std::string_view("\0\0\0", 3)) == std::string_view::npos;
+      }
       // Else the text that carries on after the damage must be a statement
       // of the table that may follow, with no other damage after it.
       return carried_on_by_quiet(std::string_view(tail).substr(0, start));

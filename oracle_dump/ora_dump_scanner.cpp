@@ -145,7 +145,7 @@ bool ora_dump_scanner::dispatch(int64_t line_start, std::string_view keyword) {
     tk_log_message(tk_log_trace, "Read ALTER section at position: %lld", ll(line_start));
     m_lines.read_word(m_word);
     if (m_word == "TABLE") return m_statements.parse_alter(line_start);
-    m_statements.check_damaged_statement(line_start);
+    m_statements.check_other_alter(line_start);
   } else if (keyword == "ANALSTATS" || keyword == "CALTER" || keyword == "COMMENT") {
     if (keyword == "ANALSTATS") m_statements.note_statistics_line(line_start);
     return m_statements.skip_carried_text(line_start);

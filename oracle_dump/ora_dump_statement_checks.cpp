@@ -102,16 +102,20 @@ std::string ora_dump_statements::index_statistics_name() {
   return text.substr(call + kCall.size(), close - call - kCall.size());
 }
 
+bool ora_dump_statements::statistics_tell_of_lost_index(const std::wstring& catalogue,
+                                                        int64_t position) const {
+  return std::any_of(
+      m_index_statistics.begin(), m_index_statistics.end(), [&](const index_statistics& named) {
+        const std::pair<std::wstring, std::string> index{named.catalogue, named.index};
+        return named.catalogue == catalogue && named.position > position &&
+               m_index_places.count(index) == 0 && m_key_constraints.count(index) == 0;
+      });
+}
+
 void ora_dump_statements::withdraw_unfounded_zero_lines() {
-  for (const zeroed_line& zeroed : m_zeroed_after_rows) {
-    const bool founded = std::any_of(
-        m_index_statistics.begin(), m_index_statistics.end(), [&](const index_statistics& named) {
-          const std::pair<std::wstring, std::string> index{named.catalogue, named.index};
-          return named.catalogue == zeroed.catalogue && named.position > zeroed.position &&
-                 m_index_places.count(index) == 0 && m_key_constraints.count(index) == 0;
-        });
-    if (!founded) withdraw_report(zeroed.report);
-  }
+  for (const zeroed_line& zeroed : m_zeroed_after_rows)
+    if (!statistics_tell_of_lost_index(zeroed.catalogue, zeroed.position))
+      withdraw_report(zeroed.report);
 }
 
 void ora_dump_statements::withdraw_key_index_heads() {
@@ -121,7 +125,8 @@ void ora_dump_statements::withdraw_key_index_heads() {
                     [&](const std::pair<std::wstring, std::string>& key) {
                       return key.first == zeroed.catalogue && m_index_places.count(key) == 0;
                     });
-    if (made_by_key) withdraw_report(zeroed.report);
+    if (made_by_key && !statistics_tell_of_lost_index(zeroed.catalogue, zeroed.position))
+      withdraw_report(zeroed.report);
   }
 }
 
@@ -129,14 +134,27 @@ void ora_dump_statements::check_index_statistics(int64_t position, const std::st
                                                  const std::string& named) {
   if (table != m_last_index.table || named.empty()) return;
   const std::string& index = m_last_index.name;
-  if (named == index || !ora_near_name(index, named) || ora_bare_identifier(index) ||
-      !ora_bare_identifier(named))
-    return;
+  if (named == index || !ora_near_name(index, named) || !ora_bare_identifier(named)) return;
+  // Statistics of another index of the table, brought here by a block
+  // repeated over them, tell nothing of this one's name.
+  if (m_index_places.count({m_last_index.catalogue, named}) != 0) return;
   m_damaged_indexes.push_back({m_last_index.catalogue, named, m_damaged_clauses.size()});
-  m_damaged_clauses.push_back(
-      "The name of index '" + tk_ucs2_to_utf8(wide(index)) + "' of table '" + shown_name(table) +
-      "' is damaged: its statistics at byte " + std::to_string(position) + " name it '" +
-      tk_ucs2_to_utf8(wide(named)) + "'; it is made under the damaged name.");
+  const std::string where = "' of table '" + shown_name(table) + "' ";
+  const std::string statistics = "statistics at byte " + std::to_string(position);
+  const std::string shown = tk_ucs2_to_utf8(wide(index));
+  if (!ora_bare_identifier(index)) {
+    m_damaged_clauses.push_back("The name of index '" + shown + where + "is damaged: its " +
+                                statistics + " name it '" + tk_ucs2_to_utf8(wide(named)) +
+                                "'; it is made under the damaged name.");
+    return;
+  }
+  // Either name may be the damaged one: the index keeps the statement's.
+  // A key of either name takes its place, and the script names neither.
+  m_damaged_indexes.push_back({m_last_index.catalogue, index, m_damaged_clauses.size()});
+  m_damaged_clauses.push_back("The name of index '" + shown + where + "differs from the name its " +
+                              statistics + " give it, '" + tk_ucs2_to_utf8(wide(named)) +
+                              "': one of the two is damaged in the dump; the index is made as '" +
+                              shown + "'.");
 }
 
 void ora_dump_statements::check_marked_tables() {

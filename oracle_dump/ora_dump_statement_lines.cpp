@@ -221,6 +221,61 @@ bool ora_dump_statements::damaged_line(int64_t position) {
   return true;
 }
 
+void ora_dump_statements::check_other_alter(int64_t position) {
+  // A zero byte or two there are the length of a text that two blocks
+  // swapped brought into the line, which ends with them.
+  constexpr int64_t kShortestRun = 4;
+  const int64_t zero = damage_zero_in_line(position);
+  if (zero < 0 || end_of_zeros(zero) - zero < kShortestRun) {
+    check_damaged_statement(position);
+    return;
+  }
+  m_lines.read_at(position, static_cast<size_t>(std::min<int64_t>(zero - position, kKeywordHead)),
+                  m_text);
+  // The text a stored procedure's or a trigger's statement carries ends
+  // with an empty piece; what follows it is the kind's own ALTER line.
+  static constexpr char kAfterProcedure[] = "\0\0\nALTER SESSION ";
+  static constexpr char kAfterTrigger[] = "\0\0\nALTER TRIGGER \"";
+  const bool compile_line = ora_compile_line(m_text);
+  const bool trigger = m_text.starts_with("ALTER TR");
+  if ((compile_line && zeros_within_compile_lines(zero)) ||
+      (compile_line &&
+       zeros_end_in_text_before(zero, {kAfterProcedure, sizeof kAfterProcedure - 1})) ||
+      (trigger && zeros_end_in_text_before(zero, {kAfterTrigger, sizeof kAfterTrigger - 1}))) {
+    if (m_pending_damage == zero) m_pending_damage = -1;
+    return;
+  }
+  note_damaged_statements(zero);
+}
+
+bool ora_dump_statements::zeros_end_in_text_before(int64_t zero, std::string_view end_line) {
+  m_lines.read_at(end_of_zeros(zero), kPiece, m_text);
+  const size_t end = m_text.find(end_line);
+  if (end == std::string::npos) return false;
+  const std::string_view text(m_text.data(), end);
+  for (const std::string_view boundary :
+       {std::string_view("\nENDTABLE\n"), std::string_view("\nTABLE \""),
+        std::string_view("\nMETRIC"), std::string_view("\0\0\0", 3)})
+    if (text.find(boundary) != std::string_view::npos) return false;
+  return true;
+}
+
+bool ora_dump_statements::zeros_within_compile_lines(int64_t zero) {
+  constexpr size_t kLook = 1024;
+  const int64_t after = end_of_zeros(zero);
+  if (after < 0) return false;
+  m_lines.read_at(after, kLook, m_text);
+  const size_t feed = m_text.find('\n');
+  if (feed == std::string::npos) return false;
+  const std::string_view rest(m_text.data(), feed);
+  // What carries on is a compile line, or the end of one, and a statement
+  // begins after it.
+  const bool compile_line =
+      ora_compile_line(rest) || rest.find("\" COMPILE ") != std::string_view::npos;
+  return compile_line && rest.find('\0') == std::string_view::npos &&
+         statement_begins(after + static_cast<int64_t>(feed) + 1);
+}
+
 void ora_dump_statements::note_damaged_statements(int64_t position) {
   m_pending_damage = -1;
   if (m_final_part || position == m_damaged_at) return;

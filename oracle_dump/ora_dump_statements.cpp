@@ -616,7 +616,8 @@ void ora_dump_statements::note_statistics_line(int64_t position) {
     // The index they name is read only where a check needs it: right
     // after its statement, or after zero bytes its name may tell of.
     const bool after_index = position == m_last_index.end;
-    if (of_index && (after_index || !m_zeroed_after_rows.empty())) {
+    if (of_index &&
+        (after_index || !m_zeroed_after_rows.empty() || !m_zeroed_index_heads.empty())) {
       const std::string named = index_statistics_name();
       if (!named.empty() && m_section.open && !m_section.ignored)
         m_index_statistics.push_back({m_section.catalogue, named, position});

@@ -111,6 +111,11 @@ class ora_dump_statements {
   // a CREATE [UNIQUE] INDEX statement with one byte changed is reported in
   // damaged_clauses.
   void check_damaged_statement(int64_t position);
+  // An ALTER statement of another object than a table at position
+  // (a session setting, a procedure's compilation, a trigger's enabling)
+  // holds no zero byte: zeros there ran on over whatever followed, which
+  // is reported. Else as check_damaged_statement.
+  void check_other_alter(int64_t position);
   // The same for a line led by a byte no statement keyword begins with,
   // where it follows a table's rows: a statement must begin there.
   // Whether it follows rows, and was checked.
@@ -305,6 +310,17 @@ class ora_dump_statements {
   int64_t damage_zero_in_line(int64_t position);
   // Whether the line at position holds such zero bytes; they are reported.
   bool damaged_line(int64_t position);
+  // Whether the zero bytes at zero, in a line of the block of compile
+  // lines (ALTER SESSION, ALTER PROCEDURE ... COMPILE) that ends the
+  // stored procedures, end in a line of that block: nothing converted
+  // stands between two of them.
+  bool zeros_within_compile_lines(int64_t zero);
+  // Whether the zero bytes at zero end inside the text a statement
+  // carries, before end_line follows it and before any line that opens or
+  // closes a section or a part: in a line of stored procedures or of a
+  // trigger, where that text is another's of the same part, only such
+  // statements stand between.
+  bool zeros_end_in_text_before(int64_t zero, std::string_view end_line);
   // Reports statements from position on as damaged (once per position).
   void note_damaged_statements(int64_t position);
   // After zero bytes at zeros_at in the text of the statement at position
@@ -361,20 +377,26 @@ class ora_dump_statements {
   void check_enabled_constraints();
   // The statistics at position of the table's index, right after its
   // CREATE INDEX statement, name it again: a near name there without a
-  // byte no identifier holds, where the statement's name holds one, tells
-  // of a damaged name in the statement, which is reported, unless a key
-  // of that name takes the index's place.
+  // byte no identifier holds tells of a damaged name, which is reported,
+  // unless a key of that name takes the index's place. Where the
+  // statement's name holds such a byte, the damage is in it; where it
+  // holds none either, in one of the two.
   void check_index_statistics(int64_t position, const std::string& table, const std::string& named);
   // The index the statistics text after the ANALSTATS IR line the reader
   // stands in names (SET_INDEX_STATS(NULL,'"NAME"'); empty where none.
   std::string index_statistics_name();
+  // Whether index statistics after position, of the table whose catalogue
+  // name is catalogue, name an index it does not get, neither made nor a
+  // key's.
+  bool statistics_tell_of_lost_index(const std::wstring& catalogue, int64_t position) const;
   // Withdraws the report of zero bytes in the line after a table's rows
   // where nothing tells of an index lost there: no statistics after it
   // name an index its table does not get.
   void withdraw_unfounded_zero_lines();
   // Withdraws the reports of m_zeroed_index_heads where a key of the table
   // was added whose index no CREATE INDEX statement made: the zeros took
-  // that statement, and the key makes its index.
+  // that statement, and the key makes its index. Not where statistics
+  // after them name another index lost with it.
   void withdraw_key_index_heads();
   // Withdraws the report of a damaged index that a primary key or unique
   // constraint of its table takes the place of: the constraint of the

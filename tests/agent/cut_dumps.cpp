@@ -31,6 +31,15 @@ size_t emp_row(const std::string& dump, int index) {
                              dumpgen::cell("E" + std::to_string(index)));
 }
 
+// The report of damaged statements at byte at, in the section of table
+// where one is given.
+std::string statements_at(size_t at, const std::string& table = {}) {
+  const std::string section = table.empty() ? "" : " in the section of table '" + table + "'";
+  return "The statements at byte " + std::to_string(at) + section +
+         " are damaged: what they held (a table's definition or rows, a key, an index or a "
+         "column default) is left out.";
+}
+
 }  // namespace
 
 std::vector<cut_dump_case> cut_dump_cases(const classic_version& version) {
@@ -164,11 +173,6 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   const auto before_end_lines = [](std::string bytes, const std::string& statements) {
     bytes.insert(bytes.rfind("EXIT\n", bytes.rfind("EXIT\n") - 1), statements);
     return bytes;
-  };
-  const auto statements_at = [](size_t at, const std::string& table) {
-    return "The statements at byte " + std::to_string(at) + " in the section of table '" + table +
-           "' are damaged: what they held (a table's definition or rows, a key, an index or a "
-           "column default) is left out.";
   };
   // A table whose definition damage took, told by what is left of its
   // INSERT before its rows.
@@ -707,9 +711,7 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
       cases.push_back({"an ALTER run on into " + std::string(words) + " at " +
                            key.substr(constraint.size() + 1),
                        run_on,
-                       {"The statements at byte " + std::to_string(key_at) +
-                        " in the section of table 'DEPT' are damaged: what they held (a table's "
-                        "definition or rows, a key, an index or a column default) is left out."},
+                       {statements_at(key_at, "DEPT")},
                        1,
                        {{"DEPT", 4}, {"EMP", 3}},
                        key == primary ? "PRIMARY KEY" : "UQ_DNAME"});
@@ -753,9 +755,7 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
               enabled.find('\n', enabled.find("ADD", fk_marker)) - fk_marker, '\0');
   cases.push_back({"a foreign key zeroed with its table's name",
                    enabled,
-                   {"The statements at byte " + std::to_string(fk_marker) +
-                        " are damaged: what they held (a table's definition or rows, a key, an "
-                        "index or a column default) is left out.",
+                   {statements_at(fk_marker),
                     "Constraint 'FK_DEPTNO' of table 'EMP' is left out: the statement that adds "
                     "it is damaged (the dump enables it at byte " +
                         std::to_string(enabled.find(enable) + 12) + ")."},
@@ -854,9 +854,7 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
       '\0');
   cases.push_back({"zeros from a procedure's statement over a foreign key's own",
                    procedure,
-                   {"The statements at byte " + std::to_string(zeros_from) +
-                    " are damaged: what they held (a table's definition or rows, a key, an "
-                    "index or a column default) is left out."},
+                   {statements_at(zeros_from)},
                    1,
                    {{"DEPT", 4}, {"EMP", 3}},
                    "FOREIGN KEY"});
@@ -1021,6 +1019,29 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    0,
                    {{"DEPT", 4}, {"EMP", 3}},
                    "(`DNAME`),\r\n  PRIMARY KEY"});
+  // Zero bytes from the first words of that index's statement over it and
+  // the head of another's, whose statistics name the other: the key makes
+  // its own index, but the other is lost.
+  std::string two_indexes = pk_indexed;
+  const std::string dname_call =
+      "BEGIN  DBMS_STATS.SET_INDEX_STATS(NULL,'\"DEPT_DNAME\"',"
+      "NULL,NULL,NULL,4,1,4,1,1,1,0,6); END;";
+  const size_t dname_index_at = offset_of(whole, primary) + pk_index.size();
+  two_indexes.insert(dname_index_at,
+                     "CREATE INDEX \"DEPT_DNAME\" ON \"DEPT\" (\"DNAME\" )  PCTFREE 10 "
+                     "INITRANS 2 MAXTRANS 255 LOGGING\nANALSTATS IR \"DEPT\"\n" +
+                         std::string{static_cast<char>(dname_call.size()), '\0'} + dname_call +
+                         "\n");
+  const size_t pk_index_zeros =
+      offset_of(whole, primary) + std::string_view("CREATE UNIQUE").size();
+  std::fill(two_indexes.begin() + static_cast<std::ptrdiff_t>(pk_index_zeros),
+            two_indexes.begin() + static_cast<std::ptrdiff_t>(dname_index_at + 5), '\0');
+  cases.push_back({"zeros over a primary key's index into the head of another index",
+                   two_indexes,
+                   {statements_at(pk_index_zeros, "DEPT")},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   "DEPT_DNAME"});
   // A byte of the index's name changed: it still holds the key's columns,
   // and the key takes it as its own rather than beside it.
   std::string pk_renamed = pk_indexed;
@@ -1125,6 +1146,39 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    1,
                    {{"DEPT", 4}, {"EMP", 3}},
                    "`EMP_DEPTNO`"});
+  // A letter of either name made another: which of the two is damaged no
+  // byte tells, and the index keeps its statement's.
+  const size_t statistics_at = whole.find('\n', index_at) + 1;
+  for (const auto& [label, at, made, named] :
+       {std::tuple{"a letter of an index's name changed, its statistics after it",
+                   index_at + index.find("DEPTNO"), "EMP_EEPTNO", "EMP_DEPTNO"},
+        std::tuple{"a letter of an index's name changed in its statistics",
+                   statistics_at + index_statistics.substr(statistics_at).find("DEPTNO"),
+                   "EMP_DEPTNO", "EMP_EEPTNO"}}) {
+    std::string bytes = index_statistics;
+    bytes[at] ^= 0x01;  // D made E
+    cases.push_back(
+        {label,
+         bytes,
+         {"The name of index '" + std::string(made) +
+          "' of table 'EMP' differs from the name its statistics at byte " +
+          std::to_string(statistics_at) + " give it, '" + named +
+          "': one of the two is damaged in the dump; the index is made as '" + made + "'."},
+         1,
+         {{"DEPT", 4}, {"EMP", 3}},
+         "`" + std::string(named) + "`"});
+  }
+  // Another index after it, with a block repeated over the first one's
+  // statistics after its statement: they name an index made already.
+  std::string statistics_repeated = index_statistics;
+  const size_t statistics_end = index_statistics.find('\n', statistics_at) + 1;
+  statistics_repeated.insert(
+      index_statistics.find('\n', statistics_end) + 1,
+      "CREATE INDEX \"EMP_DEPTN0\" ON \"EMP\" (\"EMPNO\" )  PCTFREE 10 INITRANS 2 MAXTRANS 255 "
+      "LOGGING\n" +
+          index_statistics.substr(statistics_at,
+                                  index_statistics.find('\n', statistics_end) + 1 - statistics_at));
+  costs_nothing("an index's statistics repeated after the next index", statistics_repeated);
   // Zero bytes over the head of the index's statement, the line after the
   // rows: its statistics name the index lost.
   std::string index_zeroed = index_statistics;
@@ -1133,9 +1187,7 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
               index.find("DEPTNO") - std::string_view("CREATE ").size(), '\0');
   cases.push_back({"zero bytes over an index statement's head, its statistics after it",
                    index_zeroed,
-                   {"The statements at byte " + std::to_string(head_zeros_at) +
-                    " in the section of table 'EMP' are damaged: what they held (a table's "
-                    "definition or rows, a key, an index or a column default) is left out."},
+                   {statements_at(head_zeros_at, "EMP")},
                    1,
                    {{"DEPT", 4}, {"EMP", 3}},
                    "EMP_DEPTNO"});
@@ -1318,9 +1370,7 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   index_run_on[index_end] = '\xEA';
   cases.push_back({"a line feed between two index statements changed",
                    index_run_on,
-                   {"The statements at byte " + std::to_string(index_end + 1) +
-                    " in the section of table 'EMP' are damaged: what they held (a table's "
-                    "definition or rows, a key, an index or a column default) is left out."},
+                   {statements_at(index_end + 1, "EMP")},
                    1,
                    {{"DEPT", 4}, {"EMP", 3}},
                    "EMP_EMPNO"});
@@ -1710,6 +1760,119 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                      all_rows,
                      ""});
   }
+  return cases;
+}
+
+std::vector<cut_dump_case> zeros_past_quiet_lines_cases(const classic_version& version) {
+  const std::string whole = keyed_dump(version);
+  const std::map<std::string, uint64_t> all_rows = {{"DEPT", 4}, {"EMP", 3}};
+  const std::string first_key = "TABLE \"EMP\"\nALTER TABLE \"EMP\" ADD";
+  const std::string second_key =
+      "TABLE \"EMP\"\nALTER TABLE \"EMP\" ADD CONSTRAINT \"FK_EMPNO\" FOREIGN KEY (\"EMPNO\") "
+      "REFERENCES \"DEPT\" (\"DEPTNO\") ENABLE\nENDTABLE\n";
+  std::string two_keys = whole;
+  two_keys.insert(two_keys.rfind("EXIT\nEXIT\n"), second_key);
+  // The bytes from the first copy of from, moved on by from_at, up to the
+  // first copy of to after it, moved on by to_at, made zero.
+  const auto zeroed = [](std::string bytes, const std::string& from, size_t from_at,
+                         const std::string& to, size_t to_at) {
+    const size_t start = offset_of(bytes, from) + from_at;
+    const size_t to_start = bytes.find(to, start);
+    if (to_start == std::string::npos)
+      throw std::logic_error("the dump holds no '" + to + "' after '" + from + "'");
+    const size_t end = to_start + to_at;
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(start),
+              bytes.begin() + static_cast<std::ptrdiff_t>(end), '\0');
+    return std::pair{bytes, start};
+  };
+  std::vector<cut_dump_case> cases;
+  // The last table's statistics zeroed up to the marker of a later
+  // section: the foreign key's section before it is lost.
+  std::string closing = two_keys;
+  const std::string statistics_call = "BEGIN  DBMS_STATS.SET_TABLE_STATS(NULL,'\"EMP\"'); END;";
+  closing.insert(offset_of(whole, "ENDTABLE\n" + first_key),
+                 "ANALSTATS TR \"EMP\"\n" +
+                     dumpgen::le16(static_cast<uint16_t>(statistics_call.size())) +
+                     statistics_call + "\n");
+  const auto [statistics_zeroed, statistics_zeros] =
+      zeroed(closing, "SET_TABLE_STATS", 5, second_key, 0);
+  // Or up to the title of the foreign keys' part before their first
+  // marker: the parts between convert nothing.
+  std::string titled = closing;
+  titled.insert(titled.find(first_key), "METRICEU 2\nMETRICSUreferential integrity constraints\n");
+  cases.push_back({"a table's statistics zeroed into the title of the foreign keys",
+                   zeroed(titled, "SET_TABLE_STATS", 5, "integrity", 3).first,
+                   {},
+                   0,
+                   all_rows,
+                   ""});
+  cases.push_back({"a table's statistics zeroed up to a later section's marker",
+                   statistics_zeroed,
+                   {statements_at(statistics_zeros, "EMP")},
+                   1,
+                   all_rows,
+                   "FK_DEPTNO"});
+  // The lines that close the stored procedures, before the foreign keys.
+  std::string compiled = two_keys;
+  const std::string procedure_head = "procedure RAISE_SAL is\n";
+  const std::string procedure_body = "begin null; end;";
+  compiled.insert(offset_of(whole, first_key),
+                  "ALTER SESSION SET PLSQL_OPTIMIZE_LEVEL = 2\nCREATE FORMAT71 PROCEDURE "
+                  "\"RAISE_SAL\" \n\xFD\xFF" +
+                      dumpgen::le16(static_cast<uint16_t>(procedure_head.size())) + procedure_head +
+                      dumpgen::le16(static_cast<uint16_t>(procedure_body.size())) + procedure_body +
+                      std::string(2, '\0') +
+                      "\nALTER SESSION SET \"_LOAD_WITHOUT_COMPILE\" = NONE\n"
+                      "ALTER PROCEDURE \"RAISE_SAL\" COMPILE REUSE SETTINGS TIMESTAMP "
+                      "'2023-02-20:11:36:40'\n"
+                      "ALTER PROCEDURE \"FIRE\" COMPILE REUSE SETTINGS TIMESTAMP "
+                      "'2023-02-20:11:37:03'\n"
+                      "METRICEU 2\nMETRICSUreferential integrity constraints\n");
+  for (const auto& [label, from, from_at, to] :
+       {std::tuple{"zeros from a compile line into the next", "ALTER SESSION SET \"", 10,
+                   "\"FIRE\""},
+        std::tuple{"zeros from a compile line's keyword into the next", "ALTER SESSION SET \"", 59,
+                   "\"FIRE\""},
+        std::tuple{"zeros from a session setting into a procedure's text", "PLSQL_OPTIMIZE", 3,
+                   "RAISE_SAL is"}}) {
+    cases.push_back({label, zeroed(compiled, from, from_at, to, 3).first, {}, 0, all_rows, ""});
+  }
+  const auto [key_zeroed, key_zeros] = zeroed(compiled, "\"FIRE\"", 3, second_key, 6);
+  cases.push_back({"zeros from a compile line over a foreign key's section",
+                   key_zeroed,
+                   {statements_at(key_zeros)},
+                   1,
+                   all_rows,
+                   "FK_DEPTNO"});
+  // Two triggers of EMP, then an index made in a later part.
+  std::string triggered = two_keys;
+  const auto trigger = [](const std::string& name) {
+    const std::string head = "TRIGGER " + name + "\n";
+    const std::string body = "BEGIN\n  :new.EMPNO := :new.EMPNO + 1;\nEND;";
+    return "TABLE \"EMP\"\nCREATE FORMAT92TRIG \n\xFD\xFF" +
+           dumpgen::le16(static_cast<uint16_t>(head.size())) + head +
+           dumpgen::le16(static_cast<uint16_t>(body.size())) + body + std::string(2, '\0') +
+           "\nALTER TRIGGER \"" + name + "\"  ENABLE\nENDTABLE\n";
+  };
+  triggered.insert(triggered.rfind("EXIT\nEXIT\n"),
+                   "METRICEU 3\nMETRICSUtriggers\n" + trigger("EMP_T1") + trigger("EMP_T2") +
+                       "METRICEU 3\nMETRICSUbitmap, functional and extensible indexes\nTABLE "
+                       "\"EMP\"\nCREATE INDEX \"EMP_EMPNO\" ON \"EMP\" (\"EMPNO\" )  PCTFREE "
+                       "10 INITRANS 2 MAXTRANS 255 LOGGING\nENDTABLE\n");
+  cases.push_back({"zeros from a trigger's line into the next trigger's text",
+                   zeroed(triggered, "\"EMP_T1\"  ENABLE", 3, ":new.EMPNO", 4).first,
+                   {},
+                   0,
+                   all_rows,
+                   ""});
+  const auto [index_zeroed, index_zeros] =
+      zeroed(triggered, "\"EMP_T2\"  ENABLE", 3, "\"EMP_EMPNO\"", 2);
+  cases.push_back({"zeros from a trigger's line over an index's head",
+                   index_zeroed,
+                   {statements_at(index_zeros, "EMP")},
+                   1,
+                   all_rows,
+                   "EMP_EMPNO"});
   return cases;
 }
 

@@ -36,6 +36,13 @@ std::vector<cut_dump_case> cut_dump_cases(const classic_version& version);
 // statement that is converted.
 std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version);
 
+// keyed_dump of the version with a second foreign key, zeroed from lines
+// that convert nothing (a table's statistics, the lines that close stored
+// procedures, a trigger's) into another line of their part or the title
+// of the foreign keys' part, which costs nothing, or on over a foreign
+// key's section or an index's head, which loses them.
+std::vector<cut_dump_case> zeros_past_quiet_lines_cases(const classic_version& version);
+
 // keyed_dump_in AL32UTF8 of the version with one byte of a name changed:
 // to a byte the character set cannot read, in an index, a key, a column of
 // the CREATE TABLE statement and of the INSERT statement (which costs

@@ -82,6 +82,12 @@ TEST_F(CutDumps, DamagedClausesAreReportedAndLeftOut) {
   expect_reported_in_every_version(damaged_clause_cases);
 }
 
+// Zero bytes that begin among lines that convert nothing cost nothing only
+// where they end among lines no converted statement can stand between.
+TEST_F(CutDumps, ZerosRunningOnPastLinesThatConvertNothing) {
+  expect_reported_in_every_version(zeros_past_quiet_lines_cases);
+}
+
 // Both statements name a column from one catalogue, and every name is
 // written in the session's character set: a name that differs or does not
 // read is damage, which keeps the rows.
