@@ -477,6 +477,14 @@ ora_statement_head ora_near_statement_head(std::string_view line) {
   return {};
 }
 
+bool ora_default_remains(std::string_view text) {
+  if (text.find("\" DEFAULT ") != std::string_view::npos) return true;
+  if (!text.ends_with(')')) return false;
+  for (const std::string_view clause : {"STORAGE", "TABLESPACE", "LOGGING", "STORE AS"})
+    if (text.find(clause) != std::string_view::npos) return false;
+  return true;
+}
+
 bool ora_compile_line(std::string_view line) {
   // At least the first letter of the object's kind: "ALTER T" may be an
   // ALTER TABLE statement's.

@@ -139,6 +139,13 @@ ora_statement_head ora_near_statement_head(std::string_view line);
 // a table marker or end line, an end line of the dump.
 bool ora_near_quiet_head(std::string_view line);
 
+// Whether text, the end of a line after damage, may be what is left of the
+// text of a statement that sets a column's default: it names the column
+// before DEFAULT, or ends with a parenthesis that no storage or other
+// clause of a table closes. A table's clauses end with a word, or close a
+// storage clause.
+bool ora_default_remains(std::string_view text);
+
 // Whether a line begins one of the statements that close the stored
 // procedures: ALTER SESSION, or ALTER PROCEDURE, FUNCTION or PACKAGE and
 // the object's name (then COMPILE); or is the start of one, cut short

@@ -181,11 +181,14 @@ bool ora_dump_statements::redefined(const std::wstring& catalogue, const std::ws
   // words (its line cut short by a repeated block, say) it is damage, and
   // the rows that follow may be the table's own. Where the dump names no
   // owners, the same name in two tablespaces is two owners' tables; a
-  // definition that lost its tablespace clause is not.
+  // definition that lost its tablespace clause is not, nor one in the
+  // section of the first, with no marker of its own.
   const auto earlier = m_owner_names.find({m_owner, name});
   if (earlier == m_owner_names.end() || earlier->second.empty()) return false;
   const bool tablespace_lost = catalogue == plain || earlier->second == plain;
-  if (earlier->second != catalogue && !tablespace_lost && !m_owners_named) return false;
+  const bool own_section = in_table_section() && m_section.catalogue == earlier->second;
+  if (earlier->second != catalogue && !tablespace_lost && !own_section && !m_owners_named)
+    return false;
   const auto first = m_tables.find(earlier->second);
   if (first == m_tables.end()) return false;
   int64_t first_end = -1;
@@ -414,7 +417,7 @@ bool ora_dump_statements::zeros_within_clauses(int64_t zero, int64_t line_end,
   if (text == std::string::npos || text == 0) return false;
   const bool clauses = std::all_of(m_text.begin() + static_cast<std::ptrdiff_t>(text), m_text.end(),
                                    [](char c) { return c >= ' ' && c <= '~'; });
-  if (!clauses) return false;
+  if (!clauses || ora_default_remains(std::string_view(m_text).substr(text))) return false;
   const std::string insert = std::string(kInsertHead) + name + "\" (";
   m_lines.read_at(line_end + 1, insert.size(), m_text);
   return m_text == insert;

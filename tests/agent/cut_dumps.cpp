@@ -1442,6 +1442,16 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   const size_t emp_line_feed = whole.find('\n', emp_clauses);
   zero("zeros from a table's clauses over its line feed", emp_line_feed - 4, 8,
        {statements_at(emp_line_feed - 4, "EMP")}, {{"DEPT", 4}, {"EMP", 0}}, "");
+  // Or over the statement that sets a column's default after the line, up
+  // to what is left of its text: the default is lost.
+  const size_t dept_clauses =
+      whole.find("  PCTFREE", offset_of(whole, "CREATE TABLE \"DEPT\"")) + 2;
+  for (const std::string left : {"\"DNAME\" DEFAULT 'NEW')", "'NEW')"}) {
+    const size_t left_at = whole.find(left, dept_clauses);
+    zero("zeros from a table's clauses over a default up to " + left, dept_clauses,
+         left_at - dept_clauses, {statements_at(dept_clauses, "DEPT")}, {{"DEPT", 4}, {"EMP", 3}},
+         "DEFAULT 'NEW'");
+  }
   const size_t unique_at = offset_of(whole, unique);
   zero("a key's statement and the start of the next zeroed", unique_at,
        whole.find('\n', unique_at) - unique_at + 4, {statements_at(unique_at, "DEPT")},
@@ -1600,6 +1610,27 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    1,
                    {{"DEPT", 0}, {"EMP", 3}},
                    "USERPS"});
+  // Or where the first copy names another tablespace whole, with no marker
+  // between the two: the second is no other owner's table either.
+  std::string in_one_section = in_users;
+  in_one_section.erase(offset_of(in_users, "CONNECT SCOTT\n"), 14);
+  const size_t one_section_create = offset_of(in_one_section, "TABLE \"DEPT\"\nCREATE") + 13;
+  const std::string one_section_line = in_one_section.substr(
+      one_section_create, in_one_section.find('\n', one_section_create) + 1 - one_section_create);
+  const std::string other_tablespace =
+      one_section_line.substr(0, one_section_line.rfind("S\"")) + "SD\"\n";
+  in_one_section.insert(one_section_create, other_tablespace);
+  cases.push_back({"a table defined again in its section, first in another tablespace",
+                   in_one_section,
+                   {"Table 'DEPT' is defined again at byte " +
+                        std::to_string(one_section_create + other_tablespace.size()) +
+                        ", otherwise than at byte " + std::to_string(one_section_create) +
+                        ": the dump is damaged there, and the statements and rows after the "
+                        "second definition are left out.",
+                    key_in_doubt},
+                   1,
+                   {{"DEPT", 0}, {"EMP", 3}},
+                   ""});
   // A table's section repeated, as an export repeated whole leaves it, its
   // copy's CREATE TABLE name changed by one byte: the marker before it
   // names the table defined before.
