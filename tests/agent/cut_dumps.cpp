@@ -1599,17 +1599,23 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                                  glued_line.substr(0, glued_line.rfind("S\"")) +
                                  "PS 1 BUFFER_POOL DEFAULT) TABLESPACE \"USERS\" LOGGING ENABLE \n";
   glued.insert(glued_marker, glued_copy);
-  cases.push_back({"a block repeated into a table's tablespace name, no owners named",
-                   glued,
-                   {"Table 'DEPT' is defined again at byte " +
-                        std::to_string(glued_create + glued_copy.size()) +
-                        ", otherwise than at byte " + std::to_string(glued_create) +
-                        ": the dump is damaged there, and the statements and rows after the "
-                        "second definition are left out.",
-                    key_in_doubt},
-                   1,
-                   {{"DEPT", 0}, {"EMP", 3}},
-                   "USERPS"});
+  // DEPT defined again at byte second, otherwise than at byte first: its
+  // rows are left out, and EMP's foreign key is in doubt.
+  const auto dept_defined_again = [&](const std::string& label, std::string bytes, size_t second,
+                                      size_t first, std::string absent) {
+    cases.push_back({label,
+                     std::move(bytes),
+                     {"Table 'DEPT' is defined again at byte " + std::to_string(second) +
+                          ", otherwise than at byte " + std::to_string(first) +
+                          ": the dump is damaged there, and the statements and rows after the "
+                          "second definition are left out.",
+                      key_in_doubt},
+                     1,
+                     {{"DEPT", 0}, {"EMP", 3}},
+                     std::move(absent)});
+  };
+  dept_defined_again("a block repeated into a table's tablespace name, no owners named", glued,
+                     glued_create + glued_copy.size(), glued_create, "USERPS");
   // Or where the first copy names another tablespace whole, with no marker
   // between the two: the second is no other owner's table either.
   std::string in_one_section = in_users;
@@ -1620,17 +1626,9 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   const std::string other_tablespace =
       one_section_line.substr(0, one_section_line.rfind("S\"")) + "SD\"\n";
   in_one_section.insert(one_section_create, other_tablespace);
-  cases.push_back({"a table defined again in its section, first in another tablespace",
-                   in_one_section,
-                   {"Table 'DEPT' is defined again at byte " +
-                        std::to_string(one_section_create + other_tablespace.size()) +
-                        ", otherwise than at byte " + std::to_string(one_section_create) +
-                        ": the dump is damaged there, and the statements and rows after the "
-                        "second definition are left out.",
-                    key_in_doubt},
-                   1,
-                   {{"DEPT", 0}, {"EMP", 3}},
-                   ""});
+  dept_defined_again("a table defined again in its section, first in another tablespace",
+                     in_one_section, one_section_create + other_tablespace.size(),
+                     one_section_create, "");
   // A table's section repeated, as an export repeated whole leaves it, its
   // copy's CREATE TABLE name changed by one byte: the marker before it
   // names the table defined before.
