@@ -187,8 +187,8 @@ bool ora_dump_statements::redefined(const std::wstring& catalogue, const std::ws
   if (earlier == m_owner_names.end() || earlier->second.empty()) return false;
   const bool tablespace_lost = catalogue == plain || earlier->second == plain;
   const bool own_section = in_table_section() && m_section.catalogue == earlier->second;
-  if (earlier->second != catalogue && !tablespace_lost && !own_section && !m_owners_named)
-    return false;
+  const bool other_tablespace =
+      earlier->second != catalogue && !tablespace_lost && !own_section && !m_owners_named;
   const auto first = m_tables.find(earlier->second);
   if (first == m_tables.end()) return false;
   int64_t first_end = -1;
@@ -198,6 +198,9 @@ bool ora_dump_statements::redefined(const std::wstring& catalogue, const std::ws
     m_lines.read_at(first->second.start_pos,
                     static_cast<size_t>(first_end - first->second.start_pos), first_line);
   m_lines.read_at(position, static_cast<size_t>(line_end - position), m_text);
+  // Unless the two lines are one with a byte or a few changed, put in or
+  // taken out: a tablespace's name damaged in one copy of a repeat.
+  if (other_tablespace && !ora_near_name(first_line, m_text)) return false;
   m_lines.seek(line_end);
   if (first_line == m_text) {
     // A repeated export, or a block repeated over the first copy's INSERT

@@ -1585,6 +1585,12 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   unowned.insert(unowned.find("\"USERS\"", unowned_marker), "\x13");
   costs_nothing("an export repeated whole, a control byte before the first tablespace name",
                 unowned);
+  // Or a byte of it lost, "USERS" made "SERS": the two lines are still one
+  // with a byte taken out.
+  std::string near_tablespace = unowned;
+  near_tablespace.replace(near_tablespace.find("\x13\"USERS\"", unowned_marker), 8, "\"SERS\"");
+  costs_nothing("an export repeated whole, a byte lost from the first tablespace name",
+                near_tablespace);
   // A block repeated from a key's storage clause into the tablespace name
   // of the next table's definition, in a dump that names no owners: the
   // first copy's name runs on past its closing quote, so the copy names no
