@@ -528,7 +528,10 @@ bool ora_dump_statements::skip_carried_text(int64_t position) {
                     m_text);
     m_lines.seek(start);
     const size_t zeros = m_text.find(std::string(3, '\0'));
-    if (zeros == std::string::npos) return false;
+    if (zeros == std::string::npos) {
+      if (!pieces && text_end > text_start) check_line_after_call(text_end + 1);
+      return false;
+    }
     const int64_t zeros_at = text_start + static_cast<int64_t>(zeros);
     if (within_column_statistics(position, line_end, zeros_at)) return true;
     note_damaged_statements(zeros_at);
@@ -537,6 +540,37 @@ bool ora_dump_statements::skip_carried_text(int64_t position) {
   m_lines.seek(at + 1);
   expect_statement(at + 1, true);
   return true;
+}
+
+void ora_dump_statements::check_line_after_call(int64_t position) {
+  if (!m_text.ends_with("; END;")) return;
+  m_lines.read_at(position, kKeywordHead, m_text);
+  if (ora_statement_word_of(m_text) == ora_statement_word::none &&
+      ora_near_statement_head(m_text).kind == ora_statement_head::none &&
+      !statement_begins(position) && !repeated_block_seam(position))
+    note_damaged_statements(position);
+}
+
+bool ora_dump_statements::repeated_block_seam(int64_t position) {
+  constexpr int64_t kLongestBlock = 4096;
+  constexpr int64_t kSeamLook = 16;
+  constexpr size_t kShortestBlock = 32;
+  const int64_t from = std::max<int64_t>(0, position - kLongestBlock);
+  std::string window;
+  m_lines.read_at(from, static_cast<size_t>(position - from + kSeamLook + kLongestBlock), window);
+  const std::string_view bytes(window);
+  for (int64_t k = 1; k <= kSeamLook; ++k) {
+    const size_t seam = static_cast<size_t>(position - from + k);
+    if (seam + kShortestBlock > bytes.size()) break;
+    const std::string_view head = bytes.substr(seam, kShortestBlock);
+    // The block that ends at the seam and begins again right after it.
+    for (size_t block = bytes.substr(0, seam).rfind(head); block != std::string_view::npos;
+         block = block == 0 ? std::string_view::npos : bytes.substr(0, block).rfind(head)) {
+      const size_t length = seam - block;
+      if (bytes.substr(block, length) == bytes.substr(seam, length)) return true;
+    }
+  }
+  return false;
 }
 
 bool ora_dump_statements::note_alter_in_line(int64_t position) {

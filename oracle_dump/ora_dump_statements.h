@@ -321,6 +321,17 @@ class ora_dump_statements {
   // trigger, where that text is another's of the same part, only such
   // statements stand between.
   bool zeros_end_in_text_before(int64_t zero, std::string_view end_line);
+  // m_text holds a carried text of one piece up to its line's end, and
+  // position is the line after it. Text that ends with its call's end
+  // ("; END;") is whole whatever its length says: the line after it must
+  // begin a statement (one led by a statement's keyword, or by a damaged
+  // one, is its parser's to check) or be a repeated block's seam, else it
+  // lost the statement that stood there, which is reported.
+  void check_line_after_call(int64_t position);
+  // Whether a block of the dump repeated right after itself (32 bytes to
+  // 4 KB long) has its seam within the first bytes of the line at
+  // position: its copy holds nothing new.
+  bool repeated_block_seam(int64_t position);
   // Reports statements from position on as damaged (once per position).
   void note_damaged_statements(int64_t position);
   // After zero bytes at zeros_at in the text of the statement at position

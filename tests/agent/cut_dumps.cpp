@@ -1179,6 +1179,35 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
           index_statistics.substr(statistics_at,
                                   index_statistics.find('\n', statistics_end) + 1 - statistics_at));
   costs_nothing("an index's statistics repeated after the next index", statistics_repeated);
+  // Two blocks swapped over the end of the statistics text and the head of
+  // the next index's statement: the text still ends with its call, and the
+  // line after it is no statement.
+  std::string next_index = index_statistics;
+  next_index.insert(
+      index_statistics.find('\n', statistics_end) + 1,
+      "CREATE INDEX \"EMP_EMPNO\" ON \"EMP\" (\"EMPNO\" )  PCTFREE 10 INITRANS 2 MAXTRANS 255 "
+      "LOGGING\n");
+  std::string call_end_swapped = next_index;
+  const std::string call_end = "; END;\nCREAT";
+  const size_t call_end_at = offset_of(call_end_swapped, call_end);
+  std::rotate(
+      call_end_swapped.begin() + static_cast<std::ptrdiff_t>(call_end_at - call_end.size()),
+      call_end_swapped.begin() + static_cast<std::ptrdiff_t>(call_end_at),
+      call_end_swapped.begin() + static_cast<std::ptrdiff_t>(call_end_at + call_end.size()));
+  cases.push_back({"the end of an index's statistics swapped into the next statement's head",
+                   call_end_swapped,
+                   {statements_at(call_end_at - call_end.size() + 7, "EMP")},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   "EMP_EMPNO"});
+  // A block repeated from the end of the index's statement up to the head
+  // of the next: the line after its statistics is the block's seam.
+  std::string seam_after_call = next_index;
+  const size_t seam_from = next_index.find('\n', index_at) - 10;
+  const size_t seam_to = offset_of(next_index, call_end) + call_end.size();
+  seam_after_call.insert(seam_to, next_index.substr(seam_from, seam_to - seam_from));
+  costs_nothing("a block repeated over an index's statistics into the next statement's head",
+                seam_after_call);
   // Zero bytes over the head of the index's statement, the line after the
   // rows: its statistics name the index lost.
   std::string index_zeroed = index_statistics;
