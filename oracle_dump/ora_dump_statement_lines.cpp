@@ -236,12 +236,13 @@ void ora_dump_statements::check_other_alter(int64_t position) {
   // with an empty piece; what follows it is the kind's own ALTER line.
   static constexpr char kAfterProcedure[] = "\0\0\nALTER SESSION ";
   static constexpr char kAfterTrigger[] = "\0\0\nALTER TRIGGER \"";
-  const bool compile_line = ora_compile_line(m_text);
-  const bool trigger = m_text.starts_with("ALTER TR");
-  if ((compile_line && zeros_within_compile_lines(zero)) ||
-      (compile_line &&
-       zeros_end_in_text_before(zero, {kAfterProcedure, sizeof kAfterProcedure - 1})) ||
-      (trigger && zeros_end_in_text_before(zero, {kAfterTrigger, sizeof kAfterTrigger - 1}))) {
+  const bool within_part =
+      ora_compile_line(m_text)
+          ? zeros_within_compile_lines(zero) ||
+                zeros_end_in_text_before(zero, {kAfterProcedure, sizeof kAfterProcedure - 1})
+          : m_text.starts_with("ALTER TR") &&
+                zeros_end_in_text_before(zero, {kAfterTrigger, sizeof kAfterTrigger - 1});
+  if (within_part) {
     if (m_pending_damage == zero) m_pending_damage = -1;
     return;
   }
