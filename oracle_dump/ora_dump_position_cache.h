@@ -46,9 +46,8 @@
 // of a near name, or in its own section, for another owner's; and of
 // 0xE1E2F10C, whose scan passed over a line after a statistics text that
 // ends with its call but begins no statement. The magic changes whenever
-// the scan finds more. The
-// openers refuse a cache whose fingerprint is not the dump's, or whose
-// settings are not the reader's.
+// the scan finds more. The openers refuse a cache whose fingerprint is not
+// the dump's, or whose settings are not the reader's.
 #pragma once
 
 #include <cstdint>

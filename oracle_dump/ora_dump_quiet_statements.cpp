@@ -53,11 +53,19 @@ bool begins_converted(std::string_view head) {
   return false;
 }
 
+// The line after the first line of head, without its line feed; empty
+// where head holds no second line.
+std::string_view second_line(std::string_view head) {
+  const size_t feed = head.find('\n');
+  if (feed == std::string_view::npos) return {};
+  const std::string_view rest = head.substr(feed + 1);
+  return rest.substr(0, rest.find('\n'));
+}
+
 // Whether the marker line at the start of head is followed by the
 // definition of a table.
 bool heads_definition(std::string_view head) {
-  const size_t feed = head.find('\n');
-  return feed != std::string_view::npos && head.substr(feed + 1).starts_with("CREATE TABLE \"");
+  return second_line(head).starts_with("CREATE TABLE \"");
 }
 
 // Whether the marker line at the start of head, after the text before,
@@ -70,12 +78,8 @@ bool opens_foreign_keys(std::string_view before, std::string_view head) {
   static constexpr std::string_view kEndLine = "ENDTABLE\n";
   if (before.size() < 2 || before.find('\n') != before.size() - 1 || kEndLine.ends_with(before))
     return false;
-  const size_t feed = head.find('\n');
-  if (feed == std::string_view::npos) return false;
-  const std::string_view next = head.substr(feed + 1);
-  const size_t next_end = next.find('\n');
-  return next.starts_with("ALTER TABLE \"") &&
-         next.substr(0, next_end).find(" FOREIGN KEY ") != std::string_view::npos;
+  const std::string_view next = second_line(head);
+  return next.starts_with("ALTER TABLE \"") && next.find(" FOREIGN KEY ") != std::string_view::npos;
 }
 
 }  // namespace

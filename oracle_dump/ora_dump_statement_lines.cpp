@@ -226,7 +226,8 @@ void ora_dump_statements::check_other_alter(int64_t position) {
   // swapped brought into the line, which ends with them.
   constexpr int64_t kShortestRun = 4;
   const int64_t zero = damage_zero_in_line(position);
-  if (zero < 0 || end_of_zeros(zero) - zero < kShortestRun) {
+  const int64_t after = zero < 0 ? -1 : end_of_zeros(zero);
+  if (zero < 0 || after - zero < kShortestRun) {
     check_damaged_statement(position);
     return;
   }
@@ -238,10 +239,10 @@ void ora_dump_statements::check_other_alter(int64_t position) {
   static constexpr char kAfterTrigger[] = "\0\0\nALTER TRIGGER \"";
   const bool within_part =
       ora_compile_line(m_text)
-          ? zeros_within_compile_lines(zero) ||
-                zeros_end_in_text_before(zero, {kAfterProcedure, sizeof kAfterProcedure - 1})
+          ? zeros_within_compile_lines(after) ||
+                zeros_end_in_text_before(after, {kAfterProcedure, sizeof kAfterProcedure - 1})
           : m_text.starts_with("ALTER TR") &&
-                zeros_end_in_text_before(zero, {kAfterTrigger, sizeof kAfterTrigger - 1});
+                zeros_end_in_text_before(after, {kAfterTrigger, sizeof kAfterTrigger - 1});
   if (within_part) {
     if (m_pending_damage == zero) m_pending_damage = -1;
     return;
@@ -249,8 +250,8 @@ void ora_dump_statements::check_other_alter(int64_t position) {
   note_damaged_statements(zero);
 }
 
-bool ora_dump_statements::zeros_end_in_text_before(int64_t zero, std::string_view end_line) {
-  m_lines.read_at(end_of_zeros(zero), kPiece, m_text);
+bool ora_dump_statements::zeros_end_in_text_before(int64_t after, std::string_view end_line) {
+  m_lines.read_at(after, kPiece, m_text);
   const size_t end = m_text.find(end_line);
   if (end == std::string::npos) return false;
   const std::string_view text(m_text.data(), end);
@@ -261,10 +262,8 @@ bool ora_dump_statements::zeros_end_in_text_before(int64_t zero, std::string_vie
   return true;
 }
 
-bool ora_dump_statements::zeros_within_compile_lines(int64_t zero) {
+bool ora_dump_statements::zeros_within_compile_lines(int64_t after) {
   constexpr size_t kLook = 1024;
-  const int64_t after = end_of_zeros(zero);
-  if (after < 0) return false;
   m_lines.read_at(after, kLook, m_text);
   const size_t feed = m_text.find('\n');
   if (feed == std::string::npos) return false;
@@ -530,7 +529,8 @@ bool ora_dump_statements::skip_carried_text(int64_t position) {
     m_lines.seek(start);
     const size_t zeros = m_text.find(std::string(3, '\0'));
     if (zeros == std::string::npos) {
-      if (!pieces && text_end > text_start) check_line_after_call(text_end + 1);
+      if (!pieces && text_end > text_start && m_text.ends_with("; END;"))
+        check_line_after_call(text_end + 1);
       return false;
     }
     const int64_t zeros_at = text_start + static_cast<int64_t>(zeros);
@@ -544,7 +544,6 @@ bool ora_dump_statements::skip_carried_text(int64_t position) {
 }
 
 void ora_dump_statements::check_line_after_call(int64_t position) {
-  if (!m_text.ends_with("; END;")) return;
   m_lines.read_at(position, kKeywordHead, m_text);
   if (ora_statement_word_of(m_text) == ora_statement_word::none &&
       ora_near_statement_head(m_text).kind == ora_statement_head::none &&
@@ -605,18 +604,8 @@ bool ora_dump_statements::within_column_statistics(int64_t position, int64_t lin
   // The end of a column's call on the same table (zero bytes may have
   // taken the start of its name): _STATS(NULL,'"TABLE"','"COLUMN"'.
   const std::string call = "_STATS(NULL,'" + m_text.substr(open, close - open + 1) + "','\"";
-  // Where the zero bytes end.
-  int64_t resume = zeros_at;
-  for (;;) {
-    m_lines.read_at(resume, kPiece, m_text);
-    const size_t data = m_text.find_first_not_of('\0');
-    if (data != std::string::npos) {
-      resume += static_cast<int64_t>(data);
-      break;
-    }
-    if (m_text.size() < kPiece) return false;
-    resume += static_cast<int64_t>(kPiece);
-  }
+  const int64_t resume = end_of_zeros(zeros_at);
+  if (resume < 0) return false;
   // The rest of the text up to its end, on the same line.
   constexpr std::string_view kTextEnd("\0\0\n", 3);
   m_lines.read_at(resume, 4096, m_text);

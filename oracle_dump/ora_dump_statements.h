@@ -310,23 +310,23 @@ class ora_dump_statements {
   int64_t damage_zero_in_line(int64_t position);
   // Whether the line at position holds such zero bytes; they are reported.
   bool damaged_line(int64_t position);
-  // Whether the zero bytes at zero, in a line of the block of compile
-  // lines (ALTER SESSION, ALTER PROCEDURE ... COMPILE) that ends the
-  // stored procedures, end in a line of that block: nothing converted
-  // stands between two of them.
-  bool zeros_within_compile_lines(int64_t zero);
-  // Whether the zero bytes at zero end inside the text a statement
+  // Whether zero bytes in a line of the block of compile lines (ALTER
+  // SESSION, ALTER PROCEDURE ... COMPILE) that ends the stored procedures,
+  // ending at after, end in a line of that block: nothing converted stands
+  // between two of them.
+  bool zeros_within_compile_lines(int64_t after);
+  // Whether zero bytes that end at after end inside the text a statement
   // carries, before end_line follows it and before any line that opens or
   // closes a section or a part: in a line of stored procedures or of a
   // trigger, where that text is another's of the same part, only such
   // statements stand between.
-  bool zeros_end_in_text_before(int64_t zero, std::string_view end_line);
-  // m_text holds a carried text of one piece up to its line's end, and
-  // position is the line after it. Text that ends with its call's end
-  // ("; END;") is whole whatever its length says: the line after it must
-  // begin a statement (one led by a statement's keyword, or by a damaged
-  // one, is its parser's to check) or be a repeated block's seam, else it
-  // lost the statement that stood there, which is reported.
+  bool zeros_end_in_text_before(int64_t after, std::string_view end_line);
+  // position is the line after a carried text of one piece that ends with
+  // its call's end ("; END;"): such a text is whole whatever its length
+  // says, so the line must begin a statement (one led by a statement's
+  // keyword, or by a damaged one, is its parser's to check) or be a
+  // repeated block's seam, else it lost the statement that stood there,
+  // which is reported.
   void check_line_after_call(int64_t position);
   // Whether a block of the dump repeated right after itself (32 bytes to
   // 4 KB long) has its seam within the first bytes of the line at

@@ -31,6 +31,20 @@ size_t emp_row(const std::string& dump, int index) {
                              dumpgen::cell("E" + std::to_string(index)));
 }
 
+// The dump with the bytes from its one copy of from, moved on by from_at,
+// up to the first copy of to after them, moved on by to_at, made zero; and
+// where the zeros begin.
+std::pair<std::string, size_t> zeroed_between(std::string bytes, const std::string& from,
+                                              size_t from_at, const std::string& to, size_t to_at) {
+  const size_t start = offset_of(bytes, from) + from_at;
+  const size_t to_start = bytes.find(to, start);
+  if (to_start == std::string::npos)
+    throw std::logic_error("the dump holds no '" + to + "' after '" + from + "'");
+  std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(start),
+            bytes.begin() + static_cast<std::ptrdiff_t>(to_start + to_at), '\0');
+  return {std::move(bytes), start};
+}
+
 // The report of damaged statements at byte at, in the section of table
 // where one is given.
 std::string statements_at(size_t at, const std::string& table = {}) {
@@ -1709,15 +1723,12 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   auto zero_quiet = [&](const std::string& label, const std::string& from, size_t from_at,
                         const std::string& to, size_t to_at, std::vector<std::string> reports,
                         std::map<std::string, uint64_t> rows, std::string absent) {
-    const size_t start = offset_of(quiet, from) + from_at;
-    std::string bytes = quiet;
-    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(start),
-              bytes.begin() + static_cast<std::ptrdiff_t>(quiet.find(to, start) + to_at), '\0');
+    auto [bytes, start] = zeroed_between(quiet, from, from_at, to, to_at);
     for (std::string& report : reports)
       if (report.empty()) report = statements_at(start, "DEPT");
     const int exit_code = reports.empty() ? 0 : 1;
-    cases.push_back(
-        {label, bytes, std::move(reports), exit_code, std::move(rows), std::move(absent)});
+    cases.push_back({label, std::move(bytes), std::move(reports), exit_code, std::move(rows),
+                     std::move(absent)});
   };
   const std::map<std::string, uint64_t> all_rows{{"DEPT", 4}, {"EMP", 3}};
   zero_quiet("a grant zeroed into the next one", "GRANT SELECT", 23, "GRANT UPDATE", 3, {},
@@ -1836,19 +1847,6 @@ std::vector<cut_dump_case> zeros_past_quiet_lines_cases(const classic_version& v
       "REFERENCES \"DEPT\" (\"DEPTNO\") ENABLE\nENDTABLE\n";
   std::string two_keys = whole;
   two_keys.insert(two_keys.rfind("EXIT\nEXIT\n"), second_key);
-  // The bytes from the first copy of from, moved on by from_at, up to the
-  // first copy of to after it, moved on by to_at, made zero.
-  const auto zeroed = [](std::string bytes, const std::string& from, size_t from_at,
-                         const std::string& to, size_t to_at) {
-    const size_t start = offset_of(bytes, from) + from_at;
-    const size_t to_start = bytes.find(to, start);
-    if (to_start == std::string::npos)
-      throw std::logic_error("the dump holds no '" + to + "' after '" + from + "'");
-    const size_t end = to_start + to_at;
-    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(start),
-              bytes.begin() + static_cast<std::ptrdiff_t>(end), '\0');
-    return std::pair{bytes, start};
-  };
   std::vector<cut_dump_case> cases;
   // The last table's statistics zeroed up to the marker of a later
   // section: the foreign key's section before it is lost.
@@ -1859,13 +1857,13 @@ std::vector<cut_dump_case> zeros_past_quiet_lines_cases(const classic_version& v
                      dumpgen::le16(static_cast<uint16_t>(statistics_call.size())) +
                      statistics_call + "\n");
   const auto [statistics_zeroed, statistics_zeros] =
-      zeroed(closing, "SET_TABLE_STATS", 5, second_key, 0);
+      zeroed_between(closing, "SET_TABLE_STATS", 5, second_key, 0);
   // Or up to the title of the foreign keys' part before their first
   // marker: the parts between convert nothing.
   std::string titled = closing;
   titled.insert(titled.find(first_key), "METRICEU 2\nMETRICSUreferential integrity constraints\n");
   cases.push_back({"a table's statistics zeroed into the title of the foreign keys",
-                   zeroed(titled, "SET_TABLE_STATS", 5, "integrity", 3).first,
+                   zeroed_between(titled, "SET_TABLE_STATS", 5, "integrity", 3).first,
                    {},
                    0,
                    all_rows,
@@ -1899,9 +1897,10 @@ std::vector<cut_dump_case> zeros_past_quiet_lines_cases(const classic_version& v
                    "\"FIRE\""},
         std::tuple{"zeros from a session setting into a procedure's text", "PLSQL_OPTIMIZE", 3,
                    "RAISE_SAL is"}}) {
-    cases.push_back({label, zeroed(compiled, from, from_at, to, 3).first, {}, 0, all_rows, ""});
+    cases.push_back(
+        {label, zeroed_between(compiled, from, from_at, to, 3).first, {}, 0, all_rows, ""});
   }
-  const auto [key_zeroed, key_zeros] = zeroed(compiled, "\"FIRE\"", 3, second_key, 6);
+  const auto [key_zeroed, key_zeros] = zeroed_between(compiled, "\"FIRE\"", 3, second_key, 6);
   cases.push_back({"zeros from a compile line over a foreign key's section",
                    key_zeroed,
                    {statements_at(key_zeros)},
@@ -1924,13 +1923,13 @@ std::vector<cut_dump_case> zeros_past_quiet_lines_cases(const classic_version& v
                        "\"EMP\"\nCREATE INDEX \"EMP_EMPNO\" ON \"EMP\" (\"EMPNO\" )  PCTFREE "
                        "10 INITRANS 2 MAXTRANS 255 LOGGING\nENDTABLE\n");
   cases.push_back({"zeros from a trigger's line into the next trigger's text",
-                   zeroed(triggered, "\"EMP_T1\"  ENABLE", 3, ":new.EMPNO", 4).first,
+                   zeroed_between(triggered, "\"EMP_T1\"  ENABLE", 3, ":new.EMPNO", 4).first,
                    {},
                    0,
                    all_rows,
                    ""});
   const auto [index_zeroed, index_zeros] =
-      zeroed(triggered, "\"EMP_T2\"  ENABLE", 3, "\"EMP_EMPNO\"", 2);
+      zeroed_between(triggered, "\"EMP_T2\"  ENABLE", 3, "\"EMP_EMPNO\"", 2);
   cases.push_back({"zeros from a trigger's line over an index's head",
                    index_zeroed,
                    {statements_at(index_zeros, "EMP")},
