@@ -227,8 +227,12 @@ class ora_dump_reader_th {
   // columns. Where a changed byte of the CREATE TABLE statement explains the
   // one difference, it joins description_faults; a block with an
   // implausible description, or differing in more than one column, is
-  // itself damaged, which costs nothing.
-  void check_descriptions(udb_schema& schema, const std::vector<ora_value_description>& block);
+  // itself damaged, which costs nothing. Two faults of the block's own (a
+  // description that names no type, a LOB count where it describes no LOB,
+  // given as lobs_counted) are no damaged byte but bytes of something else:
+  // where the rows begin is not known, and the block is told damaged.
+  void check_descriptions(udb_schema& schema, const std::vector<ora_value_description>& block,
+                          uint16_t lobs_counted = 0);
   // The fault of names m_arr_fields gives twice, with the schema's columns
   // it leaves without a value (taken: those it names); empty for none.
   std::string names_given_twice(const udb_schema& schema, const std::vector<bool>& taken) const;

@@ -50,9 +50,11 @@ void skip(std::istream& stream, int64_t count, int64_t file_length) {
 }
 
 // A block's column pairs; character columns carry their character-set id
-// and form where the version writes them.
+// and form where the version writes them. column_of(i) gives the column
+// of the i-th pair, or null.
+template <typename ColumnOf>
 std::vector<ora_value_description> read_pairs(std::istream& stream, uint16_t count,
-                                              bool has_char_form) {
+                                              bool has_char_form, ColumnOf column_of) {
   std::vector<ora_value_description> block;
   for (uint16_t i = 0; i < count; ++i) {
     ora_value_description described;
@@ -61,8 +63,8 @@ std::vector<ora_value_description> read_pairs(std::istream& stream, uint16_t cou
     described.size = read_word(stream);
     tk_log_message(tk_log_detail, "Skip field #%d, type=%d, size=%d", i, described.type,
                    described.size);
-    if (has_char_form &&
-        (described.type == ora_type_num::varchar2 || described.type == ora_type_num::char_)) {
+    const uint16_t layout = ora_layout_type(described.type, column_of(i));
+    if (has_char_form && (layout == ora_type_num::varchar2 || layout == ora_type_num::char_)) {
       described.charset = read_word(stream);
       described.form = read_word(stream);
     }
@@ -92,6 +94,41 @@ uint16_t read_column_count(std::istream& stream, size_t named) {
   return count;
 }
 
+// Whether a block describes a value that LOB descriptions may follow.
+bool describes_lob(const std::vector<ora_value_description>& block) {
+  return std::any_of(block.begin(), block.end(), [](const ora_value_description& described) {
+    switch (described.type) {
+      case ora_type_num::clob:
+      case ora_type_num::blob:
+      case ora_type_num::bfile:
+      case ora_type_num::named_type:
+      case ora_type_num::opaque:
+      case ora_type_num::nested_table:
+      case ora_type_num::varray:
+        return true;
+      default:
+        return false;
+    }
+  });
+}
+
+// A block whose descriptions hold bytes of something else: more than one
+// names no type, or one does and the LOB count that follows them counts
+// LOBs they do not describe.
+[[noreturn]] void descriptions_not_there(const std::vector<ora_value_description>& block,
+                                         size_t implausible, uint16_t lobs_counted) {
+  std::string why;
+  if (implausible != 0)
+    why = std::to_string(implausible) + " of the " + std::to_string(block.size()) +
+          " columns they describe " + (implausible == 1 ? "has" : "have") +
+          " no type a column can have";
+  if (lobs_counted != 0) {
+    if (!why.empty()) why += ", and ";
+    why += "they count " + std::to_string(lobs_counted) + " LOB values where they describe no LOB";
+  }
+  descriptions_damaged(block.front().at - 2, why);
+}
+
 // Three texts of a length byte and that many bytes.
 void skip_object_texts(std::istream& stream, int64_t file_length) {
   for (int text = 0; text < 3; ++text) skip(stream, read_byte(stream), file_length);
@@ -103,7 +140,8 @@ void ora_dump_reader_th_7::skip_field_description(std::istream& stream, udb_sche
   tk_log_message(tk_log_detail, "ora_dump_reader_th_7::skip_field_description");
   const int64_t file_length = m_reader.get_file_length();
   const uint16_t count = read_column_count(stream, m_arr_fields.size());
-  const std::vector<ora_value_description> block = read_pairs(stream, count, false);
+  const std::vector<ora_value_description> block =
+      read_pairs(stream, count, false, [](size_t) { return nullptr; });
   const bool unicode = std::any_of(
       block.begin(), block.end(),
       [](const ora_value_description& described) { return described.type == kVersion7Unicode; });
@@ -114,9 +152,11 @@ void ora_dump_reader_th_8::skip_field_description(std::istream& stream, udb_sche
   tk_log_message(tk_log_detail, "ora_dump_reader_th_8::skip_field_description");
   const int64_t file_length = m_reader.get_file_length();
   const uint16_t count = read_column_count(stream, m_arr_fields.size());
-  check_descriptions(schema, read_pairs(stream, count, true));
+  const std::vector<ora_value_description> block =
+      read_pairs(stream, count, true, [&](size_t i) { return described_column(schema, i); });
   const uint16_t lobs = read_word(stream);
   tk_log_message(tk_log_detail, "blb_size=%d", lobs);
+  check_descriptions(schema, block, describes_lob(block) ? 0 : lobs);
   const export_version& v = m_export_version;
   if (v.major == 8 && v.minor == 0 && (v.patch == 4 || v.patch == 5)) {
     m_skip_blob_flag = 0;
@@ -143,11 +183,13 @@ void ora_dump_reader_th::skip_extended_description(std::istream& stream, udb_sch
   for (uint16_t i = 0; i < count; ++i) {
     ora_value_description described;
     described.at = position_of(stream);
-    const uint16_t type = described.type = read_word(stream);
+    described.type = read_word(stream);
     described.size = read_word(stream);
-    tk_log_message(tk_log_detail, "Skip field #%d, type=%d, size=%d", i, type, described.size);
-    types.push_back(type);
+    tk_log_message(tk_log_detail, "Skip field #%d, type=%d, size=%d", i, described.type,
+                   described.size);
     t_orcale_ftd* column = described_column(schema, i);
+    const uint16_t type = ora_layout_type(described.type, column);
+    types.push_back(type);
     switch (type) {
       case ora_type_num::varchar2:
       case ora_type_num::char_:
@@ -186,15 +228,16 @@ void ora_dump_reader_th::skip_extended_description(std::istream& stream, udb_sch
                      ll(position_of(stream)));
     }
   }
-  check_descriptions(schema, block);
   tk_log_message(tk_log_detail, "Before reading LOB description structure, pos=%lld",
                  ll(position_of(stream)));
   if (!extra) {
     const uint16_t lobs = read_word(stream);
     tk_log_message(tk_log_detail, "blb_size=%d", lobs);
     m_skip_blob_flag = static_cast<int16_t>(read_word(stream));
+    check_descriptions(schema, block, lobs);
     return;
   }
+  check_descriptions(schema, block);
   skip_value_descriptions(stream, types, file_length);
 }
 
@@ -207,8 +250,15 @@ t_orcale_ftd* ora_dump_reader_th::described_column(udb_schema& schema, size_t in
 }
 
 void ora_dump_reader_th::check_descriptions(udb_schema& schema,
-                                            const std::vector<ora_value_description>& block) {
-  if (!std::all_of(block.begin(), block.end(), ora_description_plausible)) return;
+                                            const std::vector<ora_value_description>& block,
+                                            uint16_t lobs_counted) {
+  const auto implausible = static_cast<size_t>(
+      std::count_if(block.begin(), block.end(), [](const ora_value_description& described) {
+        return !ora_description_plausible(described);
+      }));
+  if (implausible + (lobs_counted != 0 ? 1 : 0) > 1)
+    descriptions_not_there(block, implausible, lobs_counted);
+  if (implausible != 0) return;
   const t_orcale_ftd* differing = nullptr;
   ora_description_mismatch difference;
   int64_t at = 0;

@@ -126,8 +126,8 @@ constexpr uint16_t kHighestCharset = 2000;
 
 }  // namespace
 
-bool ora_description_plausible(const ora_value_description& described) {
-  switch (described.type) {
+bool ora_type_known(uint16_t type) {
+  switch (type) {
     case ora_type_num::varchar2:
     case ora_type_num::number:
     case ora_type_num::long_:
@@ -150,10 +150,37 @@ bool ora_description_plausible(const ora_value_description& described) {
     case ora_type_num::interval_ym:
     case ora_type_num::interval_ds:
     case ora_type_num::timestamp_ltz:
-      break;
+      return true;
     default:
       return false;
   }
+}
+
+uint16_t ora_layout_type(uint16_t described_type, const t_orcale_ftd* column) {
+  if (ora_type_known(described_type) || column == nullptr) return described_type;
+  switch (kind_of_column(column->ora_type)) {
+    case type_kind::varchar:
+      return ora_type_num::varchar2;
+    case type_kind::fixed_char:
+      return ora_type_num::char_;
+    case type_kind::clob:
+      return ora_type_num::clob;
+    case type_kind::blob:
+      return ora_type_num::blob;
+    case type_kind::raw:
+      return ora_type_num::raw;
+    case type_kind::number:
+      return ora_type_num::number;
+    case type_kind::date:
+      return ora_type_num::date;
+    case type_kind::other:
+      break;
+  }
+  return described_type;
+}
+
+bool ora_description_plausible(const ora_value_description& described) {
+  if (!ora_type_known(described.type)) return false;
   if (described.size > kWidestColumn) return false;
   if (described.charset == 0) return true;
   if (described.charset > kHighestCharset) return false;

@@ -28,6 +28,15 @@ struct ora_value_description {
   int64_t at = 0;     // where it stands in the dump
 };
 
+// Whether the export writes values of a type of this number.
+bool ora_type_known(uint16_t type);
+
+// The type whose layout a description has: its own where the export
+// writes such a type, else that of the column it describes (null: not
+// known), so that one damaged type does not shift the descriptions after
+// it.
+uint16_t ora_layout_type(uint16_t described_type, const t_orcale_ftd* column);
+
 // Whether the export writes such a description: a type it knows, a width
 // within Oracle's, and for a text whose set is told a form and a set that
 // go together. Any other is damage of the description itself.

@@ -127,6 +127,17 @@ std::string zeroed(const sample& s, const std::string& from, const std::string& 
   return out;
 }
 
+// The bytes from one place to another, in two halves put the other way
+// round: two blocks swapped.
+std::string swapped_halves(const sample& s, const std::string& from, uint64_t from_past,
+                           const std::string& to, uint64_t to_past) {
+  std::string out = s.bytes;
+  const uint64_t start = s.at.at(from) + from_past;
+  const uint64_t half = (s.at.at(to) + to_past - start) / 2;
+  out.replace(start, 2 * half, s.bytes.substr(start + half, half) + s.bytes.substr(start, half));
+  return out;
+}
+
 const char kCut[] =
     "The dump file ends at byte {end} before its end: it was cut short, and what followed is lost.";
 const std::vector<std::string> kDept = {"1/ONE", "2/NULL", "3/THREE"};
@@ -264,6 +275,22 @@ const damage_case kCases[] = {
        {{},
         {"The column descriptions at byte {EMP descriptor} are damaged: they count 3 columns "
          "where the INSERT statement names 2, so the rows that follow cannot be read."}}}}},
+    {"a text column's description of another type",
+     // Its type names none; its width, set and form still follow it.
+     [](const sample& s) { return changed(s, "EMP descriptor", 7, "\xA6"); },
+     {},
+     {{"DEPT", {kDept, {}}}, {"EMP", {kEmp, {}}}}},
+    {"the descriptions swapped with the rows",
+     // The rows' bytes taken for the second column's description: where
+     // the rows begin is not known.
+     [](const sample& s) { return swapped_halves(s, "EMP descriptor", 6, "EMP rows end", 2); },
+     {},
+     {{"DEPT", {kDept, {}}},
+      {"EMP",
+       {{},
+        {"The column descriptions at byte {EMP descriptor} are damaged: 1 of the 2 columns "
+         "they describe has no type a column can have, and they count 21576 LOB values where "
+         "they describe no LOB, so the rows that follow cannot be read."}}}}},
     {"a damaged INSERT keyword",
      [](const sample& s) { return changed(s, "EMP insert", 2, "Q"); },
      {"The rows of table 'EMP' are left out: the INSERT statement at byte {EMP insert} that "
