@@ -320,6 +320,7 @@ void ora_dump_statements::take_back_left_out(const std::string& name) {
 
 void ora_dump_statements::parse_table_description(int64_t position) {
   tk_log_message(tk_log_trace, "ora_dump_reader::parse_table_description(%lld)", ll(position));
+  return_to_section_owner();
   const int64_t after_keyword = m_lines.position();
   const bool has_paren = read_to_paren(m_text);
   const bool at_end = m_lines.peek() < 0;
@@ -547,7 +548,32 @@ void ora_dump_statements::note_damaged_insert(int64_t position, const std::strin
                           std::to_string(position) + " that begins them is damaged.");
 }
 
+void ora_dump_statements::note_connect(const std::string& owner) {
+  m_owners_named = true;
+  if (!m_owner_to_return.empty()) {
+    // Grants by another user end by naming the table's owner again: a name
+    // a byte or a few away from it is that name damaged.
+    const bool returns = owner == m_owner_to_return || ora_near_name(owner, m_owner_to_return);
+    m_owner = returns ? m_owner_to_return : owner;
+    m_owner_to_return.clear();
+    return;
+  }
+  // In a section a marker opened: one that ends with ENDTABLE.
+  if (in_table_section() && !m_marker.empty() && owner != m_section.owner)
+    m_owner_to_return = m_section.owner;
+  m_owner = owner;
+}
+
+void ora_dump_statements::return_to_section_owner() {
+  if (m_owner_to_return.empty()) return;
+  tk_log_message(tk_log_trace, "The owner '%s' comes back where its CONNECT line was lost",
+                 m_owner_to_return.c_str());
+  m_owner = m_owner_to_return;
+  m_owner_to_return.clear();
+}
+
 void ora_dump_statements::close_section(int64_t position) {
+  return_to_section_owner();
   if (m_section.open && !m_section.ignored && m_tables.count(m_section.catalogue) != 0) {
     tk_log_wmessage(tk_log_trace, L"Store end pos. for previous table '%s': %lld",
                     m_section.catalogue.c_str(), ll(position));
@@ -572,6 +598,7 @@ void ora_dump_statements::note_part_title(int64_t position) {
 }
 
 void ora_dump_statements::note_section_end(int64_t position) {
+  return_to_section_owner();
   m_section_ended = true;
   m_marker.clear();
   const size_t reports = m_damaged_clauses.size() + m_orphan_rows.size();

@@ -43,10 +43,7 @@ class ora_dump_statements {
   // The owner of the statements that follow (the user of a CONNECT line).
   void set_owner(const std::string& owner) { m_owner = owner; }
   // A CONNECT statement: the dump names the owner of what follows.
-  void note_connect(const std::string& owner) {
-    m_owner = owner;
-    m_owners_named = true;
-  }
+  void note_connect(const std::string& owner);
   const std::string& owner() const { return m_owner; }
 
   /* Parsers. position is the offset of the statement's line; each starts
@@ -198,6 +195,10 @@ class ora_dump_statements {
   std::string shown_name(const std::string& name);
   // Whether a converted table's section is open, by its definition.
   bool in_table_section() const;
+  // Where a section's grants by another user end without the line that
+  // names the table's owner again, damage took that line: what follows is
+  // the owner's again.
+  void return_to_section_owner();
   // The table whose section is open (by its definition, or by a marker
   // that heads its foreign keys); null outside one.
   const std::string* section_table() const;
@@ -659,6 +660,10 @@ class ora_dump_statements {
   size_t m_reports_at_end = 0;
   std::string m_marker;          // the table of the last marker line, until its ENDTABLE
   bool m_owners_named = false;   // a CONNECT statement came
+  // The owner of the table whose section a CONNECT line left for another
+  // user, who grants on the table there; the section names its owner
+  // again before it ends. Empty outside such grants.
+  std::string m_owner_to_return;
   // A statement line with zero bytes, and the number of reports then.
   int64_t m_pending_damage = -1;
   // The last INSERT taken and the count of reports then (see parse_insert).

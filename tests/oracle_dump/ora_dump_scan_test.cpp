@@ -233,6 +233,48 @@ TEST_F(Scan, DuplicateNames) {
   }
 }
 
+// Grants another user makes on a table stand in the table's section, after
+// a CONNECT line naming that user and before one naming the table's owner
+// again. Damage to that second line does not give the tables after it to
+// the user who granted.
+TEST_F(Scan, GrantsByAnotherUserEndWithTheOwner) {
+  struct grants_case {
+    const char* label;
+    std::string returning;  // the line after the grants
+    std::wstring dept;      // the next table, its owner kept in its name
+  };
+  const grants_case cases[] = {
+      {"the owner named again", "CONNECT SCOTT", L"SCOTT.DEPT"},
+      {"the line zeroed", std::string(13, '\0'), L"SCOTT.DEPT"},
+      {"the owner's name with a byte changed", "CONNECT SCOTU", L"SCOTT.DEPT"},
+      {"another user named", "CONNECT HR", L"HR.DEPT"},
+  };
+  for (const grants_case& c : cases) {
+    SCOPED_TRACE(c.label);
+    dumpgen::statement_writer w;
+    w.connect("SCOTT");
+    w.table_marker("EMP");
+    w.create_table("EMP", kEmpColumns, "USERS");
+    w.insert("EMP", kEmpInsert);
+    w.row_data(dumpgen::noise(100, 5));
+    w.line("GRANT SELECT ON \"EMP\" TO \"SYS\" WITH GRANT OPTION");
+    w.connect("SYS");
+    w.line("GRANT SELECT ON \"SCOTT\".\"EMP\" TO PUBLIC");
+    w.line(c.returning);
+    w.end_table();
+    w.table_marker("DEPT");
+    w.create_table("DEPT", kDeptColumns, "USERS");
+    w.end_table();
+    w.exit_trailer();
+    auto file = open_bytes(w.bytes(), true);
+    const auto* tables = file->get_catalogue();
+    ASSERT_NE(tables, nullptr);
+    EXPECT_EQ(tables->size(), 2u);
+    EXPECT_NE(tables->find(c.dept), tables->end());
+    EXPECT_TRUE(errors.reports.empty());
+  }
+}
+
 // Row data is passed over by a look at each line's first byte, unless the
 // finest traces are wanted; both roads give the same catalogue.
 TEST_F(Scan, FinestTracesChangeNothing) {
