@@ -767,10 +767,20 @@ void ora_dump_statements::parse_index(int64_t position, bool unique) {
     const int64_t end = m_lines.position();
     tk_log_message(tk_log_detail, "end_pos=%lld", ll(end));
     expect_statement(end);
+    std::string line;
+    m_lines.read_at(start, static_cast<size_t>(end - start), line);
+    // What follows the name's closing quote.
+    const size_t name_end = line.find('"', line.find('"') + 1);
+    const std::string definition = line.substr(std::min(name_end, line.size()));
+    if (defined_under_other_name(catalogue, index_name, definition, unique)) {
+      tk_log_message(tk_log_trace, "Index '%s' repeats another's definition: passed over",
+                     index_name.c_str());
+      return;
+    }
     std::vector<index_span>& spans = table->second.index_poses;
     const index_span span{start, end, unique ? index_span_kind::unique : index_span_kind::plain};
-    const auto [place, first] =
-        m_index_places.try_emplace({catalogue, index_name}, index_place{spans.size(), columns});
+    const auto [place, first] = m_index_places.try_emplace(
+        {catalogue, index_name}, index_place{spans.size(), columns, definition, unique});
     if (!first && place->second.columns != columns) {
       // A table's index is defined once; a repeated export repeats it
       // word for word. On other columns, a block was repeated across the
@@ -782,13 +792,23 @@ void ora_dump_statements::parse_index(int64_t position, bool unique) {
       spans.push_back(span);
     }
     m_last_index = recorded_index{index_name, name, catalogue, end};
-    std::string line;
-    m_lines.read_at(start, static_cast<size_t>(end - start), line);
     const size_t report = note_unreadable_name(position, name, line, "CREATE INDEX");
     if (unique && report != SIZE_MAX)
       m_unreadable_indexes.push_back(damaged_index{catalogue, index_name, report});
   }
   tk_log_message(tk_log_detail, "ora_dump_reader::parse_index - END");
+}
+
+bool ora_dump_statements::defined_under_other_name(const std::wstring& catalogue,
+                                                   const std::string& index_name,
+                                                   const std::string& definition,
+                                                   bool unique) const {
+  for (auto place = m_index_places.lower_bound({catalogue, std::string()});
+       place != m_index_places.end() && place->first.first == catalogue; ++place)
+    if (place->first.second != index_name && place->second.unique == unique &&
+        place->second.definition == definition)
+      return true;
+  return false;
 }
 
 void ora_dump_statements::parse_sequence(int64_t position) {

@@ -578,12 +578,19 @@ class ora_dump_statements {
   };
   recorded_index m_last_index;
   // Every index recorded, by its table's catalogue name and its name: its
-  // place among the table's index spans and its text up to its column
-  // list's end.
+  // place among the table's index spans, its text up to its column list's
+  // end, and its line after its name with whether it is unique.
   struct index_place {
     size_t span = 0;
     std::string columns;
+    std::string definition;
+    bool unique = false;
   };
+  // Whether another index of the table has the same definition: Oracle
+  // makes no second index on the same columns alike, so this one is the
+  // first's line again under a name a repeated block's seam put together.
+  bool defined_under_other_name(const std::wstring& catalogue, const std::string& index_name,
+                                const std::string& definition, bool unique) const;
   std::map<std::pair<std::wstring, std::string>, index_place> m_index_places;
   // Damaged indexes reported in a table's section, whose damage ends with
   // their line: the table's catalogue name, the index name and where the

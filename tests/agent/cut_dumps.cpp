@@ -1083,6 +1083,21 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    0,
                    {{"DEPT", 4}, {"EMP", 3}},
                    "(`EMPNO`)"});
+  // A block repeated from inside the index's name to inside the name of
+  // an index after it: the seam gives the index's line again under a name
+  // put together from both.
+  const size_t index_line = offset_of(whole, index);
+  const size_t name_tail = index_line + index.find("MP_DEPTNO");
+  const size_t after_index = whole.find('\n', index_line) + 1;
+  std::string index_seamed = whole;
+  index_seamed.insert(after_index,
+                      "CREATE INDEX \"EMP_DEP" + whole.substr(name_tail, after_index - name_tail));
+  cases.push_back({"a block repeated from inside an index's name",
+                   index_seamed,
+                   {},
+                   0,
+                   both_tables,
+                   "EMP_DEPMP_DEPTNO"});
   flip("the first byte of an index's CREATE", index, 0, 0x10, {index_left_out},
        {{"DEPT", 4}, {"EMP", 3}}, "EMP_DEPTNO");
   // The name read without its quote is the damaged one: 'HEMP_DEPTNO'.
