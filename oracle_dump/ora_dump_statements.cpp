@@ -1208,8 +1208,12 @@ void ora_dump_statements::check_damaged_statement(int64_t position) {
   const std::string name =
       close == std::string::npos ? std::string() : m_text.substr(head.length, close - head.length);
   if (head.cut_at_end) {
+    // So is its standing right after a table's rows, where a statement
+    // must begin.
     std::wstring catalogue;
-    if (name.empty() || resolve(name, catalogue) != target::table) return;
+    m_lines.read_at(position - 3, 3, m_copy);
+    if ((name.empty() || resolve(name, catalogue) != target::table) && m_copy != "\xFF\xFF\n")
+      return;
   }
   if (head.kind == ora_statement_head::index) {
     note_damaged_index(position, name);

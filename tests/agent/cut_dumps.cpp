@@ -678,12 +678,24 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   swapped_head.replace(offset_of(whole, primary_head), primary_head.size(),
                        primary_head.substr(0, name_at) + primary_head.substr(pk_name_at) +
                            primary_head.substr(name_at, pk_name_at - name_at));
+  const std::string alter_in_section =
+      "What an ALTER TABLE statement in the section of table 'DEPT' sets (a key or a column "
+      "default) is left out: the statement at byte " +
+      std::to_string(offset_of(whole, primary)) + " is damaged.";
   cases.push_back({"two blocks of a key's ALTER head swapped",
                    swapped_head,
-                   {"What an ALTER TABLE statement in the section of table 'DEPT' sets (a key or a "
-                    "column default) is left out: the statement at byte " +
-                        std::to_string(offset_of(whole, primary)) + " is damaged.",
-                    key_in_doubt},
+                   {alter_in_section, key_in_doubt},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   "PRIMARY KEY"});
+  // Bytes taken out from the head's end into the table's name, as the
+  // seam of two swapped blocks leaves them after the rows.
+  std::string seamed_head = whole;
+  seamed_head.replace(offset_of(whole, primary), std::string_view("ALTER TABLE \"DEPT\"").size(),
+                      "ALTER TABLPT\"");
+  cases.push_back({"a key's ALTER cut from its head into its table's name",
+                   seamed_head,
+                   {alter_in_section, key_in_doubt},
                    1,
                    {{"DEPT", 4}, {"EMP", 3}},
                    "PRIMARY KEY"});
