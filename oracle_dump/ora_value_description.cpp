@@ -98,18 +98,23 @@ uint32_t bytes_per_character(uint16_t charset) {
 constexpr uint32_t kLongestUncappedWidth = 2000;
 
 // Whether the decimal text of one number is that of the other with one
-// digit changed, put in or taken out.
-bool one_digit_apart(uint32_t a, uint32_t b) {
+// digit changed, or with one to three digits put in or taken out at one
+// place: what a changed byte, or bytes shifted, make of a width.
+bool digits_apart(uint32_t a, uint32_t b) {
+  constexpr size_t kMostShifted = 3;
   if (a == b) return false;
-  std::string first = std::to_string(a);
-  std::string second = std::to_string(b);
-  if (first.size() < second.size()) std::swap(first, second);
-  if (first.size() - second.size() > 1) return false;
+  std::string longer = std::to_string(a);
+  std::string shorter = std::to_string(b);
+  if (longer.size() < shorter.size()) std::swap(longer, shorter);
+  const size_t shifted = longer.size() - shorter.size();
+  if (shifted > kMostShifted) return false;
   size_t same_head = 0;
-  while (same_head < second.size() && first[same_head] == second[same_head]) ++same_head;
-  // The rest after the first difference, with the digit changed or taken out.
-  const size_t skipped = first.size() == second.size() ? 1 : 0;
-  return first.compare(same_head + 1, std::string::npos, second, same_head + skipped) == 0;
+  while (same_head < shorter.size() && longer[same_head] == shorter[same_head]) ++same_head;
+  // The rest after the first difference, with the digit changed or the
+  // digits taken out.
+  const size_t skipped = shifted == 0 ? 1 : shifted;
+  return longer.compare(same_head + skipped, std::string::npos, shorter,
+                        same_head + (shifted == 0 ? 1 : 0)) == 0;
 }
 
 bool is_lob(type_kind kind) { return kind == type_kind::clob || kind == type_kind::blob; }
@@ -205,7 +210,7 @@ ora_description_mismatch ora_compare_description(const t_orcale_ftd& column,
   if (!column.size_in_characters && !national) {
     if (described.size == declared) return {};
     return {bytes_wide(declared), bytes_wide(described.size),
-            one_digit_apart(declared, described.size)};
+            digits_apart(declared, described.size)};
   }
   const uint32_t per_character = bytes_per_character(described.charset);
   if (per_character == 0) return {};
@@ -214,5 +219,5 @@ ora_description_mismatch ora_compare_description(const t_orcale_ftd& column,
   return {counted(declared, "character") + " wide (" + counted(expected, "byte") + ")",
           bytes_wide(described.size),
           described.size % per_character == 0 &&
-              one_digit_apart(declared, described.size / per_character)};
+              digits_apart(declared, described.size / per_character)};
 }

@@ -7,9 +7,10 @@
 // differ, one of them is damaged. The rows read the same either way, so
 // damage to a description costs nothing; damage to the statement makes a
 // column other than the one exported. A changed byte of the statement
-// changes one digit of a width (or CLOB to BLOB), and leaves every other
-// description agreeing; a changed description is told by an implausible
-// value, or by a width that no single digit explains.
+// changes one digit of a width (or CLOB to BLOB), and bytes shifted put in
+// or take out up to three; every other description still agrees. A
+// changed description is told by an implausible value, or by a width that
+// no such change of digits explains.
 #pragma once
 
 #include <cstdint>
@@ -48,8 +49,9 @@ bool ora_description_plausible(const ora_value_description& described);
 struct ora_description_mismatch {
   std::string defined;
   std::string described;
-  // Whether a changed byte of the statement explains the difference: one
-  // decimal digit of the width, or another kind of LOB.
+  // Whether damage to the statement explains the difference: one decimal
+  // digit of the width changed, or up to three put in or taken out at one
+  // place, or another kind of LOB.
   bool statement_changed = false;
   bool empty() const { return defined.empty(); }
 };

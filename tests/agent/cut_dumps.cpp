@@ -556,6 +556,18 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
         std::to_string(dname_described) +
         ": one of them is damaged; the column is made as the statement defines it."},
        {{"DEPT", 4}, {"EMP", 3}}, "");
+  // Two digits shifted in after it (VARCHAR2(1400)).
+  std::string widened = whole;
+  widened.insert(offset_of(whole, "VARCHAR2(14)") + std::string_view("VARCHAR2(14").size(), "00");
+  cases.push_back({"two digits shifted into a column's width",
+                   widened,
+                   {"Table 'DEPT': column 'DNAME' is 1400 bytes wide by the CREATE TABLE statement "
+                    "and 14 bytes wide by the description of its values at byte " +
+                    std::to_string(dname_described + 2) +
+                    ": one of them is damaged; the column is made as the statement defines it."},
+                   1,
+                   {{"DEPT", 4}, {"EMP", 3}},
+                   ""});
   flip("a NOT NULL clause", "NOT NULL ENABLE", 5, 0x01,
        {"The NOT NULL constraint of column 'DNAME' of table 'DEPT' is left out: its clause in "
         "the CREATE TABLE statement at byte " +
