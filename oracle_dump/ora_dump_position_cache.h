@@ -7,7 +7,7 @@
 //
 // Layout (little-endian, no padding; a text is a u16 byte length and the
 // bytes; names are stored in the ANSI code page):
-//   u32 magic 0xE1E2F110, u8 the reader's settings the scan ran with
+//   u32 magic 0xE1E2F111, u8 the reader's settings the scan ran with
 //   (ora_scan_options bits: 0x01 owners kept in names, 0x02 NUMBER without
 //   precision as a 64-bit integer), i64 dump size, texts version, user,
 //   tablespace, u32 table count, per table its name and its table_pos
@@ -22,38 +22,40 @@
 //
 // The cache is untrusted: a cache that does not fit its dump, is damaged or
 // is inconsistent is refused (traced at level 3) and the dump is scanned.
-// Caches of earlier layouts (magic 0xE1E2F100 or 0xE1E2F101) say nothing
-// of the settings their names were made with, and are refused; so are
-// those of earlier scans (0xE1E2F102 to 0xE1E2F104), which passed over
-// damage that the scan now finds, and of 0xE1E2F105, whose spans hold no
-// damaged index's place; so are those of 0xE1E2F106, whose scan passed
-// over damage to names, to lost sections and to Data Pump definitions that
-// lost their opening; of 0xE1E2F107, whose scan passed over statements run
-// on into other lines or hidden by zero bytes among statistics; of
-// 0xE1E2F108, whose scan passed over lines led by a blank, column defaults
-// whose length lands elsewhere, index names without their quote and Data
-// Pump blocks that a damaged block before them ran on over; and of
-// 0xE1E2F109, whose scan passed over index and table names longer than a
-// name may be, lines after rows led by no keyword, ALTER TABLE lines with
-// no name or a keyword that lost bytes, and foreign keys added again under
-// another name, and kept the first of two copies of a table when only the
-// second led rows; and of 0xE1E2F10A, whose scan passed over zero bytes
-// running on from statistics or the lines that close stored procedures
-// over later sections, over a key's index into another index's head, and
-// over index names that differ from their statistics by a letter; and of
-// 0xE1E2F10B, whose scan took what is left of a column default after zero
-// bytes for a table's clauses, and a table defined again in a tablespace
-// of a near name, or in its own section, for another owner's; and of
-// 0xE1E2F10C, whose scan passed over a line after a statistics text that
-// ends with its call but begins no statement; and of 0xE1E2F10D, whose
-// scan gave the tables after grants by another user to that user where
-// the line naming the owner again was damaged; and of 0xE1E2F10E, whose
-// scan took an index defined word for word as another of its table, under
-// a name a repeated block's seam put together; and of 0xE1E2F10F, whose
-// scan passed over an ALTER TABLE line after a table's rows that lost the
-// bytes from its head's end into its table's name. The magic changes whenever
-// the scan finds more. The openers refuse a cache whose fingerprint is not
-// the dump's, or whose settings are not the reader's.
+// Caches of earlier layouts (magic 0xE1E2F100 or 0xE1E2F101) say nothing of
+// the settings their names were made with, and are refused; so are those of
+// earlier scans (0xE1E2F102 to 0xE1E2F104), which passed over damage that
+// the scan now finds, and of 0xE1E2F105, whose spans hold no damaged
+// index's place; so are those of 0xE1E2F106, whose scan passed over damage
+// to names, to lost sections and to Data Pump definitions that lost their
+// opening; of 0xE1E2F107, whose scan passed over statements run on into
+// other lines or hidden by zero bytes among statistics; of 0xE1E2F108,
+// whose scan passed over lines led by a blank, column defaults whose length
+// lands elsewhere, index names without their quote and Data Pump blocks
+// that a damaged block before them ran on over; and of 0xE1E2F109, whose
+// scan passed over index and table names longer than a name may be, lines
+// after rows led by no keyword, ALTER TABLE lines with no name or a keyword
+// that lost bytes, and foreign keys added again under another name, and
+// kept the first of two copies of a table when only the second led rows;
+// and of 0xE1E2F10A, whose scan passed over zero bytes running on from
+// statistics or the lines that close stored procedures over later sections,
+// over a key's index into another index's head, and over index names that
+// differ from their statistics by a letter; and of 0xE1E2F10B, whose scan
+// took what is left of a column default after zero bytes for a table's
+// clauses, and a table defined again in a tablespace of a near name, or in
+// its own section, for another owner's; and of 0xE1E2F10C, whose scan
+// passed over a line after a statistics text that ends with its call but
+// begins no statement; and of 0xE1E2F10D, whose scan gave the tables after
+// grants by another user to that user where the line naming the owner again
+// was damaged; and of 0xE1E2F10E, whose scan took an index defined word for
+// word as another of its table, under a name a repeated block's seam put
+// together; and of 0xE1E2F10F, whose scan passed over an ALTER TABLE line
+// after a table's rows that lost the bytes from its head's end into its
+// table's name; and of 0xE1E2F110, whose scan took the text of a statement
+// swapped in after TABLESPACE for the name of the table's tablespace. The
+// magic changes whenever the scan finds more. The openers refuse a cache
+// whose fingerprint is not the dump's, or whose settings are not the
+// reader's.
 #pragma once
 
 #include <cstdint>
@@ -65,12 +67,12 @@
 
 class ora_dump_position_cache {
  public:
-  static constexpr uint32_t magic = 0xE1E2F110;
+  static constexpr uint32_t magic = 0xE1E2F111;
   // Earlier layouts and scans: refused, never read.
-  static constexpr uint32_t old_magics[] = {0xE1E2F100, 0xE1E2F101, 0xE1E2F102, 0xE1E2F103,
-                                            0xE1E2F104, 0xE1E2F105, 0xE1E2F106, 0xE1E2F107,
-                                            0xE1E2F108, 0xE1E2F109, 0xE1E2F10A, 0xE1E2F10B,
-                                            0xE1E2F10C, 0xE1E2F10D, 0xE1E2F10E, 0xE1E2F10F};
+  static constexpr uint32_t old_magics[] = {
+      0xE1E2F100, 0xE1E2F101, 0xE1E2F102, 0xE1E2F103, 0xE1E2F104, 0xE1E2F105,
+      0xE1E2F106, 0xE1E2F107, 0xE1E2F108, 0xE1E2F109, 0xE1E2F10A, 0xE1E2F10B,
+      0xE1E2F10C, 0xE1E2F10D, 0xE1E2F10E, 0xE1E2F10F, 0xE1E2F110};
 
   // <folder of the dump>/<dump name without extension>.wpc
   static std::filesystem::path path_beside(const std::filesystem::path& dump_path);

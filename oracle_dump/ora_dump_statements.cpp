@@ -102,8 +102,10 @@ std::string ora_dump_statements::find_tablespace(int64_t line_end) {
     // known.
     if (!m_word.empty() && m_word.front() == '"' && (m_word.size() < 2 || m_word.back() != '"'))
       return {};
-    // Nor is one that other bytes run on from: the clause is damaged.
+    // Nor is one that other bytes run on from, or a word without quotes
+    // that no name is: the clause is damaged.
     if (ora_runs_on_past_quote(m_word)) return {};
+    if (m_word.front() != '"' && !ora_bare_identifier(m_word)) return {};
     if (std::any_of(m_word.begin(), m_word.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
       return {};

@@ -233,6 +233,37 @@ TEST_F(Scan, DuplicateNames) {
   }
 }
 
+// A table's tablespace is its CREATE TABLE line's word after TABLESPACE,
+// quoted or not; where the dump names no owners, a table of the same name
+// in another tablespace is another owner's. A word without quotes that no
+// name is (the text of a statement swapped into the line) names none: the
+// same table, defined again, is no other table.
+TEST_F(Scan, TablespaceWords) {
+  const std::pair<std::string, std::vector<std::wstring>> cases[] = {
+      {"\"DATA\"", {L"DATA.EMP", L"USERS.EMP"}},
+      {"DATA", {L"DATA.EMP", L"USERS.EMP"}},
+      {"DBMS_STATS.SET_TABLE_STATS(NULL,'\"EMP\"',NULL,NULL,NULL,0,0,0,6);", {L"EMP"}},
+  };
+  for (const auto& [word, catalogued] : cases) {
+    SCOPED_TRACE(word);
+    dumpgen::statement_writer w;
+    w.table_marker("EMP");
+    w.create_table("EMP", kEmpColumns, "USERS");
+    w.end_table();
+    w.table_marker("EMP");
+    w.line("CREATE TABLE \"EMP\" (" + std::string(kEmpColumns) + ")  PCTFREE 10 TABLESPACE " +
+           word + " LOGGING NOCOMPRESS");
+    w.end_table();
+    w.exit_trailer();
+    auto file = open_bytes(w.bytes());
+    const auto* tables = file->get_catalogue();
+    ASSERT_NE(tables, nullptr);
+    std::vector<std::wstring> names;
+    for (const auto& entry : *tables) names.push_back(entry.first);
+    EXPECT_EQ(names, catalogued);
+  }
+}
+
 // Grants another user makes on a table stand in the table's section, after
 // a CONNECT line naming that user and before one naming the table's owner
 // again. Damage to that second line does not give the tables after it to
