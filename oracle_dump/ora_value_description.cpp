@@ -98,16 +98,15 @@ uint32_t bytes_per_character(uint16_t charset) {
 constexpr uint32_t kLongestUncappedWidth = 2000;
 
 // Whether the decimal text of one number is that of the other with one
-// digit changed, or with one to three digits put in or taken out at one
-// place: what a changed byte, or bytes shifted, make of a width.
-bool digits_apart(uint32_t a, uint32_t b) {
-  constexpr size_t kMostShifted = 3;
+// digit changed, or with 1 to most_shifted digits put in or taken out at
+// one place.
+bool digits_apart(uint32_t a, uint32_t b, size_t most_shifted) {
   if (a == b) return false;
   std::string longer = std::to_string(a);
   std::string shorter = std::to_string(b);
   if (longer.size() < shorter.size()) std::swap(longer, shorter);
   const size_t shifted = longer.size() - shorter.size();
-  if (shifted > kMostShifted) return false;
+  if (shifted > most_shifted) return false;
   size_t same_head = 0;
   while (same_head < shorter.size() && longer[same_head] == shorter[same_head]) ++same_head;
   // The rest after the first difference, with the digit changed or the
@@ -115,6 +114,20 @@ bool digits_apart(uint32_t a, uint32_t b) {
   const size_t skipped = shifted == 0 ? 1 : shifted;
   return longer.compare(same_head + skipped, std::string::npos, shorter,
                         same_head + (shifted == 0 ? 1 : 0)) == 0;
+}
+
+// Whether damage to the statement explains a width that differs from the
+// one described: one digit changed, put in or taken out by a changed byte,
+// or up to three put in or taken out by bytes shifted. Widths whose words
+// differ in one byte alone may as well be a changed byte of the
+// description, and are not blamed on more than one digit.
+bool width_changed_in_statement(uint32_t declared, uint32_t described, uint32_t in_bytes,
+                                uint32_t described_bytes) {
+  constexpr size_t kMostShifted = 3;
+  const uint32_t differing = in_bytes ^ described_bytes;
+  const bool one_byte_apart = (differing & 0xFF00u) == 0 || (differing & 0x00FFu) == 0;
+  return digits_apart(declared, described, 1) ||
+         (!one_byte_apart && digits_apart(declared, described, kMostShifted));
 }
 
 bool is_lob(type_kind kind) { return kind == type_kind::clob || kind == type_kind::blob; }
@@ -210,7 +223,7 @@ ora_description_mismatch ora_compare_description(const t_orcale_ftd& column,
   if (!column.size_in_characters && !national) {
     if (described.size == declared) return {};
     return {bytes_wide(declared), bytes_wide(described.size),
-            digits_apart(declared, described.size)};
+            width_changed_in_statement(declared, described.size, declared, described.size)};
   }
   const uint32_t per_character = bytes_per_character(described.charset);
   if (per_character == 0) return {};
@@ -219,5 +232,6 @@ ora_description_mismatch ora_compare_description(const t_orcale_ftd& column,
   return {counted(declared, "character") + " wide (" + counted(expected, "byte") + ")",
           bytes_wide(described.size),
           described.size % per_character == 0 &&
-              digits_apart(declared, described.size / per_character)};
+              width_changed_in_statement(declared, described.size / per_character, expected,
+                                         described.size)};
 }
