@@ -94,6 +94,9 @@ void ora_dump_scanner::scan_lines() {
     // keyword costs this look alone (and now and then a progress report).
     const int first = m_lines.peek();
     if (first == 'E' || first == 'G' || first == 'M') text_line(m_lines.position());
+    // Zero bytes right after a table's rows took the statement that stood
+    // there.
+    if (first == 0) m_statements.check_line_after_rows(m_lines.position());
     if (!m_trace && !may_begin_keyword(first)) {
       carry_on = false;
       // Unless it is an ALTER, CREATE or INSERT statement whose first byte

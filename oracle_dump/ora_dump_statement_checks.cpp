@@ -112,12 +112,6 @@ bool ora_dump_statements::statistics_tell_of_lost_index(const std::wstring& cata
       });
 }
 
-void ora_dump_statements::withdraw_unfounded_zero_lines() {
-  for (const zeroed_line& zeroed : m_zeroed_after_rows)
-    if (!statistics_tell_of_lost_index(zeroed.catalogue, zeroed.position))
-      withdraw_report(zeroed.report);
-}
-
 void ora_dump_statements::withdraw_key_index_heads() {
   for (const zeroed_line& zeroed : m_zeroed_index_heads) {
     const bool made_by_key =

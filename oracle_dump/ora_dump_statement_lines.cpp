@@ -349,11 +349,7 @@ void ora_dump_statements::check_statement_line(int64_t position) {
 
 void ora_dump_statements::check_damaged_unique(int64_t position) {
   const size_t reports = m_damaged_clauses.size() + m_orphan_rows.size();
-  const size_t zeroed = m_zeroed_after_rows.size();
   check_damaged_statement(position);
-  // Zero bytes after "CREATE UNIQUE" took a key's index or more: told
-  // whatever statistics follow.
-  m_zeroed_after_rows.resize(zeroed);
   if (m_damaged_clauses.size() + m_orphan_rows.size() != reports) return;
   // A line the dump ends in is a cut, reported as such.
   int64_t line_end = -1;

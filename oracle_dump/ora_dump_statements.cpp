@@ -651,8 +651,7 @@ void ora_dump_statements::note_statistics_line(int64_t position) {
     // The index they name is read only where a check needs it: right
     // after its statement, or after zero bytes its name may tell of.
     const bool after_index = position == m_last_index.end;
-    if (of_index &&
-        (after_index || !m_zeroed_after_rows.empty() || !m_zeroed_index_heads.empty())) {
+    if (of_index && (after_index || !m_zeroed_index_heads.empty())) {
       const std::string named = index_statistics_name();
       if (!named.empty() && m_section.open && !m_section.ignored)
         m_index_statistics.push_back({m_section.catalogue, named, position});
@@ -1177,16 +1176,17 @@ void ora_dump_statements::check_damaged_statement(int64_t position) {
     int64_t line_end = -1;
     const int64_t zero = first_zero_in_line(position, line_end);
     if (zero >= 0) {
+      // A block repeated from inside the rows: its seam cut the statement's
+      // first copy, and its whole copy follows the repeat.
+      if (repeated_block_seam(position)) return;
       const size_t reports = m_damaged_clauses.size();
       note_damaged_statements(zero);
-      // Unless what is left before them begins a statement that converts
-      // something (a key's ALTER TABLE, an index): that one is lost.
-      // The foreign keys that reference its table are in doubt then.
+      // What stood there may have been a key (what is left before them may
+      // begin its ALTER TABLE): the foreign keys that reference the table
+      // are in doubt.
       m_lines.read_at(position, static_cast<size_t>(zero - position), m_text);
       if (m_damaged_clauses.size() == reports || !m_section.open || m_section.ignored) return;
-      if (!ora_converted_head_left(m_text)) {
-        m_zeroed_after_rows.push_back({m_section.catalogue, zero, reports});
-      } else if (m_text.starts_with("C")) {
+      if (ora_converted_head_left(m_text) && m_text.starts_with("C")) {
         // An index's statement: the index of a key whose own statement
         // follows is made with the key.
         m_zeroed_index_heads.push_back({m_section.catalogue, zero, reports});
@@ -1433,7 +1433,6 @@ void ora_dump_statements::note_enabled_constraint(const std::string& table, int6
 void ora_dump_statements::finish(int64_t file_length) {
   flush_damage();
   withdraw_replaced_indexes();
-  withdraw_unfounded_zero_lines();
   withdraw_key_index_heads();
   check_marked_tables();
   check_foreign_keys();

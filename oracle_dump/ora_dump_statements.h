@@ -401,10 +401,6 @@ class ora_dump_statements {
   // name is catalogue, name an index it does not get, neither made nor a
   // key's.
   bool statistics_tell_of_lost_index(const std::wstring& catalogue, int64_t position) const;
-  // Withdraws the report of zero bytes in the line after a table's rows
-  // where nothing tells of an index lost there: no statistics after it
-  // name an index its table does not get.
-  void withdraw_unfounded_zero_lines();
   // Withdraws the reports of m_zeroed_index_heads where a key of the table
   // was added whose index no CREATE INDEX statement made: the zeros took
   // that statement, and the key makes its index. Not where statistics
@@ -601,20 +597,17 @@ class ora_dump_statements {
     size_t report = 0;
   };
   std::vector<damaged_index> m_damaged_indexes;
-  // Zero bytes in the line after a table's rows, where the statements that
-  // must follow begin: the table's catalogue name, where the zeros begin
-  // and the place of their report. The index statistics of the tables'
-  // sections from the first such line on: catalogue name, the index they
-  // name and where they stand.
+  // Zero bytes after the first letters of an index's statement after a
+  // table's rows, or a line of text there led by its first letter (see
+  // withdraw_key_index_heads): the table's catalogue name, where the zeros
+  // begin and the place of their report. The index statistics of the
+  // tables' sections from the first such line on: catalogue name, the
+  // index they name and where they stand.
   struct zeroed_line {
     std::wstring catalogue;
     int64_t position = 0;
     size_t report = 0;
   };
-  std::vector<zeroed_line> m_zeroed_after_rows;
-  // Zero bytes after the first letters of an index's statement after a
-  // table's rows, or a line of text there led by its first letter (see
-  // withdraw_key_index_heads).
   std::vector<zeroed_line> m_zeroed_index_heads;
   struct index_statistics {
     std::wstring catalogue;

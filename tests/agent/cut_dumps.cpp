@@ -674,6 +674,21 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
       "What an ALTER TABLE statement of table 'DEPT' sets (a key or a column default) is left "
       "out: the statement at byte " +
       std::to_string(offset_of(whole, primary)) + " is damaged.";
+  // Zero bytes from the line after the rows over the keys' statements:
+  // what stood there is not known, and may have been keys.
+  const auto [keys_zeroed, keys_zeroed_at] = zeroed_between(whole, primary, 0, "UQ_DNAME", 3);
+  cases.push_back({"zero bytes from the line after a table's rows into its keys",
+                   keys_zeroed,
+                   {statements_at(keys_zeroed_at, "DEPT"), key_in_doubt},
+                   1,
+                   both_tables,
+                   "PRIMARY KEY"});
+  // A block repeated from inside the rows to inside the key's statement:
+  // the seam cuts the statement's first copy, and its whole copy follows.
+  std::string key_seamed = whole;
+  const size_t seam = offset_of(whole, primary) + std::string_view("ALTER TAB").size();
+  key_seamed.insert(seam, whole.substr(seam - 40, 40));
+  costs_nothing("a block repeated from inside a table's rows into its key's statement", key_seamed);
   flip("the first byte of a key's ALTER", primary, 0, 0x10, {key_left_out, key_in_doubt},
        {{"DEPT", 4}, {"EMP", 3}}, "PRIMARY KEY");
   // Nor over one whose keyword a zero byte ends after its first letters,
