@@ -119,9 +119,30 @@ void ora_dump_statements::withdraw_key_index_heads() {
                     [&](const std::pair<std::wstring, std::string>& key) {
                       return key.first == zeroed.catalogue && m_index_places.count(key) == 0;
                     });
-    if (made_by_key && !statistics_tell_of_lost_index(zeroed.catalogue, zeroed.position))
+    if (made_by_key && !statistics_tell_of_lost_index(zeroed.catalogue, zeroed.position) &&
+        !zeros_end_in_other_index(zeroed.catalogue, zeroed.position))
       withdraw_report(zeroed.report);
   }
+}
+
+bool ora_dump_statements::zeros_end_in_other_index(const std::wstring& catalogue,
+                                                   int64_t position) {
+  constexpr size_t kLongestHead = 320;
+  const int64_t after = end_of_zeros(position);
+  if (after < 0) return false;
+  m_lines.read_at(after, kLongestHead, m_text);
+  const std::string_view rest = std::string_view(m_text).substr(0, m_text.find('\n'));
+  const size_t on = rest.find("\" ON \"");
+  if (on == std::string_view::npos) return false;
+  // The index's name, or what the zeros left of its end.
+  std::string_view name = rest.substr(0, on);
+  if (const size_t quote = name.rfind('"'); quote != std::string_view::npos)
+    name.remove_prefix(quote + 1);
+  if (name.empty()) return false;
+  return std::none_of(m_key_constraints.begin(), m_key_constraints.end(),
+                      [&](const std::pair<std::wstring, std::string>& key) {
+                        return key.first == catalogue && key.second.ends_with(name);
+                      });
 }
 
 void ora_dump_statements::check_index_statistics(int64_t position, const std::string& table,

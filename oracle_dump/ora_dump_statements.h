@@ -406,6 +406,11 @@ class ora_dump_statements {
   // that statement, and the key makes its index. Not where statistics
   // after them name another index lost with it.
   void withdraw_key_index_heads();
+  // Whether what is left after zero bytes that took the head of a key's
+  // index statement is the rest of another index's statement: its name,
+  // or the end of it, before " ON " is no key's of the table. The zeros ran
+  // on over that index's head.
+  bool zeros_end_in_other_index(const std::wstring& catalogue, int64_t position);
   // Withdraws the report of a damaged index that a primary key or unique
   // constraint of its table takes the place of: the constraint of the
   // same name replaces the whole index as well. The same for a unique

@@ -1032,6 +1032,20 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
   std::fill_n(pk_index_zeroed.begin() + static_cast<std::ptrdiff_t>(offset_of(whole, primary) + 2),
               pk_index.size() - 3, '\0');
   costs_nothing("zeros after the first letters of a primary key's index", pk_index_zeroed);
+  // Unless they run on over the head of another index's statement, whose
+  // rest after them names no key.
+  std::string index_after_key_index = pk_indexed;
+  index_after_key_index.insert(
+      offset_of(pk_indexed, primary),
+      "CREATE INDEX \"DEPT_DNAME_IX\" ON \"DEPT\" (\"DNAME\" )  LOGGING\n");
+  const auto [index_heads_zeroed, heads_zeroed_at] =
+      zeroed_between(index_after_key_index, pk_index, 2, "DNAME_IX", 0);
+  cases.push_back({"zeros from a primary key's index into the next index's name",
+                   index_heads_zeroed,
+                   {statements_at(heads_zeroed_at, "DEPT")},
+                   1,
+                   both_tables,
+                   "DNAME_IX"});
   // Or two blocks of its line swapped: what leads it then is no statement.
   std::string pk_index_swapped = pk_indexed;
   const size_t swapped_block = pk_index.find(" ON") - 1;
