@@ -639,21 +639,33 @@ size_t ora_dump_statements::note_unreadable_name(int64_t position, const std::st
     open = text.find('"', close + 1);
     // No name the export writes holds a control character: one there is a
     // letter damage changed, and the name is written with it.
+    const auto control_in = [&](const std::string& shown, char control) {
+      m_damaged_clauses.push_back(
+          "Table '" + shown_name(table) + "': the name '" + shown + "' in its " +
+          std::string(kind) + " statement at byte " + std::to_string(position) +
+          " holds the control character " + code_point_text(control) +
+          " (shown as '?'): the dump is damaged there, and the name is written with it.");
+      return m_damaged_clauses.size() - 1;
+    };
     const auto control = std::find_if(name.begin(), name.end(), is_control);
     if (control != name.end()) {
       std::string shown(name);
       std::replace_if(
           shown.begin(), shown.end(), [](char c) { return c == '\0' || is_control(c); }, '?');
-      m_damaged_clauses.push_back(
-          "Table '" + shown_name(table) + "': the name '" + shown + "' in its " +
-          std::string(kind) + " statement at byte " + std::to_string(position) +
-          " holds the control character " + code_point_text(*control) +
-          " (shown as '?'): the dump is damaged there, and the name is written with it.");
-      return m_damaged_clauses.size() - 1;
+      return control_in(shown, *control);
     }
     // Names in plain ASCII read alike in every set the export writes.
     if (std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; })) continue;
-    const std::wstring decoded = ora_table_desc::decode_name(&m_reader, std::string(name));
+    std::wstring decoded = ora_table_desc::decode_name(&m_reader, std::string(name));
+    // Nor one of the second range of control characters, which a byte a
+    // single-byte set leaves undefined decodes to.
+    const auto second_range = [](wchar_t c) { return c >= 0x80 && c <= 0x9F; };
+    const auto c1 = std::find_if(decoded.begin(), decoded.end(), second_range);
+    if (c1 != decoded.end()) {
+      const char code = static_cast<char>(*c1);
+      std::replace_if(decoded.begin(), decoded.end(), second_range, L'?');
+      return control_in(tk_ucs2_to_utf8(decoded), code);
+    }
     if (decoded.find(L'\uFFFD') == std::wstring::npos) continue;
     m_damaged_clauses.push_back("Table '" + shown_name(table) + "': the name '" +
                                 tk_ucs2_to_utf8(decoded) + "' in its " + std::string(kind) +

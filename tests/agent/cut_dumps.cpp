@@ -2056,6 +2056,21 @@ std::vector<cut_dump_case> damaged_name_cases(const classic_version& version) {
                    1,
                    all_rows,
                    ""});
+  // In a single-byte set, a byte it leaves undefined reads as a control
+  // character of the second range.
+  constexpr uint16_t kWe8MsWin1252 = 178;
+  std::string windows_named = keyed_dump_in(version, kWe8MsWin1252);
+  const size_t windows_index = offset_of(windows_named, emp_index);
+  windows_named[windows_index + 16] = '\x81';
+  cases.push_back({"an index's name holding a byte its single-byte set leaves undefined",
+                   windows_named,
+                   {"Table 'EMP': the name 'EM?_DEPTNO' in its CREATE INDEX statement at byte " +
+                    std::to_string(windows_index) +
+                    " holds the control character U+0081 (shown as '?'): the dump is damaged "
+                    "there, and the name is written with it."},
+                   1,
+                   all_rows,
+                   ""});
   // The INSERT statement's copy of the name alone damaged costs nothing:
   // so a byte it cannot read, or a sign where the column's name is a bare
   // identifier.
