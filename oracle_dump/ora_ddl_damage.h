@@ -202,6 +202,14 @@ inline bool ora_bare_identifier(std::wstring_view name) {
   return true;
 }
 
+// Whether a decoded name reads: it holds no control character (of either
+// range) and no character its bytes could not be decoded to (U+FFFD).
+inline bool ora_name_reads(std::wstring_view name) {
+  for (const wchar_t c : name)
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFFFD) return false;
+  return true;
+}
+
 // Whether name is other with a block put in at one place that holds a byte
 // no bare identifier holds (a blank, a parenthesis), as blocks swapped
 // into a name leave it.

@@ -12,6 +12,7 @@
 #include "oracle_dump/ora_ddl_damage.h"
 #include "oracle_dump/ora_dump_reader.h"
 #include "oracle_dump/ora_export_version.h"
+#include "oracle_dump/ora_table_desc.h"
 #include "platform/text_compare.h"
 
 namespace {
@@ -1012,9 +1013,42 @@ bool ora_dump_statements::note_alter_keys(int64_t position, const std::string& n
   std::string key = ora_key_constraint_name(m_text);
   if (!key.empty() && m_text.find(" PRIMARY KEY") != std::string::npos)
     m_primary_keys.emplace(catalogue, key);
-  if (!key.empty()) m_key_constraints.emplace(catalogue, std::move(key));
+  if (!key.empty()) {
+    check_key_index_name(catalogue, name, key);
+    m_key_constraints.emplace(catalogue, std::move(key));
+  }
   note_unreadable_name(position, name, m_text, "ALTER TABLE");
   return true;
+}
+
+void ora_dump_statements::check_key_index_name(const std::wstring& catalogue,
+                                               const std::string& table, const std::string& key) {
+  // A primary key's name and its index's the script never gives.
+  if (m_index_places.count({catalogue, key}) != 0 || m_primary_keys.count({catalogue, key}) != 0)
+    return;
+  for (auto place = m_index_places.lower_bound({catalogue, std::string()});
+       place != m_index_places.end() && place->first.first == catalogue; ++place) {
+    const std::string& index = place->first.second;
+    if (!ora_near_name(index, key)) continue;
+    const bool index_damaged = ora_damage_in_first(index, key);
+    if (!index_damaged && !ora_damage_in_first(key, index)) continue;
+    const std::wstring decoded_index = ora_table_desc::decode_name(&m_reader, index);
+    const std::wstring decoded_key = ora_table_desc::decode_name(&m_reader, key);
+    // A name that does not read is told as such where it stands.
+    if (!ora_name_reads(index_damaged ? decoded_index : decoded_key)) return;
+    const std::string shown_index = tk_ucs2_to_utf8(decoded_index);
+    const std::string shown_key = tk_ucs2_to_utf8(decoded_key);
+    m_damaged_clauses.push_back(
+        index_damaged ? "The name of index '" + shown_index + "' of table '" + shown_name(table) +
+                            "' is damaged: it is the name of the key '" + shown_key +
+                            "' the index serves, with bytes changed, put in or taken out; the "
+                            "index is made under the damaged name."
+                      : "The name of key '" + shown_key + "' of table '" + shown_name(table) +
+                            "' is damaged: it is the name of the index '" + shown_index +
+                            "' the key is made with, with bytes changed, put in or taken out; "
+                            "the key is made under the damaged name.");
+    return;
+  }
 }
 
 bool ora_dump_statements::repeats_foreign_key(int64_t position, const std::string& name,

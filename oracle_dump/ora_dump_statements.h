@@ -406,6 +406,11 @@ class ora_dump_statements {
   // that statement, and the key makes its index. Not where statistics
   // after them name another index lost with it.
   void withdraw_key_index_heads();
+  // An export names the index it writes for a key after the key: where an
+  // index of the table and the key have names a few bytes apart, the one
+  // that holds bytes no bare identifier holds there is told damaged.
+  void check_key_index_name(const std::wstring& catalogue, const std::string& table,
+                            const std::string& key);
   // Whether what is left after zero bytes that took the head of a key's
   // index statement is the rest of another index's statement: its name,
   // or the end of it, before " ON " is no key's of the table. The zeros ran

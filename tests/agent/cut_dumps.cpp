@@ -2108,6 +2108,28 @@ std::vector<cut_dump_case> damaged_name_cases(const classic_version& version) {
                    1,
                    all_rows,
                    ""});
+  // A unique key and its index are named alike: a sign put into either
+  // name tells the damaged one.
+  const std::string unique_constraint = "CONSTRAINT \"UQ_DNAME\" UNIQUE";
+  const auto signed_name = [&](const std::string& text, const std::string& damaged_kind,
+                               const std::string& whole_kind) {
+    std::string bytes = indexed;
+    bytes.insert(offset_of(indexed, text) + text.find("DNAME"), "}");
+    const std::string of_table = "' of table 'DEPT' is damaged: it is the name of the ";
+    cases.push_back(
+        {damaged_kind == "key" ? "a sign put into a unique key's name"
+                               : "a sign put into a unique key's index name",
+         bytes,
+         {"The name of " + damaged_kind + " 'UQ_}DNAME" + of_table + whole_kind + " 'UQ_DNAME' " +
+          (damaged_kind == "key" ? "the key is made with" : "the index serves") +
+          ", with bytes changed, put in or taken out; the " + damaged_kind +
+          " is made under the damaged name."},
+         1,
+         all_rows,
+         ""});
+  };
+  signed_name(unique_constraint, "key", "index");
+  signed_name("CREATE UNIQUE INDEX \"UQ_DNAME\"", "index", "key");
   // A byte changed into the lead byte of a character of a two-byte set
   // reads, with the byte after it, as one character: the name is shorter.
   // Such a primary key's index is still the key's.
