@@ -180,7 +180,8 @@ void ora_dump_statements::check_marked_tables() {
     // begin with its marker, and its statistics name it; one line alone
     // may hold a damaged name, but no single damage gives the same name to
     // two lines.
-    if (marked.markers.size() < 2 || defines(owner, name)) continue;
+    if (marked.markers.size() < 2 || defines(owner, name) || m_damaged_tables.count(name) != 0)
+      continue;
     lose_definition(name, marked.shown);
   }
 }

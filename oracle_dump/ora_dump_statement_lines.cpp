@@ -113,6 +113,7 @@ void ora_dump_statements::check_header_end(int64_t header_end) {
 }
 
 void ora_dump_statements::note_rows_without_insert(int64_t rows_at, const std::string& left) {
+  m_rows_without_insert.push_back({rows_at, left, m_orphan_rows.size()});
   m_orphan_rows.push_back("The rows at byte " + std::to_string(rows_at) +
                           " are left out: the INSERT statement before them is damaged; what is "
                           "left of it reads '" +
@@ -133,13 +134,35 @@ std::string ora_dump_statements::insert_remains(int64_t floor, int64_t values_en
 
 void ora_dump_statements::note_table_lost_before_rows(const std::string& table, int64_t rows_at,
                                                       const std::string& left) {
-  m_orphan_rows.push_back("Table '" + shown_name(table) + "' is left out with its rows at byte " +
+  m_orphan_rows.push_back(std::string());
+  tell_table_lost_before_rows(m_orphan_rows.size() - 1, table, rows_at, left);
+}
+
+void ora_dump_statements::tell_table_lost_before_rows(size_t report, const std::string& table,
+                                                      int64_t rows_at, const std::string& left) {
+  m_orphan_rows[report] = "Table '" + shown_name(table) + "' is left out with its rows at byte " +
                           std::to_string(rows_at) +
                           ": the statements before them are damaged; what is left of its "
                           "INSERT statement reads '" +
-                          left + "'.");
+                          left + "'.";
   m_skipped.insert(table);
   m_damaged_tables.insert(table);
+}
+
+void ora_dump_statements::name_rows_without_insert() {
+  for (const rows_without_insert& rows : m_rows_without_insert) {
+    const std::string tail = rows.left.substr(0, rows.left.find('"'));
+    if (tail.empty()) continue;
+    const std::string* named = nullptr;
+    size_t candidates = 0;
+    for (const auto& [owner_and_name, marked] : m_marked_undefined) {
+      const std::string& name = owner_and_name.second;
+      if (!name.ends_with(tail) || defines(owner_and_name.first, name)) continue;
+      named = &name;
+      ++candidates;
+    }
+    if (candidates == 1) tell_table_lost_before_rows(rows.report, *named, rows.rows_at, rows.left);
+  }
 }
 
 void ora_dump_statements::note_insert_after_zeros(int64_t after) {

@@ -1468,6 +1468,7 @@ void ora_dump_statements::finish(int64_t file_length) {
   flush_damage();
   withdraw_replaced_indexes();
   withdraw_key_index_heads();
+  name_rows_without_insert();
   check_marked_tables();
   check_foreign_keys();
   check_enabled_constraints();

@@ -295,8 +295,16 @@ class ora_dump_statements {
   // out, and the keys that reference it with it.
   void note_table_lost_before_rows(const std::string& table, int64_t rows_at,
                                    const std::string& left);
+  // Tells that in m_orphan_rows[report].
+  void tell_table_lost_before_rows(size_t report, const std::string& table, int64_t rows_at,
+                                   const std::string& left);
   // Rows at rows_at whose INSERT damage took, what is left of it `left`.
   void note_rows_without_insert(int64_t rows_at, const std::string& left);
+  // What is left of such an INSERT begins with the end of its table's
+  // name: where one table alone that the dump names later (by a marker)
+  // and never defines has a name that ends so, the rows are that table's,
+  // and the table is told left out with them.
+  void name_rows_without_insert();
   // Where the text after zero bytes, at after, is what is left of an
   // INSERT of a table the dump defines nowhere before, that table is told
   // lost; where what is left names no table, its rows.
@@ -550,6 +558,14 @@ class ora_dump_statements {
   // a damaged definition (those in m_damaged_tables too).
   std::set<std::string> m_skipped;
   std::set<std::string> m_damaged_tables;
+  // The rows whose INSERT damage took (see note_rows_without_insert), and
+  // the place of their report.
+  struct rows_without_insert {
+    int64_t rows_at = 0;
+    std::string left;
+    size_t report = 0;
+  };
+  std::vector<rows_without_insert> m_rows_without_insert;
   // Names of tables defined again in other words (see redefined), or
   // whose key statements are damaged: the foreign keys that reference them
   // may not be made as the dump defines them.

@@ -380,8 +380,9 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                      both_tables,
                      "PRIMARY KEY"});
   }
-  // Or into its table's name: what is left names no table, and tells of
-  // the rows.
+  // Or into its table's name: what is left ends the name of the one table
+  // a later marker names and the dump does not define, which is told left
+  // out with the rows.
   std::string zeros_into_name = zeros_into_insert;
   const size_t name_left =
       offset_of(whole, emp_insert) + std::string_view("INSERT INTO \"E").size();
@@ -389,9 +390,8 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
             zeros_into_name.begin() + static_cast<std::ptrdiff_t>(name_left), '\0');
   cases.push_back({"zeros from the end of a section into the next table's name",
                    zeros_into_name,
-                   {"The rows at byte " + std::to_string(whole.find('\n', emp_insert_at) + 1) +
-                        " are left out: the INSERT statement before them is damaged; what is "
-                        "left of it reads 'MP\" (\"EMPNO\", \"DEPTNO\")'.",
+                   {lost_before_rows("EMP", whole.find('\n', emp_insert_at) + 1,
+                                     "MP\" (\"EMPNO\", \"DEPTNO\")"),
                     statements_at(emp_defined - 4, "DEPT"),
                     "Index 'EMP_DEPTNO' is left out: its CREATE INDEX statement at byte " +
                         std::to_string(offset_of(whole, "CREATE INDEX \"EMP_DEPTNO\"")) +
