@@ -10,6 +10,7 @@
 
 #include "oracle_dump/ora_shifted_head.h"
 #include "oracle_dump/ora_table_desc.h"
+#include "platform/c_locale_numbers.h"
 
 namespace {
 
@@ -166,6 +167,18 @@ std::string ora_damaged_not_null(const std::string& body) {
                            one_byte_off(word, "NOT NULL");
       if (damaged) return without_quotes(words[0]);
     }
+  }
+  return std::string();
+}
+
+std::string ora_damaged_precision(const std::string& body) {
+  constexpr std::string_view kNumber = "NUMBER(";
+  for (const std::string& item : ora_table_desc::body_items(body)) {
+    const std::vector<std::string> words = ora_table_desc::column_words(item);
+    if (words.size() < 2 || !words[1].starts_with(kNumber)) continue;
+    const size_t digits = words[1].find_first_not_of(' ', kNumber.size());
+    if (digits == std::string::npos || words[1][digits] < '0' || words[1][digits] > '9') continue;
+    if (platform::c_atoi(words[1].c_str() + digits) == 0) return without_quotes(words[0]);
   }
   return std::string();
 }

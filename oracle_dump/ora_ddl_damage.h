@@ -15,6 +15,11 @@
 // word one byte away from "NOT NULL". Empty when there is none.
 std::string ora_damaged_not_null(const std::string& body);
 
+// The name of the first column of a CREATE TABLE body whose NUMBER has a
+// precision of 0 digits, which Oracle never gives (its column is made as a
+// NUMBER without one); empty for none.
+std::string ora_damaged_precision(const std::string& body);
+
 // Whether the text after a CREATE TABLE statement's column list begins a
 // clause of a table (PCTFREE, TABLESPACE, ORGANIZATION, ON COMMIT ...: a
 // word of them, or one changed by a byte or by 1 to 3 bytes put in or

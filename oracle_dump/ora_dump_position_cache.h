@@ -7,7 +7,7 @@
 //
 // Layout (little-endian, no padding; a text is a u16 byte length and the
 // bytes; names are stored in the ANSI code page):
-//   u32 magic 0xE1E2F115, u8 the reader's settings the scan ran with
+//   u32 magic 0xE1E2F116, u8 the reader's settings the scan ran with
 //   (ora_scan_options bits: 0x01 owners kept in names, 0x02 NUMBER without
 //   precision as a 64-bit integer), i64 dump size, texts version, user,
 //   tablespace, u32 table count, per table its name and its table_pos
@@ -59,9 +59,10 @@
 // head of another index's for the key's index alone; and of 0xE1E2F113,
 // whose scan passed over names holding a byte their single-byte set leaves
 // undefined; and of 0xE1E2F114, whose scan passed over a key and its index
-// named a few bytes apart. The magic changes whenever the scan finds more.
-// The openers refuse a cache whose fingerprint is not the dump's, or whose
-// settings are not the reader's.
+// named a few bytes apart; and of 0xE1E2F115, whose scan passed over a
+// NUMBER precision of 0 digits. The magic changes whenever the scan finds
+// more. The openers refuse a cache whose fingerprint is not the dump's, or
+// whose settings are not the reader's.
 #pragma once
 
 #include <cstdint>
@@ -73,12 +74,13 @@
 
 class ora_dump_position_cache {
  public:
-  static constexpr uint32_t magic = 0xE1E2F115;
+  static constexpr uint32_t magic = 0xE1E2F116;
   // Earlier layouts and scans: refused, never read.
   static constexpr uint32_t old_magics[] = {
-      0xE1E2F100, 0xE1E2F101, 0xE1E2F102, 0xE1E2F103, 0xE1E2F104, 0xE1E2F105, 0xE1E2F106,
-      0xE1E2F107, 0xE1E2F108, 0xE1E2F109, 0xE1E2F10A, 0xE1E2F10B, 0xE1E2F10C, 0xE1E2F10D,
-      0xE1E2F10E, 0xE1E2F10F, 0xE1E2F110, 0xE1E2F111, 0xE1E2F112, 0xE1E2F113, 0xE1E2F114};
+      0xE1E2F100, 0xE1E2F101, 0xE1E2F102, 0xE1E2F103, 0xE1E2F104, 0xE1E2F105,
+      0xE1E2F106, 0xE1E2F107, 0xE1E2F108, 0xE1E2F109, 0xE1E2F10A, 0xE1E2F10B,
+      0xE1E2F10C, 0xE1E2F10D, 0xE1E2F10E, 0xE1E2F10F, 0xE1E2F110, 0xE1E2F111,
+      0xE1E2F112, 0xE1E2F113, 0xE1E2F114, 0xE1E2F115};
 
   // <folder of the dump>/<dump name without extension>.wpc
   static std::filesystem::path path_beside(const std::filesystem::path& dump_path);

@@ -487,6 +487,13 @@ void ora_dump_statements::check_columns(const std::wstring& catalogue, const std
                                 "' is left out: its clause in the CREATE TABLE statement at byte " +
                                 std::to_string(position) + " is damaged.");
   }
+  const std::string imprecise = ora_damaged_precision(body);
+  if (!imprecise.empty())
+    m_damaged_clauses.push_back(
+        "The precision of column '" + tk_ucs2_to_utf8(wide(imprecise)) + "' of table '" +
+        shown_name(name) + "' in the CREATE TABLE statement at byte " + std::to_string(position) +
+        " is damaged: it is none Oracle gives, and the column is made as "
+        "a NUMBER without one.");
   const std::string column = ora_damaged_not_null(body);
   if (column.empty()) return;
   m_damaged_clauses.push_back("The NOT NULL constraint of column '" +

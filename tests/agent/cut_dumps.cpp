@@ -568,6 +568,21 @@ std::vector<cut_dump_case> damaged_clause_cases(const classic_version& version) 
                    1,
                    {{"DEPT", 4}, {"EMP", 3}},
                    ""});
+  // Bytes shifted out of a NUMBER's precision and scale (NUMBER(0)): no
+  // precision Oracle gives, and the column holds any number.
+  std::string imprecise = whole;
+  const std::string deptno = "\"DEPTNO\" NUMBER(2, 0), \"DNAME\"";
+  imprecise.replace(offset_of(whole, deptno), deptno.size(), "\"DEPTNO\" NUMBER(0), \"DNAME\"");
+  cases.push_back({"bytes shifted out of a NUMBER's precision",
+                   imprecise,
+                   {"The precision of column 'DEPTNO' of table 'DEPT' in the CREATE TABLE "
+                    "statement at byte " +
+                    std::to_string(dept_create) +
+                    " is damaged: it is none Oracle gives, and the column is made as a NUMBER "
+                    "without one."},
+                   1,
+                   both_tables,
+                   ""});
   flip("a NOT NULL clause", "NOT NULL ENABLE", 5, 0x01,
        {"The NOT NULL constraint of column 'DNAME' of table 'DEPT' is left out: its clause in "
         "the CREATE TABLE statement at byte " +

@@ -93,7 +93,7 @@ small_dump make_small_dump() {
 // What may differ from the cache of the small dump, and where its fields
 // went.
 struct cache_tweaks {
-  uint32_t magic = 0xE1E2F115;
+  uint32_t magic = 0xE1E2F116;
   // The reading settings' bits; none in the layouts before them.
   std::optional<uint8_t> options = 0;
   int64_t size_delta = 0;
@@ -238,7 +238,7 @@ TEST_F(Cache, BytesOfASmallCache) {
   context.m_scan_options.num2bigint = true;
   // clang-format off
   const unsigned char expected[] = {
-      0x15, 0xF1, 0xE2, 0xE1,                          // magic
+      0x16, 0xF1, 0xE2, 0xE1,                          // magic
       0x02,                                            // NUMBER as bigint
       0xE8, 0x03, 0, 0, 0, 0, 0, 0,                    // dump size 1000
       0x0A, 0, 'E', 'X', 'P', 'O', 'R', 'T', ':', 'V', '1', '1',  // version
@@ -352,7 +352,7 @@ TEST_F(Cache, EarlierLayoutsAreNotTrusted) {
        {0xE1E2F100u, 0xE1E2F101u, 0xE1E2F102u, 0xE1E2F103u, 0xE1E2F104u, 0xE1E2F105u,
         0xE1E2F106u, 0xE1E2F107u, 0xE1E2F108u, 0xE1E2F109u, 0xE1E2F10Au, 0xE1E2F10Bu,
         0xE1E2F10Cu, 0xE1E2F10Du, 0xE1E2F10Eu, 0xE1E2F10Fu, 0xE1E2F110u, 0xE1E2F111u,
-        0xE1E2F112u, 0xE1E2F113u, 0xE1E2F114u}) {
+        0xE1E2F112u, 0xE1E2F113u, 0xE1E2F114u, 0xE1E2F115u}) {
     SCOPED_TRACE(magic);
     cache_tweaks earlier;
     earlier.magic = magic;
