@@ -812,10 +812,8 @@ bool ora_dump_statements::defined_under_other_name(const std::wstring& catalogue
                                                    const std::string& index_name,
                                                    const std::string& definition,
                                                    bool unique) const {
-  for (auto place = m_index_places.lower_bound({catalogue, std::string()});
-       place != m_index_places.end() && place->first.first == catalogue; ++place)
-    if (place->first.second != index_name && place->second.unique == unique &&
-        place->second.definition == definition)
+  for (const auto& [key, place] : index_places_of(catalogue))
+    if (key.second != index_name && place.unique == unique && place.definition == definition)
       return true;
   return false;
 }
@@ -1033,9 +1031,8 @@ void ora_dump_statements::check_key_index_name(const std::wstring& catalogue,
   // A primary key's name and its index's the script never gives.
   if (m_index_places.count({catalogue, key}) != 0 || m_primary_keys.count({catalogue, key}) != 0)
     return;
-  for (auto place = m_index_places.lower_bound({catalogue, std::string()});
-       place != m_index_places.end() && place->first.first == catalogue; ++place) {
-    const std::string& index = place->first.second;
+  for (const auto& entry : index_places_of(catalogue)) {
+    const std::string& index = entry.first.second;
     if (!ora_near_name(index, key)) continue;
     const bool index_damaged = ora_damage_in_first(index, key);
     if (!index_damaged && !ora_damage_in_first(key, index)) continue;
@@ -1192,9 +1189,13 @@ bool ora_dump_statements::text_line(int64_t position) {
                      });
 }
 
+bool ora_dump_statements::follows_rows(int64_t position) {
+  m_lines.read_at(position - 3, 3, m_copy);
+  return m_copy == "\xFF\xFF\n";
+}
+
 bool ora_dump_statements::check_line_after_rows(int64_t position) {
-  m_lines.read_at(position - 3, 3, m_text);
-  if (m_text != "\xFF\xFF\n") return false;
+  if (!follows_rows(position)) return false;
   check_damaged_statement(position);
   return true;
 }
@@ -1210,8 +1211,7 @@ void ora_dump_statements::check_damaged_statement(int64_t position) {
   if (head.kind == ora_statement_head::none) {
     // Right after a table's rows a statement must begin: a line of text
     // led by a word that is no statement's lost the one that stood there.
-    m_lines.read_at(position - 3, 3, m_text);
-    if (m_text != "\xFF\xFF\n") return;
+    if (!follows_rows(position)) return;
     // Zero bytes in it: whatever statements they overwrote are lost,
     // which the statistics after it may tell.
     int64_t line_end = -1;
@@ -1254,8 +1254,7 @@ void ora_dump_statements::check_damaged_statement(int64_t position) {
     // So is its standing right after a table's rows, where a statement
     // must begin.
     std::wstring catalogue;
-    m_lines.read_at(position - 3, 3, m_copy);
-    if ((name.empty() || resolve(name, catalogue) != target::table) && m_copy != "\xFF\xFF\n")
+    if ((name.empty() || resolve(name, catalogue) != target::table) && !follows_rows(position))
       return;
   }
   if (head.kind == ora_statement_head::index) {

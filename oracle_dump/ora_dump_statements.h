@@ -279,6 +279,9 @@ class ora_dump_statements {
   // position ends (-1 where it does not read whole).
   bool statement_begins(int64_t position);
   int64_t carried_text_end(int64_t position);
+  // Whether the line at position follows a table's rows: their end marker
+  // and a line feed stand right before it. Reads into m_copy.
+  bool follows_rows(int64_t position);
   // Whether the INSERT at position repeats the one at first byte for byte,
   // up to the statement after the first one's rows: a block repeated over
   // an INSERT and its rows, which brings the same rows again.
@@ -614,6 +617,18 @@ class ora_dump_statements {
   bool defined_under_other_name(const std::wstring& catalogue, const std::string& index_name,
                                 const std::string& definition, bool unique) const;
   std::map<std::pair<std::wstring, std::string>, index_place> m_index_places;
+  // The entries of m_index_places of one table, for a range-for: its
+  // catalogue name with a NUL after it is the least name after it.
+  struct index_places_range {
+    using iterator = decltype(m_index_places)::const_iterator;
+    iterator first, last;
+    iterator begin() const { return first; }
+    iterator end() const { return last; }
+  };
+  index_places_range index_places_of(const std::wstring& catalogue) const {
+    return {m_index_places.lower_bound({catalogue, std::string()}),
+            m_index_places.lower_bound({catalogue + L'\0', std::string()})};
+  }
   // Damaged indexes reported in a table's section, whose damage ends with
   // their line: the table's catalogue name, the index name and where the
   // report stands in m_damaged_clauses.
